@@ -1,0 +1,30 @@
+// A command of curavel-cli: one small class per (sub)command.
+#pragma once
+
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace cli {
+
+// Exit codes.
+constexpr int kOk = 0;
+constexpr int kFailed = 1;  // the command ran and failed, or found problems
+constexpr int kUsage = 2;   // bad arguments
+
+class Command {
+public:
+    virtual ~Command() = default;
+    virtual const char *name() const = 0;
+    virtual const char *synopsis() const = 0;  // arguments, for the usage text
+    // args: what follows the command name.
+    virtual int run(const QStringList &args) = 0;
+};
+
+// "Error 11: ..." on standard error.
+void printError(int number, const QString &message);
+
+std::vector<std::unique_ptr<Command>> tableCommands();
+
+}  // namespace cli

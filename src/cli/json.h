@@ -1,0 +1,31 @@
+// Minimal JSON output in a fixed key order (records print their fields in
+// table order, which QJsonObject would sort away).
+#pragma once
+
+#include <QString>
+#include <string>
+
+namespace cli {
+
+class JsonObjectWriter {
+public:
+    void raw(const char *name, const std::string &json);
+    void string(const char *name, const QString &value);
+    void number(const char *name, double value);
+    void integer(const char *name, long long value);
+    void boolean(const char *name, bool value);
+    void null(const char *name);
+    std::string finish();
+
+    // Public for use elsewhere: key names must be given already as UTF-8.
+    void rawKey(const std::string &utf8Key, const std::string &json);
+
+private:
+    std::string out_ = "{";
+    bool first_ = true;
+};
+
+std::string jsonString(const QString &s);
+std::string jsonNumber(double d);
+
+}  // namespace cli

@@ -1,0 +1,43 @@
+// curavel-cli: the headless tool for support and scripting.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "cli/command.h"
+#include "xbase/table.h"
+
+namespace {
+
+void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
+{
+    std::fprintf(stderr, "usage: curavel-cli table SUBCOMMAND FILE.dbf ...\n");
+    for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("curavel-cli"));
+    xbase::Table::setDefaultDeletedHidden(true);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    auto table = cli::tableCommands();
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        usage(table);
+        return args.isEmpty() ? cli::kUsage : cli::kOk;
+    }
+    if (args[0] != QLatin1String("table")) {
+        cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
+        usage(table);
+        return cli::kUsage;
+    }
+    if (args.size() < 2) {
+        usage(table);
+        return cli::kUsage;
+    }
+    for (const auto &c : table)
+        if (args[1] == QLatin1String(c->name())) return c->run(args.mid(2));
+    cli::printError(11, QStringLiteral("unknown table subcommand '%1'").arg(args[1]));
+    usage(table);
+    return cli::kUsage;
+}

@@ -1,0 +1,416 @@
+// curavel-cli table ...: create, inspect, dump, load, pack, zap and verify tables.
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "store/codepage.h"
+#include "xbase/table.h"
+
+namespace cli {
+
+using namespace xbase;
+
+void printError(int number, const QString &message)
+{
+    std::fprintf(stderr, "Error %d: %s\n", number, message.toUtf8().constData());
+}
+
+namespace {
+
+int fail(const Error &e)
+{
+    printError(e.number(), QString::fromStdString(e.message));
+    return kFailed;
+}
+
+int usageError(const QString &message)
+{
+    printError(static_cast<int>(Err::InvalidArgument), message);
+    return kUsage;
+}
+
+std::string rtrim(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+std::string dateText(Date d)
+{
+    if (d.empty()) return "\"\"";
+    int y, m, dd;
+    d.toYmd(y, m, dd);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02d\"", y, m, dd);
+    return buf;
+}
+
+std::string dateTimeText(DateTime t)
+{
+    if (t.empty()) return "\"\"";
+    // Stored milliseconds are rounded to the second, as the datetime type holds seconds.
+    std::int64_t secs = (std::int64_t(t.msec) + 500) / 1000;
+    std::int32_t jdn = t.jdn;
+    if (secs >= 86400) {
+        secs -= 86400;
+        ++jdn;
+    }
+    int y, m, d;
+    fromJulianDay(jdn, y, m, d);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02dT%02d:%02d:%02d\"", y, m, d, int(secs / 3600),
+                  int(secs / 60 % 60), int(secs % 60));
+    return buf;
+}
+
+std::string valueJson(const FieldInfo &f, const Value &v, std::uint8_t cp)
+{
+    if (v.isNull()) return "null";
+    switch (f.spec.type) {
+    case FieldType::Character: return jsonString(store::decodeText(rtrim(v.str()), cp));
+    case FieldType::Varchar:
+    case FieldType::Memo: return jsonString(store::decodeText(v.str(), cp));
+    case FieldType::Varbinary:
+    case FieldType::General:
+    case FieldType::Picture:
+    case FieldType::Blob:
+        return jsonString(QString::fromLatin1(QByteArray::fromRawData(v.str().data(), qsizetype(v.str().size())).toBase64()));
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double: return jsonNumber(v.num());
+    case FieldType::Integer: return std::to_string(v.integer());
+    case FieldType::Currency: return "\"" + v.currency().toString() + "\"";
+    case FieldType::Date: return dateText(v.date());
+    case FieldType::DateTime: return dateTimeText(v.dateTime());
+    case FieldType::Logical: return v.logical() ? "true" : "false";
+    }
+    return "null";
+}
+
+Result<Value> valueFromJson(const FieldInfo &f, const QJsonValue &j, std::uint8_t cp)
+{
+    const std::string field = f.spec.name;
+    auto mismatch = [&](const char *expected) {
+        return makeError(Err::TypeMismatch, "field " + field + " expects " + expected);
+    };
+    if (j.isNull()) return Value::null();
+    switch (f.spec.type) {
+    case FieldType::Character:
+    case FieldType::Varchar:
+    case FieldType::Memo: {
+        if (!j.isString()) return mismatch("a string");
+        bool lossy = false;
+        std::string bytes = store::encodeText(j.toString(), cp, &lossy);
+        if (lossy) return makeError(Err::TypeMismatch, "field " + field + ": text has characters the table's code page cannot hold");
+        return Value::text(std::move(bytes));
+    }
+    case FieldType::Varbinary:
+    case FieldType::General:
+    case FieldType::Picture:
+    case FieldType::Blob: {
+        if (!j.isString()) return mismatch("a base64 string");
+        auto decoded = QByteArray::fromBase64Encoding(j.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) return mismatch("a base64 string");
+        return Value::bytes((*decoded).toStdString());
+    }
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double:
+        if (j.isDouble()) return Value::number(j.toDouble());
+        if (j.isString()) {
+            Currency c;
+            if (Currency::parse(j.toString().toStdString(), c)) return Value::currency(c);
+        }
+        return mismatch("a number");
+    case FieldType::Integer: {
+        if (!j.isDouble()) return mismatch("an integer");
+        const double d = j.toDouble();
+        if (d != static_cast<double>(static_cast<long long>(d)) || d < -2147483648.0 || d > 2147483647.0)
+            return mismatch("an integer");
+        return Value::integer(static_cast<std::int32_t>(d));
+    }
+    case FieldType::Currency: {
+        Currency c;
+        if (j.isString() && Currency::parse(j.toString().toStdString(), c)) return Value::currency(c);
+        if (j.isDouble()) return Value::number(j.toDouble());
+        return mismatch("an amount such as \"12.5000\"");
+    }
+    case FieldType::Date: {
+        if (!j.isString()) return mismatch("a date \"YYYY-MM-DD\"");
+        const QString s = j.toString();
+        if (s.isEmpty()) return Value::date({});
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid()) return mismatch("a date \"YYYY-MM-DD\"");
+        return Value::date(Date::fromYmd(d.year(), d.month(), d.day()));
+    }
+    case FieldType::DateTime: {
+        if (!j.isString()) return mismatch("a datetime \"YYYY-MM-DDTHH:MM:SS\"");
+        const QString s = j.toString();
+        if (s.isEmpty()) return Value::dateTime({});
+        static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})$"));
+        const auto m = re.match(s);
+        if (!m.hasMatch()) return mismatch("a datetime \"YYYY-MM-DDTHH:MM:SS\"");
+        const DateTime t = DateTime::fromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                               m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (t.empty()) return mismatch("a valid datetime");
+        return Value::dateTime(t);
+    }
+    case FieldType::Logical:
+        if (!j.isBool()) return mismatch("true or false");
+        return Value::logical(j.toBool());
+    }
+    return mismatch("a value");
+}
+
+// Splits "FILE [--flag] [--opt value]" style arguments.
+struct Args {
+    QStringList positional;
+    QStringList flags;
+    QMap<QString, QString> options;
+};
+
+Args splitArgs(const QStringList &args, const QStringList &optionsWithValue)
+{
+    Args a;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &s = args[i];
+        if (s.startsWith(QLatin1String("--"))) {
+            if (optionsWithValue.contains(s) && i + 1 < args.size())
+                a.options[s] = args[++i];
+            else
+                a.flags << s;
+        } else {
+            a.positional << s;
+        }
+    }
+    return a;
+}
+
+std::filesystem::path toPath(const QString &s) { return std::filesystem::path(s.toStdString()); }
+
+class CreateCmd : public Command {
+public:
+    const char *name() const override { return "create"; }
+    const char *synopsis() const override { return "FILE.dbf \"FIELDS\" [--blocksize N]"; }
+    int run(const QStringList &args) override
+    {
+        const Args a = splitArgs(args, {QStringLiteral("--blocksize")});
+        if (a.positional.size() != 2 || !a.flags.isEmpty()) return usageError(QStringLiteral("create needs FILE and FIELDS"));
+        auto fields = parseFieldList(a.positional[1].toStdString());
+        if (!fields) return fail(fields.error());
+        CreateOptions opts;
+        if (a.options.contains(QStringLiteral("--blocksize"))) {
+            bool ok = false;
+            const int bs = a.options[QStringLiteral("--blocksize")].toInt(&ok);
+            if (!ok || bs < 1 || bs > 32767) return usageError(QStringLiteral("block size must be 1 to 32767"));
+            opts.memoBlockSize = static_cast<std::uint16_t>(bs);
+        }
+        if (auto st = Table::create(toPath(a.positional[0]), *fields, opts); !st) return fail(st.error());
+        return kOk;
+    }
+};
+
+class InfoCmd : public Command {
+public:
+    const char *name() const override { return "info"; }
+    const char *synopsis() const override { return "FILE.dbf"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 1) return usageError(QStringLiteral("info needs FILE"));
+        auto t = Table::open(toPath(args[0]), OpenMode::ReadOnly);
+        if (!t) return fail(t.error());
+        Table &tb = **t;
+        JsonObjectWriter w;
+        w.integer("type", tb.version());
+        w.integer("records", tb.recordCount());
+        w.integer("codepage", tb.codePage());
+        std::string fields = "[";
+        const auto specs = tb.fieldSpecs();
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            const FieldSpec &f = specs[i];
+            JsonObjectWriter fw;
+            fw.string("name", QString::fromStdString(f.name).toLower());
+            fw.string("type", QString(QChar(static_cast<char>(f.type))));
+            fw.integer("len", f.length);
+            fw.integer("dec", f.decimals);
+            fw.boolean("nullable", f.nullable);
+            fw.boolean("autoinc", f.autoinc);
+            if (f.autoinc) {
+                fw.integer("next", f.autoincNext);
+                fw.integer("step", f.autoincStep);
+            }
+            if (f.binary) fw.boolean("binary", true);
+            if (i) fields += ",";
+            fields += fw.finish();
+        }
+        fields += "]";
+        w.raw("fields", fields);
+        w.raw("tags", "[]");
+        if (tb.hasMemo()) w.integer("blocksize", tb.memoBlockSize());
+        std::printf("%s\n", w.finish().c_str());
+        return kOk;
+    }
+};
+
+class DumpCmd : public Command {
+public:
+    const char *name() const override { return "dump"; }
+    const char *synopsis() const override { return "FILE.dbf [--deleted]"; }
+    int run(const QStringList &args) override
+    {
+        const Args a = splitArgs(args, {});
+        if (a.positional.size() != 1) return usageError(QStringLiteral("dump needs FILE"));
+        for (const auto &f : a.flags)
+            if (f != QLatin1String("--deleted")) return usageError(QStringLiteral("unknown option %1").arg(f));
+        auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
+        if (!t) return fail(t.error());
+        Table &tb = **t;
+        tb.setDeletedHidden(!a.flags.contains(QStringLiteral("--deleted")));
+        std::vector<std::string> keys;
+        for (const auto &f : tb.fields()) keys.push_back(QString::fromStdString(f.spec.name).toLower().toStdString());
+        if (auto st = tb.goTop(); !st) return fail(st.error());
+        while (!tb.eof()) {
+            JsonObjectWriter w;
+            for (int i = 0; i < tb.fieldCount(); ++i) {
+                auto v = tb.get(i);
+                if (!v) return fail(v.error());
+                w.rawKey(keys[std::size_t(i)], valueJson(tb.field(i), *v, tb.codePage()));
+            }
+            w.integer("_recno", tb.recno());
+            w.boolean("_deleted", tb.deleted());
+            std::printf("%s\n", w.finish().c_str());
+            if (auto st = tb.skip(1); !st) return fail(st.error());
+        }
+        return kOk;
+    }
+};
+
+class LoadCmd : public Command {
+public:
+    const char *name() const override { return "load"; }
+    const char *synopsis() const override { return "FILE.dbf < records.jsonl"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 1) return usageError(QStringLiteral("load needs FILE"));
+        auto t = Table::open(toPath(args[0]), OpenMode::Exclusive);
+        if (!t) return fail(t.error());
+        Table &tb = **t;
+        // Every line is checked before the first record is written: a bad line
+        // leaves the table as it was.
+        struct Row {
+            std::vector<Assignment> values;
+            bool deleted = false;
+        };
+        std::vector<Row> rows;
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) return fail(makeError(Err::ReadFailed, "standard input"));
+        int lineNo = 0;
+        while (!in.atEnd()) {
+            const QByteArray line = in.readLine().trimmed();
+            ++lineNo;
+            if (line.isEmpty()) continue;
+            QJsonParseError pe;
+            const QJsonDocument doc = QJsonDocument::fromJson(line, &pe);
+            const auto lineError = [&](const std::string &what) {
+                return fail(makeError(Err::InvalidArgument, "line " + std::to_string(lineNo) + ": " + what));
+            };
+            if (pe.error != QJsonParseError::NoError || !doc.isObject())
+                return lineError("not a JSON object: " + pe.errorString().toStdString());
+            Row row;
+            const QJsonObject obj = doc.object();
+            for (auto it = obj.begin(); it != obj.end(); ++it) {
+                if (it.key() == QLatin1String("_recno")) continue;
+                if (it.key() == QLatin1String("_deleted")) {
+                    if (!it.value().isBool()) return lineError("_deleted must be true or false");
+                    row.deleted = it.value().toBool();
+                    continue;
+                }
+                const int fi = tb.fieldIndex(it.key().toStdString());
+                if (fi < 0) return lineError("the table has no field '" + it.key().toStdString() + "'");
+                auto v = valueFromJson(tb.field(fi), it.value(), tb.codePage());
+                if (!v) return lineError(v.error().message);
+                if (v->isNull() && !tb.field(fi).spec.nullable)
+                    return lineError("field " + tb.field(fi).spec.name + " does not accept null values");
+                row.values.emplace_back(fi, std::move(*v));
+            }
+            rows.push_back(std::move(row));
+        }
+        for (const auto &row : rows)
+            if (auto st = tb.append(row.values, row.deleted); !st) return fail(st.error());
+        if (auto st = tb.sync(); !st) return fail(st.error());
+        return kOk;
+    }
+};
+
+class PackCmd : public Command {
+public:
+    const char *name() const override { return "pack"; }
+    const char *synopsis() const override { return "FILE.dbf"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 1) return usageError(QStringLiteral("pack needs FILE"));
+        auto t = Table::open(toPath(args[0]), OpenMode::Exclusive);
+        if (!t) return fail(t.error());
+        if (auto st = (*t)->pack(); !st) return fail(st.error());
+        return kOk;
+    }
+};
+
+class ZapCmd : public Command {
+public:
+    const char *name() const override { return "zap"; }
+    const char *synopsis() const override { return "FILE.dbf"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 1) return usageError(QStringLiteral("zap needs FILE"));
+        auto t = Table::open(toPath(args[0]), OpenMode::Exclusive);
+        if (!t) return fail(t.error());
+        if (auto st = (*t)->zap(); !st) return fail(st.error());
+        return kOk;
+    }
+};
+
+class VerifyCmd : public Command {
+public:
+    const char *name() const override { return "verify"; }
+    const char *synopsis() const override { return "FILE.dbf"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 1) return usageError(QStringLiteral("verify needs FILE"));
+        auto t = Table::open(toPath(args[0]), OpenMode::ReadOnly);
+        if (!t) return fail(t.error());
+        const auto problems = (*t)->verify();
+        for (const auto &p : problems) std::printf("%s\n", p.c_str());
+        if (!problems.empty()) return kFailed;
+        std::printf("ok: %u records\n", (*t)->recordCount());
+        return kOk;
+    }
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Command>> tableCommands()
+{
+    std::vector<std::unique_ptr<Command>> v;
+    v.push_back(std::make_unique<CreateCmd>());
+    v.push_back(std::make_unique<InfoCmd>());
+    v.push_back(std::make_unique<DumpCmd>());
+    v.push_back(std::make_unique<LoadCmd>());
+    v.push_back(std::make_unique<PackCmd>());
+    v.push_back(std::make_unique<ZapCmd>());
+    v.push_back(std::make_unique<VerifyCmd>());
+    return v;
+}
+
+}  // namespace cli

@@ -1,0 +1,62 @@
+// The .fpt memo file: a 512-byte header, then blocks of a fixed size.
+//
+// A value occupies consecutive blocks starting with an 8-byte block header
+// (type, length; both big-endian). A replaced value that still fits its old
+// blocks is rewritten in place; otherwise it goes to the end of the file and the
+// old blocks are left for pack to drop. In shared use the next-free pointer is
+// read and advanced under a lock, so concurrent writers never overlap.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "xbase/error.h"
+#include "xbase/file.h"
+
+namespace xbase {
+
+class MemoFile {
+public:
+    static constexpr std::uint32_t kTypePicture = 0;
+    static constexpr std::uint32_t kTypeText = 1;
+    static constexpr std::uint16_t kDefaultBlockSize = 64;
+
+    // Creates an empty memo file (fails when it exists and overwrite is false).
+    static Status create(const std::filesystem::path &path, std::uint16_t blockSize, bool overwrite);
+    // Opens and checks the header; a missing or damaged file gives error 41.
+    static Result<std::unique_ptr<MemoFile>> open(const std::filesystem::path &path, bool writable,
+                                                  bool shared);
+
+    const std::filesystem::path &path() const { return file_->path(); }
+    std::uint16_t blockSize() const { return blockSize_; }
+    std::uint32_t firstBlock() const { return (512 + blockSize_ - 1) / blockSize_; }
+
+    // The value stored at a block; error 41 when the block lies outside the file.
+    Result<std::string> read(std::uint32_t block, std::uint32_t *type = nullptr) const;
+    // Stores data and returns its block number (0 for empty data, which takes no block).
+    // oldBlock, when not 0, is the value being replaced: reused when the new one fits.
+    Result<std::uint32_t> write(std::uint32_t oldBlock, std::string_view data, std::uint32_t type);
+    // Empties the file (zap): header only.
+    Status reset();
+    Status sync() { return file_->sync(); }
+
+    // Checks that a block reference is readable; used by verify.
+    Status check(std::uint32_t block) const;
+    Result<std::uint32_t> nextFree() const;
+
+private:
+    MemoFile() = default;
+    Status lockHeader();
+    void unlockHeader();
+    Status writeHeader(std::uint32_t nextFree);
+
+    std::shared_ptr<File> file_;
+    std::uint16_t blockSize_ = kDefaultBlockSize;
+    bool shared_ = false;
+    mutable std::uint32_t cachedNextFree_ = 0;  // exclusive use only
+};
+
+}  // namespace xbase

@@ -1,0 +1,1407 @@
+#include "xbase/table.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <thread>
+
+#include "xbase/bytes.h"
+#include "xbase/convert.h"
+
+namespace xbase {
+
+using namespace bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lock layout, beyond any real file size so that locks never block reads.
+constexpr std::uint64_t kOpenMarker = 0x7FFFFFFF;   // shared by shared opens, exclusive by exclusive ones
+constexpr std::uint64_t kHeaderLock = 0x7FFFFFFE;   // appends and header updates
+constexpr std::uint64_t kTableLockLength = 0x07FFFFFF;
+constexpr std::uint64_t kTableLockStart = kHeaderLock - kTableLockLength;  // record locks lie inside
+constexpr std::uint32_t kMaxRecords = 0x07FFFFFE;
+
+std::uint64_t recordLockOffset(std::uint32_t recno) { return kHeaderLock - recno; }
+
+std::atomic<bool> g_defaultDeletedHidden{false};
+
+bool knownVersion(std::uint8_t v)
+{
+    switch (v) {
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32:
+    case 0x43: case 0x63: case 0x83: case 0x8B: case 0xCB: case 0xF5: case 0xFB: return true;
+    default: return false;
+    }
+}
+
+bool iequals(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool getBit(const std::string &rec, std::uint32_t base, int bit)
+{
+    return (static_cast<unsigned char>(rec[base + std::uint32_t(bit >> 3)]) >> (bit & 7)) & 1;
+}
+
+void setBit(std::string &rec, std::uint32_t base, int bit, bool on)
+{
+    auto &c = reinterpret_cast<unsigned char &>(rec[base + std::uint32_t(bit >> 3)]);
+    if (on)
+        c = static_cast<unsigned char>(c | (1u << (bit & 7)));
+    else
+        c = static_cast<unsigned char>(c & ~(1u << (bit & 7)));
+}
+
+void todayBytes(unsigned char *p)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    p[0] = static_cast<unsigned char>(tm.tm_year % 100);
+    p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+    p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+// Rewrite staging names: "<stem>~rw.dbf"/".fpt" are complete files waiting to be
+// renamed into place; "<stem>~rwtmp.*" are being written.
+fs::path stagePath(const fs::path &dbf, const char *tag, bool memo)
+{
+    fs::path p = dbf.parent_path() / (dbf.stem().string() + tag);
+    p += dbf.extension();
+    return memo ? memoPathFor(p) : p;
+}
+
+Status renameFile(const fs::path &from, const fs::path &to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return makeError(Err::WriteFailed, "rename " + from.string() + " to " + to.string() + ": " + ec.message());
+    return {};
+}
+
+void removeQuietly(const fs::path &p)
+{
+    std::error_code ec;
+    fs::remove(p, ec);
+}
+
+// Finishes or undoes a rewrite that a killed process left half done.
+Status recoverRewrite(const fs::path &dbf)
+{
+    std::error_code ec;
+    const fs::path readyDbf = stagePath(dbf, "~rw", false);
+    const fs::path readyFpt = stagePath(dbf, "~rw", true);
+    removeQuietly(stagePath(dbf, "~rwtmp", false));
+    removeQuietly(stagePath(dbf, "~rwtmp", true));
+    const bool haveDbf = fs::exists(readyDbf, ec);
+    const bool haveFpt = fs::exists(readyFpt, ec);
+    if (haveDbf && !haveFpt) {
+        // The new memo file is already in place: the new table must follow it.
+        return renameFile(readyDbf, dbf);
+    }
+    // Not committed yet: the old files are intact.
+    if (haveDbf) removeQuietly(readyDbf);
+    if (haveFpt) removeQuietly(readyFpt);
+    return {};
+}
+
+bool parseNumber(std::string_view s, double &out)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    if (s.empty()) {
+        out = 0;
+        return true;
+    }
+    if (s.find_first_not_of('*') == std::string_view::npos) {  // overflow marker
+        out = 0;
+        return true;
+    }
+    if (s.front() == '+') s.remove_prefix(1);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string rightAlign(const std::string &s, int width)
+{
+    return std::string(std::size_t(width) - s.size(), ' ') + s;
+}
+
+bool formatDouble(double d, int width, int dec, std::string &out)
+{
+    if (!std::isfinite(d)) return false;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, dec);
+    if (r.ec != std::errc()) return false;
+    std::string s(buf, r.ptr);
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    if (s.size() > std::size_t(width)) return false;
+    out = rightAlign(s, width);
+    return true;
+}
+
+// Exact decimal text of a currency amount rounded (half away from zero) to dec places.
+bool formatCurrency(Currency c, int width, int dec, std::string &out)
+{
+    __int128 v = c.raw;
+    if (dec < 4) {
+        __int128 div = 1;
+        for (int i = dec; i < 4; ++i) div *= 10;
+        __int128 q = v / div, r = v % div;
+        if ((r < 0 ? -r : r) * 2 >= div) q += (v < 0 ? -1 : 1);
+        v = q;
+    } else {
+        for (int i = 4; i < dec; ++i) v *= 10;
+    }
+    const bool neg = v < 0;
+    unsigned __int128 m = neg ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + int(m % 10)));
+        m /= 10;
+    } while (m);
+    if (dec > 0) {
+        while (digits.size() <= std::size_t(dec)) digits.insert(digits.begin(), '0');
+        digits.insert(digits.end() - dec, '.');
+    }
+    if (neg) digits.insert(digits.begin(), '-');
+    if (digits.size() > std::size_t(width)) return false;
+    out = rightAlign(digits, width);
+    return true;
+}
+
+}  // namespace
+
+struct Table::Shared {
+    std::uint32_t count = 0;  // cached record count (exclusive use)
+    std::vector<std::uint32_t> autoincNext;  // by field index
+    std::set<std::uint32_t> lockedRecords;
+    bool tableLocked = false;
+};
+
+fs::path memoPathFor(const fs::path &dbfPath)
+{
+    fs::path p = dbfPath;
+    const std::string ext = dbfPath.extension().string();
+    const bool upper = !ext.empty() && ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
+    p.replace_extension(upper ? ".FPT" : ".fpt");
+    std::error_code ec;
+    if (!fs::exists(p, ec)) {
+        fs::path other = dbfPath;
+        other.replace_extension(upper ? ".fpt" : ".FPT");
+        if (fs::exists(other, ec)) return other;
+    }
+    return p;
+}
+
+void Table::setDefaultDeletedHidden(bool hidden) { g_defaultDeletedHidden = hidden; }
+
+Table::~Table() { close(); }
+
+void Table::close()
+{
+    if (dbf_ && shared_ && shared_.use_count() == 1) unlockAll();
+    dbf_.reset();
+    memo_.reset();
+    shared_.reset();
+    recno_ = 0;
+    bof_ = eof_ = true;
+    buffer_.clear();
+}
+
+fs::path Table::memoPath() const { return memo_ ? memo_->path() : memoPathFor(path_); }
+
+std::uint16_t Table::memoBlockSize() const
+{
+    return memo_ ? memo_->blockSize() : MemoFile::kDefaultBlockSize;
+}
+
+// ---------------------------------------------------------------- creating
+
+Status Table::create(const fs::path &path, std::vector<FieldSpec> fields, const CreateOptions &options)
+{
+    if (fields.empty()) return makeError(Err::InvalidArgument, "a table needs at least one field");
+    if (fields.size() > 254) return makeError(Err::InvalidArgument, "a table has at most 254 fields");
+    int bits = 0;
+    bool anyMemo = false, anyVar = false, anyAuto = false;
+    std::uint32_t recLen = 1;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        XB_TRY(checkFieldSpec(fields[i]));
+        for (std::size_t j = 0; j < i; ++j)
+            if (fields[j].name == fields[i].name)
+                return makeError(Err::InvalidArgument, "field " + fields[i].name + " appears twice");
+        if (isVarType(fields[i].type)) ++bits, anyVar = true;
+        if (fields[i].nullable) ++bits;
+        anyMemo |= isMemoType(fields[i].type);
+        anyAuto |= fields[i].autoinc;
+        recLen += std::uint32_t(fields[i].length);
+    }
+    const std::uint32_t nullLen = std::uint32_t((bits + 7) / 8);
+    recLen += nullLen;
+    if (recLen > 65500) return makeError(Err::InvalidArgument, "record is longer than 65,500 bytes");
+    const std::size_t descriptors = fields.size() + (nullLen ? 1 : 0);
+    const std::size_t headerLen = 32 + 32 * descriptors + 1 + 263;
+
+    std::string h(headerLen + 1, '\0');
+    auto *p = reinterpret_cast<unsigned char *>(h.data());
+    p[0] = anyVar || fields.end() != std::find_if(fields.begin(), fields.end(), [](const FieldSpec &f) {
+               return f.type == FieldType::Blob;
+           })
+               ? 0x32
+               : (anyAuto ? 0x31 : 0x30);
+    todayBytes(p + 1);
+    putLe16(p + 8, static_cast<std::uint16_t>(headerLen));
+    putLe16(p + 10, static_cast<std::uint16_t>(recLen));
+    p[28] = anyMemo ? 0x02 : 0x00;
+    p[29] = options.codePage;
+    std::uint32_t offset = 1;
+    unsigned char *d = p + 32;
+    for (const FieldSpec &f : fields) {
+        std::memcpy(d, f.name.data(), f.name.size());
+        d[11] = static_cast<unsigned char>(f.type);
+        putLe32(d + 12, offset);
+        d[16] = static_cast<unsigned char>(f.length);
+        d[17] = static_cast<unsigned char>(f.type == FieldType::Currency ? 4 : f.decimals);
+        unsigned char flags = 0;
+        if (f.nullable) flags |= 0x02;
+        if (f.binary || f.type == FieldType::Integer || f.type == FieldType::Currency ||
+            f.type == FieldType::Varbinary || f.type == FieldType::Blob)
+            flags |= 0x04;
+        if (f.autoinc) {
+            flags |= 0x0C;
+            putLe32(d + 19, f.autoincNext);
+            d[23] = f.autoincStep;
+        }
+        d[18] = flags;
+        offset += std::uint32_t(f.length);
+        d += 32;
+    }
+    if (nullLen) {
+        std::memcpy(d, "_NullFlags", 10);
+        d[11] = '0';
+        putLe32(d + 12, offset);
+        d[16] = static_cast<unsigned char>(nullLen);
+        d[18] = 0x05;
+        d += 32;
+    }
+    *d = 0x0D;
+    h[headerLen] = 0x1A;
+
+    // The memo file first: a table claiming memo fields is never left without one.
+    const fs::path memoPath = memoPathFor(path);
+    if (anyMemo) XB_TRY(MemoFile::create(memoPath, options.memoBlockSize, options.overwrite));
+    Status st;
+    if (options.overwrite) {
+        st = writeFileAtomically(path, h);
+    } else {
+        auto f = File::open(path, File::Mode::CreateNew);
+        if (!f) {
+            st = f.error();
+        } else {
+            st = (*f)->writeAt(0, h.data(), h.size());
+            if (!st) removeQuietly(path);
+        }
+    }
+    if (!st && anyMemo) removeQuietly(memoPath);
+    return st;
+}
+
+// ---------------------------------------------------------------- opening
+
+Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::error_code ec;
+        if (!fs::exists(path, ec) && fs::exists(stagePath(path, "~rw", false), ec)) XB_TRY(recoverRewrite(path));
+        auto f = File::open(path, mode == OpenMode::ReadOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite);
+        if (!f) return f.error();
+        std::unique_ptr<Table> t(new Table());
+        t->path_ = path;
+        t->mode_ = mode;
+        t->dbf_ = std::move(*f);
+        t->shared_ = std::make_shared<Shared>();
+        auto locked = t->dbf_->tryLock(kOpenMarker, 1,
+                                       mode == OpenMode::Exclusive ? File::LockKind::Exclusive : File::LockKind::Shared);
+        if (!locked) return locked.error();
+        if (!*locked)
+            return makeError(Err::AccessDenied, path.string() + " is opened exclusively elsewhere" +
+                                                    (mode == OpenMode::Exclusive ? " or in use" : ""));
+        // With the marker held, nobody is rewriting this table: finish what a
+        // killed rewrite left, then open the result afresh.
+        const bool staged = fs::exists(stagePath(path, "~rw", false), ec) || fs::exists(stagePath(path, "~rw", true), ec) ||
+                            fs::exists(stagePath(path, "~rwtmp", false), ec);
+        if (staged && mode != OpenMode::ReadOnly && attempt == 0) {
+            XB_TRY(recoverRewrite(path));
+            continue;
+        }
+        XB_TRY(t->readHeader());
+        bool anyMemo = false;
+        for (const auto &fi : t->fields_) anyMemo |= isMemoType(fi.spec.type);
+        if (anyMemo) {
+            auto m = MemoFile::open(memoPathFor(path), mode != OpenMode::ReadOnly, mode != OpenMode::Exclusive);
+            if (!m) return m.error();
+            t->memo_ = std::move(*m);
+        }
+        t->deletedHidden_ = g_defaultDeletedHidden;
+        XB_TRY(t->goTop());
+        return t;
+    }
+    return makeError(Err::TableCorrupt, path.string() + ": an interrupted rewrite could not be finished");
+}
+
+Result<std::unique_ptr<Table>> Table::openAgain() const
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    std::unique_ptr<Table> t(new Table());
+    t->path_ = path_;
+    t->dbf_ = dbf_;
+    t->memo_ = memo_;
+    t->shared_ = shared_;
+    t->mode_ = mode_;
+    t->version_ = version_;
+    t->flags_ = flags_;
+    t->codePage_ = codePage_;
+    t->headerLen_ = headerLen_;
+    t->recordLen_ = recordLen_;
+    t->fields_ = fields_;
+    t->nullFlagsOffset_ = nullFlagsOffset_;
+    t->nullFlagsLength_ = nullFlagsLength_;
+    t->nullFlagsDescriptor_ = nullFlagsDescriptor_;
+    t->descriptorOfField_ = descriptorOfField_;
+    t->deletedHidden_ = deletedHidden_;
+    t->lockRetries_ = lockRetries_;
+    XB_TRY(t->goTop());
+    return t;
+}
+
+Status Table::readHeader()
+{
+    auto size = dbf_->size();
+    if (!size) return size.error();
+    const std::string name = path_.string();
+    if (*size < 32) return makeError(Err::NotATable, name + ": shorter than a table header");
+    unsigned char h[32];
+    XB_TRY(dbf_->readAt(0, h, sizeof h));
+    version_ = h[0];
+    if (!knownVersion(version_)) return makeError(Err::NotATable, name + ": unknown table type byte");
+    headerLen_ = le16(h + 8);
+    recordLen_ = le16(h + 10);
+    flags_ = h[28];
+    codePage_ = h[29];
+    if (headerLen_ < 33 + 32 || recordLen_ < 2 || headerLen_ > *size)
+        return makeError(Err::NotATable, name + ": header length or record length is impossible");
+    std::string hdr(headerLen_, '\0');
+    XB_TRY(dbf_->readAt(0, hdr.data(), hdr.size()));
+    const bool vfp = isVfp();
+
+    fields_.clear();
+    descriptorOfField_.clear();
+    nullFlagsDescriptor_ = -1;
+    std::uint32_t offset = 1;
+    int descriptor = 0;
+    bool terminated = false;
+    std::vector<std::uint8_t> flagBytes;
+    for (std::size_t pos = 32; pos + 1 <= headerLen_; pos += 32, ++descriptor) {
+        if (hdr[pos] == 0x0D) {
+            terminated = true;
+            break;
+        }
+        if (pos + 32 > headerLen_) break;
+        const char *d = hdr.data() + pos;
+        std::string fname(d, strnlen(d, 11));
+        const char type = d[11];
+        const int len = static_cast<unsigned char>(d[16]);
+        const int dec = static_cast<unsigned char>(d[17]);
+        const std::uint8_t fl = static_cast<std::uint8_t>(d[18]);
+        if (type == '0' && ((fl & 0x01) || iequals(fname, "_NullFlags"))) {
+            nullFlagsDescriptor_ = descriptor;
+            nullFlagsOffset_ = offset;
+            nullFlagsLength_ = std::uint32_t(len);
+            offset += std::uint32_t(len);
+            continue;
+        }
+        if (!isKnownType(type)) return makeError(Err::NotATable, name + ": field " + fname + " has unknown type");
+        FieldInfo fi;
+        fi.spec.name = fname;
+        fi.spec.type = static_cast<FieldType>(type);
+        fi.spec.length = len;
+        fi.spec.decimals = dec;
+        if (fi.spec.type == FieldType::Currency) fi.spec.decimals = 0;
+        if (vfp) {
+            fi.spec.nullable = fl & 0x02;
+            fi.spec.binary = (fl & 0x04) && (fi.spec.type == FieldType::Character || fi.spec.type == FieldType::Memo);
+            fi.spec.autoinc = (fl & 0x08) && fi.spec.type == FieldType::Integer;
+            if (fi.spec.autoinc) {
+                fi.spec.autoincNext = le32(d + 19);
+                fi.spec.autoincStep = static_cast<std::uint8_t>(d[23]);
+            }
+        }
+        if (isMemoType(fi.spec.type) && len == 10) {
+            fi.memo10 = true;
+        } else if (const int w = fixedWidth(fi.spec.type); w && w != len) {
+            // dBASE uses B as a 10-byte memo pointer; other letters must keep their width.
+            if (fi.spec.type == FieldType::Double && len == 10) {
+                fi.spec.type = FieldType::Blob;
+                fi.memo10 = true;
+            } else {
+                return makeError(Err::NotATable, name + ": field " + fname + " has a wrong width");
+            }
+        }
+        if (len == 0) return makeError(Err::NotATable, name + ": field " + fname + " has width 0");
+        fi.offset = offset;
+        offset += std::uint32_t(len);
+        descriptorOfField_.push_back(descriptor);
+        fields_.push_back(std::move(fi));
+    }
+    if (!terminated && vfp) return makeError(Err::NotATable, name + ": field list is not terminated");
+    if (fields_.empty()) return makeError(Err::NotATable, name + ": no fields");
+    if (offset != recordLen_) return makeError(Err::NotATable, name + ": record length does not match the fields");
+    int bit = 0;
+    for (auto &fi : fields_) {
+        if (isVarType(fi.spec.type)) fi.varBit = bit++;
+        if (fi.spec.nullable) fi.nullBit = bit++;
+    }
+    if (bit > 0 && (nullFlagsDescriptor_ < 0 || nullFlagsLength_ * 8 < std::uint32_t(bit)))
+        return makeError(Err::NotATable, name + ": null flags field is missing or too short");
+    shared_->autoincNext.assign(fields_.size(), 0);
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        shared_->autoincNext[i] = fields_[i].spec.autoincNext;
+    shared_->count = le32(h + 4);
+    return refreshCount();
+}
+
+Status Table::refreshCount()
+{
+    std::uint32_t headerCount = shared_->count;
+    if (mode_ != OpenMode::Exclusive) {
+        unsigned char c[4];
+        XB_TRY(dbf_->readAt(4, c, 4));
+        headerCount = le32(c);
+    }
+    // Never trust a count beyond what the file holds (a crash mid-append).
+    auto size = dbf_->size();
+    if (!size) return size.error();
+    const std::uint64_t avail = *size > headerLen_ ? (*size - headerLen_) / recordLen_ : 0;
+    shared_->count = static_cast<std::uint32_t>(std::min<std::uint64_t>(headerCount, avail));
+    return {};
+}
+
+std::vector<FieldSpec> Table::fieldSpecs() const
+{
+    std::vector<FieldSpec> out;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        FieldSpec s = fields_[i].spec;
+        if (s.autoinc) s.autoincNext = shared_->autoincNext[i];
+        out.push_back(s);
+    }
+    return out;
+}
+
+int Table::fieldIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (iequals(fields_[i].spec.name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- navigation
+
+std::uint32_t Table::recordCount()
+{
+    if (dbf_ && mode_ != OpenMode::Exclusive) (void)refreshCount();
+    return shared_ ? shared_->count : 0;
+}
+
+Status Table::loadRecord(std::uint32_t recno)
+{
+    buffer_.resize(recordLen_);
+    XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buffer_.data(), recordLen_));
+    recno_ = recno;
+    return {};
+}
+
+bool Table::visible()
+{
+    if (eof_ || buffer_.empty()) return false;
+    if (deletedHidden_ && buffer_[0] == '*') return false;
+    if (filter_ && !filter_(*this)) return false;
+    return true;
+}
+
+// Moves to the first visible record from `from` in `direction`; sets eof/bof when none.
+Status Table::seekVisible(std::uint32_t from, int direction)
+{
+    const std::uint32_t count = shared_->count;
+    for (std::int64_t r = from; r >= 1 && r <= std::int64_t(count); r += direction) {
+        XB_TRY(loadRecord(static_cast<std::uint32_t>(r)));
+        eof_ = false;
+        if (visible()) {
+            bof_ = false;
+            return {};
+        }
+    }
+    eof_ = true;
+    recno_ = count + 1;
+    buffer_ = blankRecord();
+    return {};
+}
+
+Status Table::goTop()
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    XB_TRY(refreshCount());
+    XB_TRY(seekVisible(1, +1));
+    bof_ = eof_;
+    return {};
+}
+
+Status Table::goBottom()
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    XB_TRY(refreshCount());
+    XB_TRY(seekVisible(shared_->count, -1));
+    bof_ = eof_;
+    return {};
+}
+
+Status Table::go(std::uint32_t recno)
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    XB_TRY(refreshCount());
+    if (recno < 1 || recno > shared_->count)
+        return makeError(Err::RecordOutOfRange, std::to_string(recno) + " of " + std::to_string(shared_->count));
+    XB_TRY(loadRecord(recno));
+    bof_ = eof_ = false;
+    return {};
+}
+
+Status Table::skip(long n)
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (mode_ != OpenMode::Exclusive) XB_TRY(refreshCount());
+    if (n == 0) {
+        if (!eof_) XB_TRY(loadRecord(recno_));
+        return {};
+    }
+    if (n > 0) {
+        if (eof_) return makeError(Err::EndOfFile);
+        bof_ = false;
+        for (long i = 0; i < n && !eof_; ++i) XB_TRY(seekVisible(recno_ + 1, +1));
+        return {};
+    }
+    if (bof_) return makeError(Err::BeginningOfFile);
+    for (long i = 0; i > n; --i) {
+        const std::uint32_t here = recno_;
+        const bool wasEof = eof_;
+        XB_TRY(seekVisible(recno_ - 1, -1));
+        if (eof_) {
+            // Nothing before: stay on the first visible record, flagged bof.
+            if (wasEof) {
+                bof_ = true;  // empty (or all hidden): stays at end
+                return {};
+            }
+            XB_TRY(loadRecord(here));
+            eof_ = false;
+            bof_ = true;
+            return {};
+        }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- values
+
+bool Table::deleted() const { return !eof_ && !buffer_.empty() && buffer_[0] == '*'; }
+
+std::string Table::blankRecord() const
+{
+    std::string r(recordLen_, ' ');
+    for (const auto &fi : fields_) {
+        char *p = r.data() + fi.offset;
+        switch (fi.spec.type) {
+        case FieldType::Integer:
+        case FieldType::Currency:
+        case FieldType::Double:
+        case FieldType::DateTime:
+        case FieldType::Varchar:
+        case FieldType::Varbinary: std::memset(p, 0, std::size_t(fi.spec.length)); break;
+        case FieldType::Memo:
+        case FieldType::General:
+        case FieldType::Picture:
+        case FieldType::Blob:
+            if (!fi.memo10) std::memset(p, 0, std::size_t(fi.spec.length));
+            break;
+        case FieldType::Logical: *p = 'F'; break;
+        default: break;
+        }
+    }
+    if (nullFlagsLength_) std::memset(r.data() + nullFlagsOffset_, 0, nullFlagsLength_);
+    // Variable-length fields start as empty values: length byte 0, varlength bit on.
+    for (const auto &fi : fields_)
+        if (fi.varBit >= 0) setBit(r, nullFlagsOffset_, fi.varBit, true);
+    return r;
+}
+
+std::uint32_t Table::memoBlockOf(const FieldInfo &f, const std::string &record) const
+{
+    const char *p = record.data() + f.offset;
+    if (!f.memo10) return le32(p);
+    std::uint32_t v = 0;
+    for (int i = 0; i < f.spec.length; ++i)
+        if (p[i] >= '0' && p[i] <= '9') v = v * 10 + std::uint32_t(p[i] - '0');
+    return v;
+}
+
+void Table::setMemoBlock(const FieldInfo &f, std::string &record, std::uint32_t block) const
+{
+    char *p = record.data() + f.offset;
+    if (!f.memo10) {
+        putLe32(p, block);
+        return;
+    }
+    std::string s = block ? std::to_string(block) : std::string();
+    s = std::string(std::size_t(f.spec.length) - s.size(), ' ') + s;
+    std::memcpy(p, s.data(), s.size());
+}
+
+Result<Value> Table::decode(const FieldInfo &f, const std::string &rec) const
+{
+    if (f.nullBit >= 0 && getBit(rec, nullFlagsOffset_, f.nullBit)) return Value::null();
+    const char *p = rec.data() + f.offset;
+    const std::size_t len = std::size_t(f.spec.length);
+    switch (f.spec.type) {
+    case FieldType::Character: return Value::text(std::string(p, len));
+    case FieldType::Varchar:
+    case FieldType::Varbinary: {
+        std::size_t n = len;
+        if (f.varBit >= 0 && getBit(rec, nullFlagsOffset_, f.varBit))
+            n = std::min<std::size_t>(static_cast<unsigned char>(p[len - 1]), len - 1);
+        std::string s(p, n);
+        return f.spec.type == FieldType::Varchar ? Value::text(std::move(s)) : Value::bytes(std::move(s));
+    }
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        double d = 0;
+        if (!parseNumber(std::string_view(p, len), d)) d = 0;
+        return Value::number(d);
+    }
+    case FieldType::Double: return Value::number(leDouble(p));
+    case FieldType::Integer: return Value::integer(static_cast<std::int32_t>(le32(p)));
+    case FieldType::Currency: return Value::currency(Currency{static_cast<std::int64_t>(le64(p))});
+    case FieldType::Date: {
+        Date d;
+        if (!Date::fromDtos(std::string_view(p, 8), d)) d = Date{};
+        return Value::date(d);
+    }
+    case FieldType::DateTime: {
+        DateTime t{static_cast<std::int32_t>(le32(p)), static_cast<std::int32_t>(le32(p + 4))};
+        if (t.jdn <= 0) t = DateTime{};
+        return Value::dateTime(t);
+    }
+    case FieldType::Logical: return Value::logical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
+    case FieldType::Memo:
+    case FieldType::General:
+    case FieldType::Picture:
+    case FieldType::Blob: {
+        if (!memo_) return makeError(Err::MemoInvalid, memoPathFor(path_).string());
+        auto data = memo_->read(memoBlockOf(f, rec));
+        if (!data) return data.error();
+        if (f.spec.type == FieldType::Memo && !f.spec.binary) return Value::text(std::move(*data));
+        return Value::bytes(std::move(*data));
+    }
+    }
+    return makeError(Err::TypeMismatch, f.spec.name);
+}
+
+Result<Value> Table::get(int field)
+{
+    if (field < 0 || field >= fieldCount()) return makeError(Err::FieldNotFound, "#" + std::to_string(field));
+    if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
+    return decode(fields_[std::size_t(field)], buffer_);
+}
+
+Result<Value> Table::get(std::string_view name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0) return makeError(Err::FieldNotFound, std::string(name));
+    return get(i);
+}
+
+Status Table::encode(const FieldInfo &f, const Value &v, std::string &rec, bool isAppend)
+{
+    char *p = rec.data() + f.offset;
+    const std::size_t len = std::size_t(f.spec.length);
+    const auto mismatch = [&]() { return makeError(Err::TypeMismatch, "field " + f.spec.name); };
+    if (v.isNull()) {
+        if (f.nullBit < 0) return makeError(Err::NullNotAllowed, f.spec.name);
+        if (isMemoType(f.spec.type) && memo_ && !isAppend) {
+            // The old value's blocks are simply no longer referenced.
+        }
+        std::string blank = blankRecord();
+        std::memcpy(p, blank.data() + f.offset, len);
+        setBit(rec, nullFlagsOffset_, f.nullBit, true);
+        if (f.varBit >= 0) setBit(rec, nullFlagsOffset_, f.varBit, true);
+        return {};
+    }
+    const bool textLike = v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes;
+    switch (f.spec.type) {
+    case FieldType::Character: {
+        if (!textLike) return mismatch();
+        const std::string &s = v.str();
+        std::memset(p, ' ', len);
+        std::memcpy(p, s.data(), std::min(len, s.size()));
+        break;
+    }
+    case FieldType::Varchar:
+    case FieldType::Varbinary: {
+        if (!textLike) return mismatch();
+        const std::string &s = v.str();
+        std::memset(p, 0, len);
+        if (s.size() >= len) {
+            std::memcpy(p, s.data(), len);
+            setBit(rec, nullFlagsOffset_, f.varBit, false);
+        } else {
+            std::memcpy(p, s.data(), s.size());
+            p[len - 1] = static_cast<char>(s.size());
+            setBit(rec, nullFlagsOffset_, f.varBit, true);
+        }
+        break;
+    }
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        std::string out;
+        bool ok;
+        if (v.kind() == Value::Kind::Currency)
+            ok = formatCurrency(v.currency(), f.spec.length, f.spec.decimals, out);
+        else if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Integer)
+            ok = formatDouble(v.num(), f.spec.length, f.spec.decimals, out);
+        else
+            return mismatch();
+        if (!ok) return makeError(Err::NumericOverflow, "field " + f.spec.name);
+        std::memcpy(p, out.data(), len);
+        break;
+    }
+    case FieldType::Double:
+        if (v.kind() != Value::Kind::Number && v.kind() != Value::Kind::Integer && v.kind() != Value::Kind::Currency)
+            return mismatch();
+        putLeDouble(p, v.num());
+        break;
+    case FieldType::Integer: {
+        std::int64_t i;
+        if (v.kind() == Value::Kind::Integer) {
+            i = v.integer();
+        } else if (v.kind() == Value::Kind::Number) {
+            if (!std::isfinite(v.num()) || std::fabs(v.num()) > 2147483647.0)
+                return makeError(Err::NumericOverflow, "field " + f.spec.name);
+            i = std::llround(v.num());
+        } else {
+            return mismatch();
+        }
+        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+            return makeError(Err::NumericOverflow, "field " + f.spec.name);
+        putLe32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(i)));
+        break;
+    }
+    case FieldType::Currency: {
+        std::int64_t raw;
+        if (v.kind() == Value::Kind::Currency) {
+            raw = v.currency().raw;
+        } else if (v.kind() == Value::Kind::Integer) {
+            raw = std::int64_t(v.integer()) * 10000;
+        } else if (v.kind() == Value::Kind::Number) {
+            const double d = v.num() * 10000.0;
+            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return makeError(Err::NumericOverflow, "field " + f.spec.name);
+            raw = std::llround(d);
+        } else {
+            return mismatch();
+        }
+        putLe64(p, static_cast<std::uint64_t>(raw));
+        break;
+    }
+    case FieldType::Date: {
+        Date d;
+        if (v.kind() == Value::Kind::Date)
+            d = v.date();
+        else if (v.kind() == Value::Kind::DateTime)
+            d = v.dateTime().date();
+        else
+            return mismatch();
+        const std::string s = d.dtos();
+        std::memcpy(p, s.data(), 8);
+        break;
+    }
+    case FieldType::DateTime: {
+        DateTime t;
+        if (v.kind() == Value::Kind::DateTime)
+            t = v.dateTime();
+        else if (v.kind() == Value::Kind::Date)
+            t = DateTime{v.date().jdn, 0};
+        else
+            return mismatch();
+        putLe32(p, static_cast<std::uint32_t>(t.jdn));
+        putLe32(p + 4, static_cast<std::uint32_t>(t.empty() ? 0 : t.msec));
+        break;
+    }
+    case FieldType::Logical:
+        if (v.kind() != Value::Kind::Logical) return mismatch();
+        *p = v.logical() ? 'T' : 'F';
+        break;
+    case FieldType::Memo:
+    case FieldType::General:
+    case FieldType::Picture:
+    case FieldType::Blob: {
+        if (!textLike) return mismatch();
+        if (!memo_) return makeError(Err::MemoInvalid, memoPathFor(path_).string());
+        const std::uint32_t old = isAppend ? 0 : memoBlockOf(f, rec);
+        const std::uint32_t type = f.spec.type == FieldType::Picture ? MemoFile::kTypePicture : MemoFile::kTypeText;
+        auto block = memo_->write(old, v.str(), type);
+        if (!block) return block.error();
+        setMemoBlock(f, rec, *block);
+        break;
+    }
+    }
+    if (f.nullBit >= 0) setBit(rec, nullFlagsOffset_, f.nullBit, false);
+    return {};
+}
+
+// ---------------------------------------------------------------- locks
+
+Status Table::retryLock(std::uint64_t offset, std::uint64_t length)
+{
+    for (int attempt = 0;; ++attempt) {
+        auto r = dbf_->tryLock(offset, length, File::LockKind::Exclusive);
+        if (!r) return r.error();
+        if (*r) return {};
+        if (attempt >= lockRetries_) return makeError(Err::RecordInUse, path_.filename().string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+Status Table::lockRecord(std::uint32_t recno)
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (mode_ == OpenMode::Exclusive || shared_->tableLocked) return {};
+    if (mode_ == OpenMode::ReadOnly) return makeError(Err::ReadOnly, path_.filename().string());
+    if (recno < 1 || recno > recordCount()) return makeError(Err::RecordOutOfRange, std::to_string(recno));
+    if (!shared_->lockedRecords.count(recno)) {
+        XB_TRY(retryLock(recordLockOffset(recno), 1));
+        shared_->lockedRecords.insert(recno);
+    }
+    // The record as it is now, after whatever the previous holder wrote.
+    if (recno == recno_ && !eof_) XB_TRY(loadRecord(recno));
+    return {};
+}
+
+Status Table::unlockRecord(std::uint32_t recno)
+{
+    if (!dbf_ || mode_ == OpenMode::Exclusive) return {};
+    if (shared_->lockedRecords.erase(recno)) return dbf_->unlock(recordLockOffset(recno), 1);
+    return {};
+}
+
+Status Table::lockTable()
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (mode_ == OpenMode::Exclusive || shared_->tableLocked) return {};
+    if (mode_ == OpenMode::ReadOnly) return makeError(Err::ReadOnly, path_.filename().string());
+    // Our own record locks would be absorbed by the range lock; drop them first.
+    for (auto r : shared_->lockedRecords) (void)dbf_->unlock(recordLockOffset(r), 1);
+    shared_->lockedRecords.clear();
+    auto st = retryLock(kTableLockStart, kTableLockLength);
+    if (!st) return makeError(Err::InUseByAnother, path_.filename().string());
+    shared_->tableLocked = true;
+    return {};
+}
+
+void Table::unlockAll()
+{
+    if (!dbf_ || !shared_ || mode_ == OpenMode::Exclusive) return;
+    for (auto r : shared_->lockedRecords) (void)dbf_->unlock(recordLockOffset(r), 1);
+    shared_->lockedRecords.clear();
+    if (shared_->tableLocked) (void)dbf_->unlock(kTableLockStart, kTableLockLength);
+    shared_->tableLocked = false;
+}
+
+bool Table::isRecordLocked(std::uint32_t recno) const
+{
+    if (mode_ == OpenMode::Exclusive) return true;
+    return shared_ && (shared_->tableLocked || shared_->lockedRecords.count(recno));
+}
+
+Status Table::lockHeader()
+{
+    if (mode_ == OpenMode::Exclusive) return {};
+    return dbf_->lockWait(kHeaderLock, 1, File::LockKind::Exclusive);
+}
+
+void Table::unlockHeader()
+{
+    if (mode_ != OpenMode::Exclusive) (void)dbf_->unlock(kHeaderLock, 1);
+}
+
+Status Table::withRecordLock(const std::function<Status()> &change)
+{
+    if (isRecordLocked(recno_)) return change();
+    // An automatic lock, held for this one change.
+    XB_TRY(retryLock(recordLockOffset(recno_), 1));
+    Status st = loadRecord(recno_);
+    if (st) st = change();
+    (void)dbf_->unlock(recordLockOffset(recno_), 1);
+    return st;
+}
+
+// ---------------------------------------------------------------- changing
+
+Status Table::requireWritable() const
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (mode_ == OpenMode::ReadOnly) return makeError(Err::ReadOnly, path_.filename().string());
+    return {};
+}
+
+Status Table::requireExclusive(const char *what) const
+{
+    XB_TRY(requireWritable());
+    if (mode_ != OpenMode::Exclusive)
+        return makeError(Err::AccessDenied, std::string(what) + " needs the table opened exclusively");
+    return {};
+}
+
+Status Table::writeRecord(std::uint32_t recno, const std::string &record)
+{
+    return dbf_->writeAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, record.data(), record.size());
+}
+
+Status Table::replace(int field, Value value) { return replace({{field, std::move(value)}}); }
+
+Status Table::replace(std::string_view name, Value value)
+{
+    const int i = fieldIndex(name);
+    if (i < 0) return makeError(Err::FieldNotFound, std::string(name));
+    return replace({{i, std::move(value)}});
+}
+
+Status Table::replace(const std::vector<Assignment> &assignments)
+{
+    XB_TRY(requireWritable());
+    if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
+    for (const auto &a : assignments)
+        if (a.first < 0 || a.first >= fieldCount()) return makeError(Err::FieldNotFound, "#" + std::to_string(a.first));
+    return withRecordLock([&]() -> Status {
+        std::string rec = buffer_;
+        // Plain fields first: a value that does not fit stops the change before
+        // any memo block is rewritten.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto &[i, v] : assignments) {
+                const FieldInfo &f = fields_[std::size_t(i)];
+                if (isMemoType(f.spec.type) == (pass == 1)) XB_TRY(encode(f, v, rec, false));
+            }
+        XB_TRY(writeRecord(recno_, rec));
+        buffer_ = std::move(rec);
+        return {};
+    });
+}
+
+Status Table::writeHeaderCount(std::uint32_t count)
+{
+    unsigned char h[8];
+    XB_TRY(dbf_->readAt(0, h, 1));
+    todayBytes(h + 1);
+    putLe32(h + 4, count);
+    XB_TRY(dbf_->writeAt(0, h, sizeof h));
+    shared_->count = count;
+    return {};
+}
+
+Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
+{
+    XB_TRY(requireWritable());
+    std::string rec = blankRecord();
+    if (deleted) rec[0] = '*';
+    std::vector<bool> given(fields_.size(), false);
+    for (const auto &a : assignments) {
+        if (a.first < 0 || a.first >= fieldCount()) return makeError(Err::FieldNotFound, "#" + std::to_string(a.first));
+        given[std::size_t(a.first)] = true;
+    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto &[i, v] : assignments) {
+            const FieldInfo &f = fields_[std::size_t(i)];
+            if (isMemoType(f.spec.type) == (pass == 1)) XB_TRY(encode(f, v, rec, true));
+        }
+
+    XB_TRY(lockHeader());
+    struct Unlock {
+        Table *t;
+        ~Unlock() { t->unlockHeader(); }
+    } unlock{this};
+    XB_TRY(refreshCount());
+    const std::uint32_t count = shared_->count;
+    if (count >= kMaxRecords) return makeError(Err::DiskFull, path_.string() + ": too many records");
+
+    // Auto-increment values, read afresh from the descriptors in shared use.
+    std::vector<std::pair<int, std::uint32_t>> descriptorUpdates;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const FieldInfo &f = fields_[i];
+        if (!f.spec.autoinc) continue;
+        const std::uint64_t at = 32 + 32 * std::uint64_t(descriptorOfField_[i]);
+        if (mode_ != OpenMode::Exclusive) {
+            unsigned char d[4];
+            XB_TRY(dbf_->readAt(at + 19, d, 4));
+            shared_->autoincNext[i] = le32(d);
+        }
+        std::uint32_t &next = shared_->autoincNext[i];
+        std::int64_t value;
+        if (given[i]) {
+            value = static_cast<std::int32_t>(le32(rec.data() + f.offset));
+            if (value >= std::int64_t(next)) next = static_cast<std::uint32_t>(value + f.spec.autoincStep);
+        } else {
+            value = next;
+            putLe32(rec.data() + f.offset, next);
+            next += f.spec.autoincStep;
+        }
+        descriptorUpdates.emplace_back(static_cast<int>(at + 19), next);
+    }
+    // The record and the end marker, then the header that counts it.
+    std::string tail = rec;
+    tail.push_back(0x1A);
+    XB_TRY(dbf_->writeAt(headerLen_ + std::uint64_t(count) * recordLen_, tail.data(), tail.size()));
+    for (const auto &[at, next] : descriptorUpdates) {
+        unsigned char d[4];
+        putLe32(d, next);
+        XB_TRY(dbf_->writeAt(std::uint64_t(at), d, 4));
+    }
+    XB_TRY(writeHeaderCount(count + 1));
+    buffer_ = std::move(rec);
+    recno_ = count + 1;
+    bof_ = eof_ = false;
+    return {};
+}
+
+Status Table::markDeleted()
+{
+    XB_TRY(requireWritable());
+    if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
+    return withRecordLock([&]() -> Status {
+        buffer_[0] = '*';
+        return dbf_->writeAt(headerLen_ + std::uint64_t(recno_ - 1) * recordLen_, "*", 1);
+    });
+}
+
+Status Table::recall()
+{
+    XB_TRY(requireWritable());
+    if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
+    return withRecordLock([&]() -> Status {
+        buffer_[0] = ' ';
+        return dbf_->writeAt(headerLen_ + std::uint64_t(recno_ - 1) * recordLen_, " ", 1);
+    });
+}
+
+Status Table::zap()
+{
+    XB_TRY(requireExclusive("zap"));
+    // Count first: from then on the old records are gone whatever happens next.
+    XB_TRY(writeHeaderCount(0));
+    XB_TRY(dbf_->truncate(headerLen_));
+    const char eofMark = 0x1A;
+    XB_TRY(dbf_->writeAt(headerLen_, &eofMark, 1));
+    if (memo_) XB_TRY(memo_->reset());
+    return goTop();
+}
+
+Status Table::pack()
+{
+    XB_TRY(requireExclusive("pack"));
+    return rewrite(fieldSpecs(), true);
+}
+
+Status Table::addField(FieldSpec spec)
+{
+    auto specs = fieldSpecs();
+    specs.push_back(std::move(spec));
+    return changeStructure(std::move(specs));
+}
+
+Status Table::alterField(std::string_view name, FieldSpec spec)
+{
+    const int i = fieldIndex(name);
+    if (i < 0) return makeError(Err::FieldNotFound, std::string(name));
+    auto specs = fieldSpecs();
+    specs[std::size_t(i)] = std::move(spec);
+    return changeStructure(std::move(specs));
+}
+
+Status Table::changeStructure(std::vector<FieldSpec> fields)
+{
+    XB_TRY(requireExclusive("changing the structure"));
+    return rewrite(std::move(fields), false);
+}
+
+// Writes the table anew into staging files and renames them into place.
+Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted)
+{
+    if (shared_.use_count() > 1)
+        return makeError(Err::FileInUse, path_.filename().string() + " is open under another alias");
+    const fs::path tmpDbf = stagePath(path_, "~rwtmp", false);
+    const fs::path readyDbf = stagePath(path_, "~rw", false);
+    const fs::path readyFpt = stagePath(path_, "~rw", true);
+    XB_TRY(recoverRewrite(path_));  // stale staging files of an earlier crash
+
+    CreateOptions opts;
+    opts.codePage = codePage_;
+    opts.memoBlockSize = memoBlockSize();
+    opts.overwrite = true;
+    XB_TRY(create(tmpDbf, newFields, opts));
+    const fs::path tmpFpt = memoPathFor(tmpDbf);
+    auto cleanup = [&]() {
+        removeQuietly(tmpDbf);
+        removeQuietly(tmpFpt);
+    };
+    auto opened = open(tmpDbf, OpenMode::Exclusive);
+    if (!opened) {
+        cleanup();
+        return opened.error();
+    }
+    std::unique_ptr<Table> nt = std::move(*opened);
+    nt->deletedHidden_ = false;
+
+    // Which old field feeds each new one.
+    std::vector<std::pair<int, int>> map;  // new index, old index
+    for (int i = 0; i < nt->fieldCount(); ++i) {
+        const int old = fieldIndex(nt->field(i).spec.name);
+        if (old >= 0) map.emplace_back(i, old);
+    }
+    const bool sameLayout = fieldSpecs() == nt->fieldSpecs() && !fields_.empty();
+
+    const auto savedHidden = deletedHidden_;
+    auto savedFilter = std::move(filter_);
+    deletedHidden_ = false;
+    filter_ = nullptr;
+    Status st = refreshCount();
+    const std::uint32_t count = shared_->count;
+    for (std::uint32_t r = 1; st && r <= count; ++r) {
+        st = loadRecord(r);
+        if (!st) break;
+        const bool del = buffer_[0] == '*';
+        if (dropDeleted && del) continue;
+        std::vector<Assignment> values;
+        for (const auto &[ni, oi] : map) {
+            const FieldInfo &of = fields_[std::size_t(oi)];
+            auto v = decode(of, buffer_);
+            if (!v) {
+                st = v.error();
+                break;
+            }
+            if (sameLayout) {
+                values.emplace_back(ni, std::move(*v));
+            } else {
+                values.emplace_back(ni, convertValue(*v, nt->field(ni).spec));
+            }
+        }
+        if (st) st = nt->append(values, del);
+    }
+    deletedHidden_ = savedHidden;
+    filter_ = std::move(savedFilter);
+    if (st) st = nt->sync();
+    if (!st) {
+        nt.reset();
+        cleanup();
+        (void)goTop();
+        return st;
+    }
+
+    // Commit: memo file to its ready name, table to its ready name, then both into
+    // place, the memo file first. Open roll-forward finishes a crash after the
+    // memo file is in place (only the ready table is left).
+    const bool newMemo = nt->hasMemo();
+    const fs::path finalFpt = memoPathFor(path_);
+    if (newMemo) st = renameFile(tmpFpt, readyFpt);
+    if (st) st = renameFile(tmpDbf, readyDbf);
+    if (!st) {
+        nt.reset();
+        cleanup();
+        removeQuietly(readyDbf);
+        removeQuietly(readyFpt);
+        (void)goTop();
+        return st;
+    }
+    const bool oldMemo = hasMemo();
+    if (newMemo) st = renameFile(readyFpt, finalFpt);
+    if (st) st = renameFile(readyDbf, path_);
+    if (!st) return st;  // the next open finishes or undoes it
+    if (oldMemo && !newMemo) removeQuietly(finalFpt);
+
+    // Take over the new files; the old descriptors (and their locks) go.
+    nt->memo_.reset();
+    std::shared_ptr<MemoFile> memo;
+    if (newMemo) {
+        auto m = MemoFile::open(finalFpt, true, false);
+        if (!m) return m.error();
+        memo = std::move(*m);
+    }
+    dbf_ = std::move(nt->dbf_);
+    memo_ = std::move(memo);
+    shared_ = std::move(nt->shared_);
+    version_ = nt->version_;
+    flags_ = nt->flags_;
+    codePage_ = nt->codePage_;
+    headerLen_ = nt->headerLen_;
+    recordLen_ = nt->recordLen_;
+    fields_ = std::move(nt->fields_);
+    nullFlagsOffset_ = nt->nullFlagsOffset_;
+    nullFlagsLength_ = nt->nullFlagsLength_;
+    nullFlagsDescriptor_ = nt->nullFlagsDescriptor_;
+    descriptorOfField_ = std::move(nt->descriptorOfField_);
+    return goTop();
+}
+
+Status Table::sync()
+{
+    if (!dbf_) return {};
+    if (mode_ != OpenMode::ReadOnly) XB_TRY(dbf_->sync());
+    if (memo_ && mode_ != OpenMode::ReadOnly) XB_TRY(memo_->sync());
+    return {};
+}
+
+// ---------------------------------------------------------------- copying
+
+Status Table::appendFrom(Table &src, const std::vector<std::string> &fieldNames)
+{
+    XB_TRY(requireWritable());
+    std::vector<std::pair<int, int>> map;  // this index, src index
+    for (int i = 0; i < fieldCount(); ++i) {
+        const std::string &name = fields_[std::size_t(i)].spec.name;
+        if (!fieldNames.empty()) {
+            bool listed = false;
+            for (const auto &n : fieldNames) listed |= iequals(n, name);
+            if (!listed) continue;
+        }
+        const int s = src.fieldIndex(name);
+        if (s >= 0) map.emplace_back(i, s);
+    }
+    for (const auto &n : fieldNames)
+        if (fieldIndex(n) < 0) return makeError(Err::FieldNotFound, n);
+    const std::uint32_t savedRecno = src.recno();
+    const bool savedEof = src.eof();
+    XB_TRY(src.goTop());
+    while (!src.eof()) {
+        std::vector<Assignment> values;
+        for (const auto &[ti, si] : map) {
+            auto v = src.get(si);
+            if (!v) return v.error();
+            values.emplace_back(ti, convertValue(*v, fields_[std::size_t(ti)].spec));
+        }
+        XB_TRY(append(values, src.deleted()));
+        XB_TRY(src.skip(1));
+    }
+    if (!savedEof && savedRecno >= 1 && savedRecno <= src.recordCount()) return src.go(savedRecno);
+    return {};
+}
+
+Status Table::copyTo(const fs::path &dest, const std::vector<std::string> &fieldNames, const CreateOptions &options)
+{
+    std::vector<FieldSpec> specs;
+    if (fieldNames.empty()) {
+        specs = fieldSpecs();
+    } else {
+        const auto all = fieldSpecs();
+        for (const auto &n : fieldNames) {
+            const int i = fieldIndex(n);
+            if (i < 0) return makeError(Err::FieldNotFound, n);
+            specs.push_back(all[std::size_t(i)]);
+        }
+    }
+    CreateOptions opts = options;
+    opts.codePage = codePage_;
+    if (hasMemo()) opts.memoBlockSize = memoBlockSize();
+    XB_TRY(create(dest, specs, opts));
+    auto out = open(dest, OpenMode::Exclusive);
+    if (!out) return out.error();
+    XB_TRY((*out)->appendFrom(*this, fieldNames));
+    return (*out)->sync();
+}
+
+// ---------------------------------------------------------------- verify
+
+std::vector<std::string> Table::verify()
+{
+    std::vector<std::string> problems;
+    if (!dbf_) return {"table is closed"};
+    unsigned char h[8];
+    if (!dbf_->readAt(0, h, sizeof h)) return {"cannot read the header"};
+    const std::uint32_t headerCount = le32(h + 4);
+    auto size = dbf_->size();
+    if (!size) return {size.error().text()};
+    const std::uint64_t avail = *size > headerLen_ ? (*size - headerLen_) / recordLen_ : 0;
+    if (headerCount > avail)
+        problems.push_back("header counts " + std::to_string(headerCount) + " records but the file holds " +
+                           std::to_string(avail));
+    std::uint32_t nextFree = 0;
+    if (memo_) {
+        auto nf = memo_->nextFree();
+        if (!nf)
+            problems.push_back(nf.error().text());
+        else
+            nextFree = *nf;
+    }
+    const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::uint64_t>(headerCount, avail));
+    std::string rec(recordLen_, '\0');
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        if (!dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), rec.size())) {
+            problems.push_back("record " + std::to_string(r) + " cannot be read");
+            break;
+        }
+        const std::string where = "record " + std::to_string(r);
+        if (rec[0] != ' ' && rec[0] != '*') problems.push_back(where + ": delete flag is neither blank nor '*'");
+        for (const auto &f : fields_) {
+            if (f.nullBit >= 0 && getBit(rec, nullFlagsOffset_, f.nullBit)) continue;
+            const char *p = rec.data() + f.offset;
+            switch (f.spec.type) {
+            case FieldType::Numeric:
+            case FieldType::Float: {
+                double d;
+                if (!parseNumber(std::string_view(p, std::size_t(f.spec.length)), d))
+                    problems.push_back(where + ", field " + f.spec.name + ": not a number");
+                break;
+            }
+            case FieldType::Date: {
+                Date d;
+                if (!Date::fromDtos(std::string_view(p, 8), d))
+                    problems.push_back(where + ", field " + f.spec.name + ": not a date");
+                break;
+            }
+            case FieldType::Memo:
+            case FieldType::General:
+            case FieldType::Picture:
+            case FieldType::Blob: {
+                const std::uint32_t b = memoBlockOf(f, rec);
+                if (!b || !memo_) break;
+                if (auto st = memo_->check(b); !st)
+                    problems.push_back(where + ", field " + f.spec.name + ": " + st.error().text());
+                else if (nextFree && b >= nextFree)
+                    problems.push_back(where + ", field " + f.spec.name + ": memo block " + std::to_string(b) +
+                                       " lies past the memo file's next free block");
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+    return problems;
+}
+
+}  // namespace xbase
