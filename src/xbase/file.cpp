@@ -44,6 +44,7 @@ Result<std::shared_ptr<File>> File::open(const std::filesystem::path &path, Mode
     do {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EISDIR) return makeError(Err::NotATable, path.string() + " is a folder");
     if (fd < 0) return errnoError(errno, Err::ReadFailed, path.string());
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""curavel-cli table: output forms, and a numbered one-line error with a non-zero
+exit for every bad argument and bad file.
+
+usage: table_cli_test.py PATH/TO/curavel-cli TEST-DATA-FOLDER
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CLI, DATA = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def run(*args, stdin=None):
+    r = subprocess.run([CLI, *args], input=stdin, capture_output=True, text=True, timeout=60)
+    return r.returncode, r.stdout, r.stderr
+
+
+def expect(what, cond, detail=""):
+    if not cond:
+        failures.append(f"{what} {detail}".rstrip())
+
+
+def expect_error(what, args, code, number, stdin=None, contains=None):
+    rc, out, err = run(*args, stdin=stdin)
+    lines = err.strip().splitlines()
+    ok = rc == code and lines and lines[0].startswith(f"Error {number}: ")
+    if ok and contains:
+        ok = contains in err
+    expect(what, ok, f"(rc={rc}, stderr={err.strip()!r})")
+
+
+def dump(path, *flags):
+    rc, out, err = run("table", "dump", path, *flags)
+    expect(f"dump {path}", rc == 0, err)
+    return [json.loads(line) for line in out.splitlines()]
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    t = os.path.join(tmp, "t.dbf")
+
+    # --- arguments
+    rc, _, err = run()
+    expect("no arguments: usage and exit 2", rc == 2 and "usage:" in err, err)
+    expect_error("unknown command", ["frobnicate"], 2, 11)
+    expect_error("unknown subcommand", ["table", "frobnicate", t], 2, 11)
+    expect_error("create without fields", ["table", "create", t], 2, 11)
+    expect_error("bad field list", ["table", "create", t, "name Q"], 1, 11, contains="position")
+    expect_error("duplicate field", ["table", "create", t, "a C(1), A C(2)"], 1, 11)
+    expect("a failed create leaves no file", not os.path.exists(t))
+
+    # --- create, info, load, dump
+    rc, _, err = run("table", "create", t,
+                     "name C(10), code V(8), note M, price N(10,2), amount Y, born D, seen T, "
+                     "ok L, pk I AUTOINC, link N(6,0) NULL")
+    expect("create", rc == 0, err)
+    expect_error("create over an existing table", ["table", "create", t, "a C(1)"], 1, 7)
+    rc, out, _ = run("table", "info", t)
+    info = json.loads(out)
+    expect("info type 0x32 for a varchar field", info["type"] == 50, out)
+    expect("info records", info["records"] == 0)
+    expect("info tags", info["tags"] == [])
+    price = info["fields"][3]
+    expect("info field", price == {"name": "price", "type": "N", "len": 10, "dec": 2,
+                                   "nullable": False, "autoinc": False}, str(price))
+    expect("info autoinc field", info["fields"][8]["autoinc"] is True)
+    expect("info nullable field", info["fields"][9]["nullable"] is True)
+
+    rows = [
+        {"name": "Vase  ", "code": "ab  ", "note": "two\nlines ", "price": 12.5, "amount": "3",
+         "born": "2024-01-15", "seen": "2024-01-15T13:45:30", "ok": True, "link": None},
+        {"name": "Chair", "_deleted": True},
+        {},
+    ]
+    rc, _, err = run("table", "load", t, stdin="".join(json.dumps(r) + "\n" for r in rows))
+    expect("load", rc == 0, err)
+    got = dump(t, "--deleted")
+    expect("dump count", len(got) == 3, str(got))
+    first = got[0]
+    expect("C trimmed", first["name"] == "Vase")
+    expect("V kept as stored", first["code"] == "ab  ")
+    expect("M kept as stored", first["note"] == "two\nlines ")
+    expect("Y with four decimals", first["amount"] == "3.0000")
+    expect("D and T", first["born"] == "2024-01-15" and first["seen"] == "2024-01-15T13:45:30")
+    expect("null", first["link"] is None)
+    expect("autoinc", [r["pk"] for r in got] == [1, 2, 3])
+    expect("deleted flag", [r["_deleted"] for r in got] == [False, True, False])
+    expect("empty date and datetime", got[2]["born"] == "" and got[2]["seen"] == "")
+    expect("keys in field order", list(first)[:3] == ["name", "code", "note"] and
+           list(first)[-2:] == ["_recno", "_deleted"])
+    expect("deleted hidden by default", [r["_recno"] for r in dump(t)] == [1, 3])
+
+    # --- load checks every line before writing any
+    before = dump(t, "--deleted")
+    for what, line, needle in [
+        ("not JSON", "{not json", "line 2"),
+        ("unknown field", '{"nosuch": 1}', "nosuch"),
+        ("wrong type", '{"price": "abc"}', "PRICE"),
+        ("bad date", '{"born": "2024-02-30"}', "BORN"),
+        ("null where not allowed", '{"name": null}', "null"),
+        ("text outside the code page", '{"name": "\u2713"}', "code page"),
+        ("too many decimals for currency", '{"amount": "1.23456"}', "AMOUNT"),
+    ]:
+        expect_error(f"load rejects {what}", ["table", "load", t], 1, 11,
+                     stdin='{"name": "fine"}\n' + line + "\n", contains=needle)
+    expect("rejected loads append nothing", dump(t, "--deleted") == before)
+
+    # --- pack and zap
+    rc, _, err = run("table", "pack", t)
+    expect("pack", rc == 0, err)
+    expect("pack drops deleted", [r["name"] for r in dump(t, "--deleted")] == ["Vase", ""])
+    rc, _, err = run("table", "zap", t)
+    expect("zap", rc == 0 and dump(t, "--deleted") == [], err)
+    rc, out, _ = run("table", "verify", t)
+    expect("verify a sound table", rc == 0 and out.startswith("ok"), out)
+
+    # --- bad files
+    expect_error("missing file", ["table", "info", os.path.join(tmp, "none.dbf")], 1, 1)
+    junk = os.path.join(tmp, "junk.dbf")
+    with open(junk, "wb") as f:
+        f.write(b"PK\x03\x04 this is a zip, not a table" * 10)
+    expect_error("not a table", ["table", "dump", junk], 1, 15)
+    expect_error("not a table (verify)", ["table", "verify", junk], 1, 15)
+
+    m = os.path.join(tmp, "m.dbf")
+    run("table", "create", m, "name C(10), note M")
+    run("table", "load", m, stdin='{"name": "a", "note": "' + "x" * 200 + '"}\n{"name": "b"}\n')
+    shutil.copy(os.path.join(tmp, "m.fpt"), os.path.join(tmp, "m.fpt.good"))
+    os.remove(os.path.join(tmp, "m.fpt"))
+    expect_error("missing memo file", ["table", "dump", m], 1, 41)
+    with open(os.path.join(tmp, "m.fpt"), "wb") as f:  # header only: the memo points past the end
+        f.write(open(os.path.join(tmp, "m.fpt.good"), "rb").read()[:512])
+    expect_error("memo pointing past the end", ["table", "dump", m], 1, 41)
+    rc, out, _ = run("table", "verify", m)
+    expect("verify finds the broken memo reference", rc == 1 and "record 1" in out and "NOTE" in out, out)
+    shutil.copy(os.path.join(tmp, "m.fpt.good"), os.path.join(tmp, "m.fpt"))
+
+    # a table whose last record was cut off: it opens, verify says what is wrong
+    data = open(m, "rb").read()
+    with open(m, "wb") as f:
+        f.write(data[:-8])
+    rc, out, _ = run("table", "verify", m)
+    expect("verify finds a short table", rc == 1 and "header counts 2 records but the file holds 1" in out, out)
+    expect("a short table still reads what it holds", [r["name"] for r in dump(m)] == ["a"])
+
+    # an older FoxPro table (type 0x03) from another program
+    got = dump(os.path.join(DATA, "rooms.dbf"))
+    expect("reads an older FoxPro table", len(got) == 42 and got[1]["roomname"] == "Bay  1", str(got[:2]))
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("cli ok")

@@ -1,0 +1,94 @@
+// A writer killed at any moment leaves a table that opens and verifies.
+#include "test_util.h"
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace xbase;
+using namespace xbtest;
+
+namespace {
+
+// Runs work() in a child process, kills it after a random pause, and waits for it.
+void runAndKill(const std::function<void()> &work, std::mt19937 &rng, int maxMicros)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        work();
+        _exit(0);
+    }
+    usleep(std::uniform_int_distribution<int>(200, maxMicros)(rng));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// Opens the table, verifies it and reads every value of every record.
+void expectSound(const fs::path &p, std::uint32_t &records)
+{
+    auto r = Table::open(p, OpenMode::Exclusive);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    Table &t = **r;
+    const auto problems = t.verify();
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    ASSERT_OK(t.goTop());
+    for (; !t.eof(); (void)t.skip(1)) {
+        for (int i = 0; i < t.fieldCount(); ++i) ASSERT_OK(t.get(i));
+        // each record's memo repeats its own name: no memo overwrote another's
+        const std::string name = textOf(t, "name");
+        const std::string note = value(t, "note").str();
+        if (!note.empty()) {
+            ASSERT_EQ(note.substr(0, name.size()), name) << "record " << t.recno();
+        }
+    }
+    records = t.recordCount();
+}
+
+void writerLoop(const fs::path &p, unsigned seed, bool withPack)
+{
+    std::mt19937 rng(seed);
+    auto r = Table::open(p, OpenMode::Exclusive);
+    if (!r) _exit(3);
+    Table &t = **r;
+    for (int op = 0;; ++op) {
+        const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+        const std::uint32_t count = t.recordCount();
+        if (kind < 5 || count == 0) {
+            const std::string name = "n" + std::to_string(seed) + "-" + std::to_string(op);
+            (void)t.append({{0, Value::text(name)},
+                            {1, Value::text(name + std::string(std::uniform_int_distribution<int>(0, 300)(rng), '.'))},
+                            {2, Value::number(op)}});
+        } else if (kind < 8) {
+            const auto rec = std::uniform_int_distribution<std::uint32_t>(1, count)(rng);
+            if (!t.go(rec)) continue;
+            const std::string name = t.get(0)->str();
+            std::string trimmed = name.substr(0, name.find(' '));
+            (void)t.replace({{1, Value::text(trimmed + std::string(std::uniform_int_distribution<int>(0, 500)(rng), '#'))},
+                             {2, Value::number(-op)}});
+        } else if (kind == 8) {
+            if (t.go(std::uniform_int_distribution<std::uint32_t>(1, count)(rng))) (void)t.markDeleted();
+        } else if (withPack && op % 7 == 0) {
+            (void)t.pack();
+        }
+    }
+}
+
+}  // namespace
+
+TEST(CrashSafety, KilledWriterLeavesEveryTableReadable)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "name C(20), note M, n N(10,0), pk I AUTOINC");
+    std::mt19937 rng(20261213);
+    std::uint32_t records = 0;
+    for (int round = 0; round < 40; ++round) {
+        runAndKill([&] { writerLoop(p, static_cast<unsigned>(round + 1), round % 2 == 1); }, rng, 20000);
+        expectSound(p, records);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(records, 100u);  // the writers got somewhere
+}

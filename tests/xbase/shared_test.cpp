@@ -1,0 +1,72 @@
+// Two processes sharing one table.
+#include "test_util.h"
+
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace xbase;
+using namespace xbtest;
+
+namespace {
+
+constexpr int kPerProcess = 2000;
+
+int appendAndReplace(const fs::path &p, int who)
+{
+    auto r = Table::open(p, OpenMode::Shared);
+    if (!r) return 3;
+    Table &t = **r;
+    t.setLockRetries(1000);
+    for (int i = 0; i < kPerProcess; ++i) {
+        const std::string name = "p" + std::to_string(who) + "-" + std::to_string(i);
+        // memo lengths vary so that blocks of the two writers interleave
+        const std::string note = name + ":" + std::string(std::size_t((i * 37 + who * 11) % 200), 'x');
+        if (!t.append({{0, Value::text(name)}, {1, Value::text(note)}})) return 4;
+        // and rewrite someone's record (possibly the other process's) under its automatic lock
+        const std::uint32_t target = 1 + std::uint32_t(i * 7919 + who) % t.recordCount();
+        if (!t.go(target)) return 5;
+        std::string owner = t.get(0)->str();
+        owner = owner.substr(0, owner.find(' '));
+        if (!t.replace(1, Value::text(owner + ":" + std::string(std::size_t((i * 13) % 300), 'y')))) return 6;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(SharedUse, TwoProcessesAppendingAndReplacingNeverLoseOrOverlap)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "name C(12), note M, pk I AUTOINC");
+    pid_t kids[2];
+    for (int who = 0; who < 2; ++who) {
+        kids[who] = fork();
+        ASSERT_GE(kids[who], 0);
+        if (kids[who] == 0) _exit(appendAndReplace(p, who));
+    }
+    for (pid_t k : kids) {
+        int status = 0;
+        waitpid(k, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    auto t = openTable(p);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->verify().empty());
+    EXPECT_EQ(t->recordCount(), 2u * kPerProcess);
+    std::map<std::string, int> names;
+    std::set<int> keys;
+    ASSERT_OK(t->goTop());
+    for (; !t->eof(); (void)t->skip(1)) {
+        const std::string name = textOf(*t, "name");
+        ++names[name];
+        keys.insert(value(*t, "pk").integer());
+        const std::string note = value(*t, "note").str();
+        ASSERT_EQ(note.substr(0, name.size() + 1), name + ":") << "record " << t->recno();
+    }
+    EXPECT_EQ(names.size(), 2u * kPerProcess);
+    EXPECT_EQ(keys.size(), 2u * kPerProcess);  // auto-increment never handed out twice
+    EXPECT_EQ(*keys.rbegin(), 2 * kPerProcess);
+}
