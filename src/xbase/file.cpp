@@ -119,51 +119,48 @@ Status File::sync()
     return {};
 }
 
-Result<bool> File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind)
+namespace {
+
+// One fcntl lock call on a byte range; false when it would block (non-waiting).
+Result<bool> lockCall(int fd, int cmd, short type, std::uint64_t offset, std::uint64_t length,
+                      const std::filesystem::path &path)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
-    // A shared lock needs read access and an exclusive one write access; a file
-    // opened read-only can only take shared locks.
-    fl.l_type = (kind == LockKind::Exclusive && writable_) ? F_WRLCK : F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
     fl.l_len = static_cast<off_t>(length);
-    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+    while (::fcntl(fd, cmd, &fl) != 0) {
         if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EACCES) return false;
-        return errnoError(errno, Err::AccessDenied, path_.string() + " (lock)");
+        if (cmd == F_OFD_SETLK && type != F_UNLCK && (errno == EAGAIN || errno == EACCES)) return false;
+        return errnoError(errno, Err::AccessDenied, path.string() + " (lock)");
     }
     return true;
 }
 
+}  // namespace
+
+// A shared lock needs read access and an exclusive one write access; a file
+// opened read-only can only take shared locks.
+Result<bool> File::tryLock(std::uint64_t offset, std::uint64_t length, LockKind kind)
+{
+    const short type = (kind == LockKind::Exclusive && writable_) ? F_WRLCK : F_RDLCK;
+    return lockCall(fd_, F_OFD_SETLK, type, offset, length, path_);
+}
+
 Status File::lockWait(std::uint64_t offset, std::uint64_t length, LockKind kind)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = (kind == LockKind::Exclusive && writable_) ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(length);
-    while (::fcntl(fd_, F_OFD_SETLKW, &fl) != 0) {
-        if (errno == EINTR) continue;
-        return errnoError(errno, Err::AccessDenied, path_.string() + " (lock)");
-    }
+    const short type = (kind == LockKind::Exclusive && writable_) ? F_WRLCK : F_RDLCK;
+    auto r = lockCall(fd_, F_OFD_SETLKW, type, offset, length, path_);
+    if (!r) return r.error();
     return {};
 }
 
 Status File::unlock(std::uint64_t offset, std::uint64_t length)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(length);
-    while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
-        if (errno == EINTR) continue;
-        return errnoError(errno, Err::AccessDenied, path_.string() + " (unlock)");
-    }
+    auto r = lockCall(fd_, F_OFD_SETLK, F_UNLCK, offset, length, path_);
+    if (!r) return r.error();
     return {};
 }
 
