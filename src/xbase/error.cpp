@@ -22,6 +22,10 @@ const char *standardMessage(Err code)
     case Err::InUseByAnother: return "File is in use by another user";
     case Err::RecordInUse: return "Record is in use by another user";
     case Err::ReadOnly: return "Cannot update the table opened read-only";
+    case Err::IndexMismatch: return "Index does not match the table. Delete the index file and re-create the index";
+    case Err::TagNotFound: return "Index tag is not found";
+    case Err::CdxMissing: return "Structural .CDX file is not found";
+    case Err::UniqueViolated: return "Uniqueness of index is violated";
     case Err::ReadFailed: return "Error reading file";
     case Err::WriteFailed: return "Error writing to file";
     case Err::NullNotAllowed: return "Field does not accept null values";

@@ -31,10 +31,14 @@ enum class Err : int {
     InUseByAnother = 108,    // "File is in use by another user"
     RecordInUse = 109,       // "Record is in use by another user"
     ReadOnly = 111,          // "Cannot update the table opened read-only"
+    IndexMismatch = 114,     // "Index does not match the table"
     ReadFailed = 1104,       // "Error reading file"
     WriteFailed = 1105,      // "Error writing to file"
     NullNotAllowed = 1581,   // "Field does not accept null values"
+    TagNotFound = 1683,      // "Index tag is not found"
     AccessDenied = 1705,     // "File access is denied" (held exclusively elsewhere)
+    CdxMissing = 1707,       // "Structural .CDX file is not found"
+    UniqueViolated = 1884,   // "Uniqueness of index is violated"
     TableCorrupt = 2091,     // "Table has become corrupted"
 };
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "xbase/bytes.h"
+#include "xbase/table_private.h"
 #include "xbase/convert.h"
 
 namespace xbase {
@@ -77,13 +78,15 @@ void todayBytes(unsigned char *p)
     p[2] = static_cast<unsigned char>(tm.tm_mday);
 }
 
-// Rewrite staging names: "<stem>~rw.dbf"/".fpt" are complete files waiting to be
-// renamed into place; "<stem>~rwtmp.*" are being written.
-fs::path stagePath(const fs::path &dbf, const char *tag, bool memo)
+// Rewrite staging names: "<stem>~rw.dbf/.fpt/.cdx" are complete files waiting
+// to be renamed into place; "<stem>~rwtmp.*" are being written.
+fs::path stagePath(const fs::path &dbf, const char *tag, char kind)
 {
     fs::path p = dbf.parent_path() / (dbf.stem().string() + tag);
     p += dbf.extension();
-    return memo ? memoPathFor(p) : p;
+    if (kind == 'm') return memoPathFor(p);
+    if (kind == 'x') return indexPathFor(p);
+    return p;
 }
 
 Status renameFile(const fs::path &from, const fs::path &to)
@@ -100,24 +103,38 @@ void removeQuietly(const fs::path &p)
     fs::remove(p, ec);
 }
 
-// Finishes or undoes a rewrite that a killed process left half done.
-Status recoverRewrite(const fs::path &dbf)
+bool existsQuietly(const fs::path &p)
 {
     std::error_code ec;
-    const fs::path readyDbf = stagePath(dbf, "~rw", false);
-    const fs::path readyFpt = stagePath(dbf, "~rw", true);
-    removeQuietly(stagePath(dbf, "~rwtmp", false));
-    removeQuietly(stagePath(dbf, "~rwtmp", true));
-    const bool haveDbf = fs::exists(readyDbf, ec);
-    const bool haveFpt = fs::exists(readyFpt, ec);
-    if (haveDbf && !haveFpt) {
-        // The new memo file is already in place: the new table must follow it.
+    return fs::exists(p, ec);
+}
+
+// Finishes or undoes a rewrite that a killed process left half done. The staged
+// table is renamed to its ready name last, after its memo and index files: once
+// it is there, every staged file is complete and the rewrite rolls forward;
+// before that, the old files are intact and the staged ones go.
+Status recoverRewrite(const fs::path &dbf)
+{
+    for (char kind : {'d', 'm', 'x'}) removeQuietly(stagePath(dbf, "~rwtmp", kind));
+    const fs::path readyDbf = stagePath(dbf, "~rw", 'd');
+    const fs::path readyFpt = stagePath(dbf, "~rw", 'm');
+    const fs::path readyCdx = stagePath(dbf, "~rw", 'x');
+    if (existsQuietly(readyDbf)) {
+        if (existsQuietly(readyFpt)) XB_TRY(renameFile(readyFpt, memoPathFor(dbf)));
+        if (existsQuietly(readyCdx)) XB_TRY(renameFile(readyCdx, indexPathFor(dbf)));
         return renameFile(readyDbf, dbf);
     }
-    // Not committed yet: the old files are intact.
-    if (haveDbf) removeQuietly(readyDbf);
-    if (haveFpt) removeQuietly(readyFpt);
+    removeQuietly(readyFpt);
+    removeQuietly(readyCdx);
     return {};
+}
+
+bool anyStaged(const fs::path &dbf)
+{
+    for (const char *tag : {"~rw", "~rwtmp"})
+        for (char kind : {'d', 'm', 'x'})
+            if (existsQuietly(stagePath(dbf, tag, kind))) return true;
+    return false;
 }
 
 bool parseNumber(std::string_view s, double &out)
@@ -234,27 +251,30 @@ bool formatCurrency(Currency c, int width, int dec, std::string &out)
 
 }  // namespace
 
-struct Table::Shared {
-    std::uint32_t count = 0;  // cached record count (exclusive use)
-    std::vector<std::uint32_t> autoincNext;  // by field index
-    std::set<std::uint32_t> lockedRecords;
-    bool tableLocked = false;
-};
 
-fs::path memoPathFor(const fs::path &dbfPath)
+
+namespace {
+
+// The companion file of a table: same name, another extension, in the letter
+// case of the table's own extension (tables copied from Windows may be upper case).
+fs::path companionPath(const fs::path &dbfPath, const char *lowerExt, const char *upperExt)
 {
     fs::path p = dbfPath;
     const std::string ext = dbfPath.extension().string();
-    const bool upper = !ext.empty() && ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
-    p.replace_extension(upper ? ".FPT" : ".fpt");
-    std::error_code ec;
-    if (!fs::exists(p, ec)) {
+    const bool upper = ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
+    p.replace_extension(upper ? upperExt : lowerExt);
+    if (!existsQuietly(p)) {
         fs::path other = dbfPath;
-        other.replace_extension(upper ? ".fpt" : ".FPT");
-        if (fs::exists(other, ec)) return other;
+        other.replace_extension(upper ? lowerExt : upperExt);
+        if (existsQuietly(other)) return other;
     }
     return p;
 }
+
+}  // namespace
+
+fs::path memoPathFor(const fs::path &dbfPath) { return companionPath(dbfPath, ".fpt", ".FPT"); }
+fs::path indexPathFor(const fs::path &dbfPath) { return companionPath(dbfPath, ".cdx", ".CDX"); }
 
 void Table::setDefaultDeletedHidden(bool hidden) { g_defaultDeletedHidden = hidden; }
 
@@ -263,6 +283,9 @@ Table::~Table() { close(); }
 void Table::close()
 {
     if (dbf_ && shared_ && shared_.use_count() == 1) unlockAll();
+    if (cdx_ && cdx_.use_count() == 1) (void)cdx_->flush();
+    cdx_.reset();
+    relations_.clear();
     dbf_.reset();
     memo_.reset();
     shared_.reset();
@@ -373,11 +396,10 @@ Status Table::create(const fs::path &path, std::vector<FieldSpec> fields, const 
 
 // ---------------------------------------------------------------- opening
 
-Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode)
+Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, bool withIndex)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::error_code ec;
-        if (!fs::exists(path, ec) && fs::exists(stagePath(path, "~rw", false), ec)) XB_TRY(recoverRewrite(path));
+        if (!existsQuietly(path) && existsQuietly(stagePath(path, "~rw", 'd'))) XB_TRY(recoverRewrite(path));
         auto f = File::open(path, mode == OpenMode::ReadOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite);
         if (!f) return f.error();
         std::unique_ptr<Table> t(new Table());
@@ -393,9 +415,7 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode)
                                                     (mode == OpenMode::Exclusive ? " or in use" : ""));
         // With the marker held, nobody is rewriting this table: finish what a
         // killed rewrite left, then open the result afresh.
-        const bool staged = fs::exists(stagePath(path, "~rw", false), ec) || fs::exists(stagePath(path, "~rw", true), ec) ||
-                            fs::exists(stagePath(path, "~rwtmp", false), ec);
-        if (staged && mode != OpenMode::ReadOnly && attempt == 0) {
+        if (mode != OpenMode::ReadOnly && attempt == 0 && anyStaged(path)) {
             XB_TRY(recoverRewrite(path));
             continue;
         }
@@ -407,6 +427,7 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode)
             if (!m) return m.error();
             t->memo_ = std::move(*m);
         }
+        if (withIndex && (t->flags_ & 0x01)) XB_TRY(t->openIndex(indexPathFor(path)));
         t->deletedHidden_ = g_defaultDeletedHidden;
         XB_TRY(t->goTop());
         return t;
@@ -421,6 +442,7 @@ Result<std::unique_ptr<Table>> Table::openAgain() const
     t->path_ = path_;
     t->dbf_ = dbf_;
     t->memo_ = memo_;
+    t->cdx_ = cdx_;
     t->shared_ = shared_;
     t->mode_ = mode_;
     t->version_ = version_;
@@ -615,18 +637,34 @@ Status Table::goTop()
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     XB_TRY(refreshCount());
-    XB_TRY(seekVisible(1, +1));
+    if (order_ >= 0) {
+        XB_TRY(cdx_->beginRead());
+        Status st = cursorStart(true);
+        if (st) st = landOnVisible(+1);
+        cdx_->endRead();
+        XB_TRY(st);
+    } else {
+        XB_TRY(seekVisible(1, +1));
+    }
     bof_ = eof_;
-    return {};
+    return syncRelations();
 }
 
 Status Table::goBottom()
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     XB_TRY(refreshCount());
-    XB_TRY(seekVisible(shared_->count, -1));
+    if (order_ >= 0) {
+        XB_TRY(cdx_->beginRead());
+        Status st = cursorStart(false);
+        if (st) st = landOnVisible(-1);
+        cdx_->endRead();
+        XB_TRY(st);
+    } else {
+        XB_TRY(seekVisible(shared_->count, -1));
+    }
     bof_ = eof_;
-    return {};
+    return syncRelations();
 }
 
 Status Table::go(std::uint32_t recno)
@@ -637,7 +675,8 @@ Status Table::go(std::uint32_t recno)
         return makeError(Err::RecordOutOfRange, std::to_string(recno) + " of " + std::to_string(shared_->count));
     XB_TRY(loadRecord(recno));
     bof_ = eof_ = false;
-    return {};
+    cursor_.index = -1;  // the order's cursor finds its way back on the next skip
+    return syncRelations();
 }
 
 Status Table::skip(long n)
@@ -646,15 +685,22 @@ Status Table::skip(long n)
     if (mode_ != OpenMode::Exclusive) XB_TRY(refreshCount());
     if (n == 0) {
         if (!eof_) XB_TRY(loadRecord(recno_));
-        return {};
+        return syncRelations();
+    }
+    if (n > 0 && eof_) return makeError(Err::EndOfFile);
+    if (n < 0 && bof_) return makeError(Err::BeginningOfFile);
+    if (order_ >= 0) {
+        XB_TRY(cdx_->beginRead());
+        Status st = orderedSkip(n);
+        cdx_->endRead();
+        XB_TRY(st);
+        return syncRelations();
     }
     if (n > 0) {
-        if (eof_) return makeError(Err::EndOfFile);
         bof_ = false;
         for (long i = 0; i < n && !eof_; ++i) XB_TRY(seekVisible(recno_ + 1, +1));
-        return {};
+        return syncRelations();
     }
-    if (bof_) return makeError(Err::BeginningOfFile);
     for (long i = 0; i > n; --i) {
         const std::uint32_t here = recno_;
         const bool wasEof = eof_;
@@ -663,15 +709,15 @@ Status Table::skip(long n)
             // Nothing before: stay on the first visible record, flagged bof.
             if (wasEof) {
                 bof_ = true;  // empty (or all hidden): stays at end
-                return {};
+                return syncRelations();
             }
             XB_TRY(loadRecord(here));
             eof_ = false;
             bof_ = true;
-            return {};
+            return syncRelations();
         }
     }
-    return {};
+    return syncRelations();
 }
 
 // ---------------------------------------------------------------- values
@@ -1050,10 +1096,32 @@ Status Table::replace(const std::vector<Assignment> &assignments)
 {
     XB_TRY(requireWritable());
     if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
-    for (const auto &a : assignments)
+    std::vector<int> changed;
+    for (const auto &a : assignments) {
         if (a.first < 0 || a.first >= fieldCount()) return makeError(Err::FieldNotFound, "#" + std::to_string(a.first));
+        changed.push_back(a.first);
+    }
     return withRecordLock([&]() -> Status {
         std::string rec = buffer_;
+        // The keys of the record as it was, before a memo is rewritten in place.
+        std::vector<KeyChange> changes;
+        if (cdx_) {
+            XB_TRY(cdx_->beginUpdate());
+        }
+        struct EndUpdate {
+            Table *t;
+            ~EndUpdate()
+            {
+                if (t->cdx_) (void)t->cdx_->endUpdate();
+            }
+        } endUpdate{this};
+        if (cdx_) {
+            for (int tag : affectedTags(&changed, false)) {
+                auto k = keyOf(tag, buffer_, recno_);
+                if (!k) return k.error();
+                changes.push_back({tag, std::move(*k), {}});
+            }
+        }
         // Plain fields first: a value that does not fit stops the change before
         // any memo block is rewritten.
         for (int pass = 0; pass < 2; ++pass)
@@ -1061,8 +1129,17 @@ Status Table::replace(const std::vector<Assignment> &assignments)
                 const FieldInfo &f = fields_[std::size_t(i)];
                 if (isMemoType(f.spec.type) == (pass == 1)) XB_TRY(encode(f, v, rec, false));
             }
+        if (cdx_) {
+            for (auto &ch : changes) {
+                auto k = keyOf(ch.tag, rec, recno_);
+                if (!k) return k.error();
+                ch.after = std::move(*k);
+            }
+            XB_TRY(checkCandidates(changes, recno_));
+        }
         XB_TRY(writeRecord(recno_, rec));
         buffer_ = std::move(rec);
+        if (cdx_) XB_TRY(applyKeyChanges(changes, recno_));
         return {};
     });
 }
@@ -1126,6 +1203,24 @@ Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
         }
         descriptorUpdates.emplace_back(static_cast<int>(at + 19), next);
     }
+    // The keys, checked against candidate tags before anything is written.
+    std::vector<KeyChange> changes;
+    if (cdx_) XB_TRY(cdx_->beginUpdate());
+    struct EndUpdate {
+        Table *t;
+        ~EndUpdate()
+        {
+            if (t->cdx_) (void)t->cdx_->endUpdate();
+        }
+    } endUpdate{this};
+    if (cdx_) {
+        for (int tag = 0; tag < static_cast<int>(cdx_->tags().size()); ++tag) {
+            auto k = keyOf(tag, rec, count + 1);
+            if (!k) return k.error();
+            changes.push_back({tag, {}, std::move(*k)});
+        }
+        XB_TRY(checkCandidates(changes, count + 1));
+    }
     // The record and the end marker, then the header that counts it.
     std::string tail = rec;
     tail.push_back(0x1A);
@@ -1139,26 +1234,46 @@ Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
     buffer_ = std::move(rec);
     recno_ = count + 1;
     bof_ = eof_ = false;
-    return {};
+    cursor_.index = -1;
+    if (cdx_) XB_TRY(applyKeyChanges(changes, recno_));
+    return syncRelations();
 }
 
-Status Table::markDeleted()
+Status Table::markDeleted() { return setDeletedFlag(true); }
+Status Table::recall() { return setDeletedFlag(false); }
+
+Status Table::setDeletedFlag(bool deleted)
 {
     XB_TRY(requireWritable());
     if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
     return withRecordLock([&]() -> Status {
-        buffer_[0] = '*';
-        return dbf_->writeAt(headerLen_ + std::uint64_t(recno_ - 1) * recordLen_, "*", 1);
-    });
-}
-
-Status Table::recall()
-{
-    XB_TRY(requireWritable());
-    if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
-    return withRecordLock([&]() -> Status {
-        buffer_[0] = ' ';
-        return dbf_->writeAt(headerLen_ + std::uint64_t(recno_ - 1) * recordLen_, " ", 1);
+        std::string rec = buffer_;
+        rec[0] = deleted ? '*' : ' ';
+        if (rec == buffer_) return {};
+        // Keys change only for tags that look at DELETED() (or anything but fields).
+        std::vector<KeyChange> changes;
+        if (cdx_) XB_TRY(cdx_->beginUpdate());
+        struct EndUpdate {
+            Table *t;
+            ~EndUpdate()
+            {
+                if (t->cdx_) (void)t->cdx_->endUpdate();
+            }
+        } endUpdate{this};
+        if (cdx_) {
+            for (int tag : affectedTags(nullptr, true)) {
+                auto before = keyOf(tag, buffer_, recno_);
+                if (!before) return before.error();
+                auto after = keyOf(tag, rec, recno_);
+                if (!after) return after.error();
+                changes.push_back({tag, std::move(*before), std::move(*after)});
+            }
+            XB_TRY(checkCandidates(changes, recno_));
+        }
+        XB_TRY(dbf_->writeAt(headerLen_ + std::uint64_t(recno_ - 1) * recordLen_, rec.data(), 1));
+        buffer_ = std::move(rec);
+        if (cdx_) XB_TRY(applyKeyChanges(changes, recno_));
+        return {};
     });
 }
 
@@ -1171,13 +1286,14 @@ Status Table::zap()
     const char eofMark = 0x1A;
     XB_TRY(dbf_->writeAt(headerLen_, &eofMark, 1));
     if (memo_) XB_TRY(memo_->reset());
+    if (cdx_) XB_TRY(resetIndex(tagDefs()));
     return goTop();
 }
 
 Status Table::pack()
 {
     XB_TRY(requireExclusive("pack"));
-    return rewrite(fieldSpecs(), true);
+    return rewrite(fieldSpecs(), true, tagDefs());
 }
 
 Status Table::addField(FieldSpec spec)
@@ -1199,17 +1315,15 @@ Status Table::alterField(std::string_view name, FieldSpec spec)
 Status Table::changeStructure(std::vector<FieldSpec> fields)
 {
     XB_TRY(requireExclusive("changing the structure"));
-    return rewrite(std::move(fields), false);
+    return rewrite(std::move(fields), false, tagDefs());
 }
 
 // Writes the table anew into staging files and renames them into place.
-Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted)
+Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const std::vector<TagDef> &tags)
 {
     if (shared_.use_count() > 1)
         return makeError(Err::FileInUse, path_.filename().string() + " is open under another alias");
-    const fs::path tmpDbf = stagePath(path_, "~rwtmp", false);
-    const fs::path readyDbf = stagePath(path_, "~rw", false);
-    const fs::path readyFpt = stagePath(path_, "~rw", true);
+    const fs::path tmpDbf = stagePath(path_, "~rwtmp", 'd');
     XB_TRY(recoverRewrite(path_));  // stale staging files of an earlier crash
 
     CreateOptions opts;
@@ -1218,9 +1332,11 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted)
     opts.overwrite = true;
     XB_TRY(create(tmpDbf, newFields, opts));
     const fs::path tmpFpt = memoPathFor(tmpDbf);
+    const fs::path tmpCdx = indexPathFor(tmpDbf);
     auto cleanup = [&]() {
         removeQuietly(tmpDbf);
         removeQuietly(tmpFpt);
+        removeQuietly(tmpCdx);
     };
     auto opened = open(tmpDbf, OpenMode::Exclusive);
     if (!opened) {
@@ -1238,10 +1354,6 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted)
     }
     const bool sameLayout = fieldSpecs() == nt->fieldSpecs() && !fields_.empty();
 
-    const auto savedHidden = deletedHidden_;
-    auto savedFilter = std::move(filter_);
-    deletedHidden_ = false;
-    filter_ = nullptr;
     Status st = refreshCount();
     const std::uint32_t count = shared_->count;
     for (std::uint32_t r = 1; st && r <= count; ++r) {
@@ -1251,22 +1363,20 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted)
         if (dropDeleted && del) continue;
         std::vector<Assignment> values;
         for (const auto &[ni, oi] : map) {
-            const FieldInfo &of = fields_[std::size_t(oi)];
-            auto v = decode(of, buffer_);
+            auto v = decode(fields_[std::size_t(oi)], buffer_);
             if (!v) {
                 st = v.error();
                 break;
             }
-            if (sameLayout) {
-                values.emplace_back(ni, std::move(*v));
-            } else {
-                values.emplace_back(ni, convertValue(*v, nt->field(ni).spec));
-            }
+            values.emplace_back(ni, sameLayout ? std::move(*v) : convertValue(*v, nt->field(ni).spec));
         }
         if (st) st = nt->append(values, del);
     }
-    deletedHidden_ = savedHidden;
-    filter_ = std::move(savedFilter);
+    // The tags, built afresh over the new records.
+    for (const auto &tag : tags) {
+        if (!st) break;
+        st = nt->createTag(tag);
+    }
     if (st) st = nt->sync();
     if (!st) {
         nt.reset();
@@ -1275,29 +1385,41 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted)
         return st;
     }
 
-    // Commit: memo file to its ready name, table to its ready name, then both into
-    // place, the memo file first. Open roll-forward finishes a crash after the
-    // memo file is in place (only the ready table is left).
+    // Staged: memo file and index to their ready names, then the table (which
+    // marks the set complete); then each into place, the table last.
     const bool newMemo = nt->hasMemo();
+    const bool newIndex = nt->hasIndex();
+    const fs::path readyDbf = stagePath(path_, "~rw", 'd');
+    const fs::path readyFpt = stagePath(path_, "~rw", 'm');
+    const fs::path readyCdx = stagePath(path_, "~rw", 'x');
     const fs::path finalFpt = memoPathFor(path_);
-    if (newMemo) st = renameFile(tmpFpt, readyFpt);
+    const fs::path finalCdx = indexPathFor(path_);
+    if (nt->cdx_) st = nt->cdx_->flush();
+    nt->cdx_.reset();
+    nt->memo_.reset();
+    if (st && newMemo) st = renameFile(tmpFpt, readyFpt);
+    if (st && newIndex) st = renameFile(tmpCdx, readyCdx);
     if (st) st = renameFile(tmpDbf, readyDbf);
     if (!st) {
         nt.reset();
         cleanup();
         removeQuietly(readyDbf);
         removeQuietly(readyFpt);
+        removeQuietly(readyCdx);
         (void)goTop();
         return st;
     }
     const bool oldMemo = hasMemo();
+    const bool oldIndex = cdx_ != nullptr || existsQuietly(finalCdx);
+    cdx_.reset();
     if (newMemo) st = renameFile(readyFpt, finalFpt);
+    if (st && newIndex) st = renameFile(readyCdx, finalCdx);
     if (st) st = renameFile(readyDbf, path_);
-    if (!st) return st;  // the next open finishes or undoes it
+    if (!st) return st;  // the next open finishes it
     if (oldMemo && !newMemo) removeQuietly(finalFpt);
+    if (oldIndex && !newIndex) removeQuietly(finalCdx);
 
     // Take over the new files; the old descriptors (and their locks) go.
-    nt->memo_.reset();
     std::shared_ptr<MemoFile> memo;
     if (newMemo) {
         auto m = MemoFile::open(finalFpt, true, false);
@@ -1317,12 +1439,18 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted)
     nullFlagsLength_ = nt->nullFlagsLength_;
     nullFlagsDescriptor_ = nt->nullFlagsDescriptor_;
     descriptorOfField_ = std::move(nt->descriptorOfField_);
+    shared_->tags.clear();
+    if (newIndex) XB_TRY(openIndex(finalCdx));
+    const std::string keepOrder = orderName_;
+    order_ = -1;
+    if (!keepOrder.empty() && cdx_ && cdx_->findTag(keepOrder) >= 0) XB_TRY(setOrder(keepOrder, orderDescending_));
     return goTop();
 }
 
 Status Table::sync()
 {
     if (!dbf_) return {};
+    if (cdx_) XB_TRY(cdx_->flush());
     if (mode_ != OpenMode::ReadOnly) XB_TRY(dbf_->sync());
     if (memo_ && mode_ != OpenMode::ReadOnly) XB_TRY(memo_->sync());
     return {};
@@ -1452,6 +1580,7 @@ std::vector<std::string> Table::verify()
             }
         }
     }
+    verifyIndex(problems);
     return problems;
 }
 

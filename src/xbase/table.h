@@ -22,9 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "xbase/cdx.h"
 #include "xbase/error.h"
+#include "xbase/expr.h"
 #include "xbase/field.h"
 #include "xbase/file.h"
+#include "xbase/key.h"
 #include "xbase/memofile.h"
 #include "xbase/value.h"
 
@@ -53,6 +56,17 @@ struct CreateOptions {
 // One assignment of a replace or append: field index and new value.
 using Assignment = std::pair<int, Value>;
 
+// An index tag as the program asks for it.
+struct TagDef {
+    std::string name;     // at most 10 characters
+    std::string keyExpr;  // e.g. "UPPER(id_own)"
+    std::string forExpr;  // empty: every record
+    bool descending = false;
+    bool unique = false;     // only the first record of each key
+    bool candidate = false;  // no two records may share a key (error 1884)
+    friend bool operator==(const TagDef &, const TagDef &) = default;
+};
+
 class Table {
 public:
     ~Table();
@@ -62,8 +76,9 @@ public:
     // Creates an empty table (and its memo file when a field needs one).
     static Status create(const std::filesystem::path &path, std::vector<FieldSpec> fields,
                          const CreateOptions &options = {});
+    // withIndex false leaves the structural index closed (to rebuild a damaged one).
     static Result<std::unique_ptr<Table>> open(const std::filesystem::path &path,
-                                               OpenMode mode = OpenMode::Exclusive);
+                                               OpenMode mode = OpenMode::Exclusive, bool withIndex = true);
     // The same file once more, under another alias: shares the open file (and its
     // locks) with this one, with its own record pointer.
     Result<std::unique_ptr<Table>> openAgain() const;
@@ -89,6 +104,42 @@ public:
     std::uint16_t headerLength() const { return headerLen_; }
     std::uint16_t recordLength() const { return recordLen_; }
 
+    // ---- the structural index (.cdx beside the table)
+    std::filesystem::path indexPath() const;
+    bool hasIndex() const { return cdx_ != nullptr; }
+    std::vector<TagDef> tagDefs() const;
+    // Builds a tag over every record (exclusive use only).
+    Status createTag(const TagDef &def);
+    Status deleteTag(std::string_view name);
+    // Drops the index and packs the table, then builds the given tags (the
+    // current ones when none are given) afresh; all in staging files.
+    Status reindex(std::vector<TagDef> tags = {});
+
+    // ---- order and search
+    // Navigation follows the tag; "" returns to record order. descending overrides the tag's own direction.
+    Status setOrder(std::string_view tag, std::optional<bool> descending = {});
+    std::string order() const;
+    // Finds the first visible record whose key begins with the value (a text
+    // shorter than the key matches every key it begins); found() tells. Without
+    // soft, a miss goes to end of file; with soft, to the next greater key.
+    Result<bool> seek(const Value &key, bool soft = false);
+    bool found() const { return found_; }
+    // The first visible record from the top meeting the condition; continueLocate() the next.
+    Result<bool> locate(Expr condition);
+    Result<bool> continueLocate();
+    // A filter written as an expression (bound values go in as parameters).
+    void setFilter(Expr condition);
+    // One-to-many: whenever this table moves, child seeks key (evaluated here) in its order.
+    Status setRelation(Expr key, Table *child);
+    void clearRelations();
+    // In a child: whether the record matches the parent's key, and the next one that does.
+    bool inRelation();
+    Status skipInRelation();
+    // Over the visible records meeting the condition (all when null); the position is kept.
+    Result<std::uint64_t> count(const Expr *condition = nullptr);
+    Result<Value> sum(const Expr &value, const Expr *condition = nullptr);
+    Result<Value> max(const Expr &value, const Expr *condition = nullptr);
+
     // ---- the record pointer
     // Number of records in the file, deleted ones included (refreshed in shared use).
     std::uint32_t recordCount();
@@ -107,6 +158,7 @@ public:
     static void setDefaultDeletedHidden(bool hidden);
     // An extra condition records must meet to be visible; empty clears it.
     void setFilter(std::function<bool(Table &)> filter) { filter_ = std::move(filter); }
+    void clearFilter() { filter_ = nullptr; }
     bool visible();  // the current record passes the deleted switch and the filter
 
     // ---- reading the current record (error 4 at end of file)
@@ -173,13 +225,46 @@ private:
     void setMemoBlock(const FieldInfo &f, std::string &record, std::uint32_t block) const;
     Status writeRecord(std::uint32_t recno, const std::string &record);
     Status withRecordLock(const std::function<Status()> &change);
+    Status setDeletedFlag(bool deleted);
     Status retryLock(std::uint64_t offset, std::uint64_t length);
     Status lockHeader();
     void unlockHeader();
     Status writeHeaderCount(std::uint32_t count);
     Status requireExclusive(const char *what) const;
     Status requireWritable() const;
-    Status rewrite(std::vector<FieldSpec> newFields, bool dropDeleted);
+    Status rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const std::vector<TagDef> &tags);
+
+    // index internals (table_index.cpp)
+    struct TagRuntime {
+        Expr key;
+        Expr forCond;
+        bool hasFor = false;
+        bool bareInteger = false;
+        KeySpec spec;
+    };
+    Status openIndex(const std::filesystem::path &path);
+    Status compileTags();
+    Result<TagRuntime> compileTag(const std::string &keyExpr, const std::string &forExpr);
+    Result<Value> evalOn(const Expr &e, const std::string &record, std::uint32_t recno);
+    // The tag's key for a record, or nothing when its FOR condition excludes it.
+    Result<std::optional<std::string>> keyOf(int tag, const std::string &record, std::uint32_t recno);
+    struct KeyChange {
+        int tag;
+        std::optional<std::string> before, after;
+    };
+    // The tags whose key or FOR condition may change when these fields change
+    // (all fields when null) or when the deleted flag changes.
+    std::vector<int> affectedTags(const std::vector<int> *changedFields, bool deletedChanged) const;
+    Status checkCandidates(const std::vector<KeyChange> &changes, std::uint32_t recno);
+    Status applyKeyChanges(const std::vector<KeyChange> &changes, std::uint32_t recno);
+    bool orderAscending() const;
+    Status cursorStart(bool top);
+    Status cursorStep(int direction);
+    Status landOnVisible(int direction);
+    Status orderedSkip(long n);
+    Status syncRelations();
+    Status resetIndex(const std::vector<TagDef> &tags);
+    void verifyIndex(std::vector<std::string> &problems);
 
     std::filesystem::path path_;
     std::shared_ptr<File> dbf_;
@@ -207,9 +292,25 @@ private:
     bool deletedHidden_ = false;
     std::function<bool(Table &)> filter_;
     int lockRetries_ = 50;
+
+    std::shared_ptr<CdxFile> cdx_;
+    int order_ = -1;  // tag index, -1: record order
+    std::string orderName_;
+    std::optional<bool> orderDescending_;
+    CdxFile::Cursor cursor_;
+    bool found_ = false;
+    std::optional<Expr> locate_;
+    struct Relation {
+        Expr key;
+        Table *child;
+    };
+    std::vector<Relation> relations_;
+    std::optional<std::string> relationKey_;  // set in a child by its parent
 };
 
 // Where a table's memo file is: beside it, extension .fpt in the same letter case.
 std::filesystem::path memoPathFor(const std::filesystem::path &dbfPath);
+// Where its structural index is: .cdx in the same letter case.
+std::filesystem::path indexPathFor(const std::filesystem::path &dbfPath);
 
 }  // namespace xbase

@@ -156,21 +156,22 @@ TEST(Structure, AnInterruptedRewriteIsFinishedOrUndoneOnOpen)
         if (readyDbf) fs::copy_file(dir / "new.dbf", dir / "t~rw.dbf");
         writeFile(dir / "t~rwtmp.dbf", "half written");
     };
-    // Killed after the new memo file went into place: the new table follows it.
-    stage(true, false, true);
-    {
+    struct Case {
+        const char *when;
+        bool newFptInPlace, readyFpt, readyDbf;
+        std::uint32_t records;  // 4: the packed table, 6: the old one
+    } cases[] = {
+        {"while writing the memo file", false, false, false, 6},
+        {"with the new memo file staged", false, true, false, 6},
+        {"with everything staged", false, true, true, 4},
+        {"after the memo file went into place", true, false, true, 4},
+    };
+    for (const auto &c : cases) {
+        stage(c.newFptInPlace, c.readyFpt, c.readyDbf);
         auto t = openTable(dir / "t.dbf");
-        ASSERT_TRUE(t);
-        EXPECT_EQ(t->recordCount(), 4u);
-        EXPECT_TRUE(t->verify().empty());
-    }
-    // Killed before: both staged files go, the old table stays.
-    stage(false, true, true);
-    {
-        auto t = openTable(dir / "t.dbf");
-        ASSERT_TRUE(t);
-        EXPECT_EQ(t->recordCount(), 6u);
-        EXPECT_TRUE(t->verify().empty());
+        ASSERT_TRUE(t) << c.when;
+        EXPECT_EQ(t->recordCount(), c.records) << c.when;
+        EXPECT_TRUE(t->verify().empty()) << c.when;
     }
     EXPECT_FALSE(fs::exists(dir / "t~rw.dbf"));
     EXPECT_FALSE(fs::exists(dir / "t~rw.fpt"));

@@ -1,0 +1,151 @@
+// The .cdx compound index file: a tag directory and one B-tree per tag, in
+// 512-byte pages, with compact (compressed) leaf nodes.
+//
+// This class knows pages, nodes and keys; what a key means (its expression, its
+// type) is the table's business. Keys are fixed-length byte strings compared
+// with memcmp, ties broken by record number.
+//
+// Exclusive use caches pages and writes them back on flush(); shared use writes
+// through at the end of each update, under the file's update lock, and drops its
+// cache when another process has changed the file (the change counter).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xbase/error.h"
+#include "xbase/file.h"
+
+namespace xbase {
+
+struct CdxEntry {
+    std::string key;
+    std::uint32_t recno = 0;
+};
+
+class CdxFile {
+public:
+    static constexpr std::uint8_t kUnique = 0x01;
+    static constexpr std::uint8_t kCandidate = 0x04;  // with kUnique
+    static constexpr std::uint8_t kHasFor = 0x08;
+
+    struct Tag {
+        std::string name;  // upper case, at most 10 characters
+        std::uint32_t header = 0;
+        std::uint32_t root = 0;
+        std::uint16_t keyLength = 0;
+        std::uint8_t options = 0;
+        bool descending = false;
+        std::string keyExpr;
+        std::string forExpr;
+        char pad = ' ';  // 0x20 for character keys, 0 otherwise; set by the table
+        bool unique() const { return options & kUnique; }
+        bool candidate() const { return (options & (kUnique | kCandidate)) == (kUnique | kCandidate); }
+    };
+
+    // A position in a tag: a leaf and an entry in it, with the decoded leaf.
+    struct Cursor {
+        int tag = -1;
+        std::uint32_t leaf = 0;
+        int index = -1;  // -1: not positioned
+        std::vector<CdxEntry> entries;
+        std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF;
+        std::uint64_t generation = 0;
+        bool valid() const { return index >= 0 && index < static_cast<int>(entries.size()); }
+        const CdxEntry &entry() const { return entries[std::size_t(index)]; }
+    };
+
+    ~CdxFile();
+    static Result<std::unique_ptr<CdxFile>> open(const std::filesystem::path &path, bool writable, bool shared);
+    // A new, empty compound index (overwrites).
+    static Result<std::unique_ptr<CdxFile>> create(const std::filesystem::path &path);
+
+    const std::filesystem::path &path() const { return file_->path(); }
+    const std::vector<Tag> &tags() const { return tags_; }
+    int findTag(std::string_view name) const;
+    void setPad(int tag, char pad) { tags_[std::size_t(tag)].pad = pad; }
+
+    // Adds a tag built from entries sorted by (key, recno).
+    Status addTag(Tag def, const std::vector<CdxEntry> &sorted);
+    Status removeTag(std::string_view name);
+
+    // Key maintenance. insert() of a unique tag skips a key already present.
+    Status insert(int tag, const std::string &key, std::uint32_t recno);
+    // Removes the entry; absent entries are ignored (returns false).
+    Result<bool> remove(int tag, const std::string &key, std::uint32_t recno);
+    // Whether a key is present (any record), and which record holds it first.
+    Result<std::uint32_t> findKey(int tag, const std::string &key);
+
+    // Reading in key order (ascending; a descending tag is walked backwards by the table).
+    Status first(int tag, Cursor &c);
+    Status last(int tag, Cursor &c);
+    // First entry >= (key, recno); not valid when there is none.
+    Status seek(int tag, std::string_view key, std::uint32_t recno, Cursor &c);
+    Status next(Cursor &c);
+    Status prev(Cursor &c);
+    // Whether the cursor still matches the file (no change since it was placed).
+    bool current(const Cursor &c) const { return c.generation == generation_; }
+
+    // Every entry of a tag in order; for checks.
+    Result<std::vector<CdxEntry>> all(int tag);
+
+    // Update brackets: in shared use they take the file's update lock and check
+    // the change counter; end() writes, counts the change and unlocks.
+    Status beginRead();
+    void endRead();
+    Status beginUpdate();
+    Status endUpdate();
+    Status flush();
+
+private:
+    struct Page {
+        unsigned char bytes[512];
+        bool dirty = false;
+    };
+    struct Node {
+        std::uint32_t offset = 0;
+        std::uint16_t attr = 0;
+        std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF;
+        std::vector<CdxEntry> entries;
+        std::vector<std::uint32_t> children;  // interior nodes
+        bool leaf() const { return attr & 2; }
+        bool root() const { return attr & 1; }
+    };
+
+    CdxFile() = default;
+    Result<Page *> page(std::uint32_t offset);
+    Status writePage(std::uint32_t offset, const unsigned char *bytes);
+    Result<std::uint32_t> allocate();
+    Status release(std::uint32_t offset);
+    Status readTags();
+    Status readTagHeader(Tag &t);
+    Status writeTagHeader(const Tag &t);
+    Result<Node> loadNode(std::uint32_t offset, std::uint16_t keyLength, char pad);
+    Status storeNode(const Node &n, std::uint16_t keyLength, char pad);
+    bool encode(const Node &n, std::uint16_t keyLength, char pad, unsigned char *out) const;
+    Status setRoot(Tag &t, std::uint32_t root);
+    Status insertIn(Tag &t, const std::string &key, std::uint32_t recno);
+    Result<bool> removeFrom(Tag &t, const std::string &key, std::uint32_t recno);
+    Status build(Tag &t, const std::vector<CdxEntry> &sorted);
+    Status freeTree(std::uint32_t offset, std::uint16_t keyLength, char pad);
+    Status bumpCounter();
+    Status loadLeaf(Cursor &c, std::uint32_t leaf, std::uint16_t keyLength, char pad);
+
+    std::shared_ptr<File> file_;
+    bool shared_ = false;
+    bool writable_ = false;
+    std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
+    std::vector<Tag> tags_;
+    Tag directory_;
+    std::uint32_t counter_ = 0;
+    std::uint64_t generation_ = 1;
+    int updateDepth_ = 0;
+    int readDepth_ = 0;
+};
+
+}  // namespace xbase

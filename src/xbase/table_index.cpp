@@ -1,0 +1,686 @@
+// The table's structural index: tags, keys kept up to date, order, seek,
+// locate, relations and aggregates.
+#include <algorithm>
+#include <cstring>
+
+#include "xbase/convert.h"
+#include "xbase/table.h"
+#include "xbase/table_private.h"
+
+namespace xbase {
+
+namespace fs = std::filesystem;
+
+
+
+namespace {
+
+// Swaps a record into the table's buffer for evaluating an expression on it.
+struct RecordSwap {
+    std::string &buffer;
+    std::uint32_t &recno;
+    bool &eof;
+    std::string savedBuffer;
+    std::uint32_t savedRecno;
+    bool savedEof;
+    RecordSwap(std::string &b, std::uint32_t &r, bool &e, const std::string &record, std::uint32_t newRecno)
+        : buffer(b), recno(r), eof(e), savedBuffer(std::move(b)), savedRecno(r), savedEof(e)
+    {
+        buffer = record;
+        recno = newRecno;
+        eof = false;
+    }
+    ~RecordSwap()
+    {
+        buffer = std::move(savedBuffer);
+        recno = savedRecno;
+        eof = savedEof;
+    }
+};
+
+bool startsWith(const std::string &key, const std::string &prefix)
+{
+    return key.size() >= prefix.size() && std::memcmp(key.data(), prefix.data(), prefix.size()) == 0;
+}
+
+}  // namespace
+
+fs::path Table::indexPath() const { return cdx_ ? cdx_->path() : indexPathFor(path_); }
+
+Status Table::openIndex(const fs::path &path)
+{
+    auto c = CdxFile::open(path, mode_ != OpenMode::ReadOnly, mode_ != OpenMode::Exclusive);
+    if (!c) return c.error();
+    cdx_ = std::move(*c);
+    return compileTags();
+}
+
+Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const std::string &forExpr)
+{
+    TagRuntime rt;
+    auto key = Expr::parse(keyExpr, *this);
+    if (!key) return key.error();
+    rt.key = std::move(*key);
+    if (!forExpr.empty()) {
+        auto cond = Expr::parse(forExpr, *this);
+        if (!cond) return cond.error();
+        rt.forCond = std::move(*cond);
+        rt.hasFor = true;
+    }
+    // A bare integer field gets the 4-byte integer key.
+    const int fi = fieldIndex(keyExpr);
+    rt.bareInteger = fi >= 0 && fields_[std::size_t(fi)].spec.type == FieldType::Integer;
+    // The key's type and length: the expression on a blank record.
+    auto sample = evalOn(rt.key, blankRecord(), 1);
+    if (!sample) return sample.error();
+    auto spec = keySpecFor(*sample, rt.bareInteger);
+    if (!spec) return spec.error();
+    rt.spec = *spec;
+    return rt;
+}
+
+Status Table::compileTags()
+{
+    shared_->tags.clear();
+    if (!cdx_) return {};
+    for (std::size_t i = 0; i < cdx_->tags().size(); ++i) {
+        const auto &t = cdx_->tags()[i];
+        auto rt = compileTag(t.keyExpr, t.forExpr);
+        if (!rt) {
+            return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name + " (\"" + t.keyExpr +
+                                                     "\"): " + rt.error().message);
+        }
+        if (rt->spec.length != t.keyLength)
+            return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name + " has key length " +
+                                                     std::to_string(t.keyLength) + ", its expression gives " +
+                                                     std::to_string(rt->spec.length));
+        cdx_->setPad(static_cast<int>(i), rt->spec.pad());
+        shared_->tags.push_back(std::move(*rt));
+    }
+    return {};
+}
+
+Result<Value> Table::evalOn(const Expr &e, const std::string &record, std::uint32_t recno)
+{
+    RecordSwap swap(buffer_, recno_, eof_, record, recno);
+    return e.eval(*this);
+}
+
+Result<std::optional<std::string>> Table::keyOf(int tag, const std::string &record, std::uint32_t recno)
+{
+    const TagRuntime &rt = shared_->tags.at(std::size_t(tag));
+    RecordSwap swap(buffer_, recno_, eof_, record, recno);
+    if (rt.hasFor) {
+        auto ok = rt.forCond.test(*this);
+        if (!ok) return ok.error();
+        if (!*ok) return std::optional<std::string>();
+    }
+    auto v = rt.key.eval(*this);
+    if (!v) return v.error();
+    auto k = makeKey(rt.spec, *v);
+    if (!k) return k.error();
+    return std::optional<std::string>(std::move(*k));
+}
+
+std::vector<int> Table::affectedTags(const std::vector<int> *changedFields, bool deletedChanged) const
+{
+    std::vector<int> out;
+    for (std::size_t i = 0; i < shared_->tags.size(); ++i) {
+        const TagRuntime &rt = shared_->tags[i];
+        const bool onlyFields = rt.key.dependsOnlyOnFields() && (!rt.hasFor || rt.forCond.dependsOnlyOnFields());
+        bool hit = !onlyFields;
+        if (!hit && !deletedChanged) {
+            if (!changedFields) {
+                hit = true;
+            } else {
+                for (int f : *changedFields) {
+                    const auto &a = rt.key.fieldsRead();
+                    hit |= std::find(a.begin(), a.end(), f) != a.end();
+                    if (rt.hasFor) {
+                        const auto &b = rt.forCond.fieldsRead();
+                        hit |= std::find(b.begin(), b.end(), f) != b.end();
+                    }
+                }
+            }
+        }
+        if (hit) out.push_back(static_cast<int>(i));
+    }
+    return out;
+}
+
+Status Table::checkCandidates(const std::vector<KeyChange> &changes, std::uint32_t recno)
+{
+    for (const auto &ch : changes) {
+        if (!ch.after || ch.after == ch.before) continue;
+        if (!cdx_->tags()[std::size_t(ch.tag)].candidate()) continue;
+        auto holder = cdx_->findKey(ch.tag, *ch.after);
+        if (!holder) return holder.error();
+        if (*holder && *holder != recno)
+            return makeError(Err::UniqueViolated, "tag " + cdx_->tags()[std::size_t(ch.tag)].name);
+    }
+    return {};
+}
+
+Status Table::applyKeyChanges(const std::vector<KeyChange> &changes, std::uint32_t recno)
+{
+    for (const auto &ch : changes) {
+        if (ch.before == ch.after) continue;
+        if (ch.before) {
+            auto r = cdx_->remove(ch.tag, *ch.before, recno);
+            if (!r) return r.error();
+        }
+        if (ch.after) XB_TRY(cdx_->insert(ch.tag, *ch.after, recno));
+    }
+    cursor_.index = -1;
+    return {};
+}
+
+std::vector<TagDef> Table::tagDefs() const
+{
+    std::vector<TagDef> out;
+    if (!cdx_) return out;
+    for (const auto &t : cdx_->tags()) {
+        TagDef d;
+        d.name = t.name;
+        d.keyExpr = t.keyExpr;
+        d.forExpr = t.forExpr;
+        d.descending = t.descending;
+        d.candidate = t.candidate();
+        d.unique = t.unique() && !d.candidate;
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+Status Table::createTag(const TagDef &def)
+{
+    XB_TRY(requireExclusive("creating an index tag"));
+    if (def.name.empty() || def.name.size() > 10)
+        return makeError(Err::InvalidArgument, "tag name '" + def.name + "' must have 1 to 10 characters");
+    for (char c : def.name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return makeError(Err::InvalidArgument, "tag name '" + def.name + "' has a character other than letters, digits and _");
+    if (cdx_ && cdx_->findTag(def.name) >= 0)
+        return makeError(Err::InvalidArgument, "tag " + def.name + " exists already");
+    auto rt = compileTag(def.keyExpr, def.forExpr);
+    if (!rt) return rt.error();
+
+    // Every record, deleted ones too: deletion does not remove a key.
+    std::vector<CdxEntry> entries;
+    XB_TRY(refreshCount());
+    std::string rec(recordLen_, '\0');
+    for (std::uint32_t r = 1; r <= shared_->count; ++r) {
+        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), recordLen_));
+        RecordSwap swap(buffer_, recno_, eof_, rec, r);
+        if (rt->hasFor) {
+            auto ok = rt->forCond.test(*this);
+            if (!ok) return ok.error();
+            if (!*ok) continue;
+        }
+        auto v = rt->key.eval(*this);
+        if (!v) return v.error();
+        auto k = makeKey(rt->spec, *v);
+        if (!k) return k.error();
+        entries.push_back({std::move(*k), r});
+    }
+    std::sort(entries.begin(), entries.end(), [](const CdxEntry &a, const CdxEntry &b) {
+        const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+        return c < 0 || (c == 0 && a.recno < b.recno);
+    });
+    if (def.unique || def.candidate) {
+        const auto dup = std::adjacent_find(entries.begin(), entries.end(),
+                                            [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; });
+        if (def.candidate && dup != entries.end())
+            return makeError(Err::UniqueViolated, "tag " + def.name + ": records " + std::to_string(dup->recno) +
+                                                      " and " + std::to_string((dup + 1)->recno) + " share a key");
+        entries.erase(std::unique(entries.begin(), entries.end(),
+                                  [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; }),
+                      entries.end());
+    }
+
+    if (!cdx_) {
+        auto c = CdxFile::create(indexPathFor(path_));
+        if (!c) return c.error();
+        cdx_ = std::move(*c);
+        // The table header says it has a structural index.
+        flags_ |= 0x01;
+        XB_TRY(dbf_->writeAt(28, &flags_, 1));
+    }
+    CdxFile::Tag t;
+    t.name = def.name;
+    t.keyLength = static_cast<std::uint16_t>(rt->spec.length);
+    t.options = static_cast<std::uint8_t>((def.unique || def.candidate ? CdxFile::kUnique : 0) |
+                                          (def.candidate ? CdxFile::kCandidate : 0));
+    t.descending = def.descending;
+    t.keyExpr = def.keyExpr;
+    t.forExpr = def.forExpr;
+    t.pad = rt->spec.pad();
+    XB_TRY(cdx_->addTag(t, entries));
+    XB_TRY(compileTags());
+    if (!orderName_.empty()) order_ = cdx_->findTag(orderName_);
+    return {};
+}
+
+Status Table::deleteTag(std::string_view name)
+{
+    XB_TRY(requireExclusive("deleting an index tag"));
+    if (!cdx_ || cdx_->findTag(name) < 0) return makeError(Err::TagNotFound, std::string(name));
+    XB_TRY(cdx_->removeTag(name));
+    if (cdx_->tags().empty()) {
+        // No tags left: no index file, and the table says so.
+        const fs::path p = cdx_->path();
+        cdx_.reset();
+        std::error_code ec;
+        fs::remove(p, ec);
+        flags_ &= static_cast<std::uint8_t>(~0x01);
+        XB_TRY(dbf_->writeAt(28, &flags_, 1));
+    }
+    XB_TRY(compileTags());
+    order_ = cdx_ && !orderName_.empty() ? cdx_->findTag(orderName_) : -1;
+    if (order_ < 0) orderName_.clear();
+    return {};
+}
+
+Status Table::resetIndex(const std::vector<TagDef> &tags)
+{
+    const fs::path p = indexPath();
+    cdx_.reset();
+    std::error_code ec;
+    fs::remove(p, ec);
+    flags_ &= static_cast<std::uint8_t>(~0x01);
+    XB_TRY(dbf_->writeAt(28, &flags_, 1));
+    shared_->tags.clear();
+    const std::string keep = orderName_;
+    order_ = -1;
+    for (const auto &t : tags) XB_TRY(createTag(t));
+    if (!keep.empty() && cdx_ && cdx_->findTag(keep) >= 0) XB_TRY(setOrder(keep, orderDescending_));
+    return {};
+}
+
+Status Table::reindex(std::vector<TagDef> tags)
+{
+    XB_TRY(requireExclusive("reindex"));
+    if (tags.empty()) tags = tagDefs();
+    return rewrite(fieldSpecs(), true, tags);
+}
+
+// ------------------------------------------------------------------ order
+
+Status Table::setOrder(std::string_view tag, std::optional<bool> descending)
+{
+    if (tag.empty()) {
+        order_ = -1;
+        orderName_.clear();
+        orderDescending_.reset();
+        return {};
+    }
+    const int i = cdx_ ? cdx_->findTag(tag) : -1;
+    if (i < 0) return makeError(Err::TagNotFound, std::string(tag));
+    order_ = i;
+    orderName_ = cdx_->tags()[std::size_t(i)].name;
+    orderDescending_ = descending;
+    cursor_.index = -1;
+    return {};
+}
+
+std::string Table::order() const { return order_ >= 0 ? orderName_ : std::string(); }
+
+bool Table::orderAscending() const
+{
+    const bool tagDescending = cdx_->tags()[std::size_t(order_)].descending;
+    return !(orderDescending_ ? *orderDescending_ : tagDescending);
+}
+
+Status Table::cursorStart(bool top)
+{
+    return top == orderAscending() ? cdx_->first(order_, cursor_) : cdx_->last(order_, cursor_);
+}
+
+Status Table::cursorStep(int direction)
+{
+    return (direction > 0) == orderAscending() ? cdx_->next(cursor_) : cdx_->prev(cursor_);
+}
+
+// From the cursor on, the first entry whose record is visible; end of file when none.
+Status Table::landOnVisible(int direction)
+{
+    while (cursor_.valid()) {
+        const std::uint32_t r = cursor_.entry().recno;
+        if (r >= 1 && r <= shared_->count) {
+            XB_TRY(loadRecord(r));
+            eof_ = false;
+            if (visible()) {
+                bof_ = false;
+                return {};
+            }
+        }
+        XB_TRY(cursorStep(direction));
+    }
+    eof_ = true;
+    recno_ = shared_->count + 1;
+    buffer_ = blankRecord();
+    return {};
+}
+
+Status Table::orderedSkip(long n)
+{
+    const int direction = n > 0 ? +1 : -1;
+    for (long step = 0; step < (n > 0 ? n : -n); ++step) {
+        if (eof_) {
+            // Backwards from the end: the last visible record in the order.
+            XB_TRY(cursorStart(false));
+            XB_TRY(landOnVisible(-1));
+            bof_ = eof_;
+            continue;
+        }
+        // Find the current record in the tag (the cursor is stale after changes).
+        bool exact = cdx_->current(cursor_) && cursor_.valid() && cursor_.entry().recno == recno_;
+        if (!exact) {
+            auto key = keyOf(order_, buffer_, recno_);
+            if (!key) return key.error();
+            if (*key) {
+                XB_TRY(cdx_->seek(order_, **key, recno_, cursor_));
+                exact = cursor_.valid() && cursor_.entry().recno == recno_;
+            } else {
+                // Not in the tag (its FOR excludes it): start from the first entry.
+                XB_TRY(cdx_->first(order_, cursor_));
+            }
+        }
+        const std::uint32_t here = recno_;
+        // A cursor that is not on the record already sits on the ascending successor.
+        if (exact || (direction > 0) != orderAscending()) {
+            if (!exact && !cursor_.valid()) {
+                XB_TRY(cdx_->last(order_, cursor_));
+            } else {
+                XB_TRY(cursorStep(direction));
+            }
+        }
+        XB_TRY(landOnVisible(direction));
+        if (eof_ && direction < 0) {
+            // Nothing before: stay on the first record, flagged bof.
+            XB_TRY(loadRecord(here));
+            eof_ = false;
+            bof_ = true;
+            return {};
+        }
+        if (eof_) return {};
+    }
+    return {};
+}
+
+Result<bool> Table::seek(const Value &value, bool soft)
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (order_ < 0) return makeError(Err::TagNotFound, "no index order is set for " + path_.filename().string());
+    const TagRuntime &rt = shared_->tags.at(std::size_t(order_));
+    auto key = makeSearchKey(rt.spec, value);
+    if (!key) return key.error();
+    XB_TRY(refreshCount());
+    XB_TRY(cdx_->beginRead());
+    Status st = cdx_->seek(order_, *key, 0, cursor_);
+    found_ = false;
+    while (st && cursor_.valid() && startsWith(cursor_.entry().key, *key)) {
+        const std::uint32_t r = cursor_.entry().recno;
+        if (r >= 1 && r <= shared_->count) {
+            st = loadRecord(r);
+            if (!st) break;
+            eof_ = false;
+            if (visible()) {
+                found_ = true;
+                bof_ = false;
+                break;
+            }
+        }
+        st = cdx_->next(cursor_);
+    }
+    if (st && !found_) {
+        if (soft && cursor_.valid()) {
+            st = landOnVisible(orderAscending() ? +1 : -1);
+        } else {
+            eof_ = true;
+            recno_ = shared_->count + 1;
+            buffer_ = blankRecord();
+            cursor_.index = -1;
+        }
+    }
+    cdx_->endRead();
+    XB_TRY(st);
+    XB_TRY(syncRelations());
+    return found_;
+}
+
+Result<bool> Table::locate(Expr condition)
+{
+    locate_ = std::move(condition);
+    XB_TRY(goTop());
+    while (!eof_) {
+        auto ok = locate_->test(*this);
+        if (!ok) return ok.error();
+        if (*ok) return found_ = true;
+        XB_TRY(skip(1));
+    }
+    return found_ = false;
+}
+
+Result<bool> Table::continueLocate()
+{
+    if (!locate_) return makeError(Err::InvalidArgument, "continue without a locate");
+    while (!eof_) {
+        XB_TRY(skip(1));
+        if (eof_) break;
+        auto ok = locate_->test(*this);
+        if (!ok) return ok.error();
+        if (*ok) return found_ = true;
+    }
+    return found_ = false;
+}
+
+void Table::setFilter(Expr condition)
+{
+    auto cond = std::make_shared<Expr>(std::move(condition));
+    // An error while testing (a type mismatch in a record) hides the record.
+    filter_ = [cond](Table &t) {
+        auto ok = cond->test(t);
+        return ok && *ok;
+    };
+}
+
+// ------------------------------------------------------------------ relations
+
+Status Table::setRelation(Expr key, Table *child)
+{
+    if (!child || child == this) return makeError(Err::InvalidArgument, "a relation needs another table");
+    if (child->order_ < 0) return makeError(Err::TagNotFound, "the child table of a relation needs an index order");
+    relations_.push_back({std::move(key), child});
+    return syncRelations();
+}
+
+void Table::clearRelations() { relations_.clear(); }
+
+Status Table::syncRelations()
+{
+    for (auto &rel : relations_) {
+        Table &child = *rel.child;
+        if (eof_) {
+            child.relationKey_ = std::string();
+            XB_TRY(child.goBottom());
+            if (!child.eof_) XB_TRY(child.skip(1));
+            continue;
+        }
+        auto v = rel.key.eval(*this);
+        if (!v) return v.error();
+        const TagRuntime &rt = child.shared_->tags.at(std::size_t(child.order_));
+        auto k = makeSearchKey(rt.spec, *v);
+        if (!k) return k.error();
+        child.relationKey_ = *k;
+        auto found = child.seek(*v, false);
+        if (!found) return found.error();
+    }
+    return {};
+}
+
+bool Table::inRelation()
+{
+    if (eof_ || order_ < 0 || !relationKey_) return false;
+    auto key = keyOf(order_, buffer_, recno_);
+    return key && *key && startsWith(**key, *relationKey_);
+}
+
+Status Table::skipInRelation()
+{
+    if (eof_) return makeError(Err::EndOfFile);
+    XB_TRY(skip(1));
+    if (!eof_ && !inRelation()) {
+        eof_ = true;
+        recno_ = recordCount() + 1;
+        buffer_ = blankRecord();
+    }
+    return {};
+}
+
+// ------------------------------------------------------------------ aggregates
+
+namespace {
+
+// Visits the visible records meeting a condition, then puts the table back where it was.
+template <class Fn>
+Status scan(Table &t, const Expr *condition, Fn &&fn)
+{
+    const bool wasEof = t.eof();
+    const std::uint32_t here = t.recno();
+    XB_TRY(t.goTop());
+    while (!t.eof()) {
+        bool take = true;
+        if (condition) {
+            auto ok = condition->test(t);
+            if (!ok) return ok.error();
+            take = *ok;
+        }
+        if (take) XB_TRY(fn());
+        XB_TRY(t.skip(1));
+    }
+    if (!wasEof && here >= 1 && here <= t.recordCount()) return t.go(here);
+    return {};
+}
+
+}  // namespace
+
+Result<std::uint64_t> Table::count(const Expr *condition)
+{
+    std::uint64_t n = 0;
+    XB_TRY(scan(*this, condition, [&]() -> Status {
+        ++n;
+        return {};
+    }));
+    return n;
+}
+
+Result<Value> Table::sum(const Expr &value, const Expr *condition)
+{
+    // Currency adds up exactly; anything else as a number.
+    bool allCurrency = true;
+    std::int64_t exact = 0;
+    double total = 0;
+    XB_TRY(scan(*this, condition, [&]() -> Status {
+        auto v = value.eval(*this);
+        if (!v) return v.error();
+        if (v->isNull()) return {};
+        if (v->kind() == Value::Kind::Currency) {
+            exact += v->currency().raw;
+        } else if (v->kind() == Value::Kind::Number || v->kind() == Value::Kind::Integer) {
+            allCurrency = false;
+            total += v->num();
+        } else {
+            return makeError(Err::TypeMismatch, "sum of a value that is not a number");
+        }
+        return {};
+    }));
+    if (allCurrency) return Value::currency(Currency{exact});
+    return Value::number(total + static_cast<double>(exact) / 10000.0);
+}
+
+Result<Value> Table::max(const Expr &value, const Expr *condition)
+{
+    std::optional<Value> best;
+    std::optional<std::string> bestKey;
+    XB_TRY(scan(*this, condition, [&]() -> Status {
+        auto v = value.eval(*this);
+        if (!v) return v.error();
+        if (v->isNull()) return {};
+        auto spec = keySpecFor(*v, false);
+        if (!spec) return spec.error();
+        auto k = makeKey(*spec, *v);
+        if (!k) return k.error();
+        // Keys compare like the values; texts of other lengths compare padded.
+        if (!bestKey || *k > *bestKey) {
+            bestKey = std::move(*k);
+            best = std::move(*v);
+        }
+        return {};
+    }));
+    return best ? *best : Value::null();
+}
+
+}  // namespace xbase
+
+namespace xbase {
+
+// Every tag against the data: keys in order, and each record holding exactly
+// its key (unique tags: its key is present).
+void Table::verifyIndex(std::vector<std::string> &problems)
+{
+    if (!cdx_) {
+        if (flags_ & 0x01) problems.push_back("the table has a structural index flag but no index is open");
+        return;
+    }
+    if (auto st = cdx_->beginRead(); !st) {
+        problems.push_back(st.error().text());
+        return;
+    }
+    const std::uint32_t count = recordCount();
+    std::string rec(recordLen_, '\0');
+    for (std::size_t t = 0; t < cdx_->tags().size(); ++t) {
+        const auto &tag = cdx_->tags()[t];
+        const std::string where = "tag " + tag.name + ": ";
+        auto entries = cdx_->all(static_cast<int>(t));
+        if (!entries) {
+            problems.push_back(where + entries.error().text());
+            continue;
+        }
+        std::size_t reported = 0;
+        auto report = [&](const std::string &what) {
+            if (reported++ < 5) problems.push_back(where + what);
+        };
+        for (std::size_t i = 1; i < entries->size(); ++i) {
+            const auto &a = (*entries)[i - 1];
+            const auto &b = (*entries)[i];
+            const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+            if (c > 0 || (c == 0 && a.recno >= b.recno)) report("keys out of order at entry " + std::to_string(i + 1));
+        }
+        std::set<std::pair<std::string, std::uint32_t>> present;
+        std::set<std::string> keys;
+        for (const auto &e : *entries) {
+            if (e.recno < 1 || e.recno > count) report("entry points at record " + std::to_string(e.recno) + ", which does not exist");
+            if (!present.insert({e.key, e.recno}).second) report("record " + std::to_string(e.recno) + " is indexed twice");
+            keys.insert(e.key);
+        }
+        std::size_t expected = 0;
+        for (std::uint32_t r = 1; r <= count; ++r) {
+            if (!dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), recordLen_)) break;
+            auto k = keyOf(static_cast<int>(t), rec, r);
+            if (!k) {
+                report("record " + std::to_string(r) + ": " + k.error().text());
+                continue;
+            }
+            if (!*k) continue;
+            ++expected;
+            const bool ok = tag.unique() ? keys.count(**k) > 0 : present.count({**k, r}) > 0;
+            if (!ok) report("record " + std::to_string(r) + " is missing or has a wrong key");
+        }
+        if (!tag.unique() && expected != entries->size())
+            report("holds " + std::to_string(entries->size()) + " keys for " + std::to_string(expected) + " records");
+    }
+    cdx_->endRead();
+}
+
+}  // namespace xbase

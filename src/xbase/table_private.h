@@ -1,0 +1,19 @@
+// State shared by the aliases of one open table (the same open file).
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "xbase/table.h"
+
+namespace xbase {
+
+struct Table::Shared {
+    std::uint32_t count = 0;                 // cached record count (exclusive use)
+    std::vector<std::uint32_t> autoincNext;  // by field index
+    std::set<std::uint32_t> lockedRecords;
+    bool tableLocked = false;
+    std::vector<TagRuntime> tags;  // compiled key and FOR expressions, by tag index
+};
+
+}  // namespace xbase
