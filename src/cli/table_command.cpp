@@ -8,8 +8,10 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/command.h"
@@ -173,6 +175,29 @@ Result<Value> valueFromJson(const FieldInfo &f, const QJsonValue &j, std::uint8_
     return mismatch("a value");
 }
 
+std::string recordJson(Table &tb, const std::vector<std::string> &keys, Error &error)
+{
+    JsonObjectWriter w;
+    for (int i = 0; i < tb.fieldCount(); ++i) {
+        auto v = tb.get(i);
+        if (!v) {
+            error = v.error();
+            return {};
+        }
+        w.rawKey(keys[std::size_t(i)], valueJson(tb.field(i), *v, tb.codePage()));
+    }
+    w.integer("_recno", tb.recno());
+    w.boolean("_deleted", tb.deleted());
+    return w.finish();
+}
+
+std::vector<std::string> jsonKeys(const Table &tb)
+{
+    std::vector<std::string> keys;
+    for (const auto &f : tb.fields()) keys.push_back(QString::fromStdString(f.spec.name).toLower().toStdString());
+    return keys;
+}
+
 // Splits "FILE [--flag] [--opt value]" style arguments.
 struct Args {
     QStringList positional;
@@ -256,7 +281,20 @@ public:
         }
         fields += "]";
         w.raw("fields", fields);
-        w.raw("tags", "[]");
+        std::string tags = "[";
+        for (const auto &t : tb.tagDefs()) {
+            JsonObjectWriter tw;
+            tw.string("name", QString::fromStdString(t.name));
+            tw.string("expr", store::decodeText(t.keyExpr, tb.codePage()));
+            tw.string("for", store::decodeText(t.forExpr, tb.codePage()));
+            tw.boolean("descending", t.descending);
+            tw.boolean("unique", t.unique);
+            tw.boolean("candidate", t.candidate);
+            if (tags.size() > 1) tags += ",";
+            tags += tw.finish();
+        }
+        tags += "]";
+        w.raw("tags", tags);
         if (tb.hasMemo()) w.integer("blocksize", tb.memoBlockSize());
         std::printf("%s\n", w.finish().c_str());
         return kOk;
@@ -266,30 +304,33 @@ public:
 class DumpCmd : public Command {
 public:
     const char *name() const override { return "dump"; }
-    const char *synopsis() const override { return "FILE.dbf [--deleted]"; }
+    const char *synopsis() const override { return "FILE.dbf [--deleted] [--order TAG [--descending]]"; }
     int run(const QStringList &args) override
     {
-        const Args a = splitArgs(args, {});
+        const Args a = splitArgs(args, {QStringLiteral("--order")});
         if (a.positional.size() != 1) return usageError(QStringLiteral("dump needs FILE"));
         for (const auto &f : a.flags)
-            if (f != QLatin1String("--deleted")) return usageError(QStringLiteral("unknown option %1").arg(f));
+            if (f != QLatin1String("--deleted") && f != QLatin1String("--descending"))
+                return usageError(QStringLiteral("unknown option %1").arg(f));
         auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
         Table &tb = **t;
         tb.setDeletedHidden(!a.flags.contains(QStringLiteral("--deleted")));
-        std::vector<std::string> keys;
-        for (const auto &f : tb.fields()) keys.push_back(QString::fromStdString(f.spec.name).toLower().toStdString());
+        if (a.options.contains(QStringLiteral("--order"))) {
+            std::optional<bool> descending;
+            if (a.flags.contains(QStringLiteral("--descending"))) descending = true;
+            if (auto st = tb.setOrder(a.options[QStringLiteral("--order")].toStdString(), descending); !st)
+                return fail(st.error());
+        } else if (a.flags.contains(QStringLiteral("--descending"))) {
+            return usageError(QStringLiteral("--descending needs --order"));
+        }
+        const auto keys = jsonKeys(tb);
         if (auto st = tb.goTop(); !st) return fail(st.error());
         while (!tb.eof()) {
-            JsonObjectWriter w;
-            for (int i = 0; i < tb.fieldCount(); ++i) {
-                auto v = tb.get(i);
-                if (!v) return fail(v.error());
-                w.rawKey(keys[std::size_t(i)], valueJson(tb.field(i), *v, tb.codePage()));
-            }
-            w.integer("_recno", tb.recno());
-            w.boolean("_deleted", tb.deleted());
-            std::printf("%s\n", w.finish().c_str());
+            Error e;
+            const std::string line = recordJson(tb, keys, e);
+            if (e.code != Err::None) return fail(e);
+            std::printf("%s\n", line.c_str());
             if (auto st = tb.skip(1); !st) return fail(st.error());
         }
         return kOk;
@@ -398,6 +439,126 @@ public:
     }
 };
 
+class IndexCmd : public Command {
+public:
+    const char *name() const override { return "index"; }
+    const char *synopsis() const override
+    {
+        return "FILE.dbf TAG \"EXPR\" [--for \"EXPR\"] [--descending] [--unique | --candidate]";
+    }
+    int run(const QStringList &args) override
+    {
+        const Args a = splitArgs(args, {QStringLiteral("--for")});
+        if (a.positional.size() != 3) return usageError(QStringLiteral("index needs FILE, TAG and EXPR"));
+        TagDef def;
+        for (const auto &f : a.flags) {
+            if (f == QLatin1String("--descending"))
+                def.descending = true;
+            else if (f == QLatin1String("--unique"))
+                def.unique = true;
+            else if (f == QLatin1String("--candidate"))
+                def.candidate = true;
+            else
+                return usageError(QStringLiteral("unknown option %1").arg(f));
+        }
+        if (def.unique && def.candidate) return usageError(QStringLiteral("a tag is unique or candidate, not both"));
+        auto t = Table::open(toPath(a.positional[0]), OpenMode::Exclusive);
+        if (!t) return fail(t.error());
+        def.name = a.positional[1].toStdString();
+        def.keyExpr = store::encodeText(a.positional[2], (*t)->codePage());
+        def.forExpr = store::encodeText(a.options.value(QStringLiteral("--for")), (*t)->codePage());
+        if (auto st = (*t)->createTag(def); !st) return fail(st.error());
+        if (auto st = (*t)->sync(); !st) return fail(st.error());
+        return kOk;
+    }
+};
+
+class ReindexCmd : public Command {
+public:
+    const char *name() const override { return "reindex"; }
+    const char *synopsis() const override { return "FILE.dbf"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 1) return usageError(QStringLiteral("reindex needs FILE"));
+        auto t = Table::open(toPath(args[0]), OpenMode::Exclusive);
+        if (!t) return fail(t.error());
+        if (auto st = (*t)->reindex(); !st) return fail(st.error());
+        return kOk;
+    }
+};
+
+class SeekCmd : public Command {
+public:
+    const char *name() const override { return "seek"; }
+    const char *synopsis() const override { return "FILE.dbf TAG KEY"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 3) return usageError(QStringLiteral("seek needs FILE, TAG and KEY"));
+        auto t = Table::open(toPath(args[0]), OpenMode::ReadOnly);
+        if (!t) return fail(t.error());
+        Table &tb = **t;
+        if (auto st = tb.setOrder(args[1].toStdString()); !st) return fail(st.error());
+        // The key as the tag's type wants it: text, a number, a date or a logical.
+        const auto defs = tb.tagDefs();
+        auto expr = Expr::parse(std::find_if(defs.begin(), defs.end(), [&](const TagDef &d) {
+                                    return QString::fromStdString(d.name).compare(args[1], Qt::CaseInsensitive) == 0;
+                                })->keyExpr,
+                                tb);
+        if (!expr) return fail(expr.error());
+        auto sample = expr->eval(tb);
+        Value key = Value::text(store::encodeText(args[2], tb.codePage()));
+        if (sample && sample->kind() != Value::Kind::Text && sample->kind() != Value::Kind::Bytes) {
+            const QString k = args[2];
+            switch (sample->kind()) {
+            case Value::Kind::Date: {
+                const QDate d = QDate::fromString(k, QStringLiteral("yyyy-MM-dd"));
+                if (!d.isValid()) return usageError(QStringLiteral("the key of this tag is a date: YYYY-MM-DD"));
+                key = Value::date(Date::fromYmd(d.year(), d.month(), d.day()));
+                break;
+            }
+            case Value::Kind::Logical: key = Value::logical(k.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0); break;
+            default: {
+                bool ok = false;
+                const double d = k.toDouble(&ok);
+                if (!ok) return usageError(QStringLiteral("the key of this tag is a number"));
+                key = Value::number(d);
+            }
+            }
+        }
+        auto found = tb.seek(key);
+        if (!found) return fail(found.error());
+        if (!*found) return kFailed;
+        Error e;
+        const std::string line = recordJson(tb, jsonKeys(tb), e);
+        if (e.code != Err::None) return fail(e);
+        std::printf("%s\n", line.c_str());
+        return kOk;
+    }
+};
+
+class CountCmd : public Command {
+public:
+    const char *name() const override { return "count"; }
+    const char *synopsis() const override { return "FILE.dbf [--for \"EXPR\"]"; }
+    int run(const QStringList &args) override
+    {
+        const Args a = splitArgs(args, {QStringLiteral("--for")});
+        if (a.positional.size() != 1 || !a.flags.isEmpty()) return usageError(QStringLiteral("count needs FILE"));
+        auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
+        if (!t) return fail(t.error());
+        std::optional<Expr> cond;
+        if (a.options.contains(QStringLiteral("--for"))) {
+            auto e = Expr::parse(store::encodeText(a.options[QStringLiteral("--for")], (*t)->codePage()), **t);
+            if (!e) return fail(e.error());
+            cond = std::move(*e);
+        }
+        auto n = (*t)->count(cond ? &*cond : nullptr);
+        if (!n) return fail(n.error());
+        std::printf("%llu\n", static_cast<unsigned long long>(*n));
+        return kOk;
+    }
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<Command>> tableCommands()
@@ -410,6 +571,10 @@ std::vector<std::unique_ptr<Command>> tableCommands()
     v.push_back(std::make_unique<PackCmd>());
     v.push_back(std::make_unique<ZapCmd>());
     v.push_back(std::make_unique<VerifyCmd>());
+    v.push_back(std::make_unique<IndexCmd>());
+    v.push_back(std::make_unique<ReindexCmd>());
+    v.push_back(std::make_unique<SeekCmd>());
+    v.push_back(std::make_unique<CountCmd>());
     return v;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "xbase/convert.h"
+#include "xbase/numfmt.h"
 #include "xbase/table.h"
 
 namespace xbase {
@@ -117,23 +118,12 @@ std::string formatStr(double value, int length, int decimals)
 {
     if (length < 1) length = 10;
     if (decimals < 0) decimals = 0;
-    // Round half away from zero on the decimal form.
-    char buf[64];
-    const double scale = std::pow(10.0, decimals);
-    double r = std::round(value * scale) / scale;
-    if (r == 0) r = 0;  // no "-0"
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    std::string s = buf;
-    // The C library may use a comma in some locales; the family always uses a point.
-    for (char &c : s)
-        if (c == ',') c = '.';
+    std::string s = formatFixed(value, decimals);
     if (static_cast<int>(s.size()) > length) {
         // Fewer decimals first, then asterisks.
         const auto dot = s.find('.');
         if (dot != std::string::npos && static_cast<int>(dot) <= length) {
-            std::snprintf(buf, sizeof buf, "%.*f", std::max(0, length - static_cast<int>(dot) - 1), r);
-            s = buf;
-            if (!s.empty() && s.back() == '.') s.pop_back();
+            s = formatFixed(value, std::max(0, length - static_cast<int>(dot) - 1));
         }
         if (static_cast<int>(s.size()) > length) return std::string(std::size_t(length), '*');
     }
@@ -288,7 +278,11 @@ private:
                     return {};
                 }
             }
-            return fail("unexpected '.'");
+            // alias.field
+            tok_.type = Token::T::Op;
+            tok_.text = ".";
+            ++pos_;
+            return {};
         }
         static const char *two[] = {"==", "!=", "<>", "<=", ">=", "->", "**"};
         for (const char *t : two)
@@ -706,12 +700,7 @@ std::string transformText(const Value &v, const std::string &picture)
         // A numeric picture: 9 and # take digits, ',' groups, '.' the decimal point.
         const auto dot = picture.find('.');
         const int decimals = dot == std::string::npos ? 0 : int(picture.size() - dot - 1);
-        char buf[64];
-        const double scale = std::pow(10.0, decimals);
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, std::round(std::fabs(v.num()) * scale) / scale);
-        std::string digits = buf;
-        for (char &ch : digits)
-            if (ch == ',') ch = '.';
+        std::string digits = formatFixed(std::fabs(v.num()), decimals);
         const auto dd = digits.find('.');
         std::string whole = digits.substr(0, dd);
         std::string frac = dd == std::string::npos ? "" : digits.substr(dd + 1);
@@ -1083,8 +1072,7 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         if (!v) return v.error();
         auto d = numArg(*a[1], c, "ROUND");
         if (!d) return d.error();
-        const double scale = std::pow(10.0, int(*d));
-        return Value::number(std::round(*v * scale) / scale);
+        return Value::number(roundHalfAway(*v, int(*d)));
     }
     case Fn::Mod: {
         auto x = numArg(*a[0], c, "MOD");
@@ -1197,12 +1185,16 @@ Result<Value> arithmetic(char op, const Value &x, const Value &y)
         return Value::number(double(a - b) / 1000.0);
     }
     if (!isNumeric(x) || !isNumeric(y)) return typeError(std::string("operator ") + op + " on these operands");
-    // Currency stays exact under addition and subtraction.
+    // Currency stays exact under addition and subtraction; the other operand is
+    // taken to four decimals.
     const bool cx = x.kind() == Value::Kind::Currency, cy = y.kind() == Value::Kind::Currency;
-    if ((cx || cy) && (op == '+' || op == '-') && (cx || x.kind() == Value::Kind::Integer) &&
-        (cy || y.kind() == Value::Kind::Integer)) {
-        const std::int64_t a = cx ? x.currency().raw : std::int64_t(x.integer()) * 10000;
-        const std::int64_t b = cy ? y.currency().raw : std::int64_t(y.integer()) * 10000;
+    if ((cx || cy) && (op == '+' || op == '-')) {
+        auto raw = [](const Value &v) -> std::int64_t {
+            if (v.kind() == Value::Kind::Currency) return v.currency().raw;
+            if (v.kind() == Value::Kind::Integer) return std::int64_t(v.integer()) * 10000;
+            return std::llround(roundHalfAway(v.num(), 4) * 10000.0);
+        };
+        const std::int64_t a = raw(x), b = raw(y);
         return Value::currency(Currency{op == '+' ? a + b : a - b});
     }
     const double a = x.num(), b = y.num();

@@ -257,6 +257,7 @@ private:
     std::vector<int> affectedTags(const std::vector<int> *changedFields, bool deletedChanged) const;
     Status checkCandidates(const std::vector<KeyChange> &changes, std::uint32_t recno);
     Status applyKeyChanges(const std::vector<KeyChange> &changes, std::uint32_t recno);
+    Status refillUniqueKey(int tag, const std::string &key, std::uint32_t except);
     bool orderAscending() const;
     Status cursorStart(bool top);
     Status cursorStep(int direction);

@@ -23,10 +23,11 @@ struct RecordSwap {
     std::string savedBuffer;
     std::uint32_t savedRecno;
     bool savedEof;
-    RecordSwap(std::string &b, std::uint32_t &r, bool &e, const std::string &record, std::uint32_t newRecno)
+    // record is taken by value: it may be the buffer itself.
+    RecordSwap(std::string &b, std::uint32_t &r, bool &e, std::string record, std::uint32_t newRecno)
         : buffer(b), recno(r), eof(e), savedBuffer(std::move(b)), savedRecno(r), savedEof(e)
     {
-        buffer = record;
+        buffer = std::move(record);
         recno = newRecno;
         eof = false;
     }
@@ -168,10 +169,27 @@ Status Table::applyKeyChanges(const std::vector<KeyChange> &changes, std::uint32
         if (ch.before) {
             auto r = cdx_->remove(ch.tag, *ch.before, recno);
             if (!r) return r.error();
+            // A unique tag held this key for this record: another record with the
+            // same key takes its place.
+            if (*r && cdx_->tags()[std::size_t(ch.tag)].unique() && !cdx_->tags()[std::size_t(ch.tag)].candidate())
+                XB_TRY(refillUniqueKey(ch.tag, *ch.before, recno));
         }
         if (ch.after) XB_TRY(cdx_->insert(ch.tag, *ch.after, recno));
     }
     cursor_.index = -1;
+    return {};
+}
+
+Status Table::refillUniqueKey(int tag, const std::string &key, std::uint32_t except)
+{
+    std::string rec(recordLen_, '\0');
+    for (std::uint32_t r = 1; r <= shared_->count; ++r) {
+        if (r == except) continue;
+        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), recordLen_));
+        auto k = keyOf(tag, rec, r);
+        if (!k) return k.error();
+        if (*k && **k == key) return cdx_->insert(tag, key, r);
+    }
     return {};
 }
 

@@ -1,0 +1,418 @@
+// The structural compound index: reading FoxPro's files, keeping tags right
+// through every kind of change, order and search, relations.
+#include "test_util.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "xbase/key.h"
+
+using namespace xbase;
+using namespace xbtest;
+
+namespace {
+
+std::vector<std::uint32_t> walk(Table &t)
+{
+    std::vector<std::uint32_t> out;
+    EXPECT_TRUE(t.goTop().ok());
+    while (!t.eof()) {
+        out.push_back(t.recno());
+        if (!t.skip(1)) break;
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> walkBack(Table &t)
+{
+    std::vector<std::uint32_t> out;
+    EXPECT_TRUE(t.goBottom().ok());
+    while (!t.eof()) {
+        out.push_back(t.recno());
+        if (!t.skip(-1) || t.bof()) break;
+    }
+    return out;
+}
+
+void expectVerified(Table &t, const std::string &when)
+{
+    const auto problems = t.verify();
+    EXPECT_TRUE(problems.empty()) << when << ": " << problems.front();
+}
+
+TagDef tag(const std::string &name, const std::string &expr, const std::string &forExpr = {})
+{
+    TagDef d;
+    d.name = name;
+    d.keyExpr = expr;
+    d.forExpr = forExpr;
+    return d;
+}
+
+}  // namespace
+
+TEST(Keys, SortableEncodings)
+{
+    EXPECT_EQ(hex(encodeDouble(0.0)), "80 00 00 00 00 00 00 00");
+    EXPECT_EQ(hex(encodeDouble(-0.0)), "80 00 00 00 00 00 00 00");
+    EXPECT_EQ(hex(encodeDouble(1.0)), "BF F0 00 00 00 00 00 00");
+    EXPECT_EQ(hex(encodeDouble(2.5)), "C0 04 00 00 00 00 00 00");
+    EXPECT_EQ(hex(encodeDouble(-1.0)), "40 0F FF FF FF FF FF FF");
+    EXPECT_EQ(hex(encodeDouble(-2.5)), "3F FB FF FF FF FF FF FF");
+    EXPECT_EQ(decodeDouble(encodeDouble(-123.25)), -123.25);
+    const KeySpec date{KeyType::Date, 8};
+    EXPECT_EQ(hex(*makeKey(date, Value::date(Date::fromYmd(2024, 1, 15)))), "C1 42 C5 52 80 00 00 00");
+    EXPECT_EQ(hex(*makeKey(date, Value::date(Date::fromYmd(2000, 1, 1)))), "C1 42 B4 2C 80 00 00 00");
+    const KeySpec integer{KeyType::Integer, 4};
+    EXPECT_EQ(hex(*makeKey(integer, Value::integer(0))), "80 00 00 00");
+    EXPECT_EQ(hex(*makeKey(integer, Value::integer(-1))), "7F FF FF FF");
+    EXPECT_EQ(hex(*makeKey(integer, Value::integer(1000))), "80 00 03 E8");
+    const KeySpec text{KeyType::Character, 5};
+    EXPECT_EQ(*makeKey(text, Value::text("ab")), "ab   ");
+    EXPECT_EQ(*makeSearchKey(text, Value::text("ab")), "ab");
+    EXPECT_EQ(*makeKey(text, Value::text("abcdefg")), "abcde");
+}
+
+TEST(Index, ReadsACompoundIndexWrittenByFoxPro)
+{
+    TempDir dir;
+    fs::copy_file(fs::path(CURAVEL_TEST_DATA) / "rooms.dbf", dir / "rooms.dbf");
+    fs::copy_file(fs::path(CURAVEL_TEST_DATA) / "rooms.cdx", dir / "rooms.cdx");
+    auto t = openTable(dir / "rooms.dbf", OpenMode::ReadOnly);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(t->hasIndex());
+    const auto defs = t->tagDefs();
+    ASSERT_EQ(defs.size(), 5u);
+    EXPECT_EQ(defs[0].name, "ROOMNAME");
+    EXPECT_EQ(defs[0].keyExpr, "roomname");
+    EXPECT_EQ(defs[2].name, "AUDIO");
+    EXPECT_EQ(defs[2].forExpr, "TRIM(UPPER(facility))==\"AUDIO\"");
+    expectVerified(*t, "as written by FoxPro");
+
+    // Each tag walks the records in key order (ties by record number).
+    for (const auto &d : defs) {
+        ASSERT_OK(t->setOrder(d.name));
+        auto key = Expr::parse(d.keyExpr, *t);
+        auto cond = d.forExpr.empty() ? Result<Expr>(Expr()) : Expr::parse(d.forExpr, *t);
+        ASSERT_OK(key);
+        ASSERT_OK(cond);
+        std::vector<std::pair<std::string, std::uint32_t>> want;
+        ASSERT_OK(t->setOrder(""));
+        ASSERT_OK(t->goTop());
+        while (!t->eof()) {
+            if (cond->empty() || *cond->test(*t)) want.emplace_back(key->eval(*t)->str(), t->recno());
+            ASSERT_OK(t->skip(1));
+        }
+        std::sort(want.begin(), want.end());
+        std::vector<std::uint32_t> wantOrder;
+        for (const auto &w : want) wantOrder.push_back(w.second);
+        ASSERT_OK(t->setOrder(d.name));
+        EXPECT_EQ(walk(*t), wantOrder) << d.name;
+    }
+    ASSERT_OK(t->setOrder("roomname"));
+    auto found = t->seek(Value::text("Mix"));
+    ASSERT_OK(found);
+    EXPECT_TRUE(*found);
+    EXPECT_EQ(textOf(*t, "roomname"), "Mix A");
+}
+
+TEST(Index, TagsFollowEveryKindOfChange)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "name C(24), qty I, price N(10,2), born D, ok L, note M");
+    auto t = openTable(dir / "t.dbf");
+    std::mt19937 rng(7);
+    auto randomName = [&]() {
+        static const char *stems[] = {"vase", "Chair", "TABLE", "ring", "bowl", "", "Silver spoon set"};
+        return std::string(stems[rng() % 7]) + std::to_string(rng() % 400);
+    };
+    for (int i = 0; i < 300; ++i) ASSERT_OK(t->append({{0, text(randomName())}, {1, Value::integer(int(rng() % 2001) - 1000)}}));
+    // Tags built over existing records, then kept up to date.
+    TagDef desc = tag("price_d", "price");
+    desc.descending = true;
+    TagDef uniq = tag("uname", "UPPER(name)");
+    uniq.unique = true;
+    for (const auto &d : {tag("name", "UPPER(name)"), tag("qty", "qty"), desc, tag("born", "born"),
+                          tag("okname", "name", "ok .AND. !DELETED()"), uniq, tag("mixed", "STR(qty, 6) + DTOS(born)"),
+                          tag("memo", "PADR(note, 20)")})
+        ASSERT_OK(t->createTag(d));
+    expectVerified(*t, "after building");
+
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 700; ++i) {
+            const int op = int(rng() % 10);
+            const std::uint32_t n = t->recordCount();
+            if (op < 4 || n == 0) {
+                ASSERT_OK(t->append({{0, text(randomName())},
+                                     {1, Value::integer(int(rng() % 2001) - 1000)},
+                                     {2, num(double(int(rng() % 100000)) / 100 - 500)},
+                                     {3, Value::date(Date::fromYmd(1900 + int(rng() % 130), 1 + int(rng() % 12), 1 + int(rng() % 28)))},
+                                     {4, Value::logical(rng() % 2)},
+                                     {5, text(randomName() + std::string(rng() % 100, 'm'))}}));
+            } else if (op < 8) {
+                ASSERT_OK(t->go(1 + rng() % n));
+                ASSERT_OK(t->replace({{0, text(randomName())}, {4, Value::logical(rng() % 2)}}));
+                if (op == 7) ASSERT_OK(t->replace("note", text(randomName())));
+            } else {
+                ASSERT_OK(t->go(1 + rng() % n));
+                ASSERT_OK(op == 8 ? t->markDeleted() : t->recall());
+            }
+        }
+        expectVerified(*t, "round " + std::to_string(round));
+        if (HasFailure()) return;
+    }
+    t.reset();
+    // Everything survives closing and opening again, and a pack.
+    t = openTable(dir / "t.dbf");
+    expectVerified(*t, "reopened");
+    ASSERT_OK(t->pack());
+    expectVerified(*t, "packed");
+    EXPECT_EQ(t->tagDefs().size(), 8u);
+    // Walking a tag both ways gives mirror images; a descending tag walks high to low.
+    t->setDeletedHidden(true);
+    ASSERT_OK(t->setOrder("price_d"));
+    auto down = walk(*t);
+    auto up = walkBack(*t);
+    std::reverse(up.begin(), up.end());
+    EXPECT_EQ(down, up);
+    ASSERT_GT(down.size(), 100u);
+    ASSERT_OK(t->go(down.front()));
+    const double first = value(*t, "price").num();
+    ASSERT_OK(t->go(down.back()));
+    EXPECT_GE(first, value(*t, "price").num());
+}
+
+TEST(Index, OrderSeekAndVisibility)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "name C(10), id N(5,0)");
+    auto t = openTable(dir / "t.dbf");
+    const char *names[] = {"pear", "Apple", "fig", "apple", "Banana", "fig", "date"};
+    for (int i = 0; i < 7; ++i) ASSERT_OK(t->append({{0, text(names[i])}, {1, num(i + 1)}}));
+    ASSERT_OK(t->createTag(tag("name", "UPPER(name)")));
+    ASSERT_OK(t->createTag(tag("id", "id")));
+    t->setDeletedHidden(true);
+    ASSERT_OK(t->setOrder("NAME"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 4, 5, 7, 3, 6, 1}));
+    // Hidden records drop out of the order too.
+    ASSERT_OK(t->go(4));
+    ASSERT_OK(t->markDeleted());
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 5, 7, 3, 6, 1}));
+    // descending on demand
+    ASSERT_OK(t->setOrder("name", true));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{1, 6, 3, 7, 5, 2}));
+    ASSERT_OK(t->setOrder("name"));
+
+    struct Case {
+        const char *key;
+        bool soft, found;
+        std::uint32_t at;  // 0: end of file
+    } cases[] = {
+        {"FIG", false, true, 3},   {"F", false, true, 3},     {"APPLE", false, true, 2},
+        {"CHERRY", false, false, 0}, {"CHERRY", true, false, 7}, {"ZZZ", true, false, 0},
+        {"", false, true, 2},
+    };
+    for (const auto &c : cases) {
+        auto f = t->seek(Value::text(c.key), c.soft);
+        ASSERT_OK(f);
+        EXPECT_EQ(*f, c.found) << c.key;
+        EXPECT_EQ(t->found(), c.found) << c.key;
+        if (c.at) {
+            EXPECT_EQ(t->recno(), c.at) << c.key;
+        } else {
+            EXPECT_TRUE(t->eof()) << c.key;
+        }
+    }
+    // the deleted "apple" (record 4) is never found; a numeric tag seeks numbers
+    ASSERT_OK(t->setOrder("id"));
+    EXPECT_FALSE(*t->seek(num(4)));
+    EXPECT_TRUE(*t->seek(num(5)));
+    EXPECT_EQ(textOf(*t, "name"), "Banana");
+    // skipping from a record reached by go() continues in the order
+    ASSERT_OK(t->setOrder("name"));
+    ASSERT_OK(t->go(7));
+    ASSERT_OK(t->skip(1));
+    EXPECT_EQ(t->recno(), 3u);
+    ASSERT_OK(t->skip(-2));
+    EXPECT_EQ(t->recno(), 5u);
+    // a changed key moves the record within the order
+    ASSERT_OK(t->replace("name", text("zucchini")));
+    ASSERT_OK(t->skip(1));
+    EXPECT_TRUE(t->eof());
+    ASSERT_OK(t->setOrder(""));
+    EXPECT_ERR(t->seek(Value::text("x")), 1683);
+    EXPECT_ERR(t->setOrder("nosuch"), 1683);
+
+    // locate and continue, count, sum, max
+    auto cond = Expr::parse("'a' $ LOWER(name)", *t);
+    ASSERT_OK(cond);
+    auto hit = t->locate(*cond);
+    ASSERT_OK(hit);
+    EXPECT_TRUE(*hit);
+    EXPECT_EQ(t->recno(), 1u);
+    ASSERT_OK(t->continueLocate());
+    EXPECT_EQ(t->recno(), 2u);
+    ASSERT_OK(t->continueLocate());
+    EXPECT_EQ(t->recno(), 7u);  // 4 is deleted, 5 now reads zucchini
+    EXPECT_FALSE(*t->continueLocate());
+    EXPECT_EQ(*t->count(&*cond), 3u);
+    auto idExpr = Expr::parse("id", *t);
+    ASSERT_OK(idExpr);
+    EXPECT_EQ(t->sum(*idExpr)->num(), 1 + 2 + 3 + 5 + 6 + 7);
+    EXPECT_EQ(t->max(*idExpr)->num(), 7);
+}
+
+TEST(Index, CandidateTagsRefuseDuplicatesAndLeaveTheTableUnchanged)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "code C(6), note M");
+    auto t = openTable(dir / "t.dbf");
+    ASSERT_OK(t->append({{0, text("A1")}}));
+    ASSERT_OK(t->append({{0, text("A2")}}));
+    TagDef cand = tag("code", "UPPER(code)");
+    cand.candidate = true;
+    ASSERT_OK(t->createTag(cand));
+    EXPECT_TRUE(t->tagDefs()[0].candidate);
+    EXPECT_ERR(t->append({{0, text("a1")}, {1, text("memo")}}), 1884);
+    EXPECT_EQ(t->recordCount(), 2u);
+    ASSERT_OK(t->go(2));
+    EXPECT_ERR(t->replace("code", text("a1")), 1884);
+    EXPECT_EQ(textOf(*t, "code"), "A2");
+    ASSERT_OK(t->replace("code", text("a2")));  // its own key, other case: fine
+    expectVerified(*t, "after refusals");
+    // A candidate tag over data that already repeats a key is refused.
+    ASSERT_OK(t->append({{0, text("x")}}));
+    TagDef dup = tag("dup", "LEFT(code, 0) + 'k'");
+    dup.candidate = true;
+    EXPECT_ERR(t->createTag(dup), 1884);
+}
+
+TEST(Index, MissingOrDamagedIndexIsNumberedAndReindexRebuildsIt)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "name C(10), n I");
+    {
+        auto t = openTable(dir / "t.dbf");
+        for (int i = 0; i < 500; ++i) ASSERT_OK(t->append({{0, text("n" + std::to_string(i % 37))}, {1, Value::integer(i)}}));
+        ASSERT_OK(t->createTag(tag("name", "name")));
+        ASSERT_OK(t->createTag(tag("n", "n", "n % 2 = 0")));
+    }
+    const std::string cdx = readFile(dir / "t.cdx");
+    fs::remove(dir / "t.cdx");
+    EXPECT_ERR(Table::open(dir / "t.dbf"), 1707);
+    writeFile(dir / "t.cdx", cdx.substr(0, 700));
+    EXPECT_ERR(Table::open(dir / "t.dbf"), 114);
+    // A tag whose nodes are garbage: the table opens, verify says so.
+    std::string broken = cdx;
+    for (std::size_t i = 2048; i < broken.size(); i += 97) broken[i] = static_cast<char>(broken[i] ^ 0x5A);
+    writeFile(dir / "t.cdx", broken);
+    {
+        auto t = Table::open(dir / "t.dbf");
+        if (t) EXPECT_FALSE((*t)->verify().empty());
+    }
+    // Rebuild from the known tags, the index left closed.
+    auto t = Table::open(dir / "t.dbf", OpenMode::Exclusive, false);
+    ASSERT_OK(t);
+    ASSERT_OK((*t)->reindex({tag("name", "name"), tag("n", "n", "n % 2 = 0")}));
+    expectVerified(**t, "reindexed");
+    ASSERT_OK((*t)->setOrder("n"));
+    EXPECT_EQ(walk(**t).size(), 250u);
+    // deleting every tag removes the file and the table's index flag
+    ASSERT_OK((*t)->deleteTag("name"));
+    ASSERT_OK((*t)->deleteTag("n"));
+    EXPECT_FALSE((*t)->hasIndex());
+    EXPECT_FALSE(fs::exists(dir / "t.cdx"));
+    t->reset();
+    EXPECT_EQ(readFile(dir / "t.dbf")[28] & 1, 0);
+}
+
+TEST(Index, ZapAndStructureChangesKeepTheTags)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "name C(10), n I");
+    auto t = openTable(dir / "t.dbf");
+    for (int i = 0; i < 50; ++i) ASSERT_OK(t->append({{0, text("x" + std::to_string(i))}, {1, Value::integer(i)}}));
+    ASSERT_OK(t->createTag(tag("name", "UPPER(name)")));
+    ASSERT_OK(t->setOrder("name"));
+    ASSERT_OK(t->addField(FieldSpec{"extra", FieldType::Character, 5}));
+    EXPECT_EQ(t->order(), "NAME");
+    expectVerified(*t, "after adding a column");
+    ASSERT_OK(t->zap());
+    expectVerified(*t, "after zap");
+    ASSERT_OK(t->append({{0, text("again")}}));
+    expectVerified(*t, "after zap and append");
+    EXPECT_EQ(t->tagDefs().size(), 1u);
+}
+
+TEST(Index, RelationsWalkEachParentWithItsChildren)
+{
+    TempDir dir;
+    createTable(dir / "object.dbf", "serialno N(6,0), name C(10)");
+    createTable(dir / "comp.dbf", "serialno N(6,0), sale C(10)");
+    auto parent = openTable(dir / "object.dbf");
+    auto child = openTable(dir / "comp.dbf");
+    for (int s : {3, 1, 2}) ASSERT_OK(parent->append({{0, num(s)}, {1, text("obj" + std::to_string(s))}}));
+    for (auto [s, sale] : std::vector<std::pair<int, const char *>>{{2, "b1"}, {3, "c1"}, {2, "b2"}, {3, "c2"}, {3, "c3"}})
+        ASSERT_OK(child->append({{0, num(s)}, {1, text(sale)}}));
+    ASSERT_OK(parent->createTag(tag("serialno", "serialno")));
+    ASSERT_OK(child->createTag(tag("serialno", "serialno")));
+    ASSERT_OK(parent->setOrder("serialno"));
+    ASSERT_OK(child->setOrder("serialno"));
+    auto key = Expr::parse("serialno", *parent);
+    ASSERT_OK(key);
+    ASSERT_OK(parent->setRelation(*key, child.get()));
+    std::string report;
+    ASSERT_OK(parent->goTop());
+    for (; !parent->eof(); (void)parent->skip(1)) {
+        report += textOf(*parent, "name") + ":";
+        for (; !child->eof(); (void)child->skipInRelation()) report += textOf(*child, "sale") + ",";
+        report += " ";
+    }
+    EXPECT_EQ(report, "obj1: obj2:b1,b2, obj3:c1,c2,c3, ");
+}
+
+TEST(Index, TwoProcessesAppendingToAnIndexedTable)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "name C(12), n I");
+    {
+        auto t = openTable(p);
+        ASSERT_OK(t->createTag(tag("name", "name")));
+        ASSERT_OK(t->createTag(tag("n", "n")));
+    }
+    constexpr int kEach = 1500;
+    pid_t kids[2];
+    for (int who = 0; who < 2; ++who) {
+        kids[who] = fork();
+        ASSERT_GE(kids[who], 0);
+        if (kids[who] == 0) {
+            auto r = Table::open(p, OpenMode::Shared);
+            if (!r) _exit(3);
+            (*r)->setLockRetries(1000);
+            for (int i = 0; i < kEach; ++i) {
+                const int n = who * kEach + i;
+                if (!(*r)->append({{0, Value::text("k" + std::to_string(n % 97))}, {1, Value::integer(n)}})) _exit(4);
+                if (i % 3 == 0) {
+                    if (!(*r)->go(1 + std::uint32_t(n) % (*r)->recordCount())) _exit(5);
+                    if (!(*r)->replace(0, Value::text("r" + std::to_string(n % 89)))) _exit(6);
+                }
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t k : kids) {
+        int status = 0;
+        waitpid(k, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    auto t = openTable(p);
+    EXPECT_EQ(t->recordCount(), 2u * kEach);
+    expectVerified(*t, "after two writers");
+    ASSERT_OK(t->setOrder("n"));
+    EXPECT_EQ(walk(*t).size(), 2u * kEach);
+}
