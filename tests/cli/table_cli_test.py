@@ -147,6 +147,53 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("verify finds a short table", rc == 1 and "header counts 2 records but the file holds 1" in out, out)
     expect("a short table still reads what it holds", [r["name"] for r in dump(m)] == ["a"])
 
+    # --- tags: index, info, ordered dump, seek, count, reindex
+    x = os.path.join(tmp, "x.dbf")
+    run("table", "create", x, "name C(10), n I, price N(8,2)")
+    run("table", "load", x, stdin="".join(json.dumps({"name": nm, "n": i, "price": i * 1.5}) + "\n"
+                                          for i, nm in enumerate(["pear", "Apple", "fig", "apple", "Date"])))
+    rc, _, err = run("table", "index", x, "name", "UPPER(name)")
+    expect("index", rc == 0, err)
+    rc, _, err = run("table", "index", x, "dear", "price", "--for", "price > 3", "--descending")
+    expect("index with FOR and descending", rc == 0, err)
+    expect_error("index on an unknown field", ["table", "index", x, "bad", "nosuch"], 1, 12)
+    expect_error("index on an unknown function", ["table", "index", x, "bad", "FROB(name)"], 1, 11)
+    expect_error("index with a bad option", ["table", "index", x, "bad", "name", "--frob"], 2, 11)
+    expect_error("a second tag of the same name", ["table", "index", x, "NAME", "name"], 1, 11)
+    tags = json.loads(run("table", "info", x)[1])["tags"]
+    expect("info lists tags", [t["name"] for t in tags] == ["NAME", "DEAR"] and tags[1]["for"] == "price > 3"
+           and tags[1]["descending"] is True and tags[0]["expr"] == "UPPER(name)", str(tags))
+    expect("dump in tag order", [r["name"] for r in dump(x, "--order", "name")] ==
+           ["Apple", "apple", "Date", "fig", "pear"])
+    expect("dump in a descending FOR tag", [r["n"] for r in dump(x, "--order", "dear")] == [4, 3])
+    expect("dump with the order reversed", [r["n"] for r in dump(x, "--order", "name", "--descending")] ==
+           [0, 2, 4, 3, 1])
+    rc, out, _ = run("table", "seek", x, "name", "FI")
+    expect("seek finds by the beginning of the key", rc == 0 and json.loads(out)["name"] == "fig", out)
+    rc, out, _ = run("table", "seek", x, "name", "grape")
+    expect("seek exits 1 when not found", rc == 1 and out == "", out)
+    rc, out, _ = run("table", "seek", x, "dear", "6")
+    expect("seek a numeric tag", rc == 0 and json.loads(out)["n"] == 4, out)
+    expect_error("seek in a tag that does not exist", ["table", "seek", x, "nosuch", "a"], 1, 1683)
+    rc, out, _ = run("table", "count", x, "--for", "price >= 3 .AND. UPPER(name) = 'A'")
+    expect("count with a condition", rc == 0 and out.strip() == "1", out)
+    rc, out, _ = run("table", "count", x)
+    expect("count", rc == 0 and out.strip() == "5", out)
+    expect_error("count with a bad condition", ["table", "count", x, "--for", "name +"], 1, 11)
+    # a damaged tag: verify says so, reindex mends it
+    cdx_path = os.path.join(tmp, "x.cdx")
+    data = bytearray(open(cdx_path, "rb").read())
+    data[-20:] = b"\xff" * 20  # key bytes of the last tag's leaf
+    open(cdx_path, "wb").write(bytes(data))
+    rc, out, _ = run("table", "verify", x)
+    expect("verify finds a damaged tag", rc == 1 and "tag" in out, out)
+    rc, _, err = run("table", "reindex", x)
+    expect("reindex", rc == 0, err)
+    rc, out, _ = run("table", "verify", x)
+    expect("verify after reindex", rc == 0, out)
+    os.remove(cdx_path)
+    expect_error("missing structural index", ["table", "dump", x], 1, 1707)
+
     # an older FoxPro table (type 0x03) from another program
     got = dump(os.path.join(DATA, "rooms.dbf"))
     expect("reads an older FoxPro table", len(got) == 42 and got[1]["roomname"] == "Bay  1", str(got[:2]))
