@@ -537,29 +537,52 @@ Result<std::uint32_t> CdxFile::findKey(int tag, const std::string &key)
     return std::uint32_t(0);
 }
 
+// From the root to the leaf that holds (or would hold) the probe, reading the
+// interior nodes straight from their pages. path gets (node, entry) per level.
+Result<std::uint32_t> CdxFile::descend(const Tag &t, std::string_view probe, std::uint32_t recno,
+                                       std::vector<std::pair<std::uint32_t, std::size_t>> *trail)
+{
+    const std::size_t size = std::size_t(t.keyLength) + 8;
+    std::uint32_t off = t.root;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto pg = page(off);
+        if (!pg) return pg.error();
+        const unsigned char *b = (*pg)->bytes;
+        const std::uint16_t attr = le16(b);
+        if (attr > 3) return corrupt(path(), "node at " + std::to_string(off) + " has unknown attributes");
+        if (attr & 2) return off;
+        const std::uint16_t count = le16(b + 2);
+        if (count == 0 || 12 + count * size > kPage)
+            return corrupt(path(), "tag " + t.name + " has an impossible interior node");
+        // First entry >= probe, else the last.
+        std::size_t lo = 0, hi = count - 1;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            const unsigned char *e = b + 12 + mid * size;
+            int c = std::memcmp(probe.data(), e, t.keyLength);
+            if (c == 0) {
+                const std::uint32_t r = be32(e + t.keyLength);
+                c = recno == r ? 0 : (recno < r ? -1 : 1);
+            }
+            if (c > 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (trail) trail->emplace_back(off, lo);
+        off = be32(b + 12 + lo * size + t.keyLength + 4);
+    }
+    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+}
+
 Status CdxFile::insertIn(Tag &t, const std::string &key, std::uint32_t recno)
 {
-    struct Step {
-        Node node;
-        std::size_t index;
-    };
-    std::vector<Step> steps;
-    std::uint32_t off = t.root;
-    Node leaf;
-    for (int depth = 0;; ++depth) {
-        if (depth > 64) return corrupt(path(), "tag " + t.name + " is deeper than possible");
-        auto n = loadNode(off, t.keyLength, t.pad);
-        if (!n) return n.error();
-        if (n->leaf()) {
-            leaf = std::move(*n);
-            break;
-        }
-        if (n->entries.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
-        std::size_t i = 0;
-        while (i + 1 < n->entries.size() && compareEntry(key, recno, n->entries[i]) > 0) ++i;
-        off = n->children[i];
-        steps.push_back({std::move(*n), i});
-    }
+    std::vector<std::pair<std::uint32_t, std::size_t>> path;
+    auto leafAt = descend(t, key, recno, &path);
+    if (!leafAt) return leafAt.error();
+    auto loaded = loadNode(*leafAt, t.keyLength, t.pad);
+    if (!loaded) return loaded.error();
+    Node leaf = std::move(*loaded);
     auto pos = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), 0, [&](const CdxEntry &e, int) {
         return compareEntry(key, recno, e) > 0;
     });
@@ -602,9 +625,12 @@ Status CdxFile::insertIn(Tag &t, const std::string &key, std::uint32_t recno)
     std::optional<Node> sibling;
     XB_TRY(writeSplit(leaf, sibling));
     Node child = std::move(leaf);
-    for (std::size_t level = steps.size(); level-- > 0;) {
-        Node &p = steps[level].node;
-        const std::size_t i = steps[level].index;
+    for (std::size_t level = path.size(); level-- > 0;) {
+        auto parent = loadNode(path[level].first, t.keyLength, t.pad);
+        if (!parent) return parent.error();
+        Node &p = *parent;
+        const std::size_t i = path[level].second;
+        if (i >= p.entries.size()) return corrupt(this->path(), "tag " + t.name + " changed under an update");
         const CdxEntry &last = child.entries.back();
         const bool same = p.entries[i].key == last.key && p.entries[i].recno == last.recno && p.children[i] == child.offset;
         if (same && !sibling) return {};
@@ -636,27 +662,12 @@ Status CdxFile::insertIn(Tag &t, const std::string &key, std::uint32_t recno)
 
 Result<bool> CdxFile::removeFrom(Tag &t, const std::string &key, std::uint32_t recno)
 {
-    struct Step {
-        Node node;
-        std::size_t index;
-    };
-    std::vector<Step> steps;
-    std::uint32_t off = t.root;
-    Node leaf;
-    for (int depth = 0;; ++depth) {
-        if (depth > 64) return corrupt(path(), "tag " + t.name + " is deeper than possible");
-        auto n = loadNode(off, t.keyLength, t.pad);
-        if (!n) return n.error();
-        if (n->leaf()) {
-            leaf = std::move(*n);
-            break;
-        }
-        if (n->entries.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
-        std::size_t i = 0;
-        while (i + 1 < n->entries.size() && compareEntry(key, recno, n->entries[i]) > 0) ++i;
-        off = n->children[i];
-        steps.push_back({std::move(*n), i});
-    }
+    std::vector<std::pair<std::uint32_t, std::size_t>> path;
+    auto leafAt = descend(t, key, recno, &path);
+    if (!leafAt) return leafAt.error();
+    auto loaded = loadNode(*leafAt, t.keyLength, t.pad);
+    if (!loaded) return loaded.error();
+    Node leaf = std::move(*loaded);
     auto pos = std::find_if(leaf.entries.begin(), leaf.entries.end(),
                             [&](const CdxEntry &e) { return e.recno == recno && e.key == key; });
     if (pos == leaf.entries.end()) return false;
@@ -679,16 +690,19 @@ Result<bool> CdxFile::removeFrom(Tag &t, const std::string &key, std::uint32_t r
     };
 
     bool removed = false;
-    if (leaf.entries.empty() && !steps.empty()) {
+    if (leaf.entries.empty() && !path.empty()) {
         XB_TRY(unlink(leaf));
         removed = true;
     } else {
         XB_TRY(storeNode(leaf, t.keyLength, t.pad));
     }
     Node child = std::move(leaf);
-    for (std::size_t level = steps.size(); level-- > 0;) {
-        Node &p = steps[level].node;
-        const std::size_t i = steps[level].index;
+    for (std::size_t level = path.size(); level-- > 0;) {
+        auto parent = loadNode(path[level].first, t.keyLength, t.pad);
+        if (!parent) return parent.error();
+        Node &p = *parent;
+        const std::size_t i = path[level].second;
+        if (i >= p.entries.size()) return corrupt(this->path(), "tag " + t.name + " changed under an update");
         if (removed) {
             p.entries.erase(p.entries.begin() + std::ptrdiff_t(i));
             p.children.erase(p.children.begin() + std::ptrdiff_t(i));
@@ -913,31 +927,21 @@ Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor 
     probe.resize(t.keyLength, '\0');  // a short key: the smallest key beginning with it
     c = Cursor{};
     c.tag = tag;
-    std::uint32_t off = t.root;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto n = loadNode(off, t.keyLength, t.pad);
-        if (!n) return n.error();
-        if (n->leaf()) {
-            XB_TRY(loadLeaf(c, off, t.keyLength, t.pad));
-            std::size_t i = 0;
-            while (i < c.entries.size() && compareEntry(probe, recno, c.entries[i]) > 0) ++i;
-            c.index = static_cast<int>(i);
-            while (c.index >= static_cast<int>(c.entries.size())) {
-                if (c.right == kNone) {
-                    c.index = -1;
-                    return {};
-                }
-                XB_TRY(loadLeaf(c, c.right, t.keyLength, t.pad));
-                c.index = 0;
-            }
+    auto leaf = descend(t, probe, recno, nullptr);
+    if (!leaf) return leaf.error();
+    XB_TRY(loadLeaf(c, *leaf, t.keyLength, t.pad));
+    std::size_t i = 0;
+    while (i < c.entries.size() && compareEntry(probe, recno, c.entries[i]) > 0) ++i;
+    c.index = static_cast<int>(i);
+    while (c.index >= static_cast<int>(c.entries.size())) {
+        if (c.right == kNone) {
+            c.index = -1;
             return {};
         }
-        if (n->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
-        std::size_t i = 0;
-        while (i + 1 < n->entries.size() && compareEntry(probe, recno, n->entries[i]) > 0) ++i;
-        off = n->children[i];
+        XB_TRY(loadLeaf(c, c.right, t.keyLength, t.pad));
+        c.index = 0;
     }
-    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+    return {};
 }
 
 Status CdxFile::next(Cursor &c)

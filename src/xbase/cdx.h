@@ -129,6 +129,8 @@ private:
     Status storeNode(const Node &n, std::uint16_t keyLength, char pad);
     bool encode(const Node &n, std::uint16_t keyLength, char pad, unsigned char *out) const;
     Status setRoot(Tag &t, std::uint32_t root);
+    Result<std::uint32_t> descend(const Tag &t, std::string_view probe, std::uint32_t recno,
+                                  std::vector<std::pair<std::uint32_t, std::size_t>> *path);
     Status insertIn(Tag &t, const std::string &key, std::uint32_t recno);
     Result<bool> removeFrom(Tag &t, const std::string &key, std::uint32_t recno);
     Status build(Tag &t, const std::vector<CdxEntry> &sorted);

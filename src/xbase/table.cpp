@@ -552,7 +552,24 @@ std::uint32_t Table::recordCount()
 Status Table::loadRecord(std::uint32_t recno)
 {
     buffer_.resize(recordLen_);
-    XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buffer_.data(), recordLen_));
+    const std::uint64_t at = headerLen_ + std::uint64_t(recno - 1) * recordLen_;
+    if (mode_ != OpenMode::Exclusive) {
+        // Shared use reads every record afresh: others may have changed it.
+        XB_TRY(dbf_->readAt(at, buffer_.data(), recordLen_));
+        recno_ = recno;
+        return {};
+    }
+    std::string &ahead = shared_->ahead;
+    if (at < shared_->aheadStart || at + recordLen_ > shared_->aheadStart + ahead.size()) {
+        // Nobody else writes this file: read a stretch of records at once.
+        ahead.resize(std::max<std::size_t>(recordLen_, 256 * 1024));
+        auto n = dbf_->readSomeAt(at, ahead.data(), ahead.size());
+        if (!n) return n.error();
+        ahead.resize(*n);
+        shared_->aheadStart = at;
+        if (*n < recordLen_) return makeError(Err::EndOfFile, path_.string());
+    }
+    std::memcpy(buffer_.data(), ahead.data() + (at - shared_->aheadStart), recordLen_);
     recno_ = recno;
     return {};
 }
@@ -1030,7 +1047,20 @@ Status Table::requireExclusive(const char *what) const
 
 Status Table::writeRecord(std::uint32_t recno, const std::string &record)
 {
-    return dbf_->writeAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, record.data(), record.size());
+    return writeRecordBytes(headerLen_ + std::uint64_t(recno - 1) * recordLen_, record.data(), record.size());
+}
+
+// Writes bytes of the record area, keeping the read-ahead in step.
+Status Table::writeRecordBytes(std::uint64_t at, const char *data, std::size_t n)
+{
+    XB_TRY(dbf_->writeAt(at, data, n));
+    std::string &ahead = shared_->ahead;
+    const std::uint64_t start = shared_->aheadStart, end = start + ahead.size();
+    if (at < end && at + n > start) {
+        const std::uint64_t from = std::max(at, start), to = std::min<std::uint64_t>(at + n, end);
+        std::memcpy(ahead.data() + (from - start), data + (from - at), std::size_t(to - from));
+    }
+    return {};
 }
 
 Status Table::replace(int field, Value value) { return replace({{field, std::move(value)}}); }
@@ -1065,12 +1095,12 @@ Status Table::replace(const std::vector<Assignment> &assignments)
                 if (t->cdx_) (void)t->cdx_->endUpdate();
             }
         } endUpdate{this};
+        std::vector<int> tags;
+        std::vector<std::optional<std::string>> keys;
         if (cdx_) {
-            for (int tag : affectedTags(&changed, false)) {
-                auto k = keyOf(tag, buffer_, recno_);
-                if (!k) return k.error();
-                changes.push_back({tag, std::move(*k), {}});
-            }
+            tags = affectedTags(&changed, false);
+            XB_TRY(keysOf(tags, buffer_, recno_, keys));
+            for (std::size_t i = 0; i < tags.size(); ++i) changes.push_back({tags[i], std::move(keys[i]), {}});
         }
         // Plain fields first: a value that does not fit stops the change before
         // any memo block is rewritten.
@@ -1080,11 +1110,8 @@ Status Table::replace(const std::vector<Assignment> &assignments)
                 if (isMemoType(f.spec.type) == (pass == 1)) XB_TRY(encode(f, v, rec, false));
             }
         if (cdx_) {
-            for (auto &ch : changes) {
-                auto k = keyOf(ch.tag, rec, recno_);
-                if (!k) return k.error();
-                ch.after = std::move(*k);
-            }
+            XB_TRY(keysOf(tags, rec, recno_, keys));
+            for (std::size_t i = 0; i < tags.size(); ++i) changes[i].after = std::move(keys[i]);
             XB_TRY(checkCandidates(changes, recno_));
         }
         XB_TRY(writeRecord(recno_, rec));
@@ -1164,17 +1191,17 @@ Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
         }
     } endUpdate{this};
     if (cdx_) {
-        for (int tag = 0; tag < static_cast<int>(cdx_->tags().size()); ++tag) {
-            auto k = keyOf(tag, rec, count + 1);
-            if (!k) return k.error();
-            changes.push_back({tag, {}, std::move(*k)});
-        }
+        std::vector<int> tags(cdx_->tags().size());
+        for (std::size_t i = 0; i < tags.size(); ++i) tags[i] = static_cast<int>(i);
+        std::vector<std::optional<std::string>> keys;
+        XB_TRY(keysOf(tags, rec, count + 1, keys));
+        for (std::size_t i = 0; i < tags.size(); ++i) changes.push_back({tags[i], {}, std::move(keys[i])});
         XB_TRY(checkCandidates(changes, count + 1));
     }
     // The record and the end marker, then the header that counts it.
     std::string tail = rec;
     tail.push_back(0x1A);
-    XB_TRY(dbf_->writeAt(headerLen_ + std::uint64_t(count) * recordLen_, tail.data(), tail.size()));
+    XB_TRY(writeRecordBytes(headerLen_ + std::uint64_t(count) * recordLen_, tail.data(), tail.size()));
     for (const auto &[at, next] : descriptorUpdates) {
         unsigned char d[4];
         putLe32(d, next);
@@ -1211,16 +1238,15 @@ Status Table::setDeletedFlag(bool deleted)
             }
         } endUpdate{this};
         if (cdx_) {
-            for (int tag : affectedTags(nullptr, true)) {
-                auto before = keyOf(tag, buffer_, recno_);
-                if (!before) return before.error();
-                auto after = keyOf(tag, rec, recno_);
-                if (!after) return after.error();
-                changes.push_back({tag, std::move(*before), std::move(*after)});
-            }
+            const std::vector<int> tags = affectedTags(nullptr, true);
+            std::vector<std::optional<std::string>> before, after;
+            XB_TRY(keysOf(tags, buffer_, recno_, before));
+            XB_TRY(keysOf(tags, rec, recno_, after));
+            for (std::size_t i = 0; i < tags.size(); ++i)
+                changes.push_back({tags[i], std::move(before[i]), std::move(after[i])});
             XB_TRY(checkCandidates(changes, recno_));
         }
-        XB_TRY(dbf_->writeAt(headerLen_ + std::uint64_t(recno_ - 1) * recordLen_, rec.data(), 1));
+        XB_TRY(writeRecordBytes(headerLen_ + std::uint64_t(recno_ - 1) * recordLen_, rec.data(), 1));
         buffer_ = std::move(rec);
         if (cdx_) XB_TRY(applyKeyChanges(changes, recno_));
         return {};
@@ -1232,6 +1258,7 @@ Status Table::zap()
     XB_TRY(requireExclusive("zap"));
     // Count first: from then on the old records are gone whatever happens next.
     XB_TRY(writeHeaderCount(0));
+    shared_->ahead.clear();
     XB_TRY(dbf_->truncate(headerLen_));
     const char eofMark = 0x1A;
     XB_TRY(dbf_->writeAt(headerLen_, &eofMark, 1));
@@ -1323,10 +1350,7 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
         if (st) st = nt->append(values, del);
     }
     // The tags, built afresh over the new records.
-    for (const auto &tag : tags) {
-        if (!st) break;
-        st = nt->createTag(tag);
-    }
+    if (st && !tags.empty()) st = nt->createTags(tags);
     if (st) st = nt->sync();
     if (!st) {
         nt.reset();

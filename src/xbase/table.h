@@ -110,6 +110,7 @@ public:
     std::vector<TagDef> tagDefs() const;
     // Builds a tag over every record (exclusive use only).
     Status createTag(const TagDef &def);
+    Status createTags(const std::vector<TagDef> &defs);
     Status deleteTag(std::string_view name);
     // Drops the index and packs the table, then builds the given tags (the
     // current ones when none are given) afresh; all in staging files.
@@ -224,6 +225,7 @@ private:
     std::uint32_t memoBlockOf(const FieldInfo &f, const std::string &record) const;
     void setMemoBlock(const FieldInfo &f, std::string &record, std::uint32_t block) const;
     Status writeRecord(std::uint32_t recno, const std::string &record);
+    Status writeRecordBytes(std::uint64_t at, const char *data, std::size_t n);
     Status withRecordLock(const std::function<Status()> &change);
     Status setDeletedFlag(bool deleted);
     Status retryLock(std::uint64_t offset, std::uint64_t length);
@@ -248,6 +250,8 @@ private:
     Result<Value> evalOn(const Expr &e, const std::string &record, std::uint32_t recno);
     // The tag's key for a record, or nothing when its FOR condition excludes it.
     Result<std::optional<std::string>> keyOf(int tag, const std::string &record, std::uint32_t recno);
+    Status keysOf(const std::vector<int> &tags, const std::string &record, std::uint32_t recno,
+                  std::vector<std::optional<std::string>> &out);
     struct KeyChange {
         int tag;
         std::optional<std::string> before, after;

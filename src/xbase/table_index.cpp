@@ -109,18 +109,31 @@ Result<Value> Table::evalOn(const Expr &e, const std::string &record, std::uint3
 
 Result<std::optional<std::string>> Table::keyOf(int tag, const std::string &record, std::uint32_t recno)
 {
-    const TagRuntime &rt = shared_->tags.at(std::size_t(tag));
+    std::vector<std::optional<std::string>> keys;
+    XB_TRY(keysOf({tag}, record, recno, keys));
+    return std::move(keys.front());
+}
+
+// The keys of several tags for one record, evaluated with the record swapped in once.
+Status Table::keysOf(const std::vector<int> &tags, const std::string &record, std::uint32_t recno,
+                     std::vector<std::optional<std::string>> &out)
+{
+    out.assign(tags.size(), std::nullopt);
     RecordSwap swap(buffer_, recno_, eof_, record, recno);
-    if (rt.hasFor) {
-        auto ok = rt.forCond.test(*this);
-        if (!ok) return ok.error();
-        if (!*ok) return std::optional<std::string>();
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const TagRuntime &rt = shared_->tags.at(std::size_t(tags[i]));
+        if (rt.hasFor) {
+            auto ok = rt.forCond.test(*this);
+            if (!ok) return ok.error();
+            if (!*ok) continue;
+        }
+        auto v = rt.key.eval(*this);
+        if (!v) return v.error();
+        auto k = makeKey(rt.spec, *v);
+        if (!k) return k.error();
+        out[i] = std::move(*k);
     }
-    auto v = rt.key.eval(*this);
-    if (!v) return v.error();
-    auto k = makeKey(rt.spec, *v);
-    if (!k) return k.error();
-    return std::optional<std::string>(std::move(*k));
+    return {};
 }
 
 std::vector<int> Table::affectedTags(const std::vector<int> *changedFields, bool deletedChanged) const
@@ -210,53 +223,81 @@ std::vector<TagDef> Table::tagDefs() const
     return out;
 }
 
-Status Table::createTag(const TagDef &def)
+Status Table::createTag(const TagDef &def) { return createTags({def}); }
+
+// Builds tags in one pass over the records.
+Status Table::createTags(const std::vector<TagDef> &defs)
 {
     XB_TRY(requireExclusive("creating an index tag"));
-    if (def.name.empty() || def.name.size() > 10)
-        return makeError(Err::InvalidArgument, "tag name '" + def.name + "' must have 1 to 10 characters");
-    for (char c : def.name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return makeError(Err::InvalidArgument, "tag name '" + def.name + "' has a character other than letters, digits and _");
-    if (cdx_ && cdx_->findTag(def.name) >= 0)
-        return makeError(Err::InvalidArgument, "tag " + def.name + " exists already");
-    auto rt = compileTag(def.keyExpr, def.forExpr);
-    if (!rt) return rt.error();
+    std::vector<TagRuntime> rts;
+    for (std::size_t d = 0; d < defs.size(); ++d) {
+        const TagDef &def = defs[d];
+        if (def.name.empty() || def.name.size() > 10)
+            return makeError(Err::InvalidArgument, "tag name '" + def.name + "' must have 1 to 10 characters");
+        for (char c : def.name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+                return makeError(Err::InvalidArgument,
+                                 "tag name '" + def.name + "' has a character other than letters, digits and _");
+        bool twice = cdx_ && cdx_->findTag(def.name) >= 0;
+        for (std::size_t e = 0; e < d; ++e) {
+            std::string a = defs[e].name, b = def.name;
+            for (char &c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char &c : b) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            twice |= a == b;
+        }
+        if (twice) return makeError(Err::InvalidArgument, "tag " + def.name + " exists already");
+        auto rt = compileTag(def.keyExpr, def.forExpr);
+        if (!rt) return rt.error();
+        rts.push_back(std::move(*rt));
+    }
 
     // Every record, deleted ones too: deletion does not remove a key.
-    std::vector<CdxEntry> entries;
+    std::vector<std::vector<CdxEntry>> entries(defs.size());
     XB_TRY(refreshCount());
-    std::string rec(recordLen_, '\0');
-    for (std::uint32_t r = 1; r <= shared_->count; ++r) {
-        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), recordLen_));
-        RecordSwap swap(buffer_, recno_, eof_, rec, r);
-        if (rt->hasFor) {
-            auto ok = rt->forCond.test(*this);
-            if (!ok) return ok.error();
-            if (!*ok) continue;
+    const std::uint32_t count = shared_->count;
+    std::string chunk;
+    const std::uint32_t perChunk = std::max<std::uint32_t>(1, (1u << 20) / recordLen_);
+    for (std::uint32_t first = 1; first <= count; first += perChunk) {
+        const std::uint32_t n = std::min(perChunk, count - first + 1);
+        chunk.resize(std::size_t(n) * recordLen_);
+        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, chunk.data(), chunk.size()));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_), first + i);
+            for (std::size_t d = 0; d < defs.size(); ++d) {
+                const TagRuntime &rt = rts[d];
+                if (rt.hasFor) {
+                    auto ok = rt.forCond.test(*this);
+                    if (!ok) return ok.error();
+                    if (!*ok) continue;
+                }
+                auto v = rt.key.eval(*this);
+                if (!v) return v.error();
+                auto k = makeKey(rt.spec, *v);
+                if (!k) return k.error();
+                entries[d].push_back({std::move(*k), first + i});
+            }
         }
-        auto v = rt->key.eval(*this);
-        if (!v) return v.error();
-        auto k = makeKey(rt->spec, *v);
-        if (!k) return k.error();
-        entries.push_back({std::move(*k), r});
     }
-    std::sort(entries.begin(), entries.end(), [](const CdxEntry &a, const CdxEntry &b) {
-        const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
-        return c < 0 || (c == 0 && a.recno < b.recno);
-    });
-    if (def.unique || def.candidate) {
-        const auto dup = std::adjacent_find(entries.begin(), entries.end(),
-                                            [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; });
-        if (def.candidate && dup != entries.end())
-            return makeError(Err::UniqueViolated, "tag " + def.name + ": records " + std::to_string(dup->recno) +
-                                                      " and " + std::to_string((dup + 1)->recno) + " share a key");
-        entries.erase(std::unique(entries.begin(), entries.end(),
-                                  [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; }),
-                      entries.end());
+    for (std::size_t d = 0; d < defs.size(); ++d) {
+        auto &list = entries[d];
+        const TagDef &def = defs[d];
+        std::sort(list.begin(), list.end(), [](const CdxEntry &a, const CdxEntry &b) {
+            const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+            return c < 0 || (c == 0 && a.recno < b.recno);
+        });
+        if (def.unique || def.candidate) {
+            const auto dup = std::adjacent_find(list.begin(), list.end(),
+                                                [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; });
+            if (def.candidate && dup != list.end())
+                return makeError(Err::UniqueViolated, "tag " + def.name + ": records " + std::to_string(dup->recno) +
+                                                          " and " + std::to_string((dup + 1)->recno) + " share a key");
+            list.erase(std::unique(list.begin(), list.end(),
+                                   [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; }),
+                       list.end());
+        }
     }
 
-    if (!cdx_) {
+    if (!cdx_ && !defs.empty()) {
         auto c = CdxFile::create(indexPathFor(path_));
         if (!c) return c.error();
         cdx_ = std::move(*c);
@@ -264,18 +305,23 @@ Status Table::createTag(const TagDef &def)
         flags_ |= 0x01;
         XB_TRY(dbf_->writeAt(28, &flags_, 1));
     }
-    CdxFile::Tag t;
-    t.name = def.name;
-    t.keyLength = static_cast<std::uint16_t>(rt->spec.length);
-    t.options = static_cast<std::uint8_t>((def.unique || def.candidate ? CdxFile::kUnique : 0) |
-                                          (def.candidate ? CdxFile::kCandidate : 0));
-    t.descending = def.descending;
-    t.keyExpr = def.keyExpr;
-    t.forExpr = def.forExpr;
-    t.pad = rt->spec.pad();
-    XB_TRY(cdx_->addTag(t, entries));
+    for (std::size_t d = 0; d < defs.size(); ++d) {
+        const TagDef &def = defs[d];
+        CdxFile::Tag t;
+        t.name = def.name;
+        t.keyLength = static_cast<std::uint16_t>(rts[d].spec.length);
+        t.options = static_cast<std::uint8_t>((def.unique || def.candidate ? CdxFile::kUnique : 0) |
+                                              (def.candidate ? CdxFile::kCandidate : 0));
+        t.descending = def.descending;
+        t.keyExpr = def.keyExpr;
+        t.forExpr = def.forExpr;
+        t.pad = rts[d].spec.pad();
+        XB_TRY(cdx_->addTag(t, entries[d]));
+        entries[d].clear();
+        entries[d].shrink_to_fit();
+    }
     XB_TRY(compileTags());
-    if (!orderName_.empty()) order_ = cdx_->findTag(orderName_);
+    if (!orderName_.empty() && cdx_) order_ = cdx_->findTag(orderName_);
     return {};
 }
 
@@ -310,7 +356,7 @@ Status Table::resetIndex(const std::vector<TagDef> &tags)
     shared_->tags.clear();
     const std::string keep = orderName_;
     order_ = -1;
-    for (const auto &t : tags) XB_TRY(createTag(t));
+    XB_TRY(createTags(tags));
     if (!keep.empty() && cdx_ && cdx_->findTag(keep) >= 0) XB_TRY(setOrder(keep, orderDescending_));
     return {};
 }
@@ -656,48 +702,56 @@ void Table::verifyIndex(std::vector<std::string> &problems)
         return;
     }
     const std::uint32_t count = recordCount();
-    std::string rec(recordLen_, '\0');
-    for (std::size_t t = 0; t < cdx_->tags().size(); ++t) {
-        const auto &tag = cdx_->tags()[t];
-        const std::string where = "tag " + tag.name + ": ";
+    const std::size_t ntags = cdx_->tags().size();
+    std::vector<std::set<std::pair<std::string, std::uint32_t>>> present(ntags);
+    std::vector<std::set<std::string>> keys(ntags);
+    std::vector<std::size_t> reported(ntags, 0), expected(ntags, 0), stored(ntags, 0);
+    std::vector<bool> readable(ntags, false);
+    auto report = [&](std::size_t t, const std::string &what) {
+        if (reported[t]++ < 5) problems.push_back("tag " + cdx_->tags()[t].name + ": " + what);
+    };
+    for (std::size_t t = 0; t < ntags; ++t) {
         auto entries = cdx_->all(static_cast<int>(t));
         if (!entries) {
-            problems.push_back(where + entries.error().text());
+            report(t, entries.error().text());
             continue;
         }
-        std::size_t reported = 0;
-        auto report = [&](const std::string &what) {
-            if (reported++ < 5) problems.push_back(where + what);
-        };
+        readable[t] = true;
+        stored[t] = entries->size();
         for (std::size_t i = 1; i < entries->size(); ++i) {
             const auto &a = (*entries)[i - 1];
             const auto &b = (*entries)[i];
             const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
-            if (c > 0 || (c == 0 && a.recno >= b.recno)) report("keys out of order at entry " + std::to_string(i + 1));
+            if (c > 0 || (c == 0 && a.recno >= b.recno)) report(t, "keys out of order at entry " + std::to_string(i + 1));
         }
-        std::set<std::pair<std::string, std::uint32_t>> present;
-        std::set<std::string> keys;
         for (const auto &e : *entries) {
-            if (e.recno < 1 || e.recno > count) report("entry points at record " + std::to_string(e.recno) + ", which does not exist");
-            if (!present.insert({e.key, e.recno}).second) report("record " + std::to_string(e.recno) + " is indexed twice");
-            keys.insert(e.key);
+            if (e.recno < 1 || e.recno > count)
+                report(t, "entry points at record " + std::to_string(e.recno) + ", which does not exist");
+            if (!present[t].insert({e.key, e.recno}).second) report(t, "record " + std::to_string(e.recno) + " is indexed twice");
+            keys[t].insert(e.key);
         }
-        std::size_t expected = 0;
-        for (std::uint32_t r = 1; r <= count; ++r) {
-            if (!dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), recordLen_)) break;
-            auto k = keyOf(static_cast<int>(t), rec, r);
-            if (!k) {
-                report("record " + std::to_string(r) + ": " + k.error().text());
-                continue;
-            }
-            if (!*k) continue;
-            ++expected;
-            const bool ok = tag.unique() ? keys.count(**k) > 0 : present.count({**k, r}) > 0;
-            if (!ok) report("record " + std::to_string(r) + " is missing or has a wrong key");
-        }
-        if (!tag.unique() && expected != entries->size())
-            report("holds " + std::to_string(entries->size()) + " keys for " + std::to_string(expected) + " records");
     }
+    std::vector<int> all(ntags);
+    for (std::size_t t = 0; t < ntags; ++t) all[t] = static_cast<int>(t);
+    std::string rec(recordLen_, '\0');
+    std::vector<std::optional<std::string>> recordKeys;
+    for (std::uint32_t r = 1; r <= count; ++r) {
+        if (!dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), recordLen_)) break;
+        if (auto st = keysOf(all, rec, r, recordKeys); !st) {
+            problems.push_back("record " + std::to_string(r) + ": " + st.error().text());
+            continue;
+        }
+        for (std::size_t t = 0; t < ntags; ++t) {
+            if (!readable[t] || !recordKeys[t]) continue;
+            ++expected[t];
+            const auto &tag = cdx_->tags()[t];
+            const bool ok = tag.unique() ? keys[t].count(*recordKeys[t]) > 0 : present[t].count({*recordKeys[t], r}) > 0;
+            if (!ok) report(t, "record " + std::to_string(r) + " is missing or has a wrong key");
+        }
+    }
+    for (std::size_t t = 0; t < ntags; ++t)
+        if (readable[t] && !cdx_->tags()[t].unique() && expected[t] != stored[t])
+            report(t, "holds " + std::to_string(stored[t]) + " keys for " + std::to_string(expected[t]) + " records");
     cdx_->endRead();
 }
 

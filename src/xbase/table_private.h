@@ -14,6 +14,9 @@ struct Table::Shared {
     std::set<std::uint32_t> lockedRecords;
     bool tableLocked = false;
     std::vector<TagRuntime> tags;  // compiled key and FOR expressions, by tag index
+    // Read-ahead of records in exclusive use: bytes of the file from aheadStart.
+    std::string ahead;
+    std::uint64_t aheadStart = 0;
 };
 
 }  // namespace xbase

@@ -311,7 +311,11 @@ TEST(Index, MissingOrDamagedIndexIsNumberedAndReindexRebuildsIt)
     writeFile(dir / "t.cdx", broken);
     {
         auto t = Table::open(dir / "t.dbf");
-        if (t) EXPECT_FALSE((*t)->verify().empty());
+        if (t.ok()) {
+            EXPECT_FALSE((*t)->verify().empty());
+        } else {
+            EXPECT_EQ(t.error().number(), 114);
+        }
     }
     // Rebuild from the known tags, the index left closed.
     auto t = Table::open(dir / "t.dbf", OpenMode::Exclusive, false);
