@@ -16,6 +16,7 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint64_t kUpdateLock = 0x7FFFFFFE;
 constexpr std::size_t kPage = 512;
 constexpr std::size_t kMaxCachedPages = 1u << 18;  // 128 MB
+constexpr std::size_t kMaxCachedNodes = 1u << 17;
 
 std::uint32_t be32(const unsigned char *p)
 {
@@ -110,12 +111,29 @@ Status CdxFile::writePage(std::uint32_t offset, const unsigned char *bytes)
     if (it == cache_.end()) it = cache_.emplace(offset, std::make_unique<Page>()).first;
     std::memcpy(it->second->bytes, bytes, kPage);
     it->second->dirty = true;
+    fileEnd_ = std::max<std::uint64_t>(fileEnd_, std::uint64_t(offset) + kPage);
     return {};
+}
+
+void CdxFile::dropCaches()
+{
+    cache_.clear();
+    nodes_.clear();
+    auto size = file_->size();
+    fileEnd_ = size ? (*size + kPage - 1) / kPage * kPage : 0;
 }
 
 Status CdxFile::flush()
 {
     if (!file_ || !file_->writable()) return {};
+    // Nodes changed since the last flush are encoded into their pages first.
+    unsigned char b[kPage];
+    for (auto &[off, n] : nodes_) {
+        if (!n->dirty) continue;
+        encode(*n, b);
+        XB_TRY(writePage(off, b));
+        n->dirty = false;
+    }
     std::vector<std::uint32_t> dirty;
     for (auto &[off, p] : cache_)
         if (p->dirty) dirty.push_back(off);
@@ -134,7 +152,10 @@ Status CdxFile::flush()
         XB_TRY(file_->writeAt(dirty[i], run.data(), run.size()));
         i = j;
     }
-    if (cache_.size() > kMaxCachedPages) cache_.clear();
+    if (cache_.size() > kMaxCachedPages || nodes_.size() > kMaxCachedNodes) {
+        cache_.clear();
+        nodes_.clear();
+    }
     return {};
 }
 
@@ -151,13 +172,11 @@ Result<std::uint32_t> CdxFile::allocate()
         const std::uint32_t next = le32((*fp)->bytes);
         putLe32(h + 4, next);
         XB_TRY(writePage(0, h));
+        nodes_.erase(free);
         return free;
     }
     // The end of the file, counting pages not written yet.
-    auto size = file_->size();
-    if (!size) return size.error();
-    std::uint64_t end = (*size + kPage - 1) / kPage * kPage;
-    for (const auto &[off, p] : cache_) end = std::max<std::uint64_t>(end, std::uint64_t(off) + kPage);
+    const std::uint64_t end = (fileEnd_ + kPage - 1) / kPage * kPage;
     if (end > 0xFFFFFE00ull) return makeError(Err::DiskFull, path().string() + ": index file would exceed 4 GB");
     unsigned char zero[kPage] = {};
     XB_TRY(writePage(static_cast<std::uint32_t>(end), zero));
@@ -166,6 +185,7 @@ Result<std::uint32_t> CdxFile::allocate()
 
 Status CdxFile::release(std::uint32_t offset)
 {
+    nodes_.erase(offset);
     auto head = page(0);
     if (!head) return head.error();
     unsigned char h[kPage];
@@ -176,8 +196,6 @@ Status CdxFile::release(std::uint32_t offset)
     putLe32(h + 4, offset);
     return writePage(0, h);
 }
-
-// ------------------------------------------------------------------ headers
 
 Status CdxFile::readTagHeader(Tag &t)
 {
@@ -241,13 +259,105 @@ Status CdxFile::setRoot(Tag &t, std::uint32_t root)
 
 // ------------------------------------------------------------------ nodes
 
-Result<CdxFile::Node> CdxFile::loadNode(std::uint32_t offset, std::uint16_t keyLength, char pad)
+namespace {
+
+int dupBetween(const std::string &prev, const std::string &key, int keyLength, int prevTrail, int trail)
+{
+    const int cap = keyLength - std::max(prevTrail, trail);
+    int d = 0;
+    while (d < cap && prev[std::size_t(d)] == key[std::size_t(d)]) ++d;
+    return d;
+}
+
+}  // namespace
+
+void CdxFile::measure(Node &n)
+{
+    if (!n.leaf()) return;
+    const std::size_t count = n.entries.size();
+    n.trail.resize(count);
+    n.dup.resize(count);
+    n.maxRecno = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        n.trail[i] = static_cast<std::uint16_t>(trailCount(n.entries[i].key, n.pad));
+        n.dup[i] = i == 0 ? 0
+                          : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key, n.keyLength,
+                                                                  n.trail[i - 1], n.trail[i]));
+        n.maxRecno = std::max(n.maxRecno, n.entries[i].recno);
+    }
+    n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
+    int used = 0;
+    for (std::size_t i = 0; i < count; ++i) used += n.entryBytes + n.keyLength - n.dup[i] - n.trail[i];
+    n.used = used;
+}
+
+namespace {
+
+void sumUsed(std::vector<std::uint16_t> &dup, std::vector<std::uint16_t> &trail, int keyLength, int e, int &used)
+{
+    int total = 0;
+    for (std::size_t i = 0; i < dup.size(); ++i) total += e + keyLength - dup[i] - trail[i];
+    used = total;
+}
+
+}  // namespace
+
+void CdxFile::insertEntry(Node &n, std::size_t pos, CdxEntry e)
+{
+    if (!n.leaf()) {
+        n.entries.insert(n.entries.begin() + std::ptrdiff_t(pos), std::move(e));
+        return;
+    }
+    const std::uint32_t recno = e.recno;
+    n.entries.insert(n.entries.begin() + std::ptrdiff_t(pos), std::move(e));
+    n.trail.insert(n.trail.begin() + std::ptrdiff_t(pos), static_cast<std::uint16_t>(trailCount(n.entries[pos].key, n.pad)));
+    n.dup.insert(n.dup.begin() + std::ptrdiff_t(pos), 0);
+    // Only the new entry and the one after it share prefixes differently now.
+    for (std::size_t i = pos; i <= pos + 1 && i < n.entries.size(); ++i)
+        n.dup[i] = i == 0 ? 0
+                          : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key, n.keyLength,
+                                                                  n.trail[i - 1], n.trail[i]));
+    if (recno > n.maxRecno) {
+        n.maxRecno = recno;
+        n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
+    }
+    sumUsed(n.dup, n.trail, n.keyLength, n.entryBytes, n.used);
+}
+
+void CdxFile::eraseEntry(Node &n, std::size_t pos)
+{
+    n.entries.erase(n.entries.begin() + std::ptrdiff_t(pos));
+    if (!n.leaf()) {
+        n.children.erase(n.children.begin() + std::ptrdiff_t(pos));
+        return;
+    }
+    n.trail.erase(n.trail.begin() + std::ptrdiff_t(pos));
+    n.dup.erase(n.dup.begin() + std::ptrdiff_t(pos));
+    if (pos < n.entries.size())
+        n.dup[pos] = pos == 0 ? 0
+                              : static_cast<std::uint16_t>(dupBetween(n.entries[pos - 1].key, n.entries[pos].key,
+                                                                      n.keyLength, n.trail[pos - 1], n.trail[pos]));
+    n.maxRecno = 0;
+    for (const auto &en : n.entries) n.maxRecno = std::max(n.maxRecno, en.recno);
+    n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
+    sumUsed(n.dup, n.trail, n.keyLength, n.entryBytes, n.used);
+}
+
+bool CdxFile::fits(const Node &n)
+{
+    if (n.leaf()) return n.used <= 488;
+    return n.entries.size() <= 500 / (std::size_t(n.keyLength) + 8);
+}
+
+Result<CdxFile::Node> CdxFile::decode(std::uint32_t offset, std::uint16_t keyLength, char pad)
 {
     auto pg = page(offset);
     if (!pg) return pg.error();
     const unsigned char *b = (*pg)->bytes;
     Node n;
     n.offset = offset;
+    n.keyLength = keyLength;
+    n.pad = pad;
     n.attr = le16(b);
     const std::uint16_t count = le16(b + 2);
     n.left = le32(b + 4);
@@ -293,11 +403,38 @@ Result<CdxFile::Node> CdxFile::loadNode(std::uint32_t offset, std::uint16_t keyL
         n.entries[i].recno = recno;
         prev = std::move(key);
     }
+    measure(n);
     return n;
 }
 
-bool CdxFile::encode(const Node &n, std::uint16_t keyLength, char pad, unsigned char *b) const
+Result<CdxFile::Node *> CdxFile::node(std::uint32_t offset, const Tag &t)
 {
+    auto it = nodes_.find(offset);
+    if (it != nodes_.end()) return it->second.get();
+    auto n = decode(offset, t.keyLength, t.pad);
+    if (!n) return n.error();
+    auto owned = std::make_unique<Node>(std::move(*n));
+    Node *raw = owned.get();
+    nodes_.emplace(offset, std::move(owned));
+    return raw;
+}
+
+CdxFile::Node *CdxFile::newNode(std::uint32_t offset, std::uint16_t attr, const Tag &t)
+{
+    auto owned = std::make_unique<Node>();
+    owned->offset = offset;
+    owned->attr = attr;
+    owned->keyLength = t.keyLength;
+    owned->pad = t.pad;
+    owned->dirty = true;
+    Node *raw = owned.get();
+    nodes_[offset] = std::move(owned);
+    return raw;
+}
+
+void CdxFile::encode(const Node &n, unsigned char *b)
+{
+    const std::uint16_t keyLength = n.keyLength;
     std::memset(b, 0, kPage);
     putLe16(b, n.attr);
     putLe16(b + 2, static_cast<std::uint16_t>(n.entries.size()));
@@ -305,42 +442,27 @@ bool CdxFile::encode(const Node &n, std::uint16_t keyLength, char pad, unsigned 
     putLe32(b + 8, n.right);
     if (!n.leaf()) {
         const std::size_t size = std::size_t(keyLength) + 8;
-        if (n.entries.size() > (kPage - 12) / size || n.entries.size() > 500 / size) return false;
         for (std::size_t i = 0; i < n.entries.size(); ++i) {
             unsigned char *e = b + 12 + i * size;
             std::memcpy(e, n.entries[i].key.data(), keyLength);
             putBe32(e + keyLength, n.entries[i].recno);
             putBe32(e + keyLength + 4, n.children[i]);
         }
-        return true;
+        return;
     }
-    std::uint32_t maxRecno = 0;
-    for (const auto &e : n.entries) maxRecno = std::max(maxRecno, e.recno);
-    const Widths w = widthsFor(keyLength, maxRecno);
-    int free = 488;
-    std::size_t keyPos = kPage;
-    int prevTrail = 0;
+    const Widths w = widthsFor(keyLength, n.maxRecno);
     const unsigned mask = (1u << w.db) - 1;
+    std::size_t keyPos = kPage;
     for (std::size_t i = 0; i < n.entries.size(); ++i) {
-        const std::string &key = n.entries[i].key;
-        const int trail = trailCount(key, pad);
-        int dup = 0;
-        if (i > 0) {
-            const std::string &prev = n.entries[i - 1].key;
-            const int cap = keyLength - std::max(prevTrail, trail);
-            while (dup < cap && prev[std::size_t(dup)] == key[std::size_t(dup)]) ++dup;
-        }
+        const int dup = n.dup[i], trail = n.trail[i];
         const int fresh = keyLength - dup - trail;
-        free -= w.e + fresh;
-        if (free < 0) return false;
         const std::uint64_t v = std::uint64_t(n.entries[i].recno) | (std::uint64_t(unsigned(dup) & mask) << w.rb) |
                                 (std::uint64_t(unsigned(trail) & mask) << (w.rb + w.db));
         for (int k = 0; k < w.e; ++k) b[24 + i * std::size_t(w.e) + std::size_t(k)] = static_cast<unsigned char>(v >> (8 * k));
         keyPos -= std::size_t(fresh);
-        std::memcpy(b + keyPos, key.data() + dup, std::size_t(fresh));
-        prevTrail = trail;
+        std::memcpy(b + keyPos, n.entries[i].key.data() + dup, std::size_t(fresh));
     }
-    putLe16(b + 12, static_cast<std::uint16_t>(free));
+    putLe16(b + 12, static_cast<std::uint16_t>(488 - n.used));
     putLe32(b + 14, w.rb >= 32 ? 0xFFFFFFFFu : ((1u << w.rb) - 1));
     b[18] = static_cast<unsigned char>(mask);
     b[19] = static_cast<unsigned char>(mask);
@@ -348,17 +470,497 @@ bool CdxFile::encode(const Node &n, std::uint16_t keyLength, char pad, unsigned 
     b[21] = static_cast<unsigned char>(w.db);
     b[22] = static_cast<unsigned char>(w.tb);
     b[23] = static_cast<unsigned char>(w.e);
+}
+
+// ------------------------------------------------------------------ the trees
+
+// How the entries of an overfull node are shared among nodes: the first part
+// about half, the rest as full as they go. Leaves are measured in encoded bytes
+// (keys compress very unevenly), interior nodes by count.
+std::vector<std::size_t> CdxFile::splitPoints(const Node &n)
+{
+    std::vector<std::size_t> starts{0};
+    if (!n.leaf()) {
+        const std::size_t cap = 500 / (std::size_t(n.keyLength) + 8);
+        const std::size_t parts = (n.entries.size() + cap - 1) / cap;
+        const std::size_t per = std::max<std::size_t>(1, (n.entries.size() + parts - 1) / parts);
+        for (std::size_t i = per; i < n.entries.size(); i += per) starts.push_back(i);
+        return starts;
+    }
+    const int e = n.entryBytes;
+    const int target = std::min(488, n.used / 2);
+    int size = 0;
+    for (std::size_t i = 0; i < n.entries.size(); ++i) {
+        const bool startOfPart = starts.back() == i;
+        const int first = e + n.keyLength - n.trail[i];
+        const int cost = startOfPart ? first : e + n.keyLength - n.dup[i] - n.trail[i];
+        if (!startOfPart && (size + cost > 488 || (starts.size() == 1 && size >= target))) {
+            starts.push_back(i);
+            size = first;
+        } else {
+            size += cost;
+        }
+    }
+    return starts;
+}
+
+// Keeps a node that no longer fits to its first part; new nodes to its right
+// take the rest (returned in order, linked).
+Status CdxFile::split(Tag &t, Node &n, std::vector<Node *> &parts)
+{
+    parts.clear();
+    n.dirty = true;
+    if (fits(n)) return {};
+    const std::vector<std::size_t> starts = splitPoints(n);
+    if (starts.size() < 2) return corrupt(path(), "node at " + std::to_string(n.offset) + " cannot be split");
+    const std::uint32_t oldRight = n.right;
+    for (std::size_t k = 1; k < starts.size(); ++k) {
+        auto at = allocate();
+        if (!at) return at.error();
+        Node *r = newNode(*at, n.leaf() ? 2 : 0, t);
+        const std::size_t from = starts[k], to = k + 1 < starts.size() ? starts[k + 1] : n.entries.size();
+        r->entries.assign(std::make_move_iterator(n.entries.begin() + std::ptrdiff_t(from)),
+                          std::make_move_iterator(n.entries.begin() + std::ptrdiff_t(to)));
+        if (!n.leaf()) r->children.assign(n.children.begin() + std::ptrdiff_t(from), n.children.begin() + std::ptrdiff_t(to));
+        measure(*r);
+        parts.push_back(r);
+    }
+    n.entries.resize(starts[1]);
+    if (!n.leaf()) n.children.resize(starts[1]);
+    measure(n);
+    n.attr = static_cast<std::uint16_t>(n.attr & ~1);  // a split root is a root no more
+    // Sibling links: n, the parts, then n's old right neighbour.
+    std::uint32_t prev = n.offset;
+    for (Node *p : parts) {
+        p->left = prev;
+        prev = p->offset;
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) parts[k]->right = k + 1 < parts.size() ? parts[k + 1]->offset : oldRight;
+    n.right = parts.front()->offset;
+    if (oldRight != kNone) {
+        auto nb = node(oldRight, t);
+        if (!nb) return nb.error();
+        (*nb)->left = parts.back()->offset;
+        (*nb)->dirty = true;
+    }
+    return {};
+}
+
+// From the root to the leaf that holds (or would hold) the probe; trail gets
+// (node, entry) for each interior level.
+Result<std::uint32_t> CdxFile::descend(const Tag &t, std::string_view probe, std::uint32_t recno,
+                                       std::vector<std::pair<std::uint32_t, std::size_t>> *trail)
+{
+    std::uint32_t off = t.root;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto n = node(off, t);
+        if (!n) return n.error();
+        const Node &nd = **n;
+        if (nd.leaf()) return off;
+        if (nd.entries.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
+        // First entry >= probe, else the last.
+        std::size_t lo = 0, hi = nd.entries.size() - 1;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (compareEntry(probe, recno, nd.entries[mid]) > 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (trail) trail->emplace_back(off, lo);
+        off = nd.children[lo];
+    }
+    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+}
+
+Status CdxFile::insertIn(Tag &t, const std::string &key, std::uint32_t recno)
+{
+    std::vector<std::pair<std::uint32_t, std::size_t>> trail;
+    auto leafAt = descend(t, key, recno, &trail);
+    if (!leafAt) return leafAt.error();
+    auto leafNode = node(*leafAt, t);
+    if (!leafNode) return leafNode.error();
+    Node *leaf = *leafNode;
+    auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), 0, [&](const CdxEntry &e, int) {
+        return compareEntry(key, recno, e) > 0;
+    });
+    if (pos != leaf->entries.end() && pos->recno == recno && pos->key == key) return {};
+    insertEntry(*leaf, std::size_t(pos - leaf->entries.begin()), CdxEntry{key, recno});
+
+    std::vector<Node *> siblings;
+    XB_TRY(split(t, *leaf, siblings));
+    Node *child = leaf;
+    for (std::size_t level = trail.size(); level-- > 0;) {
+        auto parent = node(trail[level].first, t);
+        if (!parent) return parent.error();
+        Node &p = **parent;
+        const std::size_t i = trail[level].second;
+        if (i >= p.entries.size()) return corrupt(path(), "tag " + t.name + " changed under an update");
+        const CdxEntry &last = child->entries.back();
+        const bool same = p.entries[i].key == last.key && p.entries[i].recno == last.recno;
+        if (same && siblings.empty()) return {};
+        p.entries[i] = last;
+        for (std::size_t k = 0; k < siblings.size(); ++k) {
+            p.entries.insert(p.entries.begin() + std::ptrdiff_t(i + 1 + k), siblings[k]->entries.back());
+            p.children.insert(p.children.begin() + std::ptrdiff_t(i + 1 + k), siblings[k]->offset);
+        }
+        XB_TRY(split(t, p, siblings));
+        child = &p;
+    }
+    // The root split: new roots above the parts until one node holds them all.
+    while (!siblings.empty()) {
+        auto at = allocate();
+        if (!at) return at.error();
+        Node *root = newNode(*at, 1, t);
+        root->entries.push_back(child->entries.back());
+        root->children.push_back(child->offset);
+        for (Node *sib : siblings) {
+            root->entries.push_back(sib->entries.back());
+            root->children.push_back(sib->offset);
+        }
+        XB_TRY(split(t, *root, siblings));
+        child = root;
+    }
+    if (child->offset != t.root && child->root()) XB_TRY(setRoot(t, child->offset));
+    return {};
+}
+
+Status CdxFile::unlink(const Tag &t, Node &n)
+{
+    if (n.left != kNone) {
+        auto l = node(n.left, t);
+        if (!l) return l.error();
+        (*l)->right = n.right;
+        (*l)->dirty = true;
+    }
+    if (n.right != kNone) {
+        auto r = node(n.right, t);
+        if (!r) return r.error();
+        (*r)->left = n.left;
+        (*r)->dirty = true;
+    }
+    return release(n.offset);  // n is gone after this
+}
+
+Result<bool> CdxFile::removeFrom(Tag &t, const std::string &key, std::uint32_t recno)
+{
+    std::vector<std::pair<std::uint32_t, std::size_t>> trail;
+    auto leafAt = descend(t, key, recno, &trail);
+    if (!leafAt) return leafAt.error();
+    auto leafNode = node(*leafAt, t);
+    if (!leafNode) return leafNode.error();
+    Node *leaf = *leafNode;
+    auto pos = std::find_if(leaf->entries.begin(), leaf->entries.end(),
+                            [&](const CdxEntry &e) { return e.recno == recno && e.key == key; });
+    if (pos == leaf->entries.end()) return false;
+    eraseEntry(*leaf, std::size_t(pos - leaf->entries.begin()));
+    leaf->dirty = true;
+
+    bool removed = false;
+    CdxEntry last;
+    if (leaf->entries.empty() && !trail.empty()) {
+        XB_TRY(unlink(t, *leaf));
+        removed = true;
+    } else if (!leaf->entries.empty()) {
+        last = leaf->entries.back();
+    }
+    for (std::size_t level = trail.size(); level-- > 0;) {
+        auto parent = node(trail[level].first, t);
+        if (!parent) return parent.error();
+        Node &p = **parent;
+        const std::size_t i = trail[level].second;
+        if (i >= p.entries.size()) return corrupt(path(), "tag " + t.name + " changed under an update");
+        p.dirty = true;
+        if (removed) {
+            eraseEntry(p, i);
+            if (p.entries.empty()) {
+                if (level > 0) {
+                    XB_TRY(unlink(t, p));
+                    continue;  // removed stays true
+                }
+                // The whole tree is empty: the root becomes an empty leaf.
+                p.attr = 3;
+                p.left = p.right = kNone;
+                measure(p);
+                return true;
+            }
+            removed = false;
+            last = p.entries.back();
+            continue;
+        }
+        if (p.entries[i].key == last.key && p.entries[i].recno == last.recno) return true;
+        p.entries[i] = last;
+        last = p.entries.back();
+    }
     return true;
 }
 
-Status CdxFile::storeNode(const Node &n, std::uint16_t keyLength, char pad)
+Status CdxFile::build(Tag &t, const std::vector<CdxEntry> &sorted)
 {
-    unsigned char b[kPage];
-    if (!encode(n, keyLength, pad, b)) return corrupt(path(), "node at " + std::to_string(n.offset) + " overflows");
-    return writePage(n.offset, b);
+    std::uint32_t maxRecno = 0;
+    for (const auto &e : sorted) maxRecno = std::max(maxRecno, e.recno);
+    const Widths w = widthsFor(t.keyLength, maxRecno);
+    // Leaves, filled left to right.
+    std::vector<Node *> level;
+    auto startLeaf = [&]() -> Status {
+        auto at = allocate();
+        if (!at) return at.error();
+        level.push_back(newNode(*at, 2, t));
+        return {};
+    };
+    XB_TRY(startLeaf());
+    int free = 488;
+    int prevTrail = 0;
+    for (const auto &e : sorted) {
+        Node *cur = level.back();
+        const int trail = trailCount(e.key, t.pad);
+        int dup = 0;
+        if (!cur->entries.empty()) dup = dupBetween(cur->entries.back().key, e.key, t.keyLength, prevTrail, trail);
+        int cost = w.e + t.keyLength - dup - trail;
+        if (cost > free && !cur->entries.empty()) {
+            XB_TRY(startLeaf());
+            cur = level.back();
+            free = 488;
+            cost = w.e + t.keyLength - trail;  // the first entry of a node has no shared prefix
+        }
+        cur->entries.push_back(e);
+        free -= cost;
+        prevTrail = trail;
+    }
+    const std::size_t perInterior = 500 / (std::size_t(t.keyLength) + 8);
+    while (true) {
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            level[i]->left = i ? level[i - 1]->offset : kNone;
+            level[i]->right = i + 1 < level.size() ? level[i + 1]->offset : kNone;
+            measure(*level[i]);
+        }
+        if (level.size() == 1) {
+            level[0]->attr |= 1;
+            return setRoot(t, level[0]->offset);
+        }
+        std::vector<Node *> up;
+        for (std::size_t i = 0; i < level.size(); i += perInterior) {
+            auto at = allocate();
+            if (!at) return at.error();
+            Node *p = newNode(*at, 0, t);
+            for (std::size_t j = i; j < std::min(level.size(), i + perInterior); ++j) {
+                p->entries.push_back(level[j]->entries.back());
+                p->children.push_back(level[j]->offset);
+            }
+            up.push_back(p);
+        }
+        level = std::move(up);
+    }
 }
 
-// ------------------------------------------------------------------ opening
+Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
+{
+    def.name = tagKey(def.name);
+    while (!def.name.empty() && def.name.back() == ' ') def.name.pop_back();
+    if (def.name.empty()) return makeError(Err::InvalidArgument, "tag name is empty");
+    if (findTag(def.name) >= 0) return makeError(Err::InvalidArgument, "tag " + def.name + " exists");
+    def.options = static_cast<std::uint8_t>(0x60 | (def.options & (kUnique | kCandidate)) | (def.forExpr.empty() ? 0 : kHasFor));
+    XB_TRY(beginUpdate());
+    Status st = [&]() -> Status {
+        // The header takes two neighbouring pages, at the end of the file.
+        const std::uint64_t end = (fileEnd_ + kPage - 1) / kPage * kPage;
+        unsigned char zero[kPage] = {};
+        XB_TRY(writePage(static_cast<std::uint32_t>(end), zero));
+        XB_TRY(writePage(static_cast<std::uint32_t>(end + kPage), zero));
+        def.header = static_cast<std::uint32_t>(end);
+        XB_TRY(writeTagHeader(def));
+        XB_TRY(build(def, sorted));
+        XB_TRY(insertIn(directory_, tagKey(def.name), def.header));
+        tags_.push_back(def);
+        std::sort(tags_.begin(), tags_.end(), [](const Tag &a, const Tag &b) { return a.header < b.header; });
+        return {};
+    }();
+    Status end = endUpdate();
+    return st ? end : st;
+}
+
+Status CdxFile::freeTree(std::uint32_t offset, const Tag &t)
+{
+    auto n = node(offset, t);
+    if (!n) return n.error();
+    if (!(*n)->leaf()) {
+        const std::vector<std::uint32_t> children = (*n)->children;
+        for (auto child : children) XB_TRY(freeTree(child, t));
+    }
+    return release(offset);
+}
+
+Status CdxFile::removeTag(std::string_view name)
+{
+    const int i = findTag(name);
+    if (i < 0) return makeError(Err::TagNotFound, std::string(name));
+    XB_TRY(beginUpdate());
+    Status st = [&]() -> Status {
+        Tag t = tags_[std::size_t(i)];
+        auto removed = removeFrom(directory_, tagKey(t.name), t.header);
+        if (!removed) return removed.error();
+        XB_TRY(freeTree(t.root, t));
+        XB_TRY(release(t.header + kPage));
+        XB_TRY(release(t.header));
+        tags_.erase(tags_.begin() + i);
+        return {};
+    }();
+    Status end = endUpdate();
+    return st ? end : st;
+}
+
+Status CdxFile::insert(int tag, const std::string &key, std::uint32_t recno)
+{
+    Tag &t = tags_.at(std::size_t(tag));
+    if (key.size() != t.keyLength) return makeError(Err::IndexMismatch, "key length for tag " + t.name);
+    if (t.unique()) {
+        auto found = findKey(tag, key);
+        if (!found) return found.error();
+        if (*found) return {};
+    }
+    return insertIn(t, key, recno);
+}
+
+Result<bool> CdxFile::remove(int tag, const std::string &key, std::uint32_t recno)
+{
+    Tag &t = tags_.at(std::size_t(tag));
+    if (key.size() != t.keyLength) return makeError(Err::IndexMismatch, "key length for tag " + t.name);
+    return removeFrom(t, key, recno);
+}
+
+Result<std::uint32_t> CdxFile::findKey(int tag, const std::string &key)
+{
+    Cursor c;
+    XB_TRY(seek(tag, key, 0, c));
+    if (c.valid() && c.entry().key == key) return c.entry().recno;
+    return std::uint32_t(0);
+}
+
+// ------------------------------------------------------------------ cursors
+
+Status CdxFile::loadLeaf(Cursor &c, std::uint32_t leaf, const Tag &t)
+{
+    auto n = node(leaf, t);
+    if (!n) return n.error();
+    if (!(*n)->leaf()) return corrupt(path(), "sibling of a leaf is not a leaf");
+    c.leaf = leaf;
+    c.entries = (*n)->entries;
+    c.left = (*n)->left;
+    c.right = (*n)->right;
+    c.generation = generation_;
+    return {};
+}
+
+Status CdxFile::first(int tag, Cursor &c)
+{
+    const Tag &t = tagOf(tag);
+    c = Cursor{};
+    c.tag = tag;
+    std::uint32_t off = t.root;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto n = node(off, t);
+        if (!n) return n.error();
+        if ((*n)->leaf()) {
+            XB_TRY(loadLeaf(c, off, t));
+            c.index = 0;
+            while (c.entries.empty() && c.right != kNone) XB_TRY(loadLeaf(c, c.right, t));
+            if (c.entries.empty()) c.index = -1;
+            return {};
+        }
+        if ((*n)->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
+        off = (*n)->children.front();
+    }
+    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+}
+
+Status CdxFile::last(int tag, Cursor &c)
+{
+    const Tag &t = tagOf(tag);
+    c = Cursor{};
+    c.tag = tag;
+    std::uint32_t off = t.root;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto n = node(off, t);
+        if (!n) return n.error();
+        if ((*n)->leaf()) {
+            XB_TRY(loadLeaf(c, off, t));
+            while (c.entries.empty() && c.left != kNone) XB_TRY(loadLeaf(c, c.left, t));
+            c.index = static_cast<int>(c.entries.size()) - 1;
+            return {};
+        }
+        if ((*n)->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
+        off = (*n)->children.back();
+    }
+    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+}
+
+Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor &c)
+{
+    const Tag &t = tagOf(tag);
+    std::string probe(key.substr(0, t.keyLength));
+    probe.resize(t.keyLength, '\0');  // a short key: the smallest key beginning with it
+    c = Cursor{};
+    c.tag = tag;
+    auto leaf = descend(t, probe, recno, nullptr);
+    if (!leaf) return leaf.error();
+    XB_TRY(loadLeaf(c, *leaf, t));
+    auto it = std::lower_bound(c.entries.begin(), c.entries.end(), 0,
+                               [&](const CdxEntry &e, int) { return compareEntry(probe, recno, e) > 0; });
+    c.index = static_cast<int>(it - c.entries.begin());
+    while (c.index >= static_cast<int>(c.entries.size())) {
+        if (c.right == kNone) {
+            c.index = -1;
+            return {};
+        }
+        XB_TRY(loadLeaf(c, c.right, t));
+        c.index = 0;
+    }
+    return {};
+}
+
+Status CdxFile::next(Cursor &c)
+{
+    const Tag &t = tagOf(c.tag);
+    ++c.index;
+    while (c.index >= static_cast<int>(c.entries.size())) {
+        if (c.right == kNone) {
+            c.index = -1;
+            return {};
+        }
+        XB_TRY(loadLeaf(c, c.right, t));
+        c.index = 0;
+    }
+    return {};
+}
+
+Status CdxFile::prev(Cursor &c)
+{
+    const Tag &t = tagOf(c.tag);
+    --c.index;
+    while (c.index < 0) {
+        if (c.left == kNone) {
+            c.index = -1;
+            return {};
+        }
+        XB_TRY(loadLeaf(c, c.left, t));
+        c.index = static_cast<int>(c.entries.size()) - 1;
+    }
+    return {};
+}
+
+Result<std::vector<CdxEntry>> CdxFile::all(int tag)
+{
+    std::vector<CdxEntry> out;
+    Cursor c;
+    XB_TRY(first(tag, c));
+    std::size_t guard = 0;
+    while (c.valid()) {
+        out.push_back(c.entry());
+        if (++guard > 0x10000000) return corrupt(path(), "sibling chain loops");
+        XB_TRY(next(c));
+    }
+    return out;
+}
 
 Result<std::unique_ptr<CdxFile>> CdxFile::open(const std::filesystem::path &path, bool writable, bool shared)
 {
@@ -374,6 +976,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::open(const std::filesystem::path &path
     auto size = c->file_->size();
     if (!size) return size.error();
     if (*size < 1024 + kPage) return corrupt(path, "shorter than an empty compound index");
+    c->fileEnd_ = (*size + kPage - 1) / kPage * kPage;
     XB_TRY(c->beginRead());
     Status st = c->readTags();
     c->endRead();
@@ -399,10 +1002,10 @@ Result<std::unique_ptr<CdxFile>> CdxFile::create(const std::filesystem::path &pa
     unsigned char zero[kPage] = {};
     XB_TRY(c->writePage(0, h));
     XB_TRY(c->writePage(kPage, zero));
-    Node root;
-    root.offset = 0x400;
-    root.attr = 3;
-    XB_TRY(c->storeNode(root, 10, ' '));
+    c->directory_.keyLength = 10;
+    c->directory_.pad = ' ';
+    c->fileEnd_ = 0x600;
+    c->newNode(0x400, 3, c->directory_);
     XB_TRY(c->flush());
     XB_TRY(c->readTags());
     return c;
@@ -457,7 +1060,7 @@ Status CdxFile::beginRead()
     unsigned char c[4];
     XB_TRY(file_->readAt(8, c, 4));
     if (be32(c) != counter_) {
-        cache_.clear();
+        dropCaches();
         return readTags();
     }
     return {};
@@ -479,7 +1082,7 @@ Status CdxFile::beginUpdate()
     unsigned char c[4];
     XB_TRY(file_->readAt(8, c, 4));
     if (be32(c) != counter_) {
-        cache_.clear();
+        dropCaches();
         return readTags();
     }
     return {};
@@ -504,488 +1107,10 @@ Status CdxFile::endUpdate()
     if (shared_) {
         if (st) st = flush();
         (void)file_->unlock(kUpdateLock, 1);
+    } else if (st && (nodes_.size() > kMaxCachedNodes || cache_.size() > kMaxCachedPages)) {
+        st = flush();  // bounded memory in a long run of changes
     }
     return st;
-}
-
-// ------------------------------------------------------------------ the trees
-
-Status CdxFile::insert(int tag, const std::string &key, std::uint32_t recno)
-{
-    Tag &t = tags_.at(std::size_t(tag));
-    if (key.size() != t.keyLength) return makeError(Err::IndexMismatch, "key length for tag " + t.name);
-    if (t.unique()) {
-        auto found = findKey(tag, key);
-        if (!found) return found.error();
-        if (*found) return {};
-    }
-    return insertIn(t, key, recno);
-}
-
-Result<bool> CdxFile::remove(int tag, const std::string &key, std::uint32_t recno)
-{
-    Tag &t = tags_.at(std::size_t(tag));
-    if (key.size() != t.keyLength) return makeError(Err::IndexMismatch, "key length for tag " + t.name);
-    return removeFrom(t, key, recno);
-}
-
-Result<std::uint32_t> CdxFile::findKey(int tag, const std::string &key)
-{
-    Cursor c;
-    XB_TRY(seek(tag, key, 0, c));
-    if (c.valid() && c.entry().key == key) return c.entry().recno;
-    return std::uint32_t(0);
-}
-
-// From the root to the leaf that holds (or would hold) the probe, reading the
-// interior nodes straight from their pages. path gets (node, entry) per level.
-Result<std::uint32_t> CdxFile::descend(const Tag &t, std::string_view probe, std::uint32_t recno,
-                                       std::vector<std::pair<std::uint32_t, std::size_t>> *trail)
-{
-    const std::size_t size = std::size_t(t.keyLength) + 8;
-    std::uint32_t off = t.root;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto pg = page(off);
-        if (!pg) return pg.error();
-        const unsigned char *b = (*pg)->bytes;
-        const std::uint16_t attr = le16(b);
-        if (attr > 3) return corrupt(path(), "node at " + std::to_string(off) + " has unknown attributes");
-        if (attr & 2) return off;
-        const std::uint16_t count = le16(b + 2);
-        if (count == 0 || 12 + count * size > kPage)
-            return corrupt(path(), "tag " + t.name + " has an impossible interior node");
-        // First entry >= probe, else the last.
-        std::size_t lo = 0, hi = count - 1;
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            const unsigned char *e = b + 12 + mid * size;
-            int c = std::memcmp(probe.data(), e, t.keyLength);
-            if (c == 0) {
-                const std::uint32_t r = be32(e + t.keyLength);
-                c = recno == r ? 0 : (recno < r ? -1 : 1);
-            }
-            if (c > 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (trail) trail->emplace_back(off, lo);
-        off = be32(b + 12 + lo * size + t.keyLength + 4);
-    }
-    return corrupt(path(), "tag " + t.name + " is deeper than possible");
-}
-
-Status CdxFile::insertIn(Tag &t, const std::string &key, std::uint32_t recno)
-{
-    std::vector<std::pair<std::uint32_t, std::size_t>> path;
-    auto leafAt = descend(t, key, recno, &path);
-    if (!leafAt) return leafAt.error();
-    auto loaded = loadNode(*leafAt, t.keyLength, t.pad);
-    if (!loaded) return loaded.error();
-    Node leaf = std::move(*loaded);
-    auto pos = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), 0, [&](const CdxEntry &e, int) {
-        return compareEntry(key, recno, e) > 0;
-    });
-    if (pos != leaf.entries.end() && pos->recno == recno && pos->key == key) return {};
-    leaf.entries.insert(pos, CdxEntry{key, recno});
-
-    // Writes a node, splitting it in two when it no longer fits; returns the new right half.
-    auto writeSplit = [&](Node &n, std::optional<Node> &right) -> Status {
-        unsigned char b[kPage];
-        right.reset();
-        if (encode(n, t.keyLength, t.pad, b)) return writePage(n.offset, b);
-        Node r;
-        r.attr = n.leaf() ? 2 : 0;
-        n.attr = static_cast<std::uint16_t>(n.attr & ~1);
-        auto at = allocate();
-        if (!at) return at.error();
-        r.offset = *at;
-        const std::size_t mid = n.entries.size() / 2;
-        r.entries.assign(n.entries.begin() + std::ptrdiff_t(mid), n.entries.end());
-        n.entries.resize(mid);
-        if (!n.leaf()) {
-            r.children.assign(n.children.begin() + std::ptrdiff_t(mid), n.children.end());
-            n.children.resize(mid);
-        }
-        r.left = n.offset;
-        r.right = n.right;
-        if (n.right != kNone) {
-            auto nb = loadNode(n.right, t.keyLength, t.pad);
-            if (!nb) return nb.error();
-            nb->left = r.offset;
-            XB_TRY(storeNode(*nb, t.keyLength, t.pad));
-        }
-        n.right = r.offset;
-        XB_TRY(storeNode(n, t.keyLength, t.pad));
-        XB_TRY(storeNode(r, t.keyLength, t.pad));
-        right = std::move(r);
-        return {};
-    };
-
-    std::optional<Node> sibling;
-    XB_TRY(writeSplit(leaf, sibling));
-    Node child = std::move(leaf);
-    for (std::size_t level = path.size(); level-- > 0;) {
-        auto parent = loadNode(path[level].first, t.keyLength, t.pad);
-        if (!parent) return parent.error();
-        Node &p = *parent;
-        const std::size_t i = path[level].second;
-        if (i >= p.entries.size()) return corrupt(this->path(), "tag " + t.name + " changed under an update");
-        const CdxEntry &last = child.entries.back();
-        const bool same = p.entries[i].key == last.key && p.entries[i].recno == last.recno && p.children[i] == child.offset;
-        if (same && !sibling) return {};
-        p.entries[i] = last;
-        p.children[i] = child.offset;
-        if (sibling) {
-            p.entries.insert(p.entries.begin() + std::ptrdiff_t(i + 1), sibling->entries.back());
-            p.children.insert(p.children.begin() + std::ptrdiff_t(i + 1), sibling->offset);
-        }
-        std::optional<Node> up;
-        XB_TRY(writeSplit(p, up));
-        sibling = std::move(up);
-        child = std::move(p);
-    }
-    if (sibling) {
-        // The root split: a new root above the two halves.
-        Node root;
-        root.attr = 1;
-        auto at = allocate();
-        if (!at) return at.error();
-        root.offset = *at;
-        root.entries = {child.entries.back(), sibling->entries.back()};
-        root.children = {child.offset, sibling->offset};
-        XB_TRY(storeNode(root, t.keyLength, t.pad));
-        XB_TRY(setRoot(t, root.offset));
-    }
-    return {};
-}
-
-Result<bool> CdxFile::removeFrom(Tag &t, const std::string &key, std::uint32_t recno)
-{
-    std::vector<std::pair<std::uint32_t, std::size_t>> path;
-    auto leafAt = descend(t, key, recno, &path);
-    if (!leafAt) return leafAt.error();
-    auto loaded = loadNode(*leafAt, t.keyLength, t.pad);
-    if (!loaded) return loaded.error();
-    Node leaf = std::move(*loaded);
-    auto pos = std::find_if(leaf.entries.begin(), leaf.entries.end(),
-                            [&](const CdxEntry &e) { return e.recno == recno && e.key == key; });
-    if (pos == leaf.entries.end()) return false;
-    leaf.entries.erase(pos);
-
-    auto unlink = [&](const Node &n) -> Status {
-        if (n.left != kNone) {
-            auto l = loadNode(n.left, t.keyLength, t.pad);
-            if (!l) return l.error();
-            l->right = n.right;
-            XB_TRY(storeNode(*l, t.keyLength, t.pad));
-        }
-        if (n.right != kNone) {
-            auto r = loadNode(n.right, t.keyLength, t.pad);
-            if (!r) return r.error();
-            r->left = n.left;
-            XB_TRY(storeNode(*r, t.keyLength, t.pad));
-        }
-        return release(n.offset);
-    };
-
-    bool removed = false;
-    if (leaf.entries.empty() && !path.empty()) {
-        XB_TRY(unlink(leaf));
-        removed = true;
-    } else {
-        XB_TRY(storeNode(leaf, t.keyLength, t.pad));
-    }
-    Node child = std::move(leaf);
-    for (std::size_t level = path.size(); level-- > 0;) {
-        auto parent = loadNode(path[level].first, t.keyLength, t.pad);
-        if (!parent) return parent.error();
-        Node &p = *parent;
-        const std::size_t i = path[level].second;
-        if (i >= p.entries.size()) return corrupt(this->path(), "tag " + t.name + " changed under an update");
-        if (removed) {
-            p.entries.erase(p.entries.begin() + std::ptrdiff_t(i));
-            p.children.erase(p.children.begin() + std::ptrdiff_t(i));
-            if (p.entries.empty()) {
-                if (level > 0) {
-                    XB_TRY(unlink(p));
-                    child = std::move(p);
-                    continue;  // removed stays true
-                }
-                // The whole tree is empty: the root becomes an empty leaf.
-                p.attr = 3;
-                p.left = p.right = kNone;
-                XB_TRY(storeNode(p, t.keyLength, t.pad));
-                return true;
-            }
-            removed = false;
-            XB_TRY(storeNode(p, t.keyLength, t.pad));
-            child = std::move(p);
-            continue;
-        }
-        const CdxEntry &last = child.entries.back();
-        if (p.entries[i].key == last.key && p.entries[i].recno == last.recno) return true;
-        p.entries[i] = last;
-        XB_TRY(storeNode(p, t.keyLength, t.pad));
-        child = std::move(p);
-    }
-    return true;
-}
-
-Status CdxFile::build(Tag &t, const std::vector<CdxEntry> &sorted)
-{
-    std::uint32_t maxRecno = 0;
-    for (const auto &e : sorted) maxRecno = std::max(maxRecno, e.recno);
-    const Widths w = widthsFor(t.keyLength, maxRecno);
-    // Leaves, filled left to right.
-    std::vector<Node> level;
-    Node cur;
-    cur.attr = 2;
-    int free = 488;
-    int prevTrail = 0;
-    for (const auto &e : sorted) {
-        const int trail = trailCount(e.key, t.pad);
-        int dup = 0;
-        if (!cur.entries.empty()) {
-            const std::string &prev = cur.entries.back().key;
-            const int cap = t.keyLength - std::max(prevTrail, trail);
-            while (dup < cap && prev[std::size_t(dup)] == e.key[std::size_t(dup)]) ++dup;
-        }
-        int cost = w.e + t.keyLength - dup - trail;
-        if (cost > free && !cur.entries.empty()) {
-            level.push_back(std::move(cur));
-            cur = Node{};
-            cur.attr = 2;
-            free = 488;
-            cost = w.e + t.keyLength - trail;  // the first entry of a node has no shared prefix
-        }
-        cur.entries.push_back(e);
-        free -= cost;
-        prevTrail = trail;
-    }
-    level.push_back(std::move(cur));
-    const std::size_t perInterior = 500 / (std::size_t(t.keyLength) + 8);
-    while (true) {
-        for (auto &n : level) {
-            auto at = allocate();
-            if (!at) return at.error();
-            n.offset = *at;
-        }
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            level[i].left = i ? level[i - 1].offset : kNone;
-            level[i].right = i + 1 < level.size() ? level[i + 1].offset : kNone;
-        }
-        if (level.size() == 1) {
-            level[0].attr |= 1;
-            XB_TRY(storeNode(level[0], t.keyLength, t.pad));
-            return setRoot(t, level[0].offset);
-        }
-        std::vector<Node> up;
-        for (std::size_t i = 0; i < level.size(); i += perInterior) {
-            Node p;
-            p.attr = 0;
-            for (std::size_t j = i; j < std::min(level.size(), i + perInterior); ++j) {
-                p.entries.push_back(level[j].entries.back());
-                p.children.push_back(level[j].offset);
-            }
-            up.push_back(std::move(p));
-        }
-        for (const auto &n : level) XB_TRY(storeNode(n, t.keyLength, t.pad));
-        level = std::move(up);
-    }
-}
-
-Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
-{
-    def.name = tagKey(def.name);
-    while (!def.name.empty() && def.name.back() == ' ') def.name.pop_back();
-    if (def.name.empty()) return makeError(Err::InvalidArgument, "tag name is empty");
-    if (findTag(def.name) >= 0) return makeError(Err::InvalidArgument, "tag " + def.name + " exists");
-    def.options = static_cast<std::uint8_t>(0x60 | (def.options & (kUnique | kCandidate)) | (def.forExpr.empty() ? 0 : kHasFor));
-    XB_TRY(beginUpdate());
-    Status st = [&]() -> Status {
-        // The header takes two neighbouring pages.
-        auto h1 = allocate();
-        if (!h1) return h1.error();
-        auto h2 = allocate();
-        if (!h2) return h2.error();
-        if (*h2 != *h1 + kPage) {
-            // The free list gave scattered pages: put them back and take fresh ones at the end.
-            XB_TRY(release(*h2));
-            XB_TRY(release(*h1));
-            auto size = file_->size();
-            if (!size) return size.error();
-            std::uint64_t end = (*size + kPage - 1) / kPage * kPage;
-            for (const auto &[off, p] : cache_) end = std::max<std::uint64_t>(end, std::uint64_t(off) + kPage);
-            unsigned char zero[kPage] = {};
-            XB_TRY(writePage(static_cast<std::uint32_t>(end), zero));
-            XB_TRY(writePage(static_cast<std::uint32_t>(end + kPage), zero));
-            *h1 = static_cast<std::uint32_t>(end);
-        }
-        def.header = *h1;
-        XB_TRY(writeTagHeader(def));
-        XB_TRY(build(def, sorted));
-        XB_TRY(insertIn(directory_, tagKey(def.name), def.header));
-        tags_.push_back(def);
-        std::sort(tags_.begin(), tags_.end(), [](const Tag &a, const Tag &b) { return a.header < b.header; });
-        return {};
-    }();
-    Status end = endUpdate();
-    return st ? end : st;
-}
-
-Status CdxFile::freeTree(std::uint32_t offset, std::uint16_t keyLength, char pad)
-{
-    auto n = loadNode(offset, keyLength, pad);
-    if (!n) return n.error();
-    if (!n->leaf())
-        for (auto child : n->children) XB_TRY(freeTree(child, keyLength, pad));
-    return release(offset);
-}
-
-Status CdxFile::removeTag(std::string_view name)
-{
-    const int i = findTag(name);
-    if (i < 0) return makeError(Err::TagNotFound, std::string(name));
-    XB_TRY(beginUpdate());
-    Status st = [&]() -> Status {
-        Tag t = tags_[std::size_t(i)];
-        auto removed = removeFrom(directory_, tagKey(t.name), t.header);
-        if (!removed) return removed.error();
-        XB_TRY(freeTree(t.root, t.keyLength, t.pad));
-        XB_TRY(release(t.header + kPage));
-        XB_TRY(release(t.header));
-        tags_.erase(tags_.begin() + i);
-        return {};
-    }();
-    Status end = endUpdate();
-    return st ? end : st;
-}
-
-// ------------------------------------------------------------------ cursors
-
-Status CdxFile::loadLeaf(Cursor &c, std::uint32_t leaf, std::uint16_t keyLength, char pad)
-{
-    auto n = loadNode(leaf, keyLength, pad);
-    if (!n) return n.error();
-    if (!n->leaf()) return corrupt(path(), "sibling of a leaf is not a leaf");
-    c.leaf = leaf;
-    c.entries = std::move(n->entries);
-    c.left = n->left;
-    c.right = n->right;
-    c.generation = generation_;
-    return {};
-}
-
-Status CdxFile::first(int tag, Cursor &c)
-{
-    const Tag &t = tag < 0 ? directory_ : tags_.at(std::size_t(tag));
-    c = Cursor{};
-    c.tag = tag;
-    std::uint32_t off = t.root;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto n = loadNode(off, t.keyLength, t.pad);
-        if (!n) return n.error();
-        if (n->leaf()) {
-            XB_TRY(loadLeaf(c, off, t.keyLength, t.pad));
-            c.index = 0;
-            while (c.entries.empty() && c.right != kNone) XB_TRY(loadLeaf(c, c.right, t.keyLength, t.pad));
-            if (c.entries.empty()) c.index = -1;
-            return {};
-        }
-        if (n->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
-        off = n->children.front();
-    }
-    return corrupt(path(), "tag " + t.name + " is deeper than possible");
-}
-
-Status CdxFile::last(int tag, Cursor &c)
-{
-    const Tag &t = tag < 0 ? directory_ : tags_.at(std::size_t(tag));
-    c = Cursor{};
-    c.tag = tag;
-    std::uint32_t off = t.root;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto n = loadNode(off, t.keyLength, t.pad);
-        if (!n) return n.error();
-        if (n->leaf()) {
-            XB_TRY(loadLeaf(c, off, t.keyLength, t.pad));
-            while (c.entries.empty() && c.left != kNone) XB_TRY(loadLeaf(c, c.left, t.keyLength, t.pad));
-            c.index = static_cast<int>(c.entries.size()) - 1;
-            return {};
-        }
-        if (n->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
-        off = n->children.back();
-    }
-    return corrupt(path(), "tag " + t.name + " is deeper than possible");
-}
-
-Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor &c)
-{
-    const Tag &t = tags_.at(std::size_t(tag));
-    std::string probe(key.substr(0, t.keyLength));
-    probe.resize(t.keyLength, '\0');  // a short key: the smallest key beginning with it
-    c = Cursor{};
-    c.tag = tag;
-    auto leaf = descend(t, probe, recno, nullptr);
-    if (!leaf) return leaf.error();
-    XB_TRY(loadLeaf(c, *leaf, t.keyLength, t.pad));
-    std::size_t i = 0;
-    while (i < c.entries.size() && compareEntry(probe, recno, c.entries[i]) > 0) ++i;
-    c.index = static_cast<int>(i);
-    while (c.index >= static_cast<int>(c.entries.size())) {
-        if (c.right == kNone) {
-            c.index = -1;
-            return {};
-        }
-        XB_TRY(loadLeaf(c, c.right, t.keyLength, t.pad));
-        c.index = 0;
-    }
-    return {};
-}
-
-Status CdxFile::next(Cursor &c)
-{
-    const Tag &t = c.tag < 0 ? directory_ : tags_.at(std::size_t(c.tag));
-    ++c.index;
-    while (c.index >= static_cast<int>(c.entries.size())) {
-        if (c.right == kNone) {
-            c.index = -1;
-            return {};
-        }
-        XB_TRY(loadLeaf(c, c.right, t.keyLength, t.pad));
-        c.index = 0;
-    }
-    return {};
-}
-
-Status CdxFile::prev(Cursor &c)
-{
-    const Tag &t = c.tag < 0 ? directory_ : tags_.at(std::size_t(c.tag));
-    --c.index;
-    while (c.index < 0) {
-        if (c.left == kNone) {
-            c.index = -1;
-            return {};
-        }
-        XB_TRY(loadLeaf(c, c.left, t.keyLength, t.pad));
-        c.index = static_cast<int>(c.entries.size()) - 1;
-    }
-    return {};
-}
-
-Result<std::vector<CdxEntry>> CdxFile::all(int tag)
-{
-    std::vector<CdxEntry> out;
-    Cursor c;
-    XB_TRY(first(tag, c));
-    std::size_t guard = 0;
-    while (c.valid()) {
-        out.push_back(c.entry());
-        if (++guard > 0x10000000) return corrupt(path(), "sibling chain loops");
-        XB_TRY(next(c));
-    }
-    return out;
 }
 
 }  // namespace xbase

@@ -107,12 +107,21 @@ private:
         unsigned char bytes[512];
         bool dirty = false;
     };
+    // A node decoded; leaves also keep their compression counts so that an
+    // insert can tell whether the node still fits without encoding it.
     struct Node {
         std::uint32_t offset = 0;
         std::uint16_t attr = 0;
         std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF;
         std::vector<CdxEntry> entries;
         std::vector<std::uint32_t> children;  // interior nodes
+        std::vector<std::uint16_t> trail, dup;  // leaves, per entry
+        std::uint16_t keyLength = 0;
+        char pad = ' ';
+        std::uint32_t maxRecno = 0;
+        int entryBytes = 3;  // E
+        int used = 0;        // bytes the entries take in a leaf
+        bool dirty = false;
         bool leaf() const { return attr & 2; }
         bool root() const { return attr & 1; }
     };
@@ -125,23 +134,37 @@ private:
     Status readTags();
     Status readTagHeader(Tag &t);
     Status writeTagHeader(const Tag &t);
-    Result<Node> loadNode(std::uint32_t offset, std::uint16_t keyLength, char pad);
-    Status storeNode(const Node &n, std::uint16_t keyLength, char pad);
-    bool encode(const Node &n, std::uint16_t keyLength, char pad, unsigned char *out) const;
     Status setRoot(Tag &t, std::uint32_t root);
+
+    // nodes, through the decoded-node cache
+    Result<Node *> node(std::uint32_t offset, const Tag &t);
+    Node *newNode(std::uint32_t offset, std::uint16_t attr, const Tag &t);
+    Result<Node> decode(std::uint32_t offset, std::uint16_t keyLength, char pad);
+    static void measure(Node &n);
+    static void insertEntry(Node &n, std::size_t pos, CdxEntry e);
+    static void eraseEntry(Node &n, std::size_t pos);
+    static bool fits(const Node &n);
+    static void encode(const Node &n, unsigned char *out);
+    static std::vector<std::size_t> splitPoints(const Node &n);
+    Status split(Tag &t, Node &n, std::vector<Node *> &parts);
     Result<std::uint32_t> descend(const Tag &t, std::string_view probe, std::uint32_t recno,
-                                  std::vector<std::pair<std::uint32_t, std::size_t>> *path);
+                                  std::vector<std::pair<std::uint32_t, std::size_t>> *trail);
     Status insertIn(Tag &t, const std::string &key, std::uint32_t recno);
     Result<bool> removeFrom(Tag &t, const std::string &key, std::uint32_t recno);
+    Status unlink(const Tag &t, Node &n);
     Status build(Tag &t, const std::vector<CdxEntry> &sorted);
-    Status freeTree(std::uint32_t offset, std::uint16_t keyLength, char pad);
+    Status freeTree(std::uint32_t offset, const Tag &t);
     Status bumpCounter();
-    Status loadLeaf(Cursor &c, std::uint32_t leaf, std::uint16_t keyLength, char pad);
+    Status loadLeaf(Cursor &c, std::uint32_t leaf, const Tag &t);
+    const Tag &tagOf(int tag) const { return tag < 0 ? directory_ : tags_.at(std::size_t(tag)); }
+    void dropCaches();
 
     std::shared_ptr<File> file_;
     bool shared_ = false;
     bool writable_ = false;
     std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
+    std::unordered_map<std::uint32_t, std::unique_ptr<Node>> nodes_;
+    std::uint64_t fileEnd_ = 0;  // end of the file, pages not yet written included
     std::vector<Tag> tags_;
     Tag directory_;
     std::uint32_t counter_ = 0;
