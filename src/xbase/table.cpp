@@ -560,14 +560,21 @@ Status Table::loadRecord(std::uint32_t recno)
         return {};
     }
     std::string &ahead = shared_->ahead;
+    const bool forward = recno == shared_->lastLoaded + 1;
+    const bool backward = recno + 1 == shared_->lastLoaded;
+    shared_->lastLoaded = recno;
     if (at < shared_->aheadStart || at + recordLen_ > shared_->aheadStart + ahead.size()) {
-        // Nobody else writes this file: read a stretch of records at once.
-        ahead.resize(std::max<std::size_t>(recordLen_, 256 * 1024));
-        auto n = dbf_->readSomeAt(at, ahead.data(), ahead.size());
+        // Nobody else writes this file: in a run of neighbouring records, read a
+        // stretch of them at once (ending at this one when the run goes backwards).
+        const std::uint64_t stretch = forward || backward ? std::max<std::uint64_t>(recordLen_, 256 * 1024) / recordLen_ : 1;
+        std::uint64_t from = at;
+        if (backward) from = at - std::min<std::uint64_t>(stretch - 1, recno - 1) * recordLen_;
+        ahead.resize(std::size_t(stretch) * recordLen_);
+        auto n = dbf_->readSomeAt(from, ahead.data(), ahead.size());
         if (!n) return n.error();
         ahead.resize(*n);
-        shared_->aheadStart = at;
-        if (*n < recordLen_) return makeError(Err::EndOfFile, path_.string());
+        shared_->aheadStart = from;
+        if (from + *n < at + recordLen_) return makeError(Err::EndOfFile, path_.string());
     }
     std::memcpy(buffer_.data(), ahead.data() + (at - shared_->aheadStart), recordLen_);
     recno_ = recno;

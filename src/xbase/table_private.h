@@ -17,6 +17,7 @@ struct Table::Shared {
     // Read-ahead of records in exclusive use: bytes of the file from aheadStart.
     std::string ahead;
     std::uint64_t aheadStart = 0;
+    std::uint32_t lastLoaded = 0;  // read ahead only when records come in sequence
 };
 
 }  // namespace xbase
