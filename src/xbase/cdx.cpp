@@ -781,12 +781,23 @@ Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
 
 Status CdxFile::freeTree(std::uint32_t offset, const Tag &t)
 {
-    auto n = node(offset, t);
-    if (!n) return n.error();
-    if (!(*n)->leaf()) {
-        const std::vector<std::uint32_t> children = (*n)->children;
-        for (auto child : children) XB_TRY(freeTree(child, t));
+    // Only interior nodes are read, for their children; leaves just go.
+    std::vector<std::uint32_t> children;
+    auto cached = nodes_.find(offset);
+    if (cached != nodes_.end()) {
+        if (!cached->second->leaf()) children = cached->second->children;
+    } else {
+        auto pg = page(offset);
+        if (!pg) return pg.error();
+        const unsigned char *b = (*pg)->bytes;
+        if (!(le16(b) & 2)) {
+            const std::size_t size = std::size_t(t.keyLength) + 8;
+            const std::uint16_t count = le16(b + 2);
+            if (12 + count * size > kPage) return corrupt(path(), "tag " + t.name + " has an impossible interior node");
+            for (std::size_t i = 0; i < count; ++i) children.push_back(be32(b + 12 + i * size + t.keyLength + 4));
+        }
     }
+    for (auto child : children) XB_TRY(freeTree(child, t));
     return release(offset);
 }
 

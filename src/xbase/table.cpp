@@ -1340,21 +1340,68 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
 
     Status st = refreshCount();
     const std::uint32_t count = shared_->count;
-    for (std::uint32_t r = 1; st && r <= count; ++r) {
-        st = loadRecord(r);
-        if (!st) break;
-        const bool del = buffer_[0] == '*';
-        if (dropDeleted && del) continue;
-        std::vector<Assignment> values;
-        for (const auto &[ni, oi] : map) {
-            auto v = decode(fields_[std::size_t(oi)], buffer_);
-            if (!v) {
-                st = v.error();
-                break;
+    if (sameLayout) {
+        // The same fields: records are copied as they are, with their memo
+        // values moved into the new memo file (dropping what nothing refers to).
+        std::string batch;
+        std::uint32_t written = 0;
+        const std::uint64_t base = nt->headerLen_;
+        auto flushBatch = [&]() -> Status {
+            if (batch.empty()) return {};
+            XB_TRY(nt->dbf_->writeAt(base + std::uint64_t(written) * recordLen_, batch.data(), batch.size()));
+            written += static_cast<std::uint32_t>(batch.size() / recordLen_);
+            batch.clear();
+            return {};
+        };
+        for (std::uint32_t r = 1; st && r <= count; ++r) {
+            st = loadRecord(r);
+            if (!st) break;
+            if (dropDeleted && buffer_[0] == '*') continue;
+            std::string rec = buffer_;
+            for (const auto &f : fields_) {
+                if (!isMemoType(f.spec.type)) continue;
+                if (f.nullBit >= 0 && getBit(rec, nullFlagsOffset_, f.nullBit)) continue;
+                const std::uint32_t block = memoBlockOf(f, rec);
+                if (!block) continue;
+                std::uint32_t type = MemoFile::kTypeText;
+                auto data = memo_->read(block, &type);
+                if (!data) {
+                    st = data.error();
+                    break;
+                }
+                auto nb = nt->memo_->write(0, *data, type);
+                if (!nb) {
+                    st = nb.error();
+                    break;
+                }
+                setMemoBlock(f, rec, *nb);
             }
-            values.emplace_back(ni, sameLayout ? std::move(*v) : convertValue(*v, nt->field(ni).spec));
+            batch += rec;
+            if (st && batch.size() >= (1u << 20)) st = flushBatch();
         }
-        if (st) st = nt->append(values, del);
+        if (st) st = flushBatch();
+        if (st) {
+            const char eofMark = 0x1A;
+            st = nt->dbf_->writeAt(base + std::uint64_t(written) * recordLen_, &eofMark, 1);
+        }
+        if (st) st = nt->writeHeaderCount(written);
+    } else {
+        for (std::uint32_t r = 1; st && r <= count; ++r) {
+            st = loadRecord(r);
+            if (!st) break;
+            const bool del = buffer_[0] == '*';
+            if (dropDeleted && del) continue;
+            std::vector<Assignment> values;
+            for (const auto &[ni, oi] : map) {
+                auto v = decode(fields_[std::size_t(oi)], buffer_);
+                if (!v) {
+                    st = v.error();
+                    break;
+                }
+                values.emplace_back(ni, convertValue(*v, nt->field(ni).spec));
+            }
+            if (st) st = nt->append(values, del);
+        }
     }
     // The tags, built afresh over the new records.
     if (st && !tags.empty()) st = nt->createTags(tags);
