@@ -16,7 +16,8 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint64_t kUpdateLock = 0x7FFFFFFE;
 constexpr std::size_t kPage = 512;
 constexpr std::size_t kMaxCachedPages = 1u << 18;  // 128 MB
-constexpr std::size_t kMaxCachedNodes = 1u << 17;
+// Decoded nodes kept, by the bytes their keys take (about 1 GB with overheads).
+constexpr std::size_t kMaxNodeBytes = std::size_t(512) << 20;
 
 std::uint32_t be32(const unsigned char *p)
 {
@@ -119,6 +120,7 @@ void CdxFile::dropCaches()
 {
     cache_.clear();
     nodes_.clear();
+    nodeBytes_ = 0;
     auto size = file_->size();
     fileEnd_ = size ? (*size + kPage - 1) / kPage * kPage : 0;
 }
@@ -152,9 +154,10 @@ Status CdxFile::flush()
         XB_TRY(file_->writeAt(dirty[i], run.data(), run.size()));
         i = j;
     }
-    if (cache_.size() > kMaxCachedPages || nodes_.size() > kMaxCachedNodes) {
+    if (cache_.size() > kMaxCachedPages || nodeBytes_ > kMaxNodeBytes) {
         cache_.clear();
         nodes_.clear();
+        nodeBytes_ = 0;
     }
     return {};
 }
@@ -415,6 +418,7 @@ Result<CdxFile::Node *> CdxFile::node(std::uint32_t offset, const Tag &t)
     if (!n) return n.error();
     auto owned = std::make_unique<Node>(std::move(*n));
     Node *raw = owned.get();
+    nodeBytes_ += raw->entries.size() * (std::size_t(raw->keyLength) + 48) + 128;
     nodes_.emplace(offset, std::move(owned));
     return raw;
 }
@@ -428,6 +432,7 @@ CdxFile::Node *CdxFile::newNode(std::uint32_t offset, std::uint16_t attr, const 
     owned->pad = t.pad;
     owned->dirty = true;
     Node *raw = owned.get();
+    nodeBytes_ += std::size_t(t.keyLength) * 8 + 128;  // grows as it fills; a rough share
     nodes_[offset] = std::move(owned);
     return raw;
 }
@@ -727,6 +732,7 @@ Status CdxFile::build(Tag &t, const std::vector<CdxEntry> &sorted)
         free -= cost;
         prevTrail = trail;
     }
+    nodeBytes_ += sorted.size() * (std::size_t(t.keyLength) + 48);
     const std::size_t perInterior = 500 / (std::size_t(t.keyLength) + 8);
     while (true) {
         for (std::size_t i = 0; i < level.size(); ++i) {
@@ -1118,7 +1124,7 @@ Status CdxFile::endUpdate()
     if (shared_) {
         if (st) st = flush();
         (void)file_->unlock(kUpdateLock, 1);
-    } else if (st && (nodes_.size() > kMaxCachedNodes || cache_.size() > kMaxCachedPages)) {
+    } else if (st && (nodeBytes_ > kMaxNodeBytes || cache_.size() > kMaxCachedPages)) {
         st = flush();  // bounded memory in a long run of changes
     }
     return st;

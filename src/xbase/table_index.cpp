@@ -251,52 +251,8 @@ Status Table::createTags(const std::vector<TagDef> &defs)
         rts.push_back(std::move(*rt));
     }
 
-    // Every record, deleted ones too: deletion does not remove a key.
-    std::vector<std::vector<CdxEntry>> entries(defs.size());
     XB_TRY(refreshCount());
     const std::uint32_t count = shared_->count;
-    std::string chunk;
-    const std::uint32_t perChunk = std::max<std::uint32_t>(1, (1u << 20) / recordLen_);
-    for (std::uint32_t first = 1; first <= count; first += perChunk) {
-        const std::uint32_t n = std::min(perChunk, count - first + 1);
-        chunk.resize(std::size_t(n) * recordLen_);
-        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, chunk.data(), chunk.size()));
-        for (std::uint32_t i = 0; i < n; ++i) {
-            RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_), first + i);
-            for (std::size_t d = 0; d < defs.size(); ++d) {
-                const TagRuntime &rt = rts[d];
-                if (rt.hasFor) {
-                    auto ok = rt.forCond.test(*this);
-                    if (!ok) return ok.error();
-                    if (!*ok) continue;
-                }
-                auto v = rt.key.eval(*this);
-                if (!v) return v.error();
-                auto k = makeKey(rt.spec, *v);
-                if (!k) return k.error();
-                entries[d].push_back({std::move(*k), first + i});
-            }
-        }
-    }
-    for (std::size_t d = 0; d < defs.size(); ++d) {
-        auto &list = entries[d];
-        const TagDef &def = defs[d];
-        std::sort(list.begin(), list.end(), [](const CdxEntry &a, const CdxEntry &b) {
-            const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
-            return c < 0 || (c == 0 && a.recno < b.recno);
-        });
-        if (def.unique || def.candidate) {
-            const auto dup = std::adjacent_find(list.begin(), list.end(),
-                                                [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; });
-            if (def.candidate && dup != list.end())
-                return makeError(Err::UniqueViolated, "tag " + def.name + ": records " + std::to_string(dup->recno) +
-                                                          " and " + std::to_string((dup + 1)->recno) + " share a key");
-            list.erase(std::unique(list.begin(), list.end(),
-                                   [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; }),
-                       list.end());
-        }
-    }
-
     if (!cdx_ && !defs.empty()) {
         auto c = CdxFile::create(indexPathFor(path_));
         if (!c) return c.error();
@@ -305,20 +261,72 @@ Status Table::createTags(const std::vector<TagDef> &defs)
         flags_ |= 0x01;
         XB_TRY(dbf_->writeAt(28, &flags_, 1));
     }
-    for (std::size_t d = 0; d < defs.size(); ++d) {
-        const TagDef &def = defs[d];
-        CdxFile::Tag t;
-        t.name = def.name;
-        t.keyLength = static_cast<std::uint16_t>(rts[d].spec.length);
-        t.options = static_cast<std::uint8_t>((def.unique || def.candidate ? CdxFile::kUnique : 0) |
-                                              (def.candidate ? CdxFile::kCandidate : 0));
-        t.descending = def.descending;
-        t.keyExpr = def.keyExpr;
-        t.forExpr = def.forExpr;
-        t.pad = rts[d].spec.pad();
-        XB_TRY(cdx_->addTag(t, entries[d]));
-        entries[d].clear();
-        entries[d].shrink_to_fit();
+    // Tags are built in groups whose keys fit in memory together, one pass over
+    // the records per group; every record counts, deleted ones too (deletion
+    // does not remove a key).
+    constexpr std::size_t kBatchBytes = std::size_t(256) << 20;
+    std::size_t from = 0;
+    while (from < defs.size()) {
+        std::size_t to = from, bytes = 0;
+        do {
+            bytes += std::size_t(count) * (std::size_t(rts[to].spec.length) + 40);
+            ++to;
+        } while (to < defs.size() && bytes + std::size_t(count) * (std::size_t(rts[to].spec.length) + 40) <= kBatchBytes);
+        std::vector<std::vector<CdxEntry>> entries(to - from);
+        std::string chunk;
+        const std::uint32_t perChunk = std::max<std::uint32_t>(1, (1u << 20) / recordLen_);
+        for (std::uint32_t first = 1; first <= count; first += perChunk) {
+            const std::uint32_t n = std::min(perChunk, count - first + 1);
+            chunk.resize(std::size_t(n) * recordLen_);
+            XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, chunk.data(), chunk.size()));
+            for (std::uint32_t i = 0; i < n; ++i) {
+                RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_), first + i);
+                for (std::size_t d = from; d < to; ++d) {
+                    const TagRuntime &rt = rts[d];
+                    if (rt.hasFor) {
+                        auto ok = rt.forCond.test(*this);
+                        if (!ok) return ok.error();
+                        if (!*ok) continue;
+                    }
+                    auto v = rt.key.eval(*this);
+                    if (!v) return v.error();
+                    auto k = makeKey(rt.spec, *v);
+                    if (!k) return k.error();
+                    entries[d - from].push_back({std::move(*k), first + i});
+                }
+            }
+        }
+        for (std::size_t d = from; d < to; ++d) {
+            auto &list = entries[d - from];
+            const TagDef &def = defs[d];
+            std::sort(list.begin(), list.end(), [](const CdxEntry &a, const CdxEntry &b) {
+                const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+                return c < 0 || (c == 0 && a.recno < b.recno);
+            });
+            if (def.unique || def.candidate) {
+                const auto dup = std::adjacent_find(list.begin(), list.end(),
+                                                    [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; });
+                if (def.candidate && dup != list.end())
+                    return makeError(Err::UniqueViolated, "tag " + def.name + ": records " + std::to_string(dup->recno) +
+                                                              " and " + std::to_string((dup + 1)->recno) + " share a key");
+                list.erase(std::unique(list.begin(), list.end(),
+                                       [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; }),
+                           list.end());
+            }
+            CdxFile::Tag t;
+            t.name = def.name;
+            t.keyLength = static_cast<std::uint16_t>(rts[d].spec.length);
+            t.options = static_cast<std::uint8_t>((def.unique || def.candidate ? CdxFile::kUnique : 0) |
+                                                  (def.candidate ? CdxFile::kCandidate : 0));
+            t.descending = def.descending;
+            t.keyExpr = def.keyExpr;
+            t.forExpr = def.forExpr;
+            t.pad = rts[d].spec.pad();
+            XB_TRY(cdx_->addTag(t, list));
+            list.clear();
+            list.shrink_to_fit();
+        }
+        from = to;
     }
     XB_TRY(compileTags());
     if (!orderName_.empty() && cdx_) order_ = cdx_->findTag(orderName_);
