@@ -50,11 +50,20 @@ int compareEntry(std::string_view key, std::uint32_t recno, const CdxEntry &e)
     return recno == e.recno ? 0 : (recno < e.recno ? -1 : 1);
 }
 
+// Trailing pad bytes of a key, eight at a time (keys are often mostly padding).
 int trailCount(const std::string &key, char pad)
 {
-    int n = 0;
-    for (auto it = key.rbegin(); it != key.rend() && *it == pad; ++it) ++n;
-    return n;
+    std::uint64_t padWord;
+    std::memset(&padWord, static_cast<unsigned char>(pad), sizeof padWord);
+    std::size_t end = key.size();
+    while (end >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, key.data() + end - 8, 8);
+        if (w != padWord) break;
+        end -= 8;
+    }
+    while (end > 0 && key[end - 1] == pad) --end;
+    return static_cast<int>(key.size() - end);
 }
 
 // Leaf entry widths for a node whose largest record number is maxRecno.
@@ -264,10 +273,18 @@ Status CdxFile::setRoot(Tag &t, std::uint32_t root)
 
 namespace {
 
+// The prefix two neighbouring keys share, not reaching into either one's padding.
 int dupBetween(const std::string &prev, const std::string &key, int keyLength, int prevTrail, int trail)
 {
     const int cap = keyLength - std::max(prevTrail, trail);
     int d = 0;
+    while (d + 8 <= cap) {
+        std::uint64_t a, b;
+        std::memcpy(&a, prev.data() + d, 8);
+        std::memcpy(&b, key.data() + d, 8);
+        if (a != b) return d + __builtin_ctzll(a ^ b) / 8;  // little-endian: the first differing byte
+        d += 8;
+    }
     while (d < cap && prev[std::size_t(d)] == key[std::size_t(d)]) ++d;
     return d;
 }
