@@ -47,7 +47,7 @@ void expectSound(const fs::path &p, std::uint32_t &records)
     records = t.recordCount();
 }
 
-void writerLoop(const fs::path &p, unsigned seed, bool withPack)
+void writerLoop(const fs::path &p, unsigned seed, bool withPack, bool flushIndex = false)
 {
     std::mt19937 rng(seed);
     auto r = Table::open(p, OpenMode::Exclusive);
@@ -73,6 +73,7 @@ void writerLoop(const fs::path &p, unsigned seed, bool withPack)
         } else if (withPack && op % 7 == 0) {
             (void)t.pack();
         }
+        if (flushIndex && op % 5 == 0) (void)t.sync();
     }
 }
 
@@ -91,4 +92,29 @@ TEST(CrashSafety, KilledWriterLeavesEveryTableReadable)
         if (HasFatalFailure()) return;
     }
     EXPECT_GT(records, 100u);  // the writers got somewhere
+}
+
+TEST(CrashSafety, AKilledWriterLeavesAnIndexThatReindexMends)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "name C(20), note M, n N(10,0), pk I AUTOINC");
+    const std::vector<TagDef> tags = {TagDef{"name", "UPPER(name)", "", false, false, false},
+                                      TagDef{"n", "n", "n > 0", false, false, false},
+                                      TagDef{"pk", "pk", "", true, false, false}};
+    {
+        auto t = openTable(p);
+        for (const auto &tag : tags) ASSERT_OK(t->createTag(tag));
+    }
+    std::mt19937 rng(99);
+    for (int round = 0; round < 20; ++round) {
+        runAndKill([&] { writerLoop(p, static_cast<unsigned>(round + 100), round % 3 == 2, true); }, rng, 20000);
+        // The table itself is always sound; its index may lag behind what was
+        // written last, and the repair path rebuilds it from the known tags.
+        auto t = Table::open(p, OpenMode::Exclusive, false);
+        ASSERT_OK(t);
+        ASSERT_OK((*t)->reindex(tags));
+        const auto problems = (*t)->verify();
+        ASSERT_TRUE(problems.empty()) << problems.front();
+    }
 }
