@@ -31,7 +31,20 @@ double decodeDouble(std::string_view key)
     return d;
 }
 
-Result<KeySpec> keySpecFor(const Value &sample, bool bareIntegerField)
+static Result<KeySpec> baseKeySpec(const Value &sample, bool bareIntegerField);
+
+Result<KeySpec> keySpecFor(const Value &sample, bool bareIntegerField, bool nullable)
+{
+    auto s = baseKeySpec(sample, bareIntegerField);
+    if (!s || !nullable) return s;
+    s->nullable = true;
+    s->length += 1;
+    if (s->type == KeyType::Character && s->length > 240)
+        return makeError(Err::InvalidArgument, "a character key must be 1 to 240 bytes long, not " + std::to_string(s->length));
+    return s;
+}
+
+static Result<KeySpec> baseKeySpec(const Value &sample, bool bareIntegerField)
 {
     KeySpec s;
     switch (sample.kind()) {
@@ -122,9 +135,21 @@ Result<std::string> encode(const KeySpec &spec, const Value &v, bool search)
     return mismatch();
 }
 
+Result<std::string> withNullPrefix(const KeySpec &spec, const Value &v, bool search)
+{
+    if (!spec.nullable) return encode(spec, v, search);
+    if (v.isNull()) return std::string(std::size_t(spec.length), '\0');
+    KeySpec inner = spec;
+    inner.nullable = false;
+    inner.length -= 1;
+    auto k = encode(inner, v, search);
+    if (!k) return k;
+    return "\x80" + *k;
+}
+
 }  // namespace
 
-Result<std::string> makeKey(const KeySpec &spec, const Value &v) { return encode(spec, v, false); }
-Result<std::string> makeSearchKey(const KeySpec &spec, const Value &v) { return encode(spec, v, true); }
+Result<std::string> makeKey(const KeySpec &spec, const Value &v) { return withNullPrefix(spec, v, false); }
+Result<std::string> makeSearchKey(const KeySpec &spec, const Value &v) { return withNullPrefix(spec, v, true); }
 
 }  // namespace xbase

@@ -21,13 +21,17 @@ enum class KeyType : char {
 
 struct KeySpec {
     KeyType type = KeyType::Character;
-    int length = 0;
+    int length = 0;  // stored length, the null prefix byte included
+    // Keys of expressions that read a nullable field carry one leading byte:
+    // 0x80 before the key of a value, and a null is a key of zero bytes, so
+    // nulls sort first.
+    bool nullable = false;
     char pad() const { return type == KeyType::Character ? ' ' : '\0'; }
 };
 
 // The key layout of an expression, from its value on a blank record.
 // bareIntegerField: the expression is nothing but an integer field.
-Result<KeySpec> keySpecFor(const Value &sample, bool bareIntegerField);
+Result<KeySpec> keySpecFor(const Value &sample, bool bareIntegerField, bool nullable = false);
 
 // The key of a value; a null value gives the blank key of the type.
 Result<std::string> makeKey(const KeySpec &spec, const Value &v);

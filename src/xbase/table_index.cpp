@@ -74,7 +74,9 @@ Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const st
     // The key's type and length: the expression on a blank record.
     auto sample = evalOn(rt.key, blankRecord(), 1);
     if (!sample) return sample.error();
-    auto spec = keySpecFor(*sample, rt.bareInteger);
+    bool readsNullable = false;
+    for (int f : rt.key.fieldsRead()) readsNullable |= fields_[std::size_t(f)].spec.nullable;
+    auto spec = keySpecFor(*sample, rt.bareInteger, readsNullable);
     if (!spec) return spec.error();
     rt.spec = *spec;
     return rt;
@@ -90,6 +92,15 @@ Status Table::compileTags()
         if (!rt) {
             return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name + " (\"" + t.keyExpr +
                                                      "\"): " + rt.error().message);
+        }
+        // A tag over a nullable field written without the null byte (by other
+        // tools) is read as it is, and the other way round.
+        if (rt->spec.nullable && rt->spec.length == t.keyLength + 1) {
+            rt->spec.nullable = false;
+            rt->spec.length -= 1;
+        } else if (!rt->spec.nullable && rt->spec.length + 1 == t.keyLength && t.keyLength > 1) {
+            rt->spec.nullable = true;
+            rt->spec.length += 1;
         }
         if (rt->spec.length != t.keyLength)
             return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name + " has key length " +

@@ -420,3 +420,31 @@ TEST(Index, TwoProcessesAppendingToAnIndexedTable)
     ASSERT_OK(t->setOrder("n"));
     EXPECT_EQ(walk(*t).size(), 2u * kEach);
 }
+
+TEST(Index, TagsOnNullableFieldsSortNullsFirst)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "obj_link N(10,0) NULL, name C(8) NULL");
+    auto t = openTable(dir / "t.dbf");
+    const std::vector<Value> links = {num(5), Value::null(), num(-2), num(7), Value::null()};
+    for (const auto &v : links) ASSERT_OK(t->append({{0, v}, {1, text("n")}}));
+    ASSERT_OK(t->createTag(tag("obj_link", "obj_link")));
+    ASSERT_OK(t->createTag(tag("name", "name")));
+    ASSERT_OK(t->setOrder("obj_link"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 5, 3, 1, 4}));
+    EXPECT_TRUE(*t->seek(num(7)));
+    EXPECT_EQ(t->recno(), 4u);
+    ASSERT_OK(t->replace("obj_link", Value::null()));  // unlinked
+    ASSERT_OK(t->go(2));
+    ASSERT_OK(t->replace("obj_link", num(1)));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{4, 5, 3, 2, 1}));
+    expectVerified(*t, "after changes");
+    t.reset();
+    // The key carries the null byte: 8 bytes of number plus one.
+    auto again = openTable(dir / "t.dbf");
+    EXPECT_EQ(again->tagDefs().size(), 2u);
+    expectVerified(*again, "reopened");
+    const std::string cdx = readFile(dir / "t.cdx");
+    const std::size_t header = 1536;  // the first tag's header follows the directory
+    EXPECT_EQ(static_cast<unsigned char>(cdx[header + 12]), 9);
+}
