@@ -1086,17 +1086,30 @@ int CdxFile::findTag(std::string_view name) const
 
 // ------------------------------------------------------------------ locking
 
+// Takes the update lock (shared for reading, exclusive for changes) and drops
+// what is cached when another process has changed the file since.
+Status CdxFile::lockAndRefresh(File::LockKind kind)
+{
+    XB_TRY(file_->lockWait(kUpdateLock, 1, kind));
+    unsigned char c[4];
+    Status st = file_->readAt(8, c, 4);
+    if (st && be32(c) != counter_) {
+        dropCaches();
+        st = readTags();
+    }
+    if (!st) (void)file_->unlock(kUpdateLock, 1);
+    return st;
+}
+
 Status CdxFile::beginRead()
 {
     if (!shared_) return {};
-    if (readDepth_++ > 0 || updateDepth_ > 0) return {};
-    XB_TRY(file_->lockWait(kUpdateLock, 1, File::LockKind::Shared));
-    unsigned char c[4];
-    XB_TRY(file_->readAt(8, c, 4));
-    if (be32(c) != counter_) {
-        dropCaches();
-        return readTags();
+    if (readDepth_ > 0 || updateDepth_ > 0) {
+        ++readDepth_;
+        return {};
     }
+    XB_TRY(lockAndRefresh(File::LockKind::Shared));
+    ++readDepth_;
     return {};
 }
 
@@ -1110,15 +1123,8 @@ void CdxFile::endRead()
 Status CdxFile::beginUpdate()
 {
     if (!writable_) return makeError(Err::ReadOnly, path().string());
-    if (updateDepth_++ > 0) return {};
-    if (!shared_) return {};
-    XB_TRY(file_->lockWait(kUpdateLock, 1, File::LockKind::Exclusive));
-    unsigned char c[4];
-    XB_TRY(file_->readAt(8, c, 4));
-    if (be32(c) != counter_) {
-        dropCaches();
-        return readTags();
-    }
+    if (updateDepth_ == 0 && shared_) XB_TRY(lockAndRefresh(File::LockKind::Exclusive));
+    ++updateDepth_;
     return {};
 }
 

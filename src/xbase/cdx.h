@@ -95,12 +95,36 @@ public:
     Result<std::vector<CdxEntry>> all(int tag);
 
     // Update brackets: in shared use they take the file's update lock and check
-    // the change counter; end() writes, counts the change and unlocks.
+    // the change counter; end() writes, counts the change and unlocks. A failed
+    // begin leaves nothing to end.
     Status beginRead();
     void endRead();
     Status beginUpdate();
     Status endUpdate();
     Status flush();
+
+    // Holds an update bracket for one change; nothing when there is no index.
+    class Update {
+    public:
+        explicit Update(CdxFile *cdx) : cdx_(cdx) {}
+        Update(const Update &) = delete;
+        Update &operator=(const Update &) = delete;
+        ~Update()
+        {
+            if (active_) (void)cdx_->endUpdate();
+        }
+        Status begin()
+        {
+            if (!cdx_) return {};
+            XB_TRY(cdx_->beginUpdate());
+            active_ = true;
+            return {};
+        }
+
+    private:
+        CdxFile *cdx_;
+        bool active_ = false;
+    };
 
 private:
     struct Page {
@@ -155,6 +179,7 @@ private:
     Status build(Tag &t, const std::vector<CdxEntry> &sorted);
     Status freeTree(std::uint32_t offset, const Tag &t);
     Status bumpCounter();
+    Status lockAndRefresh(File::LockKind kind);
     Status loadLeaf(Cursor &c, std::uint32_t leaf, const Tag &t);
     const Tag &tagOf(int tag) const { return tag < 0 ? directory_ : tags_.at(std::size_t(tag)); }
     void dropCaches();

@@ -1092,16 +1092,8 @@ Status Table::replace(const std::vector<Assignment> &assignments)
         std::string rec = buffer_;
         // The keys of the record as it was, before a memo is rewritten in place.
         std::vector<KeyChange> changes;
-        if (cdx_) {
-            XB_TRY(cdx_->beginUpdate());
-        }
-        struct EndUpdate {
-            Table *t;
-            ~EndUpdate()
-            {
-                if (t->cdx_) (void)t->cdx_->endUpdate();
-            }
-        } endUpdate{this};
+        CdxFile::Update update(cdx_.get());
+        XB_TRY(update.begin());
         std::vector<int> tags;
         std::vector<std::optional<std::string>> keys;
         if (cdx_) {
@@ -1189,14 +1181,8 @@ Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
     }
     // The keys, checked against candidate tags before anything is written.
     std::vector<KeyChange> changes;
-    if (cdx_) XB_TRY(cdx_->beginUpdate());
-    struct EndUpdate {
-        Table *t;
-        ~EndUpdate()
-        {
-            if (t->cdx_) (void)t->cdx_->endUpdate();
-        }
-    } endUpdate{this};
+    CdxFile::Update update(cdx_.get());
+    XB_TRY(update.begin());
     if (cdx_) {
         std::vector<int> tags(cdx_->tags().size());
         for (std::size_t i = 0; i < tags.size(); ++i) tags[i] = static_cast<int>(i);
@@ -1236,14 +1222,8 @@ Status Table::setDeletedFlag(bool deleted)
         if (rec == buffer_) return {};
         // Keys change only for tags that look at DELETED() (or anything but fields).
         std::vector<KeyChange> changes;
-        if (cdx_) XB_TRY(cdx_->beginUpdate());
-        struct EndUpdate {
-            Table *t;
-            ~EndUpdate()
-            {
-                if (t->cdx_) (void)t->cdx_->endUpdate();
-            }
-        } endUpdate{this};
+        CdxFile::Update update(cdx_.get());
+        XB_TRY(update.begin());
         if (cdx_) {
             const std::vector<int> tags = affectedTags(nullptr, true);
             std::vector<std::optional<std::string>> before, after;

@@ -250,6 +250,7 @@ private:
     Result<Value> evalOn(const Expr &e, const std::string &record, std::uint32_t recno);
     // The tag's key for a record, or nothing when its FOR condition excludes it.
     Result<std::optional<std::string>> keyOf(int tag, const std::string &record, std::uint32_t recno);
+    Result<std::optional<std::string>> currentKey(const TagRuntime &rt);
     Status keysOf(const std::vector<int> &tags, const std::string &record, std::uint32_t recno,
                   std::vector<std::optional<std::string>> &out);
     struct KeyChange {

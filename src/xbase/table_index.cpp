@@ -132,19 +132,26 @@ Status Table::keysOf(const std::vector<int> &tags, const std::string &record, st
     out.assign(tags.size(), std::nullopt);
     RecordSwap swap(buffer_, recno_, eof_, record, recno);
     for (std::size_t i = 0; i < tags.size(); ++i) {
-        const TagRuntime &rt = shared_->tags.at(std::size_t(tags[i]));
-        if (rt.hasFor) {
-            auto ok = rt.forCond.test(*this);
-            if (!ok) return ok.error();
-            if (!*ok) continue;
-        }
-        auto v = rt.key.eval(*this);
-        if (!v) return v.error();
-        auto k = makeKey(rt.spec, *v);
+        auto k = currentKey(shared_->tags.at(std::size_t(tags[i])));
         if (!k) return k.error();
         out[i] = std::move(*k);
     }
     return {};
+}
+
+// The key of the record in the buffer, or nothing when the FOR condition excludes it.
+Result<std::optional<std::string>> Table::currentKey(const TagRuntime &rt)
+{
+    if (rt.hasFor) {
+        auto ok = rt.forCond.test(*this);
+        if (!ok) return ok.error();
+        if (!*ok) return std::optional<std::string>();
+    }
+    auto v = rt.key.eval(*this);
+    if (!v) return v.error();
+    auto k = makeKey(rt.spec, *v);
+    if (!k) return k.error();
+    return std::optional<std::string>(std::move(*k));
 }
 
 std::vector<int> Table::affectedTags(const std::vector<int> *changedFields, bool deletedChanged) const
@@ -293,17 +300,9 @@ Status Table::createTags(const std::vector<TagDef> &defs)
             for (std::uint32_t i = 0; i < n; ++i) {
                 RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_), first + i);
                 for (std::size_t d = from; d < to; ++d) {
-                    const TagRuntime &rt = rts[d];
-                    if (rt.hasFor) {
-                        auto ok = rt.forCond.test(*this);
-                        if (!ok) return ok.error();
-                        if (!*ok) continue;
-                    }
-                    auto v = rt.key.eval(*this);
-                    if (!v) return v.error();
-                    auto k = makeKey(rt.spec, *v);
+                    auto k = currentKey(rts[d]);
                     if (!k) return k.error();
-                    entries[d - from].push_back({std::move(*k), first + i});
+                    if (*k) entries[d - from].push_back({std::move(**k), first + i});
                 }
             }
         }
