@@ -45,6 +45,21 @@ inline void putLe64(void *p, std::uint64_t v)
     for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+inline std::uint32_t be32(const void *p)
+{
+    const auto *b = static_cast<const unsigned char *>(p);
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+
+inline void putBe32(void *p, std::uint32_t v)
+{
+    auto *b = static_cast<unsigned char *>(p);
+    b[0] = static_cast<unsigned char>(v >> 24);
+    b[1] = static_cast<unsigned char>(v >> 16);
+    b[2] = static_cast<unsigned char>(v >> 8);
+    b[3] = static_cast<unsigned char>(v);
+}
+
 inline double leDouble(const void *p)
 {
     const std::uint64_t u = le64(p);

@@ -19,19 +19,6 @@ constexpr std::size_t kMaxCachedPages = 1u << 18;  // 128 MB
 // Decoded nodes kept, by the bytes their keys take (about 1 GB with overheads).
 constexpr std::size_t kMaxNodeBytes = std::size_t(512) << 20;
 
-std::uint32_t be32(const unsigned char *p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-void putBe32(unsigned char *p, std::uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
-
 int bitsFor(std::uint32_t v)
 {
     int b = 0;

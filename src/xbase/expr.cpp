@@ -872,20 +872,15 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
     }
     case Fn::Dtos: {
         XB_EVAL(v, *a[0]);
-        if (v.kind() == Value::Kind::Date) return Value::text(v.date().dtos());
-        if (v.kind() == Value::Kind::DateTime) return Value::text(v.dateTime().date().dtos());
+        Date d;
+        if (v.asDate(d)) return Value::text(d.dtos());
         if (v.isNull()) return Value::text(std::string(8, ' '));
         return typeError("DTOS() expects a date");
     }
     case Fn::Dtoc: {
         XB_EVAL(v, *a[0]);
         Date d;
-        if (v.kind() == Value::Kind::Date)
-            d = v.date();
-        else if (v.kind() == Value::Kind::DateTime)
-            d = v.dateTime().date();
-        else if (!v.isNull())
-            return typeError("DTOC() expects a date");
+        if (!v.asDate(d) && !v.isNull()) return typeError("DTOC() expects a date");
         if (a.size() > 1) return Value::text(d.dtos());  // DTOC(d, 1): YYYYMMDD
         return Value::text(formatDtoc(d));
     }
@@ -954,12 +949,7 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
     case Fn::Day: {
         XB_EVAL(v, *a[0]);
         Date d;
-        if (v.kind() == Value::Kind::Date)
-            d = v.date();
-        else if (v.kind() == Value::Kind::DateTime)
-            d = v.dateTime().date();
-        else
-            return typeError("YEAR()/MONTH()/DAY() expect a date");
+        if (!v.asDate(d)) return typeError("YEAR()/MONTH()/DAY() expect a date");
         int y, m, dd;
         d.toYmd(y, m, dd);
         return Value::number(n.fn == Fn::Year ? y : (n.fn == Fn::Month ? m : dd));

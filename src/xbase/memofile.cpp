@@ -1,26 +1,17 @@
 #include "xbase/memofile.h"
 
+#include "xbase/bytes.h"
+
 #include <cstring>
 #include <vector>
 
 namespace xbase {
 
+using namespace bytes;
+
 namespace {
 
 constexpr std::uint64_t kHeaderLockOffset = 0x7FFFFFFE;
-
-std::uint32_t be32(const unsigned char *p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-void putBe32(unsigned char *p, std::uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
 
 Error invalid(const std::filesystem::path &p, const std::string &what)
 {

@@ -905,12 +905,7 @@ Status Table::encode(const FieldInfo &f, const Value &v, std::string &rec, bool 
     }
     case FieldType::Date: {
         Date d;
-        if (v.kind() == Value::Kind::Date)
-            d = v.date();
-        else if (v.kind() == Value::Kind::DateTime)
-            d = v.dateTime().date();
-        else
-            return mismatch();
+        if (!v.asDate(d)) return mismatch();
         const std::string s = d.dtos();
         std::memcpy(p, s.data(), 8);
         break;

@@ -227,6 +227,19 @@ double Value::num() const
     }
 }
 
+bool Value::asDate(Date &out) const
+{
+    if (kind_ == Kind::Date) {
+        out = date();
+        return true;
+    }
+    if (kind_ == Kind::DateTime) {
+        out = dateTime().date();
+        return true;
+    }
+    return false;
+}
+
 bool operator==(const Value &a, const Value &b)
 {
     if (a.kind_ != b.kind_) return false;

@@ -72,6 +72,8 @@ public:
     Date date() const { return Date{static_cast<std::int32_t>(i_)}; }
     DateTime dateTime() const { return DateTime{static_cast<std::int32_t>(i_), ms_}; }
     bool logical() const { return i_ != 0; }
+    // The date of a Date or DateTime value; false for other kinds.
+    bool asDate(Date &out) const;
 
     friend bool operator==(const Value &a, const Value &b);
 
