@@ -29,29 +29,37 @@ int bitsFor(std::uint32_t v)
     return b;
 }
 
-int compareEntry(std::string_view key, std::uint32_t recno, const CdxEntry &e)
+// Keys are kept in memory without their trailing padding (a key of blanks is
+// empty); these compare such keys as the full, padded keys would compare.
+int compareKeys(std::string_view a, std::string_view b, char pad)
 {
-    const int c = std::memcmp(key.data(), e.key.data(), std::min(key.size(), e.key.size()));
+    const std::size_t n = std::min(a.size(), b.size());
+    const int c = std::memcmp(a.data(), b.data(), n);
+    if (c) return c < 0 ? -1 : 1;
+    if (a.size() == b.size()) return 0;
+    const bool aLonger = a.size() > n;
+    for (unsigned char ch : (aLonger ? a : b).substr(n)) {
+        if (ch == static_cast<unsigned char>(pad)) continue;
+        const int sign = ch > static_cast<unsigned char>(pad) ? 1 : -1;
+        return aLonger ? sign : -sign;
+    }
+    return 0;
+}
+
+int compareEntry(std::string_view key, std::uint32_t recno, const CdxEntry &e, char pad)
+{
+    const int c = compareKeys(key, e.key, pad);
     if (c) return c;
-    if (key.size() != e.key.size()) return key.size() < e.key.size() ? -1 : 1;
     return recno == e.recno ? 0 : (recno < e.recno ? -1 : 1);
 }
 
-// Trailing pad bytes of a key, eight at a time (keys are often mostly padding).
-int trailCount(const std::string &key, char pad)
+std::string trimmed(std::string_view key, char pad)
 {
-    std::uint64_t padWord;
-    std::memset(&padWord, static_cast<unsigned char>(pad), sizeof padWord);
     std::size_t end = key.size();
-    while (end >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, key.data() + end - 8, 8);
-        if (w != padWord) break;
-        end -= 8;
-    }
     while (end > 0 && key[end - 1] == pad) --end;
-    return static_cast<int>(key.size() - end);
+    return std::string(key.substr(0, end));
 }
+
 
 // Leaf entry widths for a node whose largest record number is maxRecno.
 struct Widths {
@@ -260,10 +268,11 @@ Status CdxFile::setRoot(Tag &t, std::uint32_t root)
 
 namespace {
 
-// The prefix two neighbouring keys share, not reaching into either one's padding.
-int dupBetween(const std::string &prev, const std::string &key, int keyLength, int prevTrail, int trail)
+// The prefix two neighbouring (trimmed) keys share, not reaching into either
+// one's padding.
+int dupBetween(const std::string &prev, const std::string &key)
 {
-    const int cap = keyLength - std::max(prevTrail, trail);
+    const int cap = static_cast<int>(std::min(prev.size(), key.size()));
     int d = 0;
     while (d + 8 <= cap) {
         std::uint64_t a, b;
@@ -278,36 +287,27 @@ int dupBetween(const std::string &prev, const std::string &key, int keyLength, i
 
 }  // namespace
 
+void CdxFile::sumUsed(Node &n)
+{
+    int total = 0;
+    for (std::size_t i = 0; i < n.entries.size(); ++i)
+        total += n.entryBytes + static_cast<int>(n.entries[i].key.size()) - n.dup[i];
+    n.used = total;
+}
+
 void CdxFile::measure(Node &n)
 {
     if (!n.leaf()) return;
     const std::size_t count = n.entries.size();
-    n.trail.resize(count);
     n.dup.resize(count);
     n.maxRecno = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        n.trail[i] = static_cast<std::uint16_t>(trailCount(n.entries[i].key, n.pad));
-        n.dup[i] = i == 0 ? 0
-                          : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key, n.keyLength,
-                                                                  n.trail[i - 1], n.trail[i]));
+        n.dup[i] = i == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key));
         n.maxRecno = std::max(n.maxRecno, n.entries[i].recno);
     }
     n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
-    int used = 0;
-    for (std::size_t i = 0; i < count; ++i) used += n.entryBytes + n.keyLength - n.dup[i] - n.trail[i];
-    n.used = used;
+    sumUsed(n);
 }
-
-namespace {
-
-void sumUsed(std::vector<std::uint16_t> &dup, std::vector<std::uint16_t> &trail, int keyLength, int e, int &used)
-{
-    int total = 0;
-    for (std::size_t i = 0; i < dup.size(); ++i) total += e + keyLength - dup[i] - trail[i];
-    used = total;
-}
-
-}  // namespace
 
 void CdxFile::insertEntry(Node &n, std::size_t pos, CdxEntry e)
 {
@@ -317,18 +317,15 @@ void CdxFile::insertEntry(Node &n, std::size_t pos, CdxEntry e)
     }
     const std::uint32_t recno = e.recno;
     n.entries.insert(n.entries.begin() + std::ptrdiff_t(pos), std::move(e));
-    n.trail.insert(n.trail.begin() + std::ptrdiff_t(pos), static_cast<std::uint16_t>(trailCount(n.entries[pos].key, n.pad)));
     n.dup.insert(n.dup.begin() + std::ptrdiff_t(pos), 0);
     // Only the new entry and the one after it share prefixes differently now.
     for (std::size_t i = pos; i <= pos + 1 && i < n.entries.size(); ++i)
-        n.dup[i] = i == 0 ? 0
-                          : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key, n.keyLength,
-                                                                  n.trail[i - 1], n.trail[i]));
+        n.dup[i] = i == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key));
     if (recno > n.maxRecno) {
         n.maxRecno = recno;
         n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
     }
-    sumUsed(n.dup, n.trail, n.keyLength, n.entryBytes, n.used);
+    sumUsed(n);
 }
 
 void CdxFile::eraseEntry(Node &n, std::size_t pos)
@@ -338,16 +335,13 @@ void CdxFile::eraseEntry(Node &n, std::size_t pos)
         n.children.erase(n.children.begin() + std::ptrdiff_t(pos));
         return;
     }
-    n.trail.erase(n.trail.begin() + std::ptrdiff_t(pos));
     n.dup.erase(n.dup.begin() + std::ptrdiff_t(pos));
     if (pos < n.entries.size())
-        n.dup[pos] = pos == 0 ? 0
-                              : static_cast<std::uint16_t>(dupBetween(n.entries[pos - 1].key, n.entries[pos].key,
-                                                                      n.keyLength, n.trail[pos - 1], n.trail[pos]));
+        n.dup[pos] = pos == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[pos - 1].key, n.entries[pos].key));
     n.maxRecno = 0;
     for (const auto &en : n.entries) n.maxRecno = std::max(n.maxRecno, en.recno);
     n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
-    sumUsed(n.dup, n.trail, n.keyLength, n.entryBytes, n.used);
+    sumUsed(n);
 }
 
 bool CdxFile::fits(const Node &n)
@@ -378,7 +372,7 @@ Result<CdxFile::Node> CdxFile::decode(std::uint32_t offset, std::uint16_t keyLen
         n.children.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             const unsigned char *e = b + 12 + i * size;
-            n.entries[i].key.assign(reinterpret_cast<const char *>(e), keyLength);
+            n.entries[i].key = trimmed(std::string_view(reinterpret_cast<const char *>(e), keyLength), pad);
             n.entries[i].recno = be32(e + keyLength);
             n.children[i] = be32(e + keyLength + 4);
         }
@@ -391,7 +385,7 @@ Result<CdxFile::Node> CdxFile::decode(std::uint32_t offset, std::uint16_t keyLen
         return corrupt(path(), where + " has impossible leaf widths");
     n.entries.resize(count);
     std::size_t pos = kPage;
-    std::string prev(keyLength, pad);
+    std::string prev;  // trimmed
     for (std::size_t i = 0; i < count; ++i) {
         std::uint64_t v = 0;
         for (int k = eBytes - 1; k >= 0; --k) v = (v << 8) | b[24 + i * std::size_t(eBytes) + std::size_t(k)];
@@ -403,9 +397,11 @@ Result<CdxFile::Node> CdxFile::decode(std::uint32_t offset, std::uint16_t keyLen
         if (fresh < 0 || pos < 24 + count * std::size_t(eBytes) + std::size_t(fresh))
             return corrupt(path(), where + " has a key that does not fit");
         pos -= std::size_t(fresh);
+        // The shared prefix may reach into the previous key's padding.
         std::string key = prev.substr(0, std::size_t(dup));
+        if (key.size() < std::size_t(dup)) key.append(std::size_t(dup) - key.size(), pad);
         key.append(reinterpret_cast<const char *>(b + pos), std::size_t(fresh));
-        key.append(std::size_t(trail), pad);
+        key = trimmed(key, pad);  // some writers store trailing pad as data
         n.entries[i].key = key;
         n.entries[i].recno = recno;
         prev = std::move(key);
@@ -453,7 +449,8 @@ void CdxFile::encode(const Node &n, unsigned char *b)
         const std::size_t size = std::size_t(keyLength) + 8;
         for (std::size_t i = 0; i < n.entries.size(); ++i) {
             unsigned char *e = b + 12 + i * size;
-            std::memcpy(e, n.entries[i].key.data(), keyLength);
+            std::memset(e, static_cast<unsigned char>(n.pad), keyLength);
+            std::memcpy(e, n.entries[i].key.data(), std::min<std::size_t>(n.entries[i].key.size(), keyLength));
             putBe32(e + keyLength, n.entries[i].recno);
             putBe32(e + keyLength + 4, n.children[i]);
         }
@@ -463,8 +460,9 @@ void CdxFile::encode(const Node &n, unsigned char *b)
     const unsigned mask = (1u << w.db) - 1;
     std::size_t keyPos = kPage;
     for (std::size_t i = 0; i < n.entries.size(); ++i) {
-        const int dup = n.dup[i], trail = n.trail[i];
-        const int fresh = keyLength - dup - trail;
+        const int len = static_cast<int>(n.entries[i].key.size());
+        const int dup = n.dup[i], trail = keyLength - len;
+        const int fresh = len - dup;
         const std::uint64_t v = std::uint64_t(n.entries[i].recno) | (std::uint64_t(unsigned(dup) & mask) << w.rb) |
                                 (std::uint64_t(unsigned(trail) & mask) << (w.rb + w.db));
         for (int k = 0; k < w.e; ++k) b[24 + i * std::size_t(w.e) + std::size_t(k)] = static_cast<unsigned char>(v >> (8 * k));
@@ -501,8 +499,9 @@ std::vector<std::size_t> CdxFile::splitPoints(const Node &n)
     int size = 0;
     for (std::size_t i = 0; i < n.entries.size(); ++i) {
         const bool startOfPart = starts.back() == i;
-        const int first = e + n.keyLength - n.trail[i];
-        const int cost = startOfPart ? first : e + n.keyLength - n.dup[i] - n.trail[i];
+        const int len = static_cast<int>(n.entries[i].key.size());
+        const int first = e + len;
+        const int cost = startOfPart ? first : e + len - n.dup[i];
         if (!startOfPart && (size + cost > 488 || (starts.size() == 1 && size >= target))) {
             starts.push_back(i);
             size = first;
@@ -571,7 +570,7 @@ Result<std::uint32_t> CdxFile::descend(const Tag &t, std::string_view probe, std
         std::size_t lo = 0, hi = nd.entries.size() - 1;
         while (lo < hi) {
             const std::size_t mid = (lo + hi) / 2;
-            if (compareEntry(probe, recno, nd.entries[mid]) > 0)
+            if (compareEntry(probe, recno, nd.entries[mid], t.pad) > 0)
                 lo = mid + 1;
             else
                 hi = mid;
@@ -582,8 +581,9 @@ Result<std::uint32_t> CdxFile::descend(const Tag &t, std::string_view probe, std
     return corrupt(path(), "tag " + t.name + " is deeper than possible");
 }
 
-Status CdxFile::insertIn(Tag &t, const std::string &key, std::uint32_t recno)
+Status CdxFile::insertIn(Tag &t, const std::string &fullKey, std::uint32_t recno)
 {
+    const std::string key = trimmed(fullKey, t.pad);
     std::vector<std::pair<std::uint32_t, std::size_t>> trail;
     auto leafAt = descend(t, key, recno, &trail);
     if (!leafAt) return leafAt.error();
@@ -591,7 +591,7 @@ Status CdxFile::insertIn(Tag &t, const std::string &key, std::uint32_t recno)
     if (!leafNode) return leafNode.error();
     Node *leaf = *leafNode;
     auto pos = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), 0, [&](const CdxEntry &e, int) {
-        return compareEntry(key, recno, e) > 0;
+        return compareEntry(key, recno, e, t.pad) > 0;
     });
     if (pos != leaf->entries.end() && pos->recno == recno && pos->key == key) return {};
     insertEntry(*leaf, std::size_t(pos - leaf->entries.begin()), CdxEntry{key, recno});
@@ -651,8 +651,9 @@ Status CdxFile::unlink(const Tag &t, Node &n)
     return release(n.offset);  // n is gone after this
 }
 
-Result<bool> CdxFile::removeFrom(Tag &t, const std::string &key, std::uint32_t recno)
+Result<bool> CdxFile::removeFrom(Tag &t, const std::string &fullKey, std::uint32_t recno)
 {
+    const std::string key = trimmed(fullKey, t.pad);
     std::vector<std::pair<std::uint32_t, std::size_t>> trail;
     auto leafAt = descend(t, key, recno, &trail);
     if (!leafAt) return leafAt.error();
@@ -719,22 +720,20 @@ Status CdxFile::build(Tag &t, const std::vector<CdxEntry> &sorted)
     };
     XB_TRY(startLeaf());
     int free = 488;
-    int prevTrail = 0;
     for (const auto &e : sorted) {
         Node *cur = level.back();
-        const int trail = trailCount(e.key, t.pad);
-        int dup = 0;
-        if (!cur->entries.empty()) dup = dupBetween(cur->entries.back().key, e.key, t.keyLength, prevTrail, trail);
-        int cost = w.e + t.keyLength - dup - trail;
+        std::string key = trimmed(e.key, t.pad);
+        const int len = static_cast<int>(key.size());
+        const int dup = cur->entries.empty() ? 0 : dupBetween(cur->entries.back().key, key);
+        int cost = w.e + len - dup;
         if (cost > free && !cur->entries.empty()) {
             XB_TRY(startLeaf());
             cur = level.back();
             free = 488;
-            cost = w.e + t.keyLength - trail;  // the first entry of a node has no shared prefix
+            cost = w.e + len;  // the first entry of a node has no shared prefix
         }
-        cur->entries.push_back(e);
+        cur->entries.push_back({std::move(key), e.recno});
         free -= cost;
-        prevTrail = trail;
     }
     nodeBytes_ += sorted.size() * (std::size_t(t.keyLength) + 48);
     const std::size_t perInterior = 500 / (std::size_t(t.keyLength) + 8);
@@ -853,7 +852,7 @@ Result<std::uint32_t> CdxFile::findKey(int tag, const std::string &key)
 {
     Cursor c;
     XB_TRY(seek(tag, key, 0, c));
-    if (c.valid() && c.entry().key == key) return c.entry().recno;
+    if (c.valid() && c.entry().key == trimmed(key, tagOf(tag).pad)) return c.entry().recno;
     return std::uint32_t(0);
 }
 
@@ -926,7 +925,7 @@ Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor 
     if (!leaf) return leaf.error();
     XB_TRY(loadLeaf(c, *leaf, t));
     auto it = std::lower_bound(c.entries.begin(), c.entries.end(), 0,
-                               [&](const CdxEntry &e, int) { return compareEntry(probe, recno, e) > 0; });
+                               [&](const CdxEntry &e, int) { return compareEntry(probe, recno, e, t.pad) > 0; });
     c.index = static_cast<int>(it - c.entries.begin());
     while (c.index >= static_cast<int>(c.entries.size())) {
         if (c.right == kNone) {
@@ -975,8 +974,10 @@ Result<std::vector<CdxEntry>> CdxFile::all(int tag)
     Cursor c;
     XB_TRY(first(tag, c));
     std::size_t guard = 0;
+    const Tag &t = tagOf(tag);
     while (c.valid()) {
         out.push_back(c.entry());
+        out.back().key.resize(t.keyLength, t.pad);
         if (++guard > 0x10000000) return corrupt(path(), "sibling chain loops");
         XB_TRY(next(c));
     }

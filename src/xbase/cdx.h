@@ -23,6 +23,8 @@
 
 namespace xbase {
 
+// A key and its record. Keys read through a cursor lack their trailing padding
+// (blanks for texts, zero bytes otherwise); all() gives them whole.
 struct CdxEntry {
     std::string key;
     std::uint32_t recno = 0;
@@ -139,7 +141,7 @@ private:
         std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF;
         std::vector<CdxEntry> entries;
         std::vector<std::uint32_t> children;  // interior nodes
-        std::vector<std::uint16_t> trail, dup;  // leaves, per entry
+        std::vector<std::uint16_t> dup;  // leaves: prefix shared with the entry before
         std::uint16_t keyLength = 0;
         char pad = ' ';
         std::uint32_t maxRecno = 0;
@@ -165,6 +167,7 @@ private:
     Node *newNode(std::uint32_t offset, std::uint16_t attr, const Tag &t);
     Result<Node> decode(std::uint32_t offset, std::uint16_t keyLength, char pad);
     static void measure(Node &n);
+    static void sumUsed(Node &n);
     static void insertEntry(Node &n, std::size_t pos, CdxEntry e);
     static void eraseEntry(Node &n, std::size_t pos);
     static bool fits(const Node &n);

@@ -501,7 +501,13 @@ Result<bool> Table::seek(const Value &value, bool soft)
     XB_TRY(cdx_->beginRead());
     Status st = cdx_->seek(order_, *key, 0, cursor_);
     found_ = false;
-    while (st && cursor_.valid() && startsWith(cursor_.entry().key, *key)) {
+    // Cursor keys come without their padding: pad them back before comparing.
+    auto entryKey = [&]() {
+        std::string k = cursor_.entry().key;
+        k.resize(std::size_t(rt.spec.length), rt.spec.pad());
+        return k;
+    };
+    while (st && cursor_.valid() && startsWith(entryKey(), *key)) {
         const std::uint32_t r = cursor_.entry().recno;
         if (r >= 1 && r <= shared_->count) {
             st = loadRecord(r);
