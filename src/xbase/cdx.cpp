@@ -29,23 +29,6 @@ int bitsFor(std::uint32_t v)
     return b;
 }
 
-// Keys are kept in memory without their trailing padding (a key of blanks is
-// empty); these compare such keys as the full, padded keys would compare.
-int compareKeys(std::string_view a, std::string_view b, char pad)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    const int c = std::memcmp(a.data(), b.data(), n);
-    if (c) return c < 0 ? -1 : 1;
-    if (a.size() == b.size()) return 0;
-    const bool aLonger = a.size() > n;
-    for (unsigned char ch : (aLonger ? a : b).substr(n)) {
-        if (ch == static_cast<unsigned char>(pad)) continue;
-        const int sign = ch > static_cast<unsigned char>(pad) ? 1 : -1;
-        return aLonger ? sign : -sign;
-    }
-    return 0;
-}
-
 int compareEntry(std::string_view key, std::uint32_t recno, const CdxEntry &e, char pad)
 {
     const int c = compareKeys(key, e.key, pad);
@@ -89,6 +72,23 @@ std::string tagKey(std::string_view name)
 }
 
 }  // namespace
+
+// Keys are kept in memory without their trailing padding (a key of blanks is
+// empty); these compare such keys as the full, padded keys would compare.
+int compareKeys(std::string_view a, std::string_view b, char pad)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    const int c = std::memcmp(a.data(), b.data(), n);
+    if (c) return c < 0 ? -1 : 1;
+    if (a.size() == b.size()) return 0;
+    const bool aLonger = a.size() > n;
+    for (unsigned char ch : (aLonger ? a : b).substr(n)) {
+        if (ch == static_cast<unsigned char>(pad)) continue;
+        const int sign = ch > static_cast<unsigned char>(pad) ? 1 : -1;
+        return aLonger ? sign : -sign;
+    }
+    return 0;
+}
 
 CdxFile::~CdxFile()
 {

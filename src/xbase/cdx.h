@@ -30,6 +30,9 @@ struct CdxEntry {
     std::uint32_t recno = 0;
 };
 
+// Compares keys that may lack their trailing padding as the padded keys compare.
+int compareKeys(std::string_view a, std::string_view b, char pad);
+
 class CdxFile {
 public:
     static constexpr std::uint8_t kUnique = 0x01;

@@ -302,15 +302,23 @@ Status Table::createTags(const std::vector<TagDef> &defs)
                 for (std::size_t d = from; d < to; ++d) {
                     auto k = currentKey(rts[d]);
                     if (!k) return k.error();
-                    if (*k) entries[d - from].push_back({std::move(**k), first + i});
+                    if (!*k) continue;
+                    // Held without trailing padding: less to move and sort.
+                    std::string key = std::move(**k);
+                    const char pad = rts[d].spec.pad();
+                    std::size_t end = key.size();
+                    while (end > 0 && key[end - 1] == pad) --end;
+                    key.resize(end);
+                    entries[d - from].push_back({std::move(key), first + i});
                 }
             }
         }
         for (std::size_t d = from; d < to; ++d) {
             auto &list = entries[d - from];
             const TagDef &def = defs[d];
-            std::sort(list.begin(), list.end(), [](const CdxEntry &a, const CdxEntry &b) {
-                const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+            const char pad = rts[d].spec.pad();
+            std::sort(list.begin(), list.end(), [pad](const CdxEntry &a, const CdxEntry &b) {
+                const int c = compareKeys(a.key, b.key, pad);
                 return c < 0 || (c == 0 && a.recno < b.recno);
             });
             if (def.unique || def.candidate) {
