@@ -38,7 +38,15 @@ int compareEntry(std::string_view key, std::uint32_t recno, const CdxEntry &e, c
 
 std::string trimmed(std::string_view key, char pad)
 {
+    std::uint64_t padWord;
+    std::memset(&padWord, static_cast<unsigned char>(pad), sizeof padWord);
     std::size_t end = key.size();
+    while (end >= 8) {  // eight at a time: keys are often mostly padding
+        std::uint64_t w;
+        std::memcpy(&w, key.data() + end - 8, 8);
+        if (w != padWord) break;
+        end -= 8;
+    }
     while (end > 0 && key[end - 1] == pad) --end;
     return std::string(key.substr(0, end));
 }
@@ -316,16 +324,23 @@ void CdxFile::insertEntry(Node &n, std::size_t pos, CdxEntry e)
         return;
     }
     const std::uint32_t recno = e.recno;
+    const auto cost = [&](std::size_t i) { return n.entryBytes + static_cast<int>(n.entries[i].key.size()) - n.dup[i]; };
+    // The entry after the new one is the only other whose shared prefix changes.
+    const int before = pos < n.entries.size() ? cost(pos) : 0;
     n.entries.insert(n.entries.begin() + std::ptrdiff_t(pos), std::move(e));
     n.dup.insert(n.dup.begin() + std::ptrdiff_t(pos), 0);
-    // Only the new entry and the one after it share prefixes differently now.
     for (std::size_t i = pos; i <= pos + 1 && i < n.entries.size(); ++i)
         n.dup[i] = i == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key));
     if (recno > n.maxRecno) {
         n.maxRecno = recno;
-        n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
+        const int e2 = widthsFor(n.keyLength, n.maxRecno).e;
+        if (e2 != n.entryBytes) {
+            n.entryBytes = e2;
+            sumUsed(n);
+            return;
+        }
     }
-    sumUsed(n);
+    n.used += cost(pos) - before + (pos + 1 < n.entries.size() ? cost(pos + 1) : 0);
 }
 
 void CdxFile::eraseEntry(Node &n, std::size_t pos)
@@ -584,7 +599,8 @@ Result<std::uint32_t> CdxFile::descend(const Tag &t, std::string_view probe, std
 Status CdxFile::insertIn(Tag &t, const std::string &fullKey, std::uint32_t recno)
 {
     const std::string key = trimmed(fullKey, t.pad);
-    std::vector<std::pair<std::uint32_t, std::size_t>> trail;
+    auto &trail = trail_;
+    trail.clear();
     auto leafAt = descend(t, key, recno, &trail);
     if (!leafAt) return leafAt.error();
     auto leafNode = node(*leafAt, t);
@@ -654,7 +670,8 @@ Status CdxFile::unlink(const Tag &t, Node &n)
 Result<bool> CdxFile::removeFrom(Tag &t, const std::string &fullKey, std::uint32_t recno)
 {
     const std::string key = trimmed(fullKey, t.pad);
-    std::vector<std::pair<std::uint32_t, std::size_t>> trail;
+    auto &trail = trail_;
+    trail.clear();
     auto leafAt = descend(t, key, recno, &trail);
     if (!leafAt) return leafAt.error();
     auto leafNode = node(*leafAt, t);

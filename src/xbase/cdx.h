@@ -196,6 +196,7 @@ private:
     std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
     std::unordered_map<std::uint32_t, std::unique_ptr<Node>> nodes_;
     std::size_t nodeBytes_ = 0;  // rough size of the decoded nodes
+    std::vector<std::pair<std::uint32_t, std::size_t>> trail_;  // scratch: the path of a descent
     std::uint64_t fileEnd_ = 0;  // end of the file, pages not yet written included
     std::vector<Tag> tags_;
     Tag directory_;
