@@ -880,6 +880,9 @@ Status CdxFile::loadLeaf(Cursor &c, std::uint32_t leaf, const Tag &t)
     auto n = node(leaf, t);
     if (!n) return n.error();
     if (!(*n)->leaf()) return corrupt(path(), "sibling of a leaf is not a leaf");
+    // A damaged sibling chain could run in a circle: no walk visits more leaves
+    // than the file has pages.
+    if (++c.hops > fileEnd_ / kPage + 1) return corrupt(path(), "the leaves of a tag link in a circle");
     c.leaf = leaf;
     c.entries = (*n)->entries;
     c.left = (*n)->left;
@@ -958,6 +961,8 @@ Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor 
 Status CdxFile::next(Cursor &c)
 {
     const Tag &t = tagOf(c.tag);
+    if (c.direction != 1) c.hops = 0;  // a walk in one direction visits each leaf once
+    c.direction = 1;
     ++c.index;
     while (c.index >= static_cast<int>(c.entries.size())) {
         if (c.right == kNone) {
@@ -973,6 +978,8 @@ Status CdxFile::next(Cursor &c)
 Status CdxFile::prev(Cursor &c)
 {
     const Tag &t = tagOf(c.tag);
+    if (c.direction != -1) c.hops = 0;
+    c.direction = -1;
     --c.index;
     while (c.index < 0) {
         if (c.left == kNone) {

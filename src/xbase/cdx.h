@@ -61,6 +61,8 @@ public:
         std::vector<CdxEntry> entries;
         std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF;
         std::uint64_t generation = 0;
+        std::uint64_t hops = 0;  // leaves visited in the current direction
+        int direction = 0;
         bool valid() const { return index >= 0 && index < static_cast<int>(entries.size()); }
         const CdxEntry &entry() const { return entries[std::size_t(index)]; }
     };
