@@ -448,3 +448,36 @@ TEST(Index, TagsOnNullableFieldsSortNullsFirst)
     const std::size_t header = 1536;  // the first tag's header follows the directory
     EXPECT_EQ(static_cast<unsigned char>(cdx[header + 12]), 9);
 }
+
+TEST(Index, ADamagedLeafChainThatRunsInACircleIsAnErrorNotAHang)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "name C(40)");
+    {
+        auto t = openTable(dir / "t.dbf");
+        for (int i = 0; i < 400; ++i) ASSERT_OK(t->append({{0, text("entry number " + std::to_string(i * 7919 % 1000))}}));
+        ASSERT_OK(t->createTag(tag("name", "name")));
+    }
+    // The tag's leaves follow its header; point the last one back at the first.
+    std::string cdx = readFile(dir / "t.cdx");
+    const std::size_t first = 0xA00;
+    std::size_t last = 0;
+    for (std::size_t at = first; at + 512 <= cdx.size(); at += 512) {
+        if (cdx[at] != 2) break;  // leaves only
+        if (static_cast<unsigned char>(cdx[at + 8]) == 0xFF) last = at;
+    }
+    ASSERT_GT(last, first);
+    cdx[last + 8] = static_cast<char>(first & 0xFF);
+    cdx[last + 9] = static_cast<char>((first >> 8) & 0xFF);
+    cdx[last + 10] = 0;
+    cdx[last + 11] = 0;
+    writeFile(dir / "t.cdx", cdx);
+    auto t = openTable(dir / "t.dbf");
+    ASSERT_OK(t->setOrder("name"));
+    ASSERT_OK(t->goTop());
+    Status st;
+    for (int i = 0; i < 100000 && st && !t->eof(); ++i) st = t->skip(1);
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().number(), 114);
+    EXPECT_FALSE(t->verify().empty());
+}
