@@ -1,0 +1,71 @@
+// Typed access to a table's current record: Unicode text (stored in the table's
+// code page), exact money, dates, logicals and nulls.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "store/money.h"
+#include "xbase/table.h"
+
+namespace store {
+
+// Reads fields of the current record. Character fields come back without their
+// trailing blanks; varchar and memo fields as stored.
+class RecordReader {
+public:
+    explicit RecordReader(xbase::Table &table) : t_(table) {}
+
+    xbase::Result<QString> text(std::string_view field) const;
+    xbase::Result<Money> money(std::string_view field) const;
+    xbase::Result<double> number(std::string_view field) const;
+    xbase::Result<qint64> integer(std::string_view field) const;
+    xbase::Result<QDate> date(std::string_view field) const;          // invalid QDate when empty
+    xbase::Result<QDateTime> dateTime(std::string_view field) const;  // invalid QDateTime when empty
+    xbase::Result<bool> logical(std::string_view field) const;
+    xbase::Result<QByteArray> bytes(std::string_view field) const;    // general and binary fields
+    xbase::Result<bool> isNull(std::string_view field) const;
+
+private:
+    xbase::Result<xbase::Value> get(std::string_view field) const;
+    xbase::Table &t_;
+};
+
+// Collects changes to the current record (or a new one) and writes them at once.
+class RecordWriter {
+public:
+    explicit RecordWriter(xbase::Table &table) : t_(table) {}
+
+    RecordWriter &text(std::string_view field, const QString &value);
+    RecordWriter &money(std::string_view field, Money value);
+    RecordWriter &number(std::string_view field, double value);
+    RecordWriter &integer(std::string_view field, qint64 value);
+    RecordWriter &date(std::string_view field, const QDate &value);  // an invalid date stores the empty date
+    RecordWriter &dateTime(std::string_view field, const QDateTime &value);
+    RecordWriter &logical(std::string_view field, bool value);
+    RecordWriter &bytes(std::string_view field, const QByteArray &value);
+    RecordWriter &null(std::string_view field);
+
+    // Writes into the current record (replace) or a new one (append). A text the
+    // table's code page cannot hold, or an unknown field, fails the whole write.
+    xbase::Status replace();
+    xbase::Status append();
+
+private:
+    void set(std::string_view field, xbase::Value v);
+    xbase::Table &t_;
+    std::vector<xbase::Assignment> values_;
+    std::optional<xbase::Error> error_;
+};
+
+// Conversions shared with other readers of tables.
+QDate toQDate(xbase::Date d);
+xbase::Date fromQDate(const QDate &d);
+QDateTime toQDateTime(xbase::DateTime t);
+xbase::DateTime fromQDateTime(const QDateTime &t);
+
+}  // namespace store
