@@ -26,5 +26,6 @@ public:
 void printError(int number, const QString &message);
 
 std::vector<std::unique_ptr<Command>> tableCommands();
+std::unique_ptr<Command> tablesCommand();
 
 }  // namespace cli

@@ -10,6 +10,7 @@ namespace {
 void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
 {
     std::fprintf(stderr, "usage: curavel-cli table SUBCOMMAND FILE.dbf ...\n");
+    std::fprintf(stderr, "       curavel-cli tables          (the table catalogue as JSON)\n");
     for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
 }
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
         usage(table);
         return args.isEmpty() ? cli::kUsage : cli::kOk;
     }
+    if (args[0] == QLatin1String("tables")) return cli::tablesCommand()->run(args.mid(1));
     if (args[0] != QLatin1String("table")) {
         cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
         usage(table);

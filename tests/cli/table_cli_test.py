@@ -198,6 +198,17 @@ with tempfile.TemporaryDirectory() as tmp:
     got = dump(os.path.join(DATA, "rooms.dbf"))
     expect("reads an older FoxPro table", len(got) == 42 and got[1]["roomname"] == "Bay  1", str(got[:2]))
 
+# the table catalogue
+rc, out, err = run("tables")
+catalogue = json.loads(out) if rc == 0 else []
+by_name = {t["name"]: t for t in catalogue}
+expect("tables lists the catalogue", rc == 0 and "object" in by_name and "company" in by_name, err)
+if "object" in by_name:
+    expect("object has 41 tags", len(by_name["object"]["tags"]) == 41)
+    expect("object lives in each appraisal", by_name["object"]["folder"] == "appraisal")
+    expect("company is one record", by_name["company"]["single_record"] is True)
+expect_error("tables takes no arguments", ["tables", "x"], 2, 11)
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
