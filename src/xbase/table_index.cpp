@@ -76,7 +76,25 @@ Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const st
     if (!sample) return sample.error();
     bool readsNullable = false;
     for (int f : rt.key.fieldsRead()) readsNullable |= fields_[std::size_t(f)].spec.nullable;
-    auto spec = keySpecFor(*sample, rt.bareInteger, readsNullable);
+    Value widest = *sample;
+    if (sample->kind() == Value::Kind::Text || sample->kind() == Value::Kind::Bytes) {
+        // A key that trims its fields varies in length: it takes the length of the
+        // widest value, the expression on a record whose texts fill their fields.
+        std::string filled = blankRecord();
+        for (const auto &f : fields_) {
+            if (f.spec.type != FieldType::Character && f.spec.type != FieldType::Varchar) continue;
+            std::memset(filled.data() + f.offset, 'X', std::size_t(f.spec.length));
+            if (f.varBit >= 0) {
+                auto &c = reinterpret_cast<unsigned char &>(filled[nullFlagsOffset_ + std::uint32_t(f.varBit >> 3)]);
+                c = static_cast<unsigned char>(c & ~(1u << (f.varBit & 7)));
+            }
+        }
+        auto full = evalOn(rt.key, filled, 1);
+        if (full && (full->kind() == Value::Kind::Text || full->kind() == Value::Kind::Bytes) &&
+            full->str().size() > sample->str().size())
+            widest = Value::text(std::string(std::min<std::size_t>(full->str().size(), 240), ' '));
+    }
+    auto spec = keySpecFor(widest, rt.bareInteger, readsNullable);
     if (!spec) return spec.error();
     rt.spec = *spec;
     return rt;
@@ -102,6 +120,8 @@ Status Table::compileTags()
             rt->spec.nullable = true;
             rt->spec.length += 1;
         }
+        // Text keys of varying length (trimmed fields) take the length the tag was built with.
+        if (rt->spec.type == KeyType::Character) rt->spec.length = t.keyLength;
         if (rt->spec.length != t.keyLength)
             return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name + " has key length " +
                                                      std::to_string(t.keyLength) + ", its expression gives " +

@@ -481,3 +481,22 @@ TEST(Index, ADamagedLeafChainThatRunsInACircleIsAnErrorNotAHang)
     EXPECT_EQ(st.error().number(), 114);
     EXPECT_FALSE(t->verify().empty());
 }
+
+TEST(Index, KeysOfTrimmedFieldsTakeTheWidestLength)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "type C(20), descriptio C(60)");
+    auto t = openTable(dir / "t.dbf");  // empty: the blank record alone would give a key of length 0
+    ASSERT_OK(t->createTag(tag("type_desc", "ALLTRIM(UPPER(type)) + ALLTRIM(UPPER(descriptio))")));
+    for (auto [type, desc] : std::vector<std::pair<const char *, const char *>>{
+             {"Letter", "Cover"}, {"", "Orphan"}, {"Addendum", "Limiting conditions"}, {"letter", "Appendix"}})
+        ASSERT_OK(t->append({{0, text(type)}, {1, text(desc)}}));
+    ASSERT_OK(t->setOrder("type_desc"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{3, 4, 1, 2}));  // ADDENDUM.., LETTERAPPENDIX, LETTERCOVER, ORPHAN
+    EXPECT_TRUE(*t->seek(text("LETTERC")));
+    EXPECT_EQ(t->recno(), 1u);
+    expectVerified(*t, "trimmed keys");
+    t.reset();
+    auto again = openTable(dir / "t.dbf");
+    expectVerified(*again, "reopened");
+}
