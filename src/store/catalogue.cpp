@@ -247,6 +247,87 @@ std::vector<TableDef> build()
                         "website C(30), image C(254), sig C(254), username C(30), password C(128), admin L, "
                         "lastdb C(30)"),
                  {tag("id", "id"), tag("name", "name")}, false});
+
+    // ---- shared tables of the logs
+    c.push_back({"errorlog", Home::SharedAndTemplate,
+                 fields("datetime T, error C(5), message M, message1 M, program C(200), lineno C(5), what M"),
+                 {tag("datetime", "datetime")}, false});
+    // Logins: open widths userid C(10), name C(25) (the entry limits); password
+    // holds a salted hash.
+    c.push_back({"login", Home::SharedAndTemplate, fields("userid C(10), password C(128), name C(25)"),
+                 {tag("userid", "userid")}, false});
+    c.push_back({"auditlogin", Home::SharedAndTemplate, fields("datetime T, username C(30), name C(60)"),
+                 {tag("datetime", "datetime")}, false});
+    {
+        // A full copy of the object per change. Open width: serialno N(10,0).
+        std::string f =
+            "serialno N(10,0), guid C(38), datetime T, action C(10), user C(50), app_id C(30), appraiser C(35), "
+            "id N(9,0), id_own C(20), chapter C(30), category C(30), subcat C(30), idxentry C(100)";
+        for (const char *m : {"descriptio", "type", "material", "measure", "inscript", "features", "title", "subject",
+                              "date", "maker", "condition", "provenance", "origin"})
+            f += std::string(", ") + m + " M";
+        f += ", " + repeat("image%d M", 1, 6) + ", " + repeat("image%dc M", 1, 6) + ", " + repeat("flex%d M", 1, 8) +
+             ", value Y, " + repeat("val%d Y", 1, 4) + ", quantity I, last_spell T, use_set L, " +
+             repeat("other_val%d Y", 1, 4) +
+             ", acq_date D, weight N(10,2), perweight Y, useweight L, cameraid N(10,0), wmeas C(7), video M, "
+             "complete L, inc_maker L, approach C(20), use_val L";
+        c.push_back({"auditobject", Home::SharedAndTemplate, fields(f),
+                     {tag("datetime", "datetime"), tag("id_own", "id_own"), tag("id", "id"), tag("serialno", "serialno")},
+                     false});
+    }
+    c.push_back({"sql_log", Home::SharedAndTemplate,
+                 fields("pk I AUTOINC, date T, query C(10), subquery C(15), sql M, appraiser C(30), var1 C(1), "
+                        "var2 C(2), var3 C(1)"),
+                 {tag("pk", "pk"), tag("date", "date")}, false});
+    c.push_back({"updlog", Home::Shared, fields("date T, filename M"), {tag("datetime", "date")}, false});
+
+    // ---- field tools and the fast-entry grid
+    // Autotext: open widths ctxttext C(120), ctxtcode C(3).
+    c.push_back({"stdtext", Home::SharedAndTemplate, fields("itxtpk I AUTOINC, ctxttext C(120), ctxtcode C(3)"),
+                 {tag("ctxtcode", "ctxtcode"), tag("itktpk", "itxtpk")}, false});
+    c.push_back({"c_props", Home::SharedAndTemplate,
+                 fields("colname C(30), colwidth N(15,0), colorder I, rowheight N(15,0)"), {}, false});
+
+    // ---- libraries
+    c.push_back({"makerlib", Home::SharedAndTemplate,
+                 fields("pk I, term C(50), date C(50), define M, image M, last_spell T"),
+                 {tag("pk", "pk"), tag("term", "UPPER(term)")}, false});
+    // Bibliography: open widths author C(100), title C(150), subtitle C(150),
+    // edition C(30), place C(50), publisher C(80).
+    c.push_back({"biblio", Home::SharedAndTemplate,
+                 fields("pk I, author C(100), title C(150), subtitle C(150), edition C(30), place C(50), "
+                        "publisher C(80), pub_date C(4), userdef01 M, note L"),
+                 {tag("pk", "pk"), tag("author", "author"), tag("title", "title"), tag("pubdate", "pub_date")}, false});
+    // Document library: open width descriptio C(60).
+    c.push_back({"template", Home::SharedAndTemplate,
+                 fields("id I, type C(20), descriptio C(60), content M, last_spell T"),
+                 {tag("id", "id"), tag("type", "type"),
+                  tag("type_desc", "ALLTRIM(UPPER(type)) + ALLTRIM(UPPER(descriptio))"),
+                  tag("desc", "ALLTRIM(UPPER(descriptio))")},
+                 false});
+    c.push_back({"invlibrary", Home::TemplateOnly, fields("descriptio C(60), content M, type C(20)"), {}, false});
+
+    // ---- time and expenses
+    c.push_back({"time", Home::SharedAndTemplate,
+                 fields("id I AUTOINC, app_id C(30), date D, desc C(200), hours N(8,2), rate N(8,2), billable L"),
+                 {tag("app_id", "app_id"), tag("date", "date"), tag("id", "id")}, false});
+    // Expenses: open widths app_id C(30), desc C(50) of the category and type lists.
+    c.push_back({"expense", Home::SharedAndTemplate,
+                 fields("expenseid I AUTOINC, employeeid C(15), app_id C(30), categoryid C(15), expenstype C(20), "
+                        "purposeexp C(50), amtspent Y, descexpens M, datepurch D, datesubmit D, advamount Y, "
+                        "pymtmethod C(15)"),
+                 {tag("expenseid", "expenseid")}, false});
+    c.push_back({"expcat", Home::SharedAndTemplate, fields("categoryid C(15), desc C(50)"),
+                 {tag("categoryid", "categoryid")}, false});
+    c.push_back({"exptype", Home::SharedAndTemplate, fields("expenstype C(20), desc C(50)"),
+                 {tag("expenstype", "expenstype")}, false});
+
+    // ---- transfer sets and the configuration
+    c.push_back({"transfer", Home::Appraisal,
+                 fields("date T, objects N(4,2), appraisal C(30), desc C(40), pict M, ver C(10), artist M, "
+                        "inc_pict L, inc_apict L"),
+                 {}, true});
+    c.push_back({"network", Home::Configuration, fields("location M, network L, show L"), {}, true});
     return c;
 }
 
