@@ -27,5 +27,7 @@ void printError(int number, const QString &message);
 
 std::vector<std::unique_ptr<Command>> tableCommands();
 std::unique_ptr<Command> tablesCommand();
+// dataFolder: the --data option, or empty for the program's own resolution.
+std::unique_ptr<Command> initCommand(const QString &dataFolder);
 
 }  // namespace cli

@@ -1,5 +1,8 @@
 // curavel-cli: the headless tool for support and scripting.
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 
 #include "cli/command.h"
@@ -11,6 +14,7 @@ void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
 {
     std::fprintf(stderr, "usage: curavel-cli table SUBCOMMAND FILE.dbf ...\n");
     std::fprintf(stderr, "       curavel-cli tables          (the table catalogue as JSON)\n");
+    std::fprintf(stderr, "       curavel-cli [--data DIR] init   (install the data tree where missing)\n");
     for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
 }
 
@@ -18,16 +22,32 @@ void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Installing the data tree draws pictures: that takes a GUI application
+    // object (offscreen, no window is shown); everything else a plain one.
+    bool drawing = false;
+    for (int i = 1; i < argc; ++i) drawing |= std::strcmp(argv[i], "init") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (drawing) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("curavel-cli"));
     xbase::Table::setDefaultDeletedHidden(true);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QString dataFolder;
+    if (args.size() >= 2 && args[0] == QLatin1String("--data")) {
+        dataFolder = args[1];
+        args = args.mid(2);
+    }
     auto table = cli::tableCommands();
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         usage(table);
         return args.isEmpty() ? cli::kUsage : cli::kOk;
     }
     if (args[0] == QLatin1String("tables")) return cli::tablesCommand()->run(args.mid(1));
+    if (args[0] == QLatin1String("init")) return cli::initCommand(dataFolder)->run(args.mid(1));
     if (args[0] != QLatin1String("table")) {
         cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
         usage(table);

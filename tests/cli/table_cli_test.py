@@ -4,6 +4,7 @@ exit for every bad argument and bad file.
 
 usage: table_cli_test.py PATH/TO/curavel-cli TEST-DATA-FOLDER
 """
+import decimal
 import json
 import os
 import shutil
@@ -197,6 +198,24 @@ with tempfile.TemporaryDirectory() as tmp:
     # an older FoxPro table (type 0x03) from another program
     got = dump(os.path.join(DATA, "rooms.dbf"))
     expect("reads an older FoxPro table", len(got) == 42 and got[1]["roomname"] == "Bay  1", str(got[:2]))
+
+# the first-run installation: the Sample appraisal is read alike by an independent reader
+with tempfile.TemporaryDirectory() as tmp2:
+    root = os.path.join(tmp2, "appraiser")
+    rc, out, err = run("--data", root, "init")
+    expect("init installs", rc == 0 and "sample" in out, out + err)
+    rc, out, err = run("--data", root, "init")
+    expect("a second init installs nothing", rc == 0 and "nothing to install" in out, out + err)
+    ours = dump(os.path.join(root, "sample", "object.dbf"))
+    expect("the sample has a dozen objects", len(ours) == 12, str(len(ours)))
+    try:
+        import dbfread
+        theirs = dbfread.DBF(os.path.join(root, "sample", "object.dbf"), encoding="cp1252", load=True).records
+        expect("dbfread reads the sample objects", [r["TITLE"] for r in theirs] == [r["title"] for r in ours] and
+               [r["VALUE"] for r in theirs] == [decimal.Decimal(r["value"]) for r in ours],
+               str([(r["TITLE"], r["VALUE"]) for r in theirs][:2]))
+    except ImportError:
+        failures.append("python3-dbfread is missing")
 
 # the table catalogue
 rc, out, err = run("tables")

@@ -1,0 +1,57 @@
+// curavel-cli init: the first-run installation, headless.
+#include <cstdio>
+
+#include "cli/command.h"
+#include "store/datafolder.h"
+#include "store/install.h"
+
+namespace cli {
+
+namespace {
+
+class InitCmd : public Command {
+public:
+    explicit InitCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    const char *name() const override { return "init"; }
+    const char *synopsis() const override { return ""; }
+    int run(const QStringList &args) override
+    {
+        if (!args.isEmpty()) {
+            printError(11, QStringLiteral("init takes no arguments"));
+            return kUsage;
+        }
+        std::filesystem::path root;
+        if (!dataFolder_.isEmpty()) {
+            root = std::filesystem::path(dataFolder_.toStdString());
+        } else {
+            const auto where = store::resolveDataFolder();
+            if (!where.ok()) {
+                // Nothing is written when the data folder cannot be found.
+                std::fprintf(stderr, "%s\n", where.message().toUtf8().constData());
+                return kFailed;
+            }
+            root = where.folder;
+        }
+        auto report = store::install(root);
+        if (!report) {
+            printError(report.error().number(), QString::fromStdString(report.error().message));
+            return kFailed;
+        }
+        if (report->created.empty()) {
+            std::printf("%s: nothing to install\n", root.string().c_str());
+            return kOk;
+        }
+        std::printf("%s: installed%s%s%s (%zu files)\n", root.string().c_str(), report->templates ? " templates" : "",
+                    report->shared ? " shared-files" : "", report->sample ? " sample" : "", report->created.size());
+        return kOk;
+    }
+
+private:
+    QString dataFolder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> initCommand(const QString &dataFolder) { return std::make_unique<InitCmd>(dataFolder); }
+
+}  // namespace cli

@@ -1,0 +1,90 @@
+#include "store/datafolder.h"
+
+#include <QStandardPaths>
+#include <QtGlobal>
+
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace store {
+
+namespace fs = std::filesystem;
+
+QString DataFolderResult::message() const
+{
+    switch (outcome) {
+    case Outcome::NoLocation:
+        return QStringLiteral("No network location specified for appraisals.... Use Set Network Location to setup...");
+    case Outcome::LocationMissing:
+        return QStringLiteral("Curavel cannot find the data files on the server. Be sure your %1 is mapped correctly "
+                              "to the server. Curavel will close now.")
+            .arg(location);
+    default: return {};
+    }
+}
+
+QString DataFolderResult::title() const
+{
+    return outcome == Outcome::LocationMissing ? QStringLiteral("Cannot find data files") : QString();
+}
+
+int DataFolderResult::seconds() const
+{
+    switch (outcome) {
+    case Outcome::NoLocation: return 5;
+    case Outcome::LocationMissing: return 10;
+    default: return 0;
+    }
+}
+
+fs::path configurationFolder()
+{
+    const QByteArray env = qgetenv("CURAVEL_CONFIG_DIR");
+    if (!env.isEmpty()) return fs::path(env.toStdString());
+    return fs::path(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()) /
+           "Curavel Configuration";
+}
+
+DataFolderResult resolveDataFolder(const fs::path &configFolder, const fs::path &documents)
+{
+    DataFolderResult r;
+    const fs::path network = configFolder / "network.dbf";
+    std::error_code ec;
+    if (fs::exists(network, ec)) {
+        // Read-only: start-up writes nothing before the data folder is known.
+        auto t = xbase::Table::open(network, xbase::OpenMode::ReadOnly);
+        QString location;
+        if (t && !(*t)->eof()) {
+            auto v = RecordReader(**t).text("location");
+            if (v) location = v->trimmed();
+        }
+        r.location = location;
+        if (location.isEmpty()) {
+            r.outcome = DataFolderResult::Outcome::NoLocation;
+            return r;
+        }
+        // Locations saved by Windows installations end with a backslash.
+        QString native = location;
+        while (native.size() > 1 && (native.endsWith(QLatin1Char('\\')) || native.endsWith(QLatin1Char('/'))))
+            native.chop(1);
+        const fs::path folder(native.toStdString());
+        if (!fs::is_directory(folder, ec)) {
+            r.outcome = DataFolderResult::Outcome::LocationMissing;
+            return r;
+        }
+        r.outcome = DataFolderResult::Outcome::Network;
+        r.folder = folder;
+        return r;
+    }
+    r.outcome = DataFolderResult::Outcome::Local;
+    r.folder = documents / "Curavel Software Inc" / "appraiser";
+    return r;
+}
+
+DataFolderResult resolveDataFolder()
+{
+    const fs::path documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+    return resolveDataFolder(configurationFolder(), documents);
+}
+
+}  // namespace store

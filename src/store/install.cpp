@@ -1,0 +1,642 @@
+#include "store/install.h"
+
+#include <functional>
+
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUuid>
+
+#include "store/catalogue.h"
+#include "store/money.h"
+#include "store/record.h"
+
+namespace store {
+
+namespace fs = std::filesystem;
+using xbase::OpenMode;
+using xbase::Status;
+using xbase::Table;
+
+namespace {
+
+struct Installer {
+    fs::path root;
+    InstallReport report;
+
+    std::string relative(const fs::path &p) const { return fs::relative(p, root).generic_string(); }
+
+    void noteCreated(const fs::path &p) { report.created.push_back(relative(p)); }
+
+    // The table and its companions, as present.
+    std::vector<fs::path> tableFiles(const fs::path &folder, const std::string &name) const
+    {
+        std::vector<fs::path> out;
+        for (const char *ext : {".dbf", ".fpt", ".cdx"}) {
+            const fs::path p = folder / (name + ext);
+            std::error_code ec;
+            if (fs::exists(p, ec)) out.push_back(p);
+        }
+        return out;
+    }
+
+    Status makeFolder(const fs::path &p)
+    {
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) return {};
+        fs::create_directories(p, ec);
+        if (ec) return xbase::makeError(xbase::Err::WriteFailed, p.string() + ": " + ec.message());
+        noteCreated(p);
+        return {};
+    }
+
+    Status copyTable(const fs::path &from, const fs::path &to, const std::string &name, bool overwrite)
+    {
+        for (const auto &src : tableFiles(from, name)) {
+            const fs::path dst = to / src.filename();
+            std::error_code ec;
+            if (!overwrite && fs::exists(dst, ec)) continue;
+            fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+            if (ec) return xbase::makeError(xbase::Err::WriteFailed, dst.string() + ": " + ec.message());
+            noteCreated(dst);
+        }
+        return {};
+    }
+
+    Status templates()
+    {
+        const fs::path dir = root / "default";
+        XB_TRY(makeFolder(dir));
+        for (const auto &def : catalogue()) {
+            if (def.home != Home::Appraisal && def.home != Home::SharedAndTemplate && def.home != Home::TemplateOnly)
+                continue;
+            std::error_code ec;
+            if (fs::exists(tablePath(dir, def.name), ec)) continue;
+            XB_TRY(createTable(def, dir));
+            for (const auto &f : tableFiles(dir, def.name)) noteCreated(f);
+            report.templates = true;
+        }
+        return {};
+    }
+
+    Status picture(const fs::path &path, int width, int height, const std::function<void(QPainter &, QRectF)> &draw)
+    {
+        std::error_code ec;
+        if (fs::exists(path, ec)) return {};
+        QImage img(width, height, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            draw(p, QRectF(0, 0, width, height));
+        }
+        if (!img.save(QString::fromStdString(path.string()), "JPG", 90) &&
+            !img.save(QString::fromStdString(path.string()), "PNG"))
+            return xbase::makeError(xbase::Err::WriteFailed, path.string());
+        noteCreated(path);
+        return {};
+    }
+
+    Status shared()
+    {
+        const fs::path dir = root / "sharedfiles";
+        XB_TRY(makeFolder(dir));
+        std::error_code ec;
+        // An installation's shared data are never replaced, whatever else is missing.
+        if (fs::exists(dir / "company.dbf", ec)) return {};
+        report.shared = true;
+        for (const auto &def : catalogue()) {
+            if (def.home == Home::SharedAndTemplate) {
+                XB_TRY(copyTable(root / "default", dir, def.name, false));
+            } else if (def.home == Home::Shared && !fs::exists(tablePath(dir, def.name), ec)) {
+                XB_TRY(createTable(def, dir));
+                for (const auto &f : tableFiles(dir, def.name)) noteCreated(f);
+            }
+        }
+        // Placeholder pictures shown where a picture file is missing.
+        auto placeholder = [](QColor colour) {
+            return [colour](QPainter &p, QRectF r) {
+                p.fillRect(r, QColor(240, 240, 240));
+                p.setPen(QPen(colour, 6));
+                p.drawRect(r.adjusted(8, 8, -8, -8));
+                p.drawLine(r.topLeft() + QPointF(20, 20), r.bottomRight() - QPointF(20, 20));
+                p.drawLine(r.topRight() + QPointF(-20, 20), r.bottomLeft() + QPointF(20, -20));
+            };
+        };
+        XB_TRY(picture(dir / "imagemissing.jpg", 320, 240, placeholder(QColor(180, 60, 60))));
+        XB_TRY(picture(dir / "sigmissing.jpg", 300, 80, placeholder(QColor(120, 120, 120))));
+        XB_TRY(picture(dir / "bannermissing.jpg", 468, 60, placeholder(QColor(60, 90, 160))));
+        XB_TRY(picture(dir / "samplesig.jpg", 300, 80, [](QPainter &p, QRectF r) {
+            // A flowing line that reads as a signature.
+            QPainterPath path(QPointF(20, 55));
+            path.cubicTo(60, 5, 80, 75, 115, 40);
+            path.cubicTo(140, 15, 150, 65, 185, 45);
+            path.cubicTo(210, 30, 230, 60, 280, 30);
+            p.setPen(QPen(QColor(20, 30, 90), 3));
+            p.drawPath(path);
+            p.drawLine(QPointF(20, r.height() - 10), QPointF(r.width() - 20, r.height() - 10));
+        }));
+        return companyRecord(dir);
+    }
+
+    Status companyRecord(const fs::path &dir)
+    {
+        auto company = Table::open(dir / "company.dbf", OpenMode::Exclusive);
+        if (!company) return company.error();
+        if ((*company)->recordCount() == 0) {
+            XB_TRY(RecordWriter(**company)
+                       .text("orgname", QStringLiteral("Your Appraisal Company"))
+                       .text("firstname", QStringLiteral("Pat"))
+                       .text("lastname", QStringLiteral("Example"))
+                       .text("suffix", QStringLiteral("ASA"))
+                       .text("address", QStringLiteral("100 Main Street"))
+                       .text("city", QStringLiteral("Springfield"))
+                       .text("state", QStringLiteral("IL"))
+                       .text("postalcode", QStringLiteral("62701"))
+                       .text("country", QStringLiteral("USA"))
+                       .text("workphone", QStringLiteral("(217) 555-0100"))
+                       .text("emailname", QStringLiteral("pat@example.com"))
+                       .text("sig", QString::fromStdString((dir / "samplesig.jpg").string()))
+                       .logical("backuprem", true)
+                       .logical("img_prmpt", true)
+                       .logical("first_time", true)
+                       .text("search_web", QStringLiteral("Google"))
+                       .date("update", QDate::currentDate())
+                       .integer("wstate", 2)
+                       .append());
+        }
+        XB_TRY((*company)->sync());
+        auto appraisers = Table::open(dir / "appraiserinfo.dbf", OpenMode::Exclusive);
+        if (!appraisers) return appraisers.error();
+        if ((*appraisers)->recordCount() == 0) {
+            // The practice's appraiser; no login name and no password: there is no
+            // built-in account.
+            XB_TRY(RecordWriter(**appraisers)
+                       .number("id", 1)
+                       .text("name", QStringLiteral("Pat Example"))
+                       .text("suffix", QStringLiteral("ASA"))
+                       .text("city", QStringLiteral("Springfield"))
+                       .text("state", QStringLiteral("IL"))
+                       .logical("admin", true)
+                       .append());
+        }
+        return (*appraisers)->sync();
+    }
+
+    Status sample();
+};
+
+// ---------------------------------------------------------------- the Sample appraisal
+
+struct SampleObject {
+    const char *chapter, *category, *subcat, *title, *description, *maker, *date, *material, *measure, *condition;
+    const char *value;  // primary value
+    int quantity;
+    const char *valueEach;  // when the value is quantity x value each
+    QColor colour;
+    int shape;  // what the picture shows
+};
+
+const SampleObject kObjects[] = {
+    {"Fine Art", "Paintings", "Oil on Canvas", "Harbor at Dusk",
+     "Harbor view at dusk with moored sailing vessels, a lighthouse on the far point and figures on the quay. "
+     "Warm palette, loose brushwork in the sky, tight detail in the rigging.",
+     "Thomas Whitcombe (attributed)", "c. 1850", "Oil on canvas", "24 x 36 in. (sight)",
+     "Relined; minor inpainting in the sky, lower left; varnish even.", "12500", 1, nullptr, QColor(40, 70, 120), 0},
+    {"Fine Art", "Paintings", "Watercolor", "Spring Garden",
+     "Garden path bordered by tulips and flowering fruit trees; signed and dated lower right.", "Eleanor Hart", "1924",
+     "Watercolor on paper", "14 x 20 in. (sight)", "Light toning; no foxing.", "1800", 1, nullptr, QColor(90, 150, 80), 0},
+    {"Fine Art", "Prints", "Etching", "Cathedral Steps",
+     "Etching of a cathedral portal with figures on the steps; pencil signed, numbered 12/50.", "J. Pennell", "1910",
+     "Etching on laid paper", "10 x 8 in. (plate)", "Good impression; margins full.", "650", 1, nullptr,
+     QColor(110, 100, 90), 0},
+    {"Silver", "Hollowware", "Bowls", "Revere Bowl",
+     "Sterling silver footed bowl in the Revere pattern, plain polished body with everted rim.", "Gorham", "1915",
+     "Sterling silver, 18.4 troy oz.", "9 in. diameter", "Light surface scratches consistent with use.", "920", 1,
+     nullptr, QColor(170, 170, 180), 1},
+    {"Silver", "Hollowware", "Tea Services", "Five-Piece Tea and Coffee Service",
+     "Sterling silver service of teapot, coffeepot, creamer, covered sugar and waste bowl; fluted bodies, ebonized "
+     "handles. Valued as a set from its components.",
+     "Reed & Barton", "c. 1930", "Sterling silver", "Coffeepot 10 in. high", "Minor dents to the waste bowl.", "0", 1,
+     nullptr, QColor(160, 160, 175), 1},
+    {"Silver", "Flatware", "Sterling", "Chantilly Flatware Service for Twelve",
+     "Sterling silver flatware in the Chantilly pattern: twelve place settings of five pieces and eight serving pieces, "
+     "in a fitted chest.",
+     "Gorham", "20th century", "Sterling silver", "68 pieces", "Excellent.", "4200", 1, nullptr, QColor(150, 150, 165), 1},
+    {"Furniture", "Case Pieces", "Chests", "Chippendale Chest of Drawers",
+     "Mahogany chest with four graduated drawers, molded top, ogee bracket feet and original brasses.", "",
+     "c. 1780", "Mahogany, secondary woods pine and poplar", "34 x 38 x 20 in.",
+     "Old finish; one foot restored; brasses original.", "8500", 1, nullptr, QColor(120, 60, 30), 2},
+    {"Furniture", "Seating", "Chairs", "Pair of Windsor Side Chairs",
+     "Bow-back Windsor side chairs with seven spindles, saddle seats and turned legs joined by an H-stretcher.", "",
+     "c. 1800", "Ash, pine and maple", "37 in. high", "Later paint; sound.", "2200", 2, "1100", QColor(140, 100, 60),
+     2},
+    {"Jewelry", "Rings", "Diamond", "Platinum Diamond Solitaire Ring",
+     "Platinum ring set with a round brilliant-cut diamond of about 1.52 ct, G color, VS2 clarity, in a six-prong head.",
+     "", "Contemporary", "Platinum, diamond", "Size 6", "Excellent.", "14000", 1, nullptr, QColor(200, 210, 230), 3},
+    {"Jewelry", "Watches", "Pocket Watches", "Gold Pocket Watch",
+     "18k gold open-face pocket watch, 17 jewels, white enamel dial with Roman numerals and subsidiary seconds.",
+     "Waltham", "1899", "18k gold", "50 mm case", "Running; crystal replaced.", "2300", 1, nullptr,
+     QColor(200, 170, 60), 3},
+    {"Fine Art", "Paintings", "Oil on Canvas", "Portrait of a Lady",
+     "Half-length portrait of a lady in a black dress with lace collar, against a dark ground.", "American School",
+     "c. 1840", "Oil on canvas", "30 x 25 in.", "Craquelure throughout; stable.", "5400", 1, nullptr,
+     QColor(60, 40, 40), 0},
+    {"Furniture", "Seating", "Chairs", "Victorian Walnut Armchair",
+     "Carved walnut armchair with crest rail of fruit and leaves, upholstered seat and back.", "", "c. 1870",
+     "Walnut, upholstery", "40 in. high", "Later upholstery; minor losses to carving.", "750", 1, nullptr,
+     QColor(100, 60, 40), 2},
+};
+
+void drawObject(QPainter &p, QRectF r, QColor colour, int shape)
+{
+    QLinearGradient bg(r.topLeft(), r.bottomLeft());
+    bg.setColorAt(0, QColor(245, 242, 235));
+    bg.setColorAt(1, QColor(215, 210, 200));
+    p.fillRect(r, bg);
+    p.setPen(QPen(colour.darker(150), 3));
+    p.setBrush(colour);
+    const QPointF c = r.center();
+    switch (shape) {
+    case 0: {  // a painting in its frame
+        p.setBrush(QColor(150, 120, 60));
+        p.drawRect(QRectF(c.x() - 120, c.y() - 85, 240, 170));
+        p.setBrush(colour);
+        p.drawRect(QRectF(c.x() - 100, c.y() - 65, 200, 130));
+        break;
+    }
+    case 1: {  // a bowl
+        QPainterPath path;
+        path.moveTo(c.x() - 110, c.y() - 30);
+        path.cubicTo(c.x() - 100, c.y() + 70, c.x() + 100, c.y() + 70, c.x() + 110, c.y() - 30);
+        path.closeSubpath();
+        p.drawPath(path);
+        p.drawRect(QRectF(c.x() - 40, c.y() + 48, 80, 16));
+        break;
+    }
+    case 2: {  // a piece of furniture
+        p.drawRect(QRectF(c.x() - 100, c.y() - 80, 200, 150));
+        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(c.x() - 100, c.y() - 30 + 45 * i), QPointF(c.x() + 100, c.y() - 30 + 45 * i));
+        p.drawRect(QRectF(c.x() - 95, c.y() + 70, 20, 20));
+        p.drawRect(QRectF(c.x() + 75, c.y() + 70, 20, 20));
+        break;
+    }
+    default: {  // a ring or a watch
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(colour.darker(130), 14));
+        p.drawEllipse(c, 70, 70);
+        p.setBrush(colour.lighter(130));
+        p.setPen(QPen(colour.darker(160), 3));
+        p.drawEllipse(QPointF(c.x(), c.y() - 70), 24, 24);
+    }
+    }
+}
+
+Status Installer::sample()
+{
+    const fs::path dir = root / "sample";
+    std::error_code ec;
+    if (fs::exists(dir / "object.dbf", ec)) return {};
+    report.sample = true;
+    XB_TRY(makeFolder(dir));
+    for (const auto &def : catalogue())
+        if (def.home == Home::Appraisal && def.name != "transfer") XB_TRY(copyTable(root / "default", dir, def.name, true));
+
+    const QString folder = QString::fromStdString(dir.string()) + QLatin1Char('/');
+    const QString appId = QStringLiteral("Sample");
+    const QDate today = QDate::currentDate();
+
+    auto open = [&](const char *name) { return Table::open(dir / (std::string(name) + ".dbf"), OpenMode::Exclusive); };
+
+    {
+        auto t = open("customer");
+        if (!t) return t.error();
+        XB_TRY(RecordWriter(**t)
+                   .text("customerid", appId)
+                   .text("conttitle", QStringLiteral("Mrs."))
+                   .text("firstname", QStringLiteral("Margaret"))
+                   .text("lastname", QStringLiteral("Ellison"))
+                   .text("address1", QStringLiteral("42 Linden Avenue"))
+                   .text("city", QStringLiteral("Springfield"))
+                   .text("state", QStringLiteral("IL"))
+                   .text("zip", QStringLiteral("62704"))
+                   .text("country", QStringLiteral("USA"))
+                   .text("phone1", QStringLiteral("(217) 555-0142"))
+                   .text("email", QStringLiteral("m.ellison@example.com"))
+                   .text("note", QStringLiteral("Client asked for the silver and the chest to be photographed in place."))
+                   .date("datestart", today.addDays(-14))
+                   .date("eff_date", today.addDays(-7))
+                   .date("insp_date", today.addDays(-7))
+                   .logical("draftmode", true)
+                   .money("fee", Money::fromCents(85000))
+                   .money("rate", Money::fromCents(17500))
+                   .text("capp_use", QStringLiteral("Insurance"))
+                   .text("cpurp", QStringLiteral("To estimate replacement value for insurance scheduling"))
+                   .text("cint_use", QStringLiteral("Scheduling of personal property on a homeowner's policy"))
+                   .text("cint_usr", QStringLiteral("The client and her insurance carrier."))
+                   .text("cpremise", QStringLiteral("Replacement Value"))
+                   .text("cprop_type", QStringLiteral("Household contents: fine art, silver, furniture, jewelry"))
+                   .text("cprop_name", QStringLiteral("Ellison residence"))
+                   .text("cprop_add", QStringLiteral("42 Linden Avenue"))
+                   .text("cprop_city", QStringLiteral("Springfield"))
+                   .text("cprop_st", QStringLiteral("IL"))
+                   .text("cprop_zip", QStringLiteral("62704"))
+                   .text("m_ocond", QStringLiteral("The property is well kept; condition is noted object by object."))
+                   .text("cover1t", QStringLiteral("Cover Letter"))
+                   .text("cover1",
+                         QStringLiteral("<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\nDear <firstname>,\n\n"
+                                        "Enclosed is the appraisal of the <numberofobjects> objects inspected on "
+                                        "<inspectiondate>, valued as of <effectivedate>. The total value is <totalvalue>.\n\n"
+                                        "Sincerely,\n\n<appraisername>\n<appraisertitle>\n<appraisercompany>"))
+                   .text("uspap",
+                         QStringLiteral("This letter transmits the appraisal prepared for <fullname> of the personal "
+                                        "property at <address1>, <city>, <state>."))
+                   .text("cert",
+                         QStringLiteral("I certify that, to the best of my knowledge and belief, the statements of fact "
+                                        "contained in this report are true and correct.\n\n<appraisername>"))
+                   .text("scopet", QStringLiteral("Scope of Work"))
+                   .text("scope",
+                         QStringLiteral("Each object was inspected, measured and photographed; values were researched "
+                                        "in the appropriate replacement market."))
+                   .text("limitt", QStringLiteral("Limiting Conditions"))
+                   .text("limit", QStringLiteral("This appraisal is valid only for the stated purpose and date."))
+                   .append());
+    }
+    {
+        auto t = open("preferences");
+        if (!t) return t.error();
+        XB_TRY(RecordWriter(**t)
+                   .logical("use_chap", true)
+                   .logical("use_cat", true)
+                   .logical("use_sub", true)
+                   .number("nextobjno", 13)
+                   .number("nextserial", 13)
+                   .text("img_loc", folder)
+                   .text("appr_type", QStringLiteral("Replacement Value"))
+                   .text("val1", QStringLiteral("Fair Market Value"))
+                   .logical("use_val", true)
+                   .logical("calc_val", true)
+                   .text("appraiser", QStringLiteral("Pat Example"))
+                   .text("report_f", QStringLiteral("Use Report Format A"))
+                   .text("rep_font", QStringLiteral("Times New Roman"))
+                   .text("col2", QStringLiteral("title"))
+                   .logical("use_title", true)
+                   .logical("use_toc", true)
+                   .logical("use_cov_pg", true)
+                   .logical("use_uspap", true)
+                   .logical("use_valsum", true)
+                   .logical("print_det", true)
+                   .logical("use_summ", true)
+                   .logical("p_set", true)
+                   .logical("print_com", true)
+                   .logical("p_images", true)
+                   .logical("p_index", true)
+                   .logical("p_qty", true)
+                   .logical("p_values", true)
+                   .text("ti_cert", QStringLiteral("Certification"))
+                   .text("rep_title", QStringLiteral("Appraisal Report"))
+                   .append());
+    }
+    {
+        auto t = open("labels");
+        if (!t) return t.error();
+        XB_TRY(RecordWriter(**t).append());  // empty captions: the built-in names
+    }
+
+    // Objects, with their pictures beside the tables.
+    auto objects = open("object");
+    if (!objects) return objects.error();
+    const QString appraiser = QStringLiteral("Pat Example");
+    int n = 0;
+    for (const auto &o : kObjects) {
+        ++n;
+        const QString picture = folder + QStringLiteral("object%1.jpg").arg(n);
+        XB_TRY(this->picture(fs::path(picture.toStdString()), 480, 360,
+                             [&](QPainter &p, QRectF r) { drawObject(p, r, o.colour, o.shape); }));
+        Money value = *Money::parse(QString::fromLatin1(o.value));
+        RecordWriter w(**objects);
+        w.number("serialno", n)
+            .text("guid", QUuid::createUuid().toString(QUuid::WithBraces).toUpper())
+            .text("app_id", appId)
+            .text("cappserial", appId + QString::number(n))
+            .text("appraiser", appraiser)
+            .number("id", n)
+            .text("chapter", QString::fromUtf8(o.chapter))
+            .text("category", QString::fromUtf8(o.category))
+            .text("subcat", QString::fromUtf8(o.subcat))
+            .text("idxentry", QString::fromUtf8(o.title))
+            .text("title", QString::fromUtf8(o.title))
+            .text("ititle", QString::fromUtf8(o.title))
+            .text("descriptio", QString::fromUtf8(o.description))
+            .text("idesc", QString::fromUtf8(o.description).left(200))
+            .text("maker", QString::fromUtf8(o.maker))
+            .text("imaker", QString::fromUtf8(o.maker))
+            .text("date", QString::fromUtf8(o.date))
+            .text("idate", QString::fromUtf8(o.date))
+            .text("material", QString::fromUtf8(o.material))
+            .text("imat", QString::fromUtf8(o.material))
+            .text("measure", QString::fromUtf8(o.measure))
+            .text("imeas", QString::fromUtf8(o.measure))
+            .text("condition", QString::fromUtf8(o.condition))
+            .text("icond", QString::fromUtf8(o.condition))
+            .text("image1", picture)
+            .text("image1c", QString::fromUtf8(o.title))
+            .integer("quantity", o.quantity)
+            .text("approach", QStringLiteral("Comparable sales"));
+        if (o.valueEach) {
+            const Money each = *Money::parse(QString::fromLatin1(o.valueEach));
+            w.money("val_each", each).logical("use_calc", true);
+            value = each.times(o.quantity);
+        }
+        if (n == 5) w.logical("use_set", true);
+        if (n == 4) {
+            w.number("weight", 18.4).text("wmeas", QStringLiteral("troy oz")).money("perweight", Money::fromCents(5000));
+        }
+        w.money("value", value);
+        w.money("val1", Money::fromRaw(value.raw() * 3 / 4));
+        XB_TRY(w.append());
+    }
+
+    // The tea service is valued from its components.
+    {
+        auto sets = open("objectset");
+        if (!sets) return sets.error();
+        Money total;
+        const struct {
+            const char *desc;
+            const char *each;
+        } parts[] = {{"Teapot", "1450"}, {"Coffeepot", "1600"}, {"Creamer", "380"}, {"Covered sugar bowl", "420"},
+                     {"Waste bowl", "300"}};
+        for (const auto &part : parts) {
+            const Money each = *Money::parse(QString::fromLatin1(part.each));
+            total += each;
+            XB_TRY(RecordWriter(**sets)
+                       .number("serialno", 5)
+                       .number("id", 5)
+                       .text("desc", QString::fromLatin1(part.desc))
+                       .number("quantity", 1)
+                       .money("priceeach", each)
+                       .text("settitle", QStringLiteral("Five-Piece Tea and Coffee Service"))
+                       .text("app_id", appId)
+                       .text("cappserial", appId + QStringLiteral("5"))
+                       .append());
+        }
+        XB_TRY((*objects)->go(5));
+        XB_TRY(RecordWriter(**objects).money("value", total).money("val1", Money::fromRaw(total.raw() * 3 / 4)).replace());
+    }
+    XB_TRY((*objects)->sync());
+
+    // Comparable sales for the chest and the ring.
+    {
+        auto comps = open("comparable");
+        if (!comps) return comps.error();
+        const struct {
+            int object;
+            const char *name, *desc, *value;
+            int daysAgo;
+        } sales[] = {
+            {7, "Regional auction, lot 214", "Mahogany chest of drawers, Massachusetts, c. 1780; restored feet.", "7800", 120},
+            {7, "Dealer offering", "Chippendale mahogany chest, original brasses, similar size.", "9200", 60},
+            {9, "Jeweler's retail price", "Platinum solitaire, 1.50 ct round brilliant, G/VS2.", "14500", 30},
+            {9, "Online retail listing", "Platinum solitaire, 1.55 ct round brilliant, H/VS1.", "13600", 45},
+        };
+        int order = 0, last = 0, k = 0;
+        for (const auto &s : sales) {
+            order = s.object == last ? order + 1 : 1;
+            last = s.object;
+            const QString picture = folder + QStringLiteral("comparable%1.jpg").arg(++k);
+            XB_TRY(this->picture(fs::path(picture.toStdString()), 320, 240, [&](QPainter &p, QRectF r) {
+                drawObject(p, r, kObjects[s.object - 1].colour.lighter(115), kObjects[s.object - 1].shape);
+            }));
+            XB_TRY(RecordWriter(**comps)
+                       .number("serialno", s.object)
+                       .number("id", s.object)
+                       .number("order", order)
+                       .text("name", QString::fromLatin1(s.name))
+                       .text("desc", QString::fromLatin1(s.desc))
+                       .text("valuetype", QStringLiteral("Replacement Value"))
+                       .money("value", *Money::parse(QString::fromLatin1(s.value)))
+                       .date("date", today.addDays(-s.daysAgo))
+                       .text("image", picture)
+                       .logical("print", true)
+                       .text("app_id", appId)
+                       .text("cappserial", appId + QString::number(s.object))
+                       .append());
+        }
+        XB_TRY((*comps)->sync());
+    }
+
+    // A picture of the residence, and an addendum picture linked to the chest.
+    {
+        const QString house = folder + QStringLiteral("residence.jpg");
+        XB_TRY(this->picture(fs::path(house.toStdString()), 480, 360, [](QPainter &p, QRectF r) {
+            p.fillRect(r, QColor(200, 225, 245));
+            p.fillRect(QRectF(0, r.height() * 0.75, r.width(), r.height() * 0.25), QColor(110, 160, 90));
+            p.setBrush(QColor(230, 220, 200));
+            p.drawRect(QRectF(140, 150, 200, 130));
+            p.setBrush(QColor(150, 60, 50));
+            QPolygonF roof;
+            roof << QPointF(120, 150) << QPointF(240, 80) << QPointF(360, 150);
+            p.drawPolygon(roof);
+        }));
+        auto images = open("appraisalimages");
+        if (!images) return images.error();
+        XB_TRY(RecordWriter(**images)
+                   .number("id", 1)
+                   .text("image_loc", house)
+                   .text("caption", QStringLiteral("The Ellison residence, front elevation"))
+                   .null("obj_link")
+                   .null("obj_linksn")
+                   .text("app_id", appId)
+                   .append());
+        XB_TRY((*images)->sync());
+        auto addendum = open("addendumimages");
+        if (!addendum) return addendum.error();
+        XB_TRY(RecordWriter(**addendum)
+                   .number("id", 1)
+                   .text("image_loc", folder + QStringLiteral("object7.jpg"))
+                   .text("caption", QStringLiteral("Chest of drawers: detail of the original brasses"))
+                   .number("obj_link", 7)
+                   .number("obj_linksn", 7)
+                   .text("app_id", appId)
+                   .append());
+        XB_TRY((*addendum)->sync());
+    }
+    {
+        auto todo = open("todo");
+        if (!todo) return todo.error();
+        XB_TRY(RecordWriter(**todo)
+                   .text("todoname", QStringLiteral("Photos"))
+                   .text("todo", QStringLiteral("Photograph the hallmarks of the tea service."))
+                   .text("owner", QStringLiteral("Pat Example"))
+                   .date("date", today.addDays(7))
+                   .text("status", QStringLiteral("Open"))
+                   .integer("pk", 1)
+                   .append());
+        XB_TRY(RecordWriter(**todo)
+                   .text("todoname", QStringLiteral("Research"))
+                   .text("todo", QStringLiteral("Confirm the attribution of the harbor scene."))
+                   .text("owner", QStringLiteral("Pat Example"))
+                   .date("date", today.addDays(14))
+                   .text("status", QStringLiteral("Open"))
+                   .integer("pk", 2)
+                   .append());
+        auto glossary = open("glossary");
+        if (!glossary) return glossary.error();
+        for (const auto &[term, define] : std::vector<std::pair<const char *, const char *>>{
+                 {"Hollowware", "Silver vessels such as bowls, pitchers and teapots, as opposed to flatware."},
+                 {"Relining", "Attaching a new canvas to the back of a painting's original canvas to support it."},
+                 {"Replacement Value", "The cost of replacing an item with one of similar kind and quality."}})
+            XB_TRY(RecordWriter(**glossary)
+                       .text("type", QStringLiteral("General"))
+                       .text("term", QString::fromLatin1(term))
+                       .text("define", QString::fromLatin1(define))
+                       .append());
+        auto maker = open("maker");
+        if (!maker) return maker.error();
+        XB_TRY(RecordWriter(**maker)
+                   .text("term", QStringLiteral("Gorham"))
+                   .text("date", QStringLiteral("founded 1831"))
+                   .text("define", QStringLiteral("American silversmiths of Providence, Rhode Island."))
+                   .append());
+    }
+
+    // The register lists the Sample appraisal.
+    auto reg = Table::open(root / "sharedfiles" / "database.dbf", OpenMode::Exclusive);
+    if (!reg) return reg.error();
+    bool listed = false;
+    (*reg)->setDeletedHidden(true);
+    XB_TRY((*reg)->goTop());
+    while (!(*reg)->eof()) {
+        auto name = RecordReader(**reg).text("database");
+        if (name && name->trimmed().compare(appId, Qt::CaseInsensitive) == 0) listed = true;
+        XB_TRY((*reg)->skip(1));
+    }
+    if (!listed) {
+        XB_TRY(RecordWriter(**reg)
+                   .text("database", appId)
+                   .text("descript", QStringLiteral("Sample Appraisal"))
+                   .logical("show", true)
+                   .dateTime("lastopen", QDateTime::currentDateTime())
+                   .append());
+    }
+    return (*reg)->sync();
+}
+
+}  // namespace
+
+xbase::Result<InstallReport> install(const fs::path &root)
+{
+    Installer in{root, {}};
+    XB_TRY(in.makeFolder(root));
+    XB_TRY(in.templates());
+    XB_TRY(in.makeFolder(root / "reports"));
+    XB_TRY(in.shared());
+    XB_TRY(in.sample());
+    return in.report;
+}
+
+}  // namespace store

@@ -1,0 +1,25 @@
+// First-run installation of the data tree below the root data folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "xbase/error.h"
+
+namespace store {
+
+struct InstallReport {
+    bool templates = false;  // tables were added to default/
+    bool shared = false;     // sharedfiles/ was installed
+    bool sample = false;     // the Sample appraisal was (re)built
+    std::vector<std::string> created;  // files made, relative to the root
+};
+
+// Creates what is missing and never overwrites: the template tables in default/,
+// the reports/ folder, the shared files (only when sharedfiles/company.dbf is
+// missing: an installation's shared data is never replaced) and the Sample
+// appraisal (when sample/object.dbf is missing). A second run changes nothing.
+xbase::Result<InstallReport> install(const std::filesystem::path &root);
+
+}  // namespace store
