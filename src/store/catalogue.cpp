@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace store {
 
@@ -328,14 +329,119 @@ std::vector<TableDef> build()
                         "inc_pict L, inc_apict L"),
                  {}, true});
     c.push_back({"network", Home::Configuration, fields("location M, network L, show L"), {}, true});
+
+    // ---- classification lists (shared). Open width: cat_desc C(60).
+    c.push_back({"chapter", Home::SharedAndTemplate, fields("name C(30), show L"), {tag("name", "name")}, false});
+    c.push_back({"category", Home::SharedAndTemplate, fields("category C(30), cat_desc C(60), show L"),
+                 {tag("category", "category")}, false});
+    c.push_back({"scategory", Home::SharedAndTemplate, fields("category C(30), show L"),
+                 {tag("category", "category")}, false});
+
+    // ---- glossary library. Open widths: type C(30), term C(100).
+    c.push_back({"glossarylib", Home::SharedAndTemplate, fields("type C(30), term C(100), define M, last_spell T"),
+                 {tag("type", "UPPER(type)"), tag("term", "UPPER(term)"),
+                  tag("typeterm", "UPPER(type) + UPPER(term)")},
+                 false});
+    c.push_back({"glossarylibtype", Home::SharedAndTemplate, fields("type C(30), use L"),
+                 {tag("type", "UPPER(type)")}, false});
+
+    // ---- field-caption sets
+    c.push_back({"field_labels_parent", Home::SharedAndTemplate, fields("pk I AUTOINC, name C(15)"),
+                 {tag("pk", "pk"), tag("name", "name")}, false});
+    c.push_back({"field_labels_child", Home::SharedAndTemplate,
+                 fields("pk I AUTOINC, fk I, old_name C(15), new_name C(15)"), {tag("pk", "pk"), tag("fk", "fk")},
+                 false});
+
+    // ---- the spell checker's word lists, by word length
+    for (const auto &[name, width] : std::vector<std::pair<const char *, int>>{{"words1", 8}, {"words2", 12}, {"words3", 20}})
+        c.push_back({name, Home::SharedAndTemplate, fields("word C(" + std::to_string(width) + ")"),
+                     {tag("text", "word"), tag("sound", "SOUNDEX(word)")}, false});
+
+    // The quick-appraisal records no command offers: installed, opened in id
+    // order, never read. Open layout: id N(9,0), title C(100), value Y.
+    c.push_back({"quick", Home::SharedAndTemplate, fields("id N(9,0), title C(100), value Y"), {tag("id", "id")}, false});
+
+    // ---- prospects: the client block of customer, and the follow-up
+    c.push_back({"prospect", Home::SharedAndTemplate,
+                 fields("customerid C(30), conttitle C(15), firstname C(60), lastname C(60), company C(30), "
+                        "address1 C(30), address2 C(30), city C(30), state C(2), zip C(10), country C(15), "
+                        "phone1 C(14), phone2 C(14), cell C(14), fax C(14), email C(40), website C(40), "
+                        "contname C(20), comment C(25), note M, rate Y, fee Y, datestart D"),
+                 {tag("customerid", "customerid"), tag("firstname", "firstname"), tag("lastname", "lastname"),
+                  tag("company", "company"), tag("datestart", "datestart"), tag("ulastname", "UPPER(lastname)")},
+                 false});
+
+    // ---- checks and logs
+    // The expected structure of every table, filled from this catalogue when
+    // the data tree is installed.
+    c.push_back({"master_structure", Home::SharedAndTemplate,
+                 fields("table_name C(30), field_name C(10), field_type C(1), field_len N(3,0), field_dec N(3,0), "
+                        "autoinc_st N(3,0), shared L"),
+                 {tag("table_name", "table_name"), tag("field_name", "field_name"), tag("shared", "shared")}, false});
+    c.push_back({"verify", Home::SharedAndTemplate, fields("id N(9,0), id_own C(20), error C(150)"), {}, false});
+    c.push_back({"importlog", Home::Shared,
+                 fields("datetime T, appraisal C(30), noobjects I, startsn I, endsn I"), {tag("datetime", "datetime")},
+                 false});
+    c.push_back({"translog", Home::Shared,
+                 fields("datetime T, dcreate T, appraisal C(30), noobj I, pict M, artist M, inc_img I, inc_aimg I, "
+                        "incshared I, exist C(3), corr C(10), overwrite C(3), computer C(45)"),
+                 {tag("datetime", "datetime")}, false});
+    // Remembered entries of auto-completing text boxes. Open layout.
+    c.push_back({"autocomp", Home::Shared, fields("source C(60), entry C(254), used T, count I"),
+                 {tag("source", "UPPER(source)")}, false});
+
+    // ---- research archive: the layout table (kept empty) from which the
+    // archive of objects is made, with the caption columns the build fills.
+    {
+        std::string f = "app_id C(30), id N(9,0), id_own C(20), serialno N(10,0), guid C(38), appraiser C(35), "
+                        "category C(30), subcat C(30)";
+        for (const char *m : {"type", "material", "date", "origin", "maker", "inscript", "title", "subject",
+                              "descriptio", "features", "provenance", "condition", "measure"})
+            f += std::string(", ") + m + " M";
+        f += ", " + repeat("flex%d M", 1, 8) + ", quantity I, value Y, " + repeat("val%d Y", 1, 4) +
+             ", weight N(10,2), wmeas C(7), acq_date D, use_set L, " + repeat("image%d M", 1, 6) + ", " +
+             repeat("image%dc M", 1, 6) + ", cappserial C(40), " + repeat("nvalue%d C(50)", 1, 5) + ", " +
+             repeat("nlabflex%d C(15)", 1, 8);
+        for (const char *l : {"nlabtype", "nlabmat", "nlabdate", "nlaborigin", "nlabmaker", "nlabinsc", "nlabtitle",
+                              "nlabsub", "nlabdesc", "nlabfeat", "nlabprov", "nlabcond", "nlabmeas", "nlabcat",
+                              "nlabscat"})
+            f += std::string(", ") + l + " C(15)";
+        c.push_back({"researchstruct", Home::SharedAndTemplate, fields(f), {}, false});
+        TableDef archive{"objectarchive", Home::Shared, fields(f),
+                         {tag("cappserial", "cappserial"), tag("appandid", "UPPER(ALLTRIM(app_id)) + STR(id, 10)")}, false};
+        c.push_back(std::move(archive));
+    }
+
+    // ---- backup descriptions, made in a backup's staging folder
+    c.push_back({"backup", Home::BackupStaging,
+                 fields("date D, appraisal C(30), desc C(40), pict M, ver C(10), inc_pict L"), {}, true});
+    for (const char *name : {"backupall", "backupshared"})
+        c.push_back({name, Home::BackupStaging,
+                     fields("date D, objects N(4,2), appraisal C(30), desc C(40), pict M, ver C(10)"), {}, true});
     return c;
 }
 
 }  // namespace
 
+std::vector<TableDef> withArchives(std::vector<TableDef> c)
+{
+    // The archives of comparables and set lines take the layouts of the appraisal's tables.
+    for (const auto &[archive, source, key] :
+         std::vector<std::tuple<const char *, const char *, const char *>>{{"comparchive", "comparable", "ALLTRIM(cappserial)"},
+                                                                          {"setarchive", "objectset", "cappserial"}}) {
+        for (const auto &t : c)
+            if (t.name == source) {
+                TableDef a{archive, Home::Shared, t.fields, {tag("cappserial", key)}, false};
+                c.push_back(std::move(a));
+                break;
+            }
+    }
+    return c;
+}
+
 const std::vector<TableDef> &catalogue()
 {
-    static const std::vector<TableDef> c = build();
+    static const std::vector<TableDef> c = withArchives(build());
     return c;
 }
 

@@ -76,10 +76,32 @@ struct Installer {
             std::error_code ec;
             if (fs::exists(tablePath(dir, def.name), ec)) continue;
             XB_TRY(createTable(def, dir));
+            if (def.name == "master_structure") XB_TRY(fillMasterStructure(dir));
             for (const auto &f : tableFiles(dir, def.name)) noteCreated(f);
             report.templates = true;
         }
         return {};
+    }
+
+    // The expected structure of every table, one row per field, from the catalogue.
+    Status fillMasterStructure(const fs::path &dir)
+    {
+        auto t = Table::open(tablePath(dir, "master_structure"), OpenMode::Exclusive);
+        if (!t) return t.error();
+        for (const auto &def : catalogue()) {
+            const bool shared = def.home == Home::Shared || def.home == Home::SharedAndTemplate;
+            for (const auto &f : def.fields)
+                XB_TRY(RecordWriter(**t)
+                           .text("table_name", QString::fromStdString(def.name))
+                           .text("field_name", QString::fromStdString(f.name).toLower())
+                           .text("field_type", QString(QChar(static_cast<char>(f.type))))
+                           .number("field_len", f.length)
+                           .number("field_dec", f.decimals)
+                           .number("autoinc_st", f.autoinc ? f.autoincStep : 0)
+                           .logical("shared", shared)
+                           .append());
+        }
+        return (*t)->sync();
     }
 
     Status picture(const fs::path &path, int width, int height, const std::function<void(QPainter &, QRectF)> &draw)

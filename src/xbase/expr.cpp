@@ -37,7 +37,7 @@ enum class Fn {
     Upper, Lower, Proper, Trim, Ltrim, Alltrim, Left, Right, Substr, Padr, Padl, Padc, Space, Replicate,
     Str, Val, Dtos, Dtoc, Ttoc, Ctod, Date, Datetime, Ttod, Dtot, Year, Month, Day, Empty, Iif, Deleted,
     Recno, Reccount, Len, At, Atc, Rat, Transform, Isnull, Nvl, Int, Round, Abs, Max, Min, Mod, Between,
-    Inlist, Chr, Asc, Strtran, Occurs, Sign, Isblank, Evl,
+    Inlist, Chr, Asc, Strtran, Occurs, Sign, Isblank, Evl, Soundex,
 };
 
 struct FnInfo {
@@ -65,7 +65,7 @@ const FnInfo kFunctions[] = {
     {"MOD", Fn::Mod, 2, 2},           {"BETWEEN", Fn::Between, 3, 3},     {"INLIST", Fn::Inlist, 2, 32},
     {"CHR", Fn::Chr, 1, 1},           {"ASC", Fn::Asc, 1, 1},             {"STRTRAN", Fn::Strtran, 2, 3},
     {"OCCURS", Fn::Occurs, 2, 2},     {"SIGN", Fn::Sign, 1, 1},           {"ISBLANK", Fn::Isblank, 1, 1},
-    {"EVL", Fn::Evl, 2, 2},
+    {"EVL", Fn::Evl, 2, 2},           {"SOUNDEX", Fn::Soundex, 1, 1},
 };
 
 // The family accepts a function name shortened to its first four letters.
@@ -1108,6 +1108,41 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
             if (*cmp == 0) return Value::logical(true);
         }
         return Value::logical(false);
+    }
+    case Fn::Soundex: {
+        // The published American Soundex: the first letter and three digits.
+        auto s = textArg(*a[0], c, "SOUNDEX");
+        if (!s) return s.error();
+        auto code = [](char ch) -> char {
+            switch (std::tolower(static_cast<unsigned char>(ch))) {
+            case 'b': case 'f': case 'p': case 'v': return '1';
+            case 'c': case 'g': case 'j': case 'k': case 'q': case 's': case 'x': case 'z': return '2';
+            case 'd': case 't': return '3';
+            case 'l': return '4';
+            case 'm': case 'n': return '5';
+            case 'r': return '6';
+            case 'h': case 'w': return 'h';  // no code, and does not separate equal codes
+            default: return '0';             // vowels and the rest: no code, but separate
+            }
+        };
+        std::string out;
+        char last = 0;
+        for (char ch : *s) {
+            if (!std::isalpha(static_cast<unsigned char>(ch))) continue;
+            const char d = code(ch);
+            if (out.empty()) {
+                out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+                last = d;
+                continue;
+            }
+            if (d == 'h') continue;
+            if (d != '0' && d != last) out.push_back(d);
+            last = d;
+            if (out.size() == 4) break;
+        }
+        if (out.empty()) return Value::text("0000");
+        out.resize(4, '0');
+        return Value::text(out);
     }
     case Fn::Chr: {
         auto v = numArg(*a[0], c, "CHR");

@@ -68,6 +68,17 @@ TEST(Install, CreatesTheWholeTreeOnceAndNothingTheSecondTime)
     for (const char *pic : {"imagemissing.jpg", "sigmissing.jpg", "bannermissing.jpg", "samplesig.jpg"})
         EXPECT_TRUE(fs::exists(root / "sharedfiles" / pic)) << pic;
     EXPECT_TRUE(fs::is_directory(root / "reports"));
+    {
+        // The expected structure lists every field of every table.
+        auto ms = xbase::Table::open(root / "sharedfiles" / "master_structure.dbf", xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE(ms.ok());
+        std::size_t fields = 0;
+        for (const auto &def : store::catalogue()) fields += def.fields.size();
+        EXPECT_EQ((*ms)->recordCount(), fields);
+        ASSERT_TRUE((*ms)->setOrder("table_name").ok());
+        ASSERT_TRUE((*ms)->seek(xbase::Value::text("object")).value());
+        EXPECT_EQ(*store::RecordReader(**ms).text("field_name"), QStringLiteral("serialno"));
+    }
 
     // The Sample appraisal: a client, a dozen objects whose pictures lie in its folder.
     auto objects = xbase::Table::open(root / "sample" / "object.dbf", xbase::OpenMode::ReadOnly);

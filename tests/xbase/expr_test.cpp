@@ -81,6 +81,8 @@ TEST_F(ExprTest, TextResults)
         {"DTOS({^2024-02-29} + 1)", "20240301"},
         {"note", "long text"},
         {"SUBS(name, 1, 2)", "Va"},  // four-letter abbreviation
+        {"SOUNDEX('Robert') + SOUNDEX('Rupert') + SOUNDEX('Ashcraft') + SOUNDEX('Tymczak')", "R163R163A261T522"},
+        {"SOUNDEX('Pfister') + SOUNDEX('Lee') + SOUNDEX('')", "P236L0000000"},
     };
     for (const auto &c : cases) EXPECT_EQ(str(c.expr), c.want) << c.expr;
 }
