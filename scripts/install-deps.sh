@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libzip-dev libsqlite3-dev
+  libzip-dev libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev
   # independent DBF readers and writers the interoperability tests compare against
   python3 python3-dbf python3-dbfread libdbd-xbase-perl

@@ -12,6 +12,7 @@
 
 #include "store/catalogue.h"
 #include "store/money.h"
+#include "store/password.h"
 #include "store/record.h"
 
 namespace store {
@@ -658,6 +659,9 @@ xbase::Result<InstallReport> install(const fs::path &root)
     XB_TRY(in.makeFolder(root / "reports"));
     XB_TRY(in.shared());
     XB_TRY(in.sample());
+    // Older installations kept passwords as entered.
+    auto hashed = hashStoredPasswords(root / "sharedfiles");
+    if (!hashed) return hashed.error();
     return in.report;
 }
 
