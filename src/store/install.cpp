@@ -203,7 +203,6 @@ struct Installer {
                        .text("suffix", QStringLiteral("ASA"))
                        .text("city", QStringLiteral("Springfield"))
                        .text("state", QStringLiteral("IL"))
-                       .logical("admin", true)
                        .append());
         }
         return (*appraisers)->sync();

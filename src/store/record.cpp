@@ -38,6 +38,12 @@ xbase::DateTime fromQDateTime(const QDateTime &t)
     return xbase::DateTime::fromParts(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second());
 }
 
+xbase::Status goFirstRecord(xbase::Table &table)
+{
+    if (table.recordCount() == 0) return table.goTop();
+    return table.go(1);
+}
+
 xbase::Result<Value> RecordReader::get(std::string_view field) const { return t_.get(field); }
 
 xbase::Result<QString> RecordReader::text(std::string_view field) const

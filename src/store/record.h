@@ -62,6 +62,11 @@ private:
     std::optional<xbase::Error> error_;
 };
 
+// One-record tables (company, customer, preferences, labels) are always read at
+// their first record, whatever the deleted switch or an order says. End of file
+// when the table is empty.
+xbase::Status goFirstRecord(xbase::Table &table);
+
 // Conversions shared with other readers of tables.
 QDate toQDate(xbase::Date d);
 xbase::Date fromQDate(const QDate &d);

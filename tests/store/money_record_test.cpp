@@ -80,4 +80,12 @@ TEST(Record, TypedValuesRoundTripThroughTheTable)
     ASSERT_TRUE(store::RecordWriter(**t).date("born", QDate()).replace().ok());
     EXPECT_FALSE(r.date("born")->isValid());
     EXPECT_EQ(r.text("value").error().number(), 9);
+
+    // A one-record table is read at its first record, even hidden or out of order.
+    ASSERT_TRUE((*t)->markDeleted().ok());
+    (*t)->setDeletedHidden(true);
+    ASSERT_TRUE((*t)->goTop().ok());
+    EXPECT_TRUE((*t)->eof());
+    ASSERT_TRUE(store::goFirstRecord(**t).ok());
+    EXPECT_EQ(*r.text("name"), name);
 }
