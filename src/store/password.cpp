@@ -50,22 +50,32 @@ xbase::Result<int> hashStoredPasswords(const std::filesystem::path &sharedFolder
         const auto path = sharedFolder / (std::string(name) + ".dbf");
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) continue;
-        auto t = xbase::Table::open(path, xbase::OpenMode::Exclusive);
-        if (!t) return t.error();
-        xbase::Table &tb = **t;
-        const int fi = tb.fieldIndex("password");
-        if (fi < 0) continue;
-        // First look: nothing to do is the usual case, and then nothing is written.
-        bool clear = false;
-        tb.setDeletedHidden(false);
-        XB_TRY(tb.goTop());
-        while (!tb.eof()) {
-            auto v = RecordReader(tb).text("password");
-            if (!v) return v.error();
-            clear |= !v->isEmpty() && !isPasswordHash(*v);
-            XB_TRY(tb.skip(1));
+        // First a look without disturbing anyone (other users may have the table
+        // open): nothing to do is the usual case, and then nothing is written.
+        {
+            auto look = xbase::Table::open(path, xbase::OpenMode::ReadOnly);
+            if (!look) return look.error();
+            if ((*look)->fieldIndex("password") < 0) continue;
+            bool clear = false;
+            (*look)->setDeletedHidden(false);
+            XB_TRY((*look)->goTop());
+            while (!(*look)->eof()) {
+                auto v = RecordReader(**look).text("password");
+                if (!v) return v.error();
+                clear |= !v->isEmpty() && !isPasswordHash(*v);
+                XB_TRY((*look)->skip(1));
+            }
+            if (!clear) continue;
         }
-        if (!clear) continue;
+        auto t = xbase::Table::open(path, xbase::OpenMode::Exclusive);
+        if (!t) {
+            // In use by another user: hashed on a later start.
+            if (t.error().code == xbase::Err::AccessDenied) continue;
+            return t.error();
+        }
+        xbase::Table &tb = **t;
+        tb.setDeletedHidden(false);
+        const int fi = tb.fieldIndex("password");
         // Room for a hash, in tables made when passwords were short.
         if (tb.field(fi).spec.type != xbase::FieldType::Memo && tb.field(fi).spec.length < 128) {
             xbase::FieldSpec wide = tb.field(fi).spec;

@@ -34,6 +34,14 @@ TEST(Password, ClearTextOfOlderInstallationsIsHashedOnce)
         ASSERT_TRUE(store::RecordWriter(**t).text("userid", QStringLiteral("ADMIN")).text("password", QStringLiteral("admin1")).append().ok());
         ASSERT_TRUE(store::RecordWriter(**t).text("userid", QStringLiteral("pat")).append().ok());  // no password
     }
+    {
+        // Another user has the table open: nothing fails, the hashing waits for a later start.
+        auto other = xbase::Table::open(shared / "login.dbf", xbase::OpenMode::Shared);
+        ASSERT_TRUE(other.ok());
+        auto later = store::hashStoredPasswords(shared);
+        ASSERT_TRUE(later.ok()) << later.error().text();
+        EXPECT_EQ(*later, 0);
+    }
     auto n = store::hashStoredPasswords(shared);
     ASSERT_TRUE(n.ok()) << n.error().text();
     EXPECT_EQ(*n, 1);
