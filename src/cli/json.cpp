@@ -1,5 +1,7 @@
 #include "cli/json.h"
 
+#include "xbase/field.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +64,23 @@ std::string JsonObjectWriter::finish()
 {
     out_ += '}';
     return out_;
+}
+
+std::string fieldJson(const xbase::FieldSpec &f)
+{
+    JsonObjectWriter fw;
+    fw.string("name", QString::fromStdString(f.name).toLower());
+    fw.string("type", QString(QChar(static_cast<char>(f.type))));
+    fw.integer("len", f.length);
+    fw.integer("dec", f.decimals);
+    fw.boolean("nullable", f.nullable);
+    fw.boolean("autoinc", f.autoinc);
+    if (f.autoinc) {
+        fw.integer("next", f.autoincNext);
+        fw.integer("step", f.autoincStep);
+    }
+    if (f.binary) fw.boolean("binary", true);
+    return fw.finish();
 }
 
 }  // namespace cli

@@ -5,6 +5,10 @@
 #include <QString>
 #include <string>
 
+namespace xbase {
+struct FieldSpec;
+}
+
 namespace cli {
 
 class JsonObjectWriter {
@@ -27,5 +31,7 @@ private:
 
 std::string jsonString(const QString &s);
 std::string jsonNumber(double d);
+// {"name":"price","type":"N","len":10,"dec":2,"nullable":false,"autoinc":false[,"next":..,"step":..]}
+std::string fieldJson(const xbase::FieldSpec &f);
 
 }  // namespace cli

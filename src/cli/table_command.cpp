@@ -262,23 +262,7 @@ public:
         w.integer("codepage", tb.codePage());
         std::string fields = "[";
         const auto specs = tb.fieldSpecs();
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            const FieldSpec &f = specs[i];
-            JsonObjectWriter fw;
-            fw.string("name", QString::fromStdString(f.name).toLower());
-            fw.string("type", QString(QChar(static_cast<char>(f.type))));
-            fw.integer("len", f.length);
-            fw.integer("dec", f.decimals);
-            fw.boolean("nullable", f.nullable);
-            fw.boolean("autoinc", f.autoinc);
-            if (f.autoinc) {
-                fw.integer("next", f.autoincNext);
-                fw.integer("step", f.autoincStep);
-            }
-            if (f.binary) fw.boolean("binary", true);
-            if (i) fields += ",";
-            fields += fw.finish();
-        }
+        for (std::size_t i = 0; i < specs.size(); ++i) fields += (i ? "," : "") + fieldJson(specs[i]);
         fields += "]";
         w.raw("fields", fields);
         std::string tags = "[";

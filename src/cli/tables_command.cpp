@@ -40,17 +40,7 @@ public:
             w.string("folder", QString::fromLatin1(homeName(def.home)));
             w.boolean("single_record", def.singleRecord);
             std::string fields = "[";
-            for (std::size_t i = 0; i < def.fields.size(); ++i) {
-                const auto &f = def.fields[i];
-                JsonObjectWriter fw;
-                fw.string("name", QString::fromStdString(f.name).toLower());
-                fw.string("type", QString(QChar(static_cast<char>(f.type))));
-                fw.integer("len", f.length);
-                fw.integer("dec", f.decimals);
-                fw.boolean("nullable", f.nullable);
-                fw.boolean("autoinc", f.autoinc);
-                fields += (i ? "," : "") + fw.finish();
-            }
+            for (std::size_t i = 0; i < def.fields.size(); ++i) fields += (i ? "," : "") + fieldJson(def.fields[i]);
             w.raw("fields", fields + "]");
             std::string tags = "[";
             for (std::size_t i = 0; i < def.tags.size(); ++i) {

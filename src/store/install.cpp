@@ -590,22 +590,21 @@ Status Installer::sample()
     {
         auto todo = open("todo");
         if (!todo) return todo.error();
-        XB_TRY(RecordWriter(**todo)
-                   .text("todoname", QStringLiteral("Photos"))
-                   .text("todo", QStringLiteral("Photograph the hallmarks of the tea service."))
-                   .text("owner", QStringLiteral("Pat Example"))
-                   .date("date", today.addDays(7))
-                   .text("status", QStringLiteral("Open"))
-                   .integer("pk", 1)
-                   .append());
-        XB_TRY(RecordWriter(**todo)
-                   .text("todoname", QStringLiteral("Research"))
-                   .text("todo", QStringLiteral("Confirm the attribution of the harbor scene."))
-                   .text("owner", QStringLiteral("Pat Example"))
-                   .date("date", today.addDays(14))
-                   .text("status", QStringLiteral("Open"))
-                   .integer("pk", 2)
-                   .append());
+        const struct {
+            const char *name, *text;
+            int dueInDays;
+        } items[] = {{"Photos", "Photograph the hallmarks of the tea service.", 7},
+                     {"Research", "Confirm the attribution of the harbor scene.", 14}};
+        int pk = 0;
+        for (const auto &item : items)
+            XB_TRY(RecordWriter(**todo)
+                       .text("todoname", QString::fromLatin1(item.name))
+                       .text("todo", QString::fromLatin1(item.text))
+                       .text("owner", QStringLiteral("Pat Example"))
+                       .date("date", today.addDays(item.dueInDays))
+                       .text("status", QStringLiteral("Open"))
+                       .integer("pk", ++pk)
+                       .append());
         auto glossary = open("glossary");
         if (!glossary) return glossary.error();
         for (const auto &[term, define] : std::vector<std::pair<const char *, const char *>>{
