@@ -1,24 +1,11 @@
 // The desktop program.
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
+#include "platform/forms/qt_ui.h"
 #include "shell/forms/mainwindow.h"
 #include "store/datafolder.h"
 #include "store/install.h"
 #include "xbase/table.h"
-
-namespace {
-
-// A message that closes by itself after the given seconds.
-void timedMessage(QMessageBox::Icon icon, const QString &title, const QString &text, int seconds)
-{
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
-    QTimer::singleShot(seconds * 1000, &box, &QMessageBox::accept);
-    box.exec();
-}
-
-}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -30,18 +17,21 @@ int main(int argc, char *argv[])
 
     // Where the data are; an unusable network location ends the program before
     // anything is written.
+    platform::QtUi ui;
     const store::DataFolderResult where = store::resolveDataFolder();
+    if (where.outcome == store::DataFolderResult::Outcome::NoLocation) {
+        ui.notice(where.message(), where.seconds());
+        return 1;
+    }
     if (!where.ok()) {
-        timedMessage(where.outcome == store::DataFolderResult::Outcome::LocationMissing ? QMessageBox::Critical
-                                                                                        : QMessageBox::Information,
-                     where.title(), where.message(), where.seconds());
+        ui.message({where.message(), where.title(), platform::Icon::Stop, platform::Buttons::Ok, 0, where.seconds()});
         return 1;
     }
     // First run (or a missing Sample appraisal): install what is missing.
     auto installed = store::install(where.folder);
     if (!installed) {
-        QMessageBox::critical(nullptr, QStringLiteral("Curavel Appraiser"),
-                              QString::fromStdString(installed.error().text()));
+        ui.message({QString::fromStdString(installed.error().text()), QStringLiteral("Curavel Appraiser"),
+                    platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return 1;
     }
 

@@ -1,0 +1,160 @@
+#include "platform/forms/qt_ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+// A small window with a text that closes after its time or at a key press.
+class NoticeDialog : public QDialog {
+public:
+    NoticeDialog(QWidget *parent, const QString &text, double seconds) : QDialog(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    {
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel(text, this);
+        label->setWordWrap(true);
+        label->setMargin(16);
+        layout->addWidget(label);
+        setStyleSheet(QStringLiteral("QDialog { background: #fffbe6; border: 1px solid #b0a060; }"));
+        QTimer::singleShot(int(seconds * 1000), this, &QDialog::accept);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { accept(); }
+    void mousePressEvent(QMouseEvent *) override { accept(); }
+};
+
+QMessageBox::Icon qtIcon(Icon i)
+{
+    switch (i) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    Answer answer;
+};
+
+std::vector<ButtonSpec> buttonsOf(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok: return {{QMessageBox::Ok, Answer::Ok}};
+    case Buttons::OkCancel: return {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::YesNo: return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::YesNoCancel:
+        return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::RetryCancel: return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, Answer::Abort}, {QMessageBox::Retry, Answer::Retry}, {QMessageBox::Ignore, Answer::Ignore}};
+    }
+    return {{QMessageBox::Ok, Answer::Ok}};
+}
+
+}  // namespace
+
+QtUi::~QtUi() { delete progress_; }
+
+void QtUi::notice(const QString &text, double seconds)
+{
+    NoticeDialog d(parent_, text, seconds);
+    d.exec();
+}
+
+Answer QtUi::message(const Message &m)
+{
+    QMessageBox box(qtIcon(m.icon), m.title, m.text, QMessageBox::NoButton, parent_);
+    const auto specs = buttonsOf(m.buttons);
+    QMessageBox::StandardButtons all;
+    for (const auto &s : specs) all |= s.button;
+    box.setStandardButtons(all);
+    const int def = m.defaultButton >= 0 && m.defaultButton < int(specs.size()) ? m.defaultButton : 0;
+    box.setDefaultButton(specs[std::size_t(def)].button);
+    bool timedOut = false;
+    if (m.timeoutSeconds > 0)
+        QTimer::singleShot(m.timeoutSeconds * 1000, &box, [&]() {
+            timedOut = true;
+            box.done(0);
+        });
+    box.exec();
+    if (timedOut) return Answer::TimedOut;
+    for (const auto &s : specs)
+        if (box.clickedButton() == box.button(s.button)) return s.answer;
+    return defaultAnswer(m);
+}
+
+std::optional<QString> QtUi::input(const QString &prompt, const QString &title, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtUi::openFile(const QString &title, const QString &folder, const QStringList &filters)
+{
+    const QString f = QFileDialog::getOpenFileName(parent_, title, folder, filters.join(QStringLiteral(";;")));
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtUi::saveFile(const QString &title, const QString &suggested, const QStringList &filters)
+{
+    const QString f = QFileDialog::getSaveFileName(parent_, title, suggested, filters.join(QStringLiteral(";;")));
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtUi::folder(const QString &title, const QString &start)
+{
+    const QString f = QFileDialog::getExistingDirectory(parent_, title, start);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtUi::printer(const QString &)
+{
+    // Printing comes with the report engine; until then there is no printer to choose.
+    return std::nullopt;
+}
+
+void QtUi::progressStart(const QString &text, int maximum)
+{
+    delete progress_;
+    progress_ = new QProgressDialog(text, QString(), 0, maximum, parent_);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(300);
+    progress_->setValue(0);
+}
+
+void QtUi::progressStep(int value, const QString &text)
+{
+    if (!progress_) return;
+    if (!text.isEmpty()) progress_->setLabelText(text);
+    progress_->setValue(value);
+    QApplication::processEvents();
+}
+
+void QtUi::progressEnd()
+{
+    delete progress_;
+    progress_ = nullptr;
+}
+
+}  // namespace platform

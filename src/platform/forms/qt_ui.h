@@ -1,0 +1,33 @@
+// The Ui of the desktop program: Qt dialogs.
+#pragma once
+
+#include <QPointer>
+
+#include "platform/ui.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace platform {
+
+class QtUi : public Ui {
+public:
+    explicit QtUi(QWidget *parent = nullptr) : parent_(parent) {}
+    ~QtUi() override;
+    void notice(const QString &text, double seconds) override;
+    Answer message(const Message &m) override;
+    std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
+    std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) override;
+    std::optional<QString> saveFile(const QString &title, const QString &suggested, const QStringList &filters) override;
+    std::optional<QString> folder(const QString &title, const QString &start) override;
+    std::optional<QString> printer(const QString &title) override;
+    void progressStart(const QString &text, int maximum) override;
+    void progressStep(int value, const QString &text) override;
+    void progressEnd() override;
+
+private:
+    QPointer<QWidget> parent_;
+    QProgressDialog *progress_ = nullptr;
+};
+
+}  // namespace platform
