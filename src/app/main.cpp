@@ -2,7 +2,9 @@
 #include <QApplication>
 
 #include "platform/forms/qt_ui.h"
+#include "platform/single_instance.h"
 #include "shell/forms/mainwindow.h"
+#include "shell/window.h"
 #include "store/datafolder.h"
 #include "store/install.h"
 #include "xbase/table.h"
@@ -12,6 +14,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Curavel Appraiser"));
     QApplication::setOrganizationName(QStringLiteral("Curavel Software Inc"));
+    // One copy per user: a second launch brings the running one forward and ends.
+    platform::SingleInstance instance(platform::instanceKey());
+    if (!instance.claim()) return 0;
     // Records flagged deleted are invisible everywhere in the program.
     xbase::Table::setDefaultDeletedHidden(true);
 
@@ -36,7 +41,12 @@ int main(int argc, char *argv[])
     }
 
     shell::MainWindow window;
-    window.setWindowTitle(QStringLiteral("Curavel Appraiser Edition  -The current active appraisal is Sample"));
+    window.setWindowTitle(shell::mainCaption(QString(), QStringLiteral("Sample")));
+    QObject::connect(&instance, &platform::SingleInstance::raiseRequested, &window, [&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     return app.exec();
 }
