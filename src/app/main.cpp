@@ -2,11 +2,13 @@
 #include <QApplication>
 
 #include "platform/forms/qt_ui.h"
+#include "platform/desktop.h"
 #include "platform/single_instance.h"
 #include "shell/forms/mainwindow.h"
 #include "shell/window.h"
 #include "store/datafolder.h"
 #include "store/install.h"
+#include "store/record.h"
 #include "xbase/table.h"
 
 int main(int argc, char *argv[])
@@ -40,13 +42,37 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    shell::MainWindow window;
+    // Commands built so far; the menu shows the others disabled.
+    shell::CommandRegistry commands;
+    QMainWindow *mainWindow = nullptr;
+    commands.add(QStringLiteral("shutdown"), [&mainWindow] {
+        if (mainWindow) mainWindow->close();
+    });
+    commands.add(QStringLiteral("explorer_open"), [&where] {
+        platform::openFile(QString::fromStdString(where.folder.string()));
+    });
+    shell::MainWindow window(commands, false, true);
+    mainWindow = &window;
     window.setWindowTitle(shell::mainCaption(QString(), QStringLiteral("Sample")));
     QObject::connect(&instance, &platform::SingleInstance::raiseRequested, &window, [&window] {
         if (window.isMinimized()) window.showNormal();
         window.raise();
         window.activateWindow();
     });
-    window.show();
+    // Where the window was, as the company record remembers it.
+    shell::WindowPlacement place = shell::restoredPlacement(2, 1, 1, 1022, 651);
+    if (auto company = xbase::Table::open(where.folder / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly); company) {
+        if (store::goFirstRecord(**company) && !(*company)->eof()) {
+            store::RecordReader r(**company);
+            place = shell::restoredPlacement(int(r.integer("wstate").value()), int(r.integer("wleft").value()),
+                                             int(r.integer("wtop").value()), int(r.integer("wwidth").value()),
+                                             int(r.integer("wheight").value()));
+        }
+    }
+    window.setGeometry(place.left, place.top, place.width, place.height);
+    if (place.maximised)
+        window.showMaximized();
+    else
+        window.show();
     return app.exec();
 }

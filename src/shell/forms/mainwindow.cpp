@@ -1,19 +1,131 @@
 #include "shell/forms/mainwindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <cstdlib>
+#include <set>
+
+#include "shell/forms/icons.h"
 
 namespace shell {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(const CommandRegistry &commands, bool multiUser, bool admin, QWidget *parent)
+    : QMainWindow(parent), commands_(commands)
 {
     setWindowTitle(QStringLiteral("Curavel Appraiser"));
-    auto *label = new QLabel(QStringLiteral("Curavel Appraiser"), this);
+    statusBar();
+    buildMenus(multiUser ? multiUserMenu() : singleUserMenu(), admin || !multiUser);
+    buildToolbar();
+    auto *label = new QLabel(this);
     label->setAlignment(Qt::AlignCenter);
-    QFont f = label->font();
-    f.setPointSize(f.pointSize() * 2);
-    label->setFont(f);
     setCentralWidget(label);
-    resize(1024, 700);
+    resize(1022, 651);
+}
+
+QAction *MainWindow::commandAction(const QString &caption, const QString &command, QObject *parent)
+{
+    auto *a = new QAction(caption, parent);
+    if (command.startsWith(kEditCommandPrefix)) {
+        // The focused control's own editing action, when it has one.
+        const QByteArray method = command.mid(kEditCommandPrefix.size()).toLatin1();
+        connect(a, &QAction::triggered, this, [method] {
+            if (QWidget *w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, method.constData());
+        });
+    } else if (commands_.has(command)) {
+        connect(a, &QAction::triggered, this, [this, command] { commands_.run(command); });
+    } else {
+        // Never pretends to work.
+        a->setEnabled(false);
+        a->setToolTip(notAvailableText());
+    }
+    return a;
+}
+
+void MainWindow::fillMenu(QMenu *menu, const std::vector<MenuEntry> &entries)
+{
+    menu->setToolTipsVisible(true);
+    for (const auto &e : entries) {
+        switch (e.kind) {
+        case MenuEntry::Kind::Separator: menu->addSeparator(); break;
+        case MenuEntry::Kind::Submenu: fillMenu(menu->addMenu(e.caption), e.children); break;
+        case MenuEntry::Kind::Command: {
+            QAction *a = commandAction(e.caption, e.command, menu);
+            if (!e.picture.isEmpty()) a->setIcon(picture(e.picture));
+            if (!e.shortcut.isEmpty()) a->setShortcut(QKeySequence(e.shortcut));
+            if (!e.status.isEmpty()) a->setStatusTip(e.status);
+            menu->addAction(a);
+        }
+        }
+    }
+}
+
+void MainWindow::buildMenus(const std::vector<MenuPad> &pads, bool admin)
+{
+    menuBar()->clear();
+    std::set<QChar> mnemonics;
+    for (const auto &pad : pads) {
+        // Alt+letter pads get the letter as their access key; when two pads ask
+        // for the same one, the first takes it.
+        QString title = pad.caption;
+        const bool alt = pad.shortcut.startsWith(QLatin1String("Alt+"));
+        if (alt) {
+            const QChar letter = pad.shortcut.back().toUpper();
+            const int at = title.indexOf(letter, 0, Qt::CaseInsensitive);
+            if (at >= 0 && !mnemonics.count(letter)) {
+                title.insert(at, QLatin1Char('&'));
+                mnemonics.insert(letter);
+            }
+        }
+        QMenu *menu = menuBar()->addMenu(title);
+        if (!pad.status.isEmpty()) menu->menuAction()->setStatusTip(pad.status);
+        if (pad.adminOnly && !admin) menu->menuAction()->setEnabled(false);
+        fillMenu(menu, pad.entries);
+        if (!alt && !pad.shortcut.isEmpty()) {
+            auto *sc = new QShortcut(QKeySequence(pad.shortcut), this);
+            connect(sc, &QShortcut::activated, this, [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
+        }
+    }
+}
+
+void MainWindow::buildToolbar()
+{
+    auto *bar = new QToolBar(QStringLiteral("toolbar"), this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(48, 48));
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setStyleSheet(QStringLiteral("QToolBar { background: rgb(73,182,241); spacing: 2px; }"
+                                      "QToolButton { width: 96px; height: 96px; color: black; }"));
+    for (const auto &b : toolbarButtons()) {
+        QString caption = b.caption;
+        QAction *a = commandAction(caption.replace(QLatin1Char('&'), QString()), b.command, bar);
+        a->setIcon(picture(b.picture));
+        if (!b.tooltip.isEmpty() && a->isEnabled()) a->setToolTip(b.tooltip);
+        bar->addAction(a);
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
+            button->setFixedSize(100, 100);
+            // Long captions take two lines, broken at the space nearest the middle.
+            QString text = QString(b.caption).remove(QLatin1Char('&'));
+            if (button->fontMetrics().horizontalAdvance(text) > 94) {
+                int best = -1;
+                for (int i = 0; i < text.size(); ++i)
+                    if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - int(text.size()) / 2) < std::abs(best - int(text.size()) / 2)))
+                        best = i;
+                if (best > 0) text[best] = QLatin1Char('\n');
+            }
+            button->setText(text);
+        }
+    }
+    addToolBar(Qt::TopToolBarArea, bar);
 }
 
 }  // namespace shell

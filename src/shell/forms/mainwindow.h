@@ -1,15 +1,31 @@
-// The program's main window. The shell fills it with menus, toolbar and the
-// appraisal workspace.
+// The program's main window: the menu bar and toolbar built from the menu data,
+// dispatching every entry through the command registry.
 #pragma once
 
 #include <QMainWindow>
+
+#include "shell/menus.h"
+
+class QToolBar;
 
 namespace shell {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // multiUser picks the menu variant; admin enables its administrator pads.
+    MainWindow(const CommandRegistry &commands, bool multiUser, bool admin, QWidget *parent = nullptr);
+
+    // The tool tip of entries whose command is not built yet.
+    static QString notAvailableText() { return QStringLiteral("Not available yet"); }
+
+private:
+    void buildMenus(const std::vector<MenuPad> &pads, bool admin);
+    void fillMenu(QMenu *menu, const std::vector<MenuEntry> &entries);
+    QAction *commandAction(const QString &caption, const QString &command, QObject *parent);
+    void buildToolbar();
+
+    const CommandRegistry &commands_;
 };
 
 }  // namespace shell

@@ -1,0 +1,60 @@
+// The main menu (single-user and multi-user variants) and the toolbar, as data.
+// Each entry runs one command by name; the forms build widgets from these lists.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace shell {
+
+struct MenuEntry {
+    enum class Kind { Command, Separator, Submenu };
+    Kind kind = Kind::Command;
+    QString caption;  // with '&' before the access key
+    QString shortcut;
+    QString picture;  // name of the picture drawn for it
+    QString command;  // the command or form it runs
+    QString status;   // status-bar message
+    std::vector<MenuEntry> children;  // a sub-popup's entries
+};
+
+struct MenuPad {
+    QString caption;
+    QString shortcut;  // opens the pad
+    QString status;
+    std::vector<MenuEntry> entries;
+    bool adminOnly = false;  // disabled unless the signed-in user is an administrator
+};
+
+std::vector<MenuPad> singleUserMenu();
+std::vector<MenuPad> multiUserMenu();
+
+struct ToolButton {
+    QString caption;  // with '&' before the access key
+    QString picture;
+    QString tooltip;
+    QString command;
+};
+
+std::vector<ToolButton> toolbarButtons();
+
+// Commands by name. The menu shows an entry whose command is not registered as
+// disabled, with the tool tip "Not available yet".
+class CommandRegistry {
+public:
+    using Command = std::function<void()>;
+    void add(const QString &name, Command c) { commands_[name] = std::move(c); }
+    bool has(const QString &name) const { return commands_.count(name) > 0; }
+    // Runs it; false when there is no such command.
+    bool run(const QString &name) const;
+
+private:
+    std::map<QString, Command> commands_;
+};
+
+// The names the editing entries run: the focused control's own actions.
+inline const QString kEditCommandPrefix = QStringLiteral("edit:");
+
+}  // namespace shell
