@@ -1,6 +1,7 @@
 #include "admin/errorlog.h"
 
 #include <QUrlQuery>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/desktop.h"
@@ -44,6 +45,51 @@ xbase::Status ErrorLog::describe(std::uint32_t recno, const QString &what)
     if (!t) return t.error();
     XB_TRY((*t)->go(recno));
     return store::RecordWriter(**t).text("what", what).replace();
+}
+
+xbase::Result<std::vector<ErrorLog::Entry>> ErrorLog::entries()
+{
+    XB_TRY(ensureTable());
+    auto t = Table::open(path(), OpenMode::ReadOnly);
+    if (!t) return t.error();
+    (*t)->setDeletedHidden(true);
+    std::vector<Entry> out;
+    XB_TRY((*t)->goTop());
+    store::RecordReader r(**t);
+    auto text = [&r](const char *f) { return r.text(f).ok() ? r.text(f).value() : QString(); };
+    while (!(*t)->eof()) {
+        Entry e;
+        if (auto when = r.dateTime("datetime")) e.when = *when;
+        e.error = text("error").trimmed();
+        e.message = text("message");
+        e.message1 = text("message1");
+        e.program = text("program").trimmed();
+        e.lineno = text("lineno").trimmed();
+        e.what = text("what");
+        out.push_back(std::move(e));
+        XB_TRY((*t)->skip(1));
+    }
+    // Newest first; of two errors in the same second the later record comes first.
+    std::reverse(out.begin(), out.end());
+    std::stable_sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.when > b.when; });
+    return out;
+}
+
+QStringList ErrorLog::files() const
+{
+    QStringList out;
+    for (const char *ext : {".dbf", ".cdx", ".fpt"}) {
+        auto p = folder_ / (std::string("errorlog") + ext);
+        std::error_code ec;
+        if (std::filesystem::exists(p, ec)) out << QString::fromStdString(p.string());
+    }
+    return out;
+}
+
+QString errorLogMailSubject(const QString &firstname, const QString &lastname, const QString &orgname)
+{
+    return QStringLiteral("Error log from ") + firstname.trimmed() + QLatin1Char(' ') + lastname.trimmed() +
+           QLatin1Char('-') + orgname.trimmed();
 }
 
 xbase::Status ErrorLog::clear()

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <QDateTime>
+#include <QStringList>
 #include <QUrl>
+#include <vector>
 #include <filesystem>
 #include <functional>
 
@@ -31,6 +34,14 @@ public:
     xbase::Result<std::uint32_t> add(const ErrorReport &e);
     // The user's description of what they were doing, on the error's own record.
     xbase::Status describe(std::uint32_t recno, const QString &what);
+    struct Entry {
+        QDateTime when;
+        QString error, message, message1, program, lineno, what;
+    };
+    // The log, newest first (made when missing); deleted records are not listed.
+    xbase::Result<std::vector<Entry>> entries();
+    // The log's files that exist: table, index and memo file.
+    QStringList files() const;
     // "Clear Log": every record marked deleted.
     xbase::Status clear();
     std::filesystem::path path() const { return folder_ / "errorlog.dbf"; }
@@ -87,6 +98,9 @@ QString supportAddress();
 // The prepared message of "Email this to Curavel".
 QUrl errorMailUrl(const ErrorReport &e, const QString &what, const QString &orgname, const QString &version,
                   const QString &appraisal, const QString &dataFolder);
+
+// "Email Log": the subject of the message that carries the log's files.
+QString errorLogMailSubject(const QString &firstname, const QString &lastname, const QString &orgname);
 
 // Texts of the error form, exactly as shown.
 namespace errorform {

@@ -1,78 +1,192 @@
-// The desktop program.
+// The desktop program: start-up, the event loop, shutdown.
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPainter>
+#include <QSplashScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
 
-#include "platform/forms/qt_ui.h"
+#include "admin/errorlog.h"
+#include "admin/forms/errorform.h"
+#include "admin/forms/errorlogform.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/forms/qt_ui.h"
 #include "platform/single_instance.h"
+#include "shell/forms/icons.h"
 #include "shell/forms/mainwindow.h"
+#include "shell/startup.h"
 #include "shell/window.h"
 #include "store/datafolder.h"
-#include "store/install.h"
-#include "store/record.h"
 #include "xbase/table.h"
+
+namespace {
+
+// The product's splash: drawn, shown for two seconds.
+void showSplash()
+{
+    QPixmap picture(480, 260);
+    picture.fill(QColor(0x4f, 0xbf, 0xf7));
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::white);
+        QFont title = p.font();
+        title.setPointSize(24);
+        title.setBold(true);
+        p.setFont(title);
+        p.drawText(QRect(0, 60, 480, 60), Qt::AlignCenter, QStringLiteral("Curavel Appraiser"));
+        QFont small = p.font();
+        small.setPointSize(11);
+        small.setBold(false);
+        p.setFont(small);
+        p.drawText(QRect(0, 130, 480, 30), Qt::AlignCenter, QStringLiteral("Appraisals of personal property"));
+        p.drawText(QRect(0, 210, 480, 30), Qt::AlignCenter, QStringLiteral("Curavel Software Inc"));
+    }
+    QSplashScreen splash(picture);
+    splash.show();
+    QEventLoop wait;
+    QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+    wait.exec();
+    splash.close();
+}
+
+shell::WindowPlacement placementOf(const QWidget &w)
+{
+    const QRect r = w.normalGeometry();
+    return {w.isMaximized(), r.left(), r.top(), r.width(), r.height()};
+}
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Curavel Appraiser"));
     QApplication::setOrganizationName(QStringLiteral("Curavel Software Inc"));
+    QApplication::setApplicationVersion(QStringLiteral(CURAVEL_VERSION));
     // One copy per user: a second launch brings the running one forward and ends.
     platform::SingleInstance instance(platform::instanceKey());
     if (!instance.claim()) return 0;
     // Records flagged deleted are invisible everywhere in the program.
     xbase::Table::setDefaultDeletedHidden(true);
 
-    // Where the data are; an unusable network location ends the program before
-    // anything is written.
     platform::QtUi ui;
-    const store::DataFolderResult where = store::resolveDataFolder();
-    if (where.outcome == store::DataFolderResult::Outcome::NoLocation) {
-        ui.notice(where.message(), where.seconds());
-        return 1;
-    }
-    if (!where.ok()) {
-        ui.message({where.message(), where.title(), platform::Icon::Stop, platform::Buttons::Ok, 0, where.seconds()});
-        return 1;
-    }
-    // First run (or a missing Sample appraisal): install what is missing.
-    auto installed = store::install(where.folder);
-    if (!installed) {
-        ui.message({QString::fromStdString(installed.error().text()), QStringLiteral("Curavel Appraiser"),
-                    platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
-        return 1;
-    }
+    platform::SystemClock clock;
+    shell::CommandRegistry commands;
+    QWidget *mainWindow = nullptr;
+    bool multiUser = false;
+
+    // The global error handler. Until the data folder is known there is no log to
+    // write to, and errors go to standard error.
+    std::unique_ptr<admin::ErrorLog> errorLog;
+    std::unique_ptr<admin::ErrorHandler> errorHandler;
+    auto reportError = [&](const admin::ErrorReport &e) {
+        if (errorHandler)
+            errorHandler->handle(e);
+        else
+            std::fprintf(stderr, "error %d in %s: %s\n", e.number, qPrintable(e.program), qPrintable(e.message));
+    };
+    commands.setErrorSink(reportError);
+
+    shell::Startup startup(ui, clock, reportError);
+    auto prepared = startup.prepare(store::resolveDataFolder());
+    if (!prepared) return 1;
+    shell::Session session = *prepared;
+    multiUser = session.multi;
+
+    errorLog = std::make_unique<admin::ErrorLog>(session.sharedFolder(), clock);
+    errorHandler = std::make_unique<admin::ErrorHandler>(
+        *errorLog,
+        [&](const admin::ErrorReport &e, const admin::ErrorHandler::Email &email) {
+            return admin::ErrorForm::ask(e, email, multiUser, mainWindow);
+        },
+        [](const QUrl &url) { platform::openUrl(url); },
+        [&commands] { commands.run(QStringLiteral("shutdown")); });
+    errorHandler->setContext(session.orgname, QApplication::applicationVersion(), session.global,
+                             QString::fromStdString(session.dataFolder.string()));
+
+    showSplash();
+    // Logins come with the users' part of the program; until then uselog is not acted on.
 
     // Commands built so far; the menu shows the others disabled.
-    shell::CommandRegistry commands;
-    QMainWindow *mainWindow = nullptr;
-    commands.add(QStringLiteral("shutdown"), [&mainWindow] {
-        if (mainWindow) mainWindow->close();
-    });
-    commands.add(QStringLiteral("explorer_open"), [&where] {
-        platform::openFile(QString::fromStdString(where.folder.string()));
-    });
-    shell::MainWindow window(commands, false, true);
-    mainWindow = &window;
-    window.setWindowTitle(shell::mainCaption(QString(), QStringLiteral("Sample")));
-    QObject::connect(&instance, &platform::SingleInstance::raiseRequested, &window, [&window] {
-        if (window.isMinimized()) window.showNormal();
-        window.raise();
-        window.activateWindow();
-    });
-    // Where the window was, as the company record remembers it.
-    shell::WindowPlacement place = shell::restoredPlacement(2, 1, 1, 1022, 651);
-    if (auto company = xbase::Table::open(where.folder / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly); company) {
-        if (store::goFirstRecord(**company) && !(*company)->eof()) {
-            store::RecordReader r(**company);
-            place = shell::restoredPlacement(int(r.integer("wstate").value()), int(r.integer("wleft").value()),
-                                             int(r.integer("wtop").value()), int(r.integer("wwidth").value()),
-                                             int(r.integer("wheight").value()));
+    bool shuttingDown = false;
+    shell::MainWindow *window = nullptr;
+    auto saveState = [&] {
+        if (window) {
+            if (auto st = shell::saveWindowState(session, placementOf(*window)); !st)
+                std::fprintf(stderr, "%s\n", st.error().text().c_str());
         }
-    }
-    window.setGeometry(place.left, place.top, place.width, place.height);
+    };
+    commands.add(QStringLiteral("shutdown"), [&] {
+        if (shuttingDown) return;
+        shuttingDown = true;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != window && w->isVisible()) w->close();
+        saveState();
+        if (shell::offersBackupAtExit(session) && commands.has(QStringLiteral("backup")))
+            commands.run(QStringLiteral("backup"));
+        if (window) window->allowClose();
+        QApplication::quit();
+    });
+    commands.add(QStringLiteral("shutdown2"), [&] {
+        shuttingDown = true;
+        if (window) window->allowClose();
+        QApplication::quit();
+    });
+    commands.add(QStringLiteral("explorer_open"), [&session] {
+        platform::openFile(QString::fromStdString(session.dataFolder.string()));
+    });
+    commands.add(QStringLiteral("errorlog"), [&] {
+        auto emailLog = [&] {
+            // The mail program gets a prepared message with the log's files attached.
+            const QString eml = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                                    .filePath(QStringLiteral("curavel-errorlog.eml"));
+            if (!platform::writeEml(eml, QString(),
+                                    admin::errorLogMailSubject(session.companyFirstName, session.companyLastName,
+                                                               session.orgname),
+                                    QStringLiteral("Error Log Attached"), errorLog->files()) ||
+                !platform::openFile(eml))
+                ui.message({QStringLiteral("Email not sent........"), QStringLiteral("Message not sent"),
+                            platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        };
+        admin::ErrorLogForm form(*errorLog, ui, emailLog, mainWindow);
+        form.exec();
+    });
+
+    shell::MainWindow w(commands, session.multi, !session.multi);
+    window = &w;
+    mainWindow = &w;
+    w.setWindowTitle(shell::mainCaption(session.cloud, session.global));
+    w.setWindowIcon(shell::picture(QStringLiteral("curavellogo"), 64));
+    w.setMinimumSize(640, 480);
+    QObject::connect(&instance, &platform::SingleInstance::raiseRequested, &w, [&w] {
+        if (w.isMinimized()) w.showNormal();
+        w.raise();
+        w.activateWindow();
+    });
+    // A desktop logout ends the program like "Close Curavel", without questions.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &w, [&] {
+        if (!shuttingDown) saveState();
+        shuttingDown = true;
+        w.allowClose();
+    });
+
+    const shell::WindowPlacement &place = session.placement;
+    w.setGeometry(place.left, place.top, place.width, place.height);
     if (place.maximised)
-        window.showMaximized();
+        w.showMaximized();
     else
-        window.show();
+        w.show();
+
+    // After the window: the update reminder.
+    QTimer::singleShot(0, &w, [&] {
+        if (startup.afterWindow(session)) {
+            if (!commands.run(QStringLiteral("check_for_updates")))
+                ui.notice(QStringLiteral("Not available yet"), 2);
+        }
+    });
     return app.exec();
 }

@@ -1,6 +1,15 @@
 #include "shell/menus.h"
 
+#include <cstdio>
+
+#include "platform/failure.h"
+
 namespace shell {
+
+namespace {
+// Errors that are not the program's own numbered errors.
+constexpr int kUnexpectedErrorNumber = 1098;
+}  // namespace
 
 namespace {
 
@@ -292,8 +301,30 @@ bool CommandRegistry::run(const QString &name) const
 {
     auto it = commands_.find(name);
     if (it == commands_.end()) return false;
-    it->second();
+    try {
+        it->second();
+    } catch (const platform::Failure &f) {
+        report({f.number(), QString::fromStdString(f.what()), QString::fromStdString(f.source()),
+                name + QStringLiteral(" (") + QString::fromStdString(f.function()) + QLatin1Char(')'), f.line()});
+    } catch (const std::exception &e) {
+        report({kUnexpectedErrorNumber, QString::fromLocal8Bit(e.what()), QString(), name, 0});
+    } catch (...) {
+        report({kUnexpectedErrorNumber, QStringLiteral("Unknown error"), QString(), name, 0});
+    }
     return true;
+}
+
+void CommandRegistry::report(const admin::ErrorReport &e) const
+{
+    if (sink_) {
+        try {
+            sink_(e);
+            return;
+        } catch (...) {
+        }
+    }
+    // Nowhere to report it: standard error keeps it.
+    fprintf(stderr, "error %d in %s: %s\n", e.number, qPrintable(e.program), qPrintable(e.message));
 }
 
 }  // namespace shell

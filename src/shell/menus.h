@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <functional>
+
+#include "admin/errorlog.h"
 #include <map>
 #include <vector>
 
@@ -42,16 +44,24 @@ std::vector<ToolButton> toolbarButtons();
 
 // Commands by name. The menu shows an entry whose command is not registered as
 // disabled, with the tool tip "Not available yet".
+//
+// The registry is the command dispatcher: an unexpected error inside a command
+// (a thrown platform::Failure or any other exception) goes to the error sink --
+// the global error handler -- and the program carries on.
 class CommandRegistry {
 public:
     using Command = std::function<void()>;
+    using ErrorSink = std::function<void(const admin::ErrorReport &)>;
     void add(const QString &name, Command c) { commands_[name] = std::move(c); }
     bool has(const QString &name) const { return commands_.count(name) > 0; }
+    void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
     // Runs it; false when there is no such command.
     bool run(const QString &name) const;
 
 private:
+    void report(const admin::ErrorReport &e) const;
     std::map<QString, Command> commands_;
+    ErrorSink sink_;
 };
 
 // The names the editing entries run: the focused control's own actions.

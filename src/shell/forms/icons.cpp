@@ -115,6 +115,17 @@ QIcon picture(const QString &name, int size)
             p.setBrush(gold);
             p.drawRect(QRectF(s * 0.25, s * 0.02, s * 0.2, s * 0.1));
         }
+    } else if (name == QLatin1String("curavellogo")) {
+        // The program's own mark: a blue disc with a magnifier over a gold tag.
+        p.setBrush(QColor(0x2f, 0x8f, 0xd7));
+        p.drawEllipse(r.adjusted(s * 0.02, s * 0.02, -s * 0.02, -s * 0.02));
+        p.setBrush(gold);
+        p.drawRoundedRect(QRectF(s * 0.22, s * 0.3, s * 0.42, s * 0.3), s * 0.05, s * 0.05);
+        p.setBrush(Qt::NoBrush);
+        QPen lens(Qt::white, s * 0.07);
+        p.setPen(lens);
+        p.drawEllipse(QPointF(s * 0.56, s * 0.5), s * 0.16, s * 0.16);
+        p.drawLine(QPointF(s * 0.67, s * 0.62), QPointF(s * 0.8, s * 0.77));
     } else {
         p.setBrush(grey);
         p.drawRoundedRect(r, s * 0.1, s * 0.1);

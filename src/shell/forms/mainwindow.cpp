@@ -1,5 +1,7 @@
 #include "shell/forms/mainwindow.h"
 
+#include <QCloseEvent>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -126,6 +128,14 @@ void MainWindow::buildToolbar()
         }
     }
     addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (closeAllowed_)
+        event->accept();
+    else
+        event->ignore();
 }
 
 }  // namespace shell

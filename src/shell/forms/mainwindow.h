@@ -19,6 +19,13 @@ public:
     // The tool tip of entries whose command is not built yet.
     static QString notAvailableText() { return QStringLiteral("Not available yet"); }
 
+    // The close box does nothing: the program ends through "Close Curavel".
+    // Shutdown (and a desktop logout) allows it.
+    void allowClose() { closeAllowed_ = true; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildMenus(const std::vector<MenuPad> &pads, bool admin);
     void fillMenu(QMenu *menu, const std::vector<MenuEntry> &entries);
@@ -26,6 +33,7 @@ private:
     void buildToolbar();
 
     const CommandRegistry &commands_;
+    bool closeAllowed_ = false;
 };
 
 }  // namespace shell

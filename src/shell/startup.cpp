@@ -1,0 +1,200 @@
+#include "shell/startup.h"
+
+#include <system_error>
+
+#include "store/catalogue.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+
+namespace {
+
+// Folder names compare without regard to case, as they did where the data came from.
+fs::path appraisalFolderFor(const fs::path &root, const QString &name)
+{
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(root, ec)) {
+        if (entry.is_directory(ec) && QString::fromStdString(entry.path().filename().string()).compare(
+                                          name, Qt::CaseInsensitive) == 0)
+            return entry.path();
+    }
+    return root / name.toLower().toStdString();
+}
+
+}  // namespace
+
+void Startup::fail(const xbase::Error &e, const QString &source, int line)
+{
+    if (errors_) errors_({e.number(), QString::fromStdString(e.text()), source, QStringLiteral("start"), line});
+}
+
+std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
+{
+    // The single-instance test and the error handler come before this, in the
+    // program's main. Registering ActiveX controls, the DPI call and the character
+    // map exist only on Windows and have no counterpart here.
+    step(QStringLiteral("datafolder"));
+    if (where.outcome == store::DataFolderResult::Outcome::NoLocation) {
+        ui_.notice(where.message(), where.seconds());
+        return std::nullopt;
+    }
+    if (!where.ok()) {
+        ui_.message({where.message(), where.title(), platform::Icon::Stop, platform::Buttons::Ok, 0, where.seconds()});
+        return std::nullopt;
+    }
+    Session s;
+    s.dataFolder = where.folder;
+
+    // First run, or a missing Sample appraisal: install what is missing.
+    step(QStringLiteral("install"));
+    std::error_code ec;
+    if (!fs::exists(where.folder / "sample" / "object.dbf", ec))
+        ui_.notice(QStringLiteral("Creating Sample Appraisal......."), 2);
+    if (auto installed = store::install(where.folder); !installed) {
+        ui_.message({QString::fromStdString(installed.error().text()), QStringLiteral("Curavel Appraiser"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        return std::nullopt;
+    }
+
+    step(QStringLiteral("company"));
+    readCompany(s);
+    // The data upgrades of a single-user start run here once they exist.
+
+    step(QStringLiteral("appraisal"));
+    openAppraisal(s);
+
+    step(QStringLiteral("globals"));
+    readLabels(s);
+    s.autocompTable = s.sharedFolder() / "autocomp.dbf";
+    s.filterSet = false;
+    return s;
+}
+
+void Startup::readCompany(Session &s)
+{
+    auto company = xbase::Table::open(s.sharedFolder() / "company.dbf", xbase::OpenMode::ReadOnly);
+    if (!company) {
+        fail(company.error(), QStringLiteral("use company"), __LINE__);
+        return;
+    }
+    xbase::Table &t = **company;
+    if (!store::goFirstRecord(t) || t.eof()) return;
+    store::RecordReader r(t);
+    auto text = [&](const char *f) { return r.text(f).ok() ? r.text(f).value().trimmed() : QString(); };
+    auto flag = [&](const char *f) { return r.logical(f).ok() && r.logical(f).value(); };
+    auto number = [&](const char *f) { return r.integer(f).ok() ? int(r.integer(f).value()) : 0; };
+    s.multi = flag("multi");
+    s.useLogin = flag("uselog");
+    s.orgname = text("orgname");
+    s.companyFirstName = text("firstname");
+    s.companyLastName = text("lastname");
+    // Multi-user mode always starts on the Sample appraisal; the login moves the
+    // user to their own.
+    if (!s.multi && !text("lastdb").isEmpty()) s.global = text("lastdb");
+    if (!s.multi) {
+        s.appraiserFirstName = text("firstname");
+        s.appraiserName = s.appraiserFirstName + QLatin1Char(' ') + text("lastname");
+    }
+    if (flag("cloud")) s.cloud = QStringLiteral("Cloud");
+    s.placement = restoredPlacement(number("wstate"), number("wleft"), number("wtop"), number("wwidth"),
+                                    number("wheight"));
+}
+
+void Startup::openAppraisal(Session &s)
+{
+    fs::path folder = appraisalFolderFor(s.dataFolder, s.global);
+    std::error_code ec;
+    if (s.global.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) != 0 &&
+        !fs::exists(folder / "object.dbf", ec)) {
+        // The last appraisal is gone (deleted, or another computer's): the Sample one stands in.
+        s.global = QStringLiteral("Sample");
+        folder = s.dataFolder / "sample";
+    }
+    if (s.multi) return;  // shared tables are not rebuilt under other users
+    ui_.notice(QStringLiteral("Checking appraisal integrity......"), 0.3);
+    if (auto st = reindexAppraisal(folder); !st) fail(st.error(), QStringLiteral("reindexcurrentappraisal"), __LINE__);
+    ui_.notice(QStringLiteral("Finished checking appraisal integrity......"), 0.3);
+}
+
+void Startup::readLabels(Session &s)
+{
+    auto labels = xbase::Table::open(appraisalFolderFor(s.dataFolder, s.global) / "labels.dbf",
+                                     xbase::OpenMode::ReadOnly);
+    if (!labels) {
+        fail(labels.error(), QStringLiteral("use labels"), __LINE__);
+        return;
+    }
+    if (!store::goFirstRecord(**labels) || (*labels)->eof()) return;
+    store::RecordReader r(**labels);
+    if (auto cat = r.text("cat"); cat && !cat->trimmed().isEmpty()) s.catlabel = cat->trimmed();
+    if (auto scat = r.text("scat"); scat && !scat->trimmed().isEmpty()) s.scatlabel = scat->trimmed();
+}
+
+bool Startup::afterWindow(const Session &s)
+{
+    step(QStringLiteral("reminder"));
+    auto company = xbase::Table::open(s.sharedFolder() / "company.dbf", xbase::OpenMode::Shared);
+    if (!company) {
+        fail(company.error(), QStringLiteral("use company"), __LINE__);
+        return false;
+    }
+    xbase::Table &t = **company;
+    if (!store::goFirstRecord(t) || t.eof()) return false;
+    store::RecordReader r(t);
+    const QDate today = clock_.today();
+    if (r.logical("first_time").ok() && r.logical("first_time").value()) {
+        // The first start: the one-time control registration of Windows has no
+        // counterpart; what remains is to start the update reminder's clock.
+        if (auto st = store::RecordWriter(t).logical("first_time", false).date("update", today).replace(); !st)
+            fail(st.error(), QStringLiteral("replace first_time"), __LINE__);
+        return false;
+    }
+    if (s.multi || !s.cloud.isEmpty()) return false;
+    const auto last = r.date("update");
+    if (!last) return false;
+    if (last->isValid() && *last >= today.addDays(-60)) return false;
+    if (ui_.message({kUpdateQuestion, QStringLiteral("Check for updates"), platform::Icon::Question,
+                     platform::Buttons::YesNo, 0, 0}) == platform::Answer::Yes)
+        return true;
+    if (auto st = store::RecordWriter(t).date("update", today).replace(); !st)
+        fail(st.error(), QStringLiteral("replace update"), __LINE__);
+    return false;
+}
+
+xbase::Status reindexAppraisal(const fs::path &folder)
+{
+    for (const auto &def : store::catalogue()) {
+        if (def.home != store::Home::Appraisal || def.tags.empty()) continue;
+        const fs::path path = store::tablePath(folder, def.name);
+        std::error_code ec;
+        if (!fs::exists(path, ec)) continue;
+        auto table = xbase::Table::open(path, xbase::OpenMode::Exclusive);
+        if (!table) return table.error();
+        if (!(*table)->hasIndex()) continue;
+        if (auto st = (*table)->reindex(); !st) return st;
+    }
+    return {};
+}
+
+xbase::Status saveWindowState(const Session &s, const WindowPlacement &p)
+{
+    if (s.multi) return {};
+    auto company = xbase::Table::open(s.sharedFolder() / "company.dbf", xbase::OpenMode::Shared);
+    if (!company) return company.error();
+    xbase::Table &t = **company;
+    if (!store::goFirstRecord(t) || t.eof()) return {};
+    store::RecordWriter w(t);
+    // A maximised window keeps its normal place too, for when it is restored.
+    w.integer("wstate", p.maximised ? 2 : 0)
+        .integer("wleft", p.left)
+        .integer("wtop", p.top)
+        .integer("wwidth", p.width)
+        .integer("wheight", p.height);
+    return w.replace();
+}
+
+}  // namespace shell
