@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QPainter>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -19,6 +20,38 @@
 
 namespace shell {
 
+namespace {
+
+// The main window's background: a soft gradient with the program's mark,
+// stretched over the whole client area and following every resize.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0xf4, 0xf8, 0xfc));
+        g.setColorAt(1, QColor(0xd6, 0xe6, 0xf4));
+        p.fillRect(rect(), g);
+        const int size = qMin(160, qMin(width(), height()) / 3);
+        if (size < 32) return;
+        p.setOpacity(0.25);
+        picture(QStringLiteral("curavellogo"), size).paint(&p, QRect((width() - size) / 2, (height() - size) / 2 - 20, size, size));
+        p.setOpacity(0.45);
+        QFont f = font();
+        f.setPointSize(18);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(0x2f, 0x5f, 0x8f));
+        p.drawText(QRect(0, (height() + size) / 2 - 10, width(), 40), Qt::AlignCenter, QStringLiteral("Curavel Appraiser"));
+    }
+};
+
+}  // namespace
+
 MainWindow::MainWindow(const CommandRegistry &commands, bool multiUser, bool admin, QWidget *parent)
     : QMainWindow(parent), commands_(commands)
 {
@@ -26,9 +59,7 @@ MainWindow::MainWindow(const CommandRegistry &commands, bool multiUser, bool adm
     statusBar();
     buildMenus(multiUser ? multiUserMenu() : singleUserMenu(), admin || !multiUser);
     buildToolbar();
-    auto *label = new QLabel(this);
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
+    setCentralWidget(new Backdrop(this));
     resize(1022, 651);
 }
 
