@@ -117,7 +117,39 @@ MenuPad pad(const QString &caption, const QString &shortcut, const QString &stat
     return MenuPad{caption, shortcut, status, std::move(entries), adminOnly};
 }
 
+// The data-maintenance entries both menus open with, and those they end with.
+std::vector<MenuEntry> maintenanceHead()
+{
+    return {cmd(QStringLiteral("Reindex Current Appraisal"), QStringLiteral("reindexcurrentappraisal-run")),
+            cmd(QStringLiteral("Repair Current Appriasal"), QStringLiteral("fixcorrupt")),
+            cmd(QStringLiteral("Repair Appraisal List"), QStringLiteral("fixdatabase")),
+            sep(),
+            cmd(QStringLiteral("Replace Field Data Wizard"), QStringLiteral("replace_fields_wizard")),
+            sep(),
+            cmd(QStringLiteral("Clone Active Appraisal to a new Appraisal"), QStringLiteral("copytonewappraisal")),
+            sep()};
+}
+
+std::vector<MenuEntry> maintenanceTail()
+{
+    return {cmd(QStringLiteral("Edit Set Details"), QStringLiteral("edit_set")),
+            cmd(QStringLiteral("Edit Comparables"), QStringLiteral("edit_comparables")),
+            cmd(QStringLiteral("Remove Word from Spellcheck"), QStringLiteral("fs_del")),
+            cmd(QStringLiteral("Edit Spellcheck Dictionary"), QStringLiteral("edit_dictionary")),
+            sep(),
+            cmd(QStringLiteral("Open Command Window"), QStringLiteral("command"))};
+}
+
+std::vector<MenuEntry> join(std::vector<MenuEntry> a, const std::vector<MenuEntry> &b,
+                            const std::vector<MenuEntry> &c)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    a.insert(a.end(), c.begin(), c.end());
+    return a;
+}
+
 }  // namespace
+
 
 std::vector<MenuPad> singleUserMenu()
 {
@@ -172,24 +204,11 @@ std::vector<MenuPad> singleUserMenu()
               cmd(QStringLiteral("Undo Last Object Import"), QStringLiteral("importobjectsfromcsvundo")),
               cmd(QStringLiteral("Export Objects-Comparables to Excel"), QStringLiteral("exportobj"))}),
          sub(QStringLiteral("Data Maintenance"),
-             {cmd(QStringLiteral("Reindex Current Appraisal"), QStringLiteral("reindexcurrentappraisal-run")),
-              cmd(QStringLiteral("Repair Current Appriasal"), QStringLiteral("fixcorrupt")),
-              cmd(QStringLiteral("Repair Appraisal List"), QStringLiteral("fixdatabase")),
-              sep(),
-              cmd(QStringLiteral("Replace Field Data Wizard"), QStringLiteral("replace_fields_wizard")),
-              sep(),
-              cmd(QStringLiteral("Clone Active Appraisal to a new Appraisal"), QStringLiteral("copytonewappraisal")),
-              sep(),
+             join(maintenanceHead(), {
               cmd(QStringLiteral("Undo Automatic Renumbering"), QStringLiteral("undonumbering")),
               sep(),
               cmd(QStringLiteral("Import a Prior Version Appraisal"), QStringLiteral("importv2appraisal")),
-              sep(),
-              cmd(QStringLiteral("Edit Set Details"), QStringLiteral("edit_set")),
-              cmd(QStringLiteral("Edit Comparables"), QStringLiteral("edit_comparables")),
-              cmd(QStringLiteral("Remove Word from Spellcheck"), QStringLiteral("fs_del")),
-              cmd(QStringLiteral("Edit Spellcheck Dictionary"), QStringLiteral("edit_dictionary")),
-              sep(),
-              cmd(QStringLiteral("Open Command Window"), QStringLiteral("command"))}),
+              sep(),}, maintenanceTail())),
          sep(),
          cmd(QStringLiteral("Download Lastest Report Layouts"), QStringLiteral("get_new_reports")),
          cmd(QStringLiteral("Check for  Curavel Updates"), QStringLiteral("check_for_updates")),
@@ -252,24 +271,11 @@ std::vector<MenuPad> multiUserMenu()
          sub(QStringLiteral("Image/Picture Management"), imageEntries()),
          sep(),
          sub(QStringLiteral("Data Maintenance/Import-Export Data"),
-             {cmd(QStringLiteral("Reindex Current Appraisal"), QStringLiteral("reindexcurrentappraisal-run")),
-              cmd(QStringLiteral("Repair Current Appriasal"), QStringLiteral("fixcorrupt")),
-              cmd(QStringLiteral("Repair Appraisal List"), QStringLiteral("fixdatabase")),
-              sep(),
-              cmd(QStringLiteral("Replace Field Data Wizard"), QStringLiteral("replace_fields_wizard")),
-              sep(),
-              cmd(QStringLiteral("Clone Active Appraisal to a new Appraisal"), QStringLiteral("copytonewappraisal")),
-              sep(),
+             join(maintenanceHead(), {
               cmd(QStringLiteral("Import Objects into Current Appraisal"), QStringLiteral("importobjectsfromcsv")),
               cmd(QStringLiteral("Undo Last Object Import"), QStringLiteral("importobjectsfromcsvundo")),
               cmd(QStringLiteral("Export Objects to Excel"), QStringLiteral("exportobj")),
-              sep(),
-              cmd(QStringLiteral("Edit Set Details"), QStringLiteral("edit_set")),
-              cmd(QStringLiteral("Edit Comparables"), QStringLiteral("edit_comparables")),
-              cmd(QStringLiteral("Remove Word from Spellcheck"), QStringLiteral("fs_del")),
-              cmd(QStringLiteral("Edit Spellcheck Dictionary"), QStringLiteral("edit_dictionary")),
-              sep(),
-              cmd(QStringLiteral("Open Command Window"), QStringLiteral("command"))}),
+              sep(),}, maintenanceTail())),
          sub(QStringLiteral("System Logs"), logEntries(true))},
         true));
     m.push_back(pad(QStringLiteral("Help"), QStringLiteral("Alt+H"), QStringLiteral("Opens the Help Menu"), helpEntries()));
