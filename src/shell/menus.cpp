@@ -208,7 +208,8 @@ std::vector<MenuPad> singleUserMenu()
               cmd(QStringLiteral("Undo Automatic Renumbering"), QStringLiteral("undonumbering")),
               sep(),
               cmd(QStringLiteral("Import a Prior Version Appraisal"), QStringLiteral("importv2appraisal")),
-              sep(),}, maintenanceTail())),
+              sep()},
+                  maintenanceTail())),
          sep(),
          cmd(QStringLiteral("Download Lastest Report Layouts"), QStringLiteral("get_new_reports")),
          cmd(QStringLiteral("Check for  Curavel Updates"), QStringLiteral("check_for_updates")),
@@ -275,7 +276,8 @@ std::vector<MenuPad> multiUserMenu()
               cmd(QStringLiteral("Import Objects into Current Appraisal"), QStringLiteral("importobjectsfromcsv")),
               cmd(QStringLiteral("Undo Last Object Import"), QStringLiteral("importobjectsfromcsvundo")),
               cmd(QStringLiteral("Export Objects to Excel"), QStringLiteral("exportobj")),
-              sep(),}, maintenanceTail())),
+              sep()},
+                  maintenanceTail())),
          sub(QStringLiteral("System Logs"), logEntries(true))},
         true));
     m.push_back(pad(QStringLiteral("Help"), QStringLiteral("Alt+H"), QStringLiteral("Opens the Help Menu"), helpEntries()));
