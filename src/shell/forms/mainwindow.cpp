@@ -60,6 +60,8 @@ MainWindow::MainWindow(const CommandRegistry &commands, bool multiUser, bool adm
     buildMenus(multiUser ? multiUserMenu() : singleUserMenu(), admin || !multiUser);
     buildToolbar();
     setCentralWidget(new Backdrop(this));
+    // Ctrl+0 is taken and does nothing, so that no control acts on it.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
     resize(1022, 651);
 }
 
