@@ -78,11 +78,7 @@ xbase::Result<std::vector<ErrorLog::Entry>> ErrorLog::entries()
 QStringList ErrorLog::files() const
 {
     QStringList out;
-    for (const char *ext : {".dbf", ".cdx", ".fpt"}) {
-        auto p = folder_ / (std::string("errorlog") + ext);
-        std::error_code ec;
-        if (std::filesystem::exists(p, ec)) out << QString::fromStdString(p.string());
-    }
+    for (const auto &p : store::tableFiles(folder_, "errorlog")) out << QString::fromStdString(p.string());
     return out;
 }
 

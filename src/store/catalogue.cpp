@@ -513,4 +513,15 @@ std::vector<std::string> compareStructure(const TableDef &def, xbase::Table &tab
     return out;
 }
 
+std::vector<std::filesystem::path> tableFiles(const std::filesystem::path &folder, const std::string &name)
+{
+    std::vector<std::filesystem::path> out;
+    for (const char *ext : {".dbf", ".fpt", ".cdx"}) {
+        const auto p = folder / (name + ext);
+        std::error_code ec;
+        if (std::filesystem::exists(p, ec)) out.push_back(p);
+    }
+    return out;
+}
+
 }  // namespace store

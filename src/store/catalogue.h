@@ -45,4 +45,7 @@ std::vector<std::string> compareStructure(const TableDef &def, xbase::Table &tab
 
 std::filesystem::path tablePath(const std::filesystem::path &folder, const std::string &name);
 
+// The table's files that exist in a folder: table, memo file, index.
+std::vector<std::filesystem::path> tableFiles(const std::filesystem::path &folder, const std::string &name);
+
 }  // namespace store

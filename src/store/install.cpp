@@ -32,18 +32,6 @@ struct Installer {
 
     void noteCreated(const fs::path &p) { report.created.push_back(relative(p)); }
 
-    // The table and its companions, as present.
-    std::vector<fs::path> tableFiles(const fs::path &folder, const std::string &name) const
-    {
-        std::vector<fs::path> out;
-        for (const char *ext : {".dbf", ".fpt", ".cdx"}) {
-            const fs::path p = folder / (name + ext);
-            std::error_code ec;
-            if (fs::exists(p, ec)) out.push_back(p);
-        }
-        return out;
-    }
-
     Status makeFolder(const fs::path &p)
     {
         std::error_code ec;
