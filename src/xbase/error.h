@@ -76,6 +76,8 @@ public:
     const T &operator*() const & { return value(); }
 
     const Error &error() const { assert(!ok()); return std::get<1>(v_); }
+    // The value, or the fallback when there is an error.
+    T value_or(T fallback) const & { return ok() ? std::get<0>(v_) : std::move(fallback); }
 
 private:
     std::variant<T, Error> v_;
