@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -29,5 +30,10 @@ std::vector<std::unique_ptr<Command>> tableCommands();
 std::unique_ptr<Command> tablesCommand();
 // dataFolder: the --data option, or empty for the program's own resolution.
 std::unique_ptr<Command> initCommand(const QString &dataFolder);
+std::unique_ptr<Command> appraisalCommand(const QString &dataFolder);
+
+// The root data folder: --data when given, else the program's own resolution.
+// kOk, or kFailed after printing why (nothing is written then).
+int resolveRoot(const QString &dataFolder, std::filesystem::path &root);
 
 }  // namespace cli

@@ -21,17 +21,7 @@ public:
             return kUsage;
         }
         std::filesystem::path root;
-        if (!dataFolder_.isEmpty()) {
-            root = std::filesystem::path(dataFolder_.toStdString());
-        } else {
-            const auto where = store::resolveDataFolder();
-            if (!where.ok()) {
-                // Nothing is written when the data folder cannot be found.
-                std::fprintf(stderr, "%s\n", where.message().toUtf8().constData());
-                return kFailed;
-            }
-            root = where.folder;
-        }
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         auto report = store::install(root);
         if (!report) {
             printError(report.error().number(), QString::fromStdString(report.error().message));
@@ -51,6 +41,22 @@ private:
 };
 
 }  // namespace
+
+int resolveRoot(const QString &dataFolder, std::filesystem::path &root)
+{
+    if (!dataFolder.isEmpty()) {
+        root = std::filesystem::path(dataFolder.toStdString());
+        return kOk;
+    }
+    const auto where = store::resolveDataFolder();
+    if (!where.ok()) {
+        // Nothing is written when the data folder cannot be found.
+        std::fprintf(stderr, "%s\n", where.message().toUtf8().constData());
+        return kFailed;
+    }
+    root = where.folder;
+    return kOk;
+}
 
 std::unique_ptr<Command> initCommand(const QString &dataFolder) { return std::make_unique<InitCmd>(dataFolder); }
 

@@ -15,6 +15,7 @@ void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
     std::fprintf(stderr, "usage: curavel-cli table SUBCOMMAND FILE.dbf ...\n");
     std::fprintf(stderr, "       curavel-cli tables          (the table catalogue as JSON)\n");
     std::fprintf(stderr, "       curavel-cli [--data DIR] init   (install the data tree where missing)\n");
+    std::fprintf(stderr, "       curavel-cli [--data DIR] appraisal list | create NAME [--description TEXT]\n");
     for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
 }
 
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     }
     if (args[0] == QLatin1String("tables")) return cli::tablesCommand()->run(args.mid(1));
     if (args[0] == QLatin1String("init")) return cli::initCommand(dataFolder)->run(args.mid(1));
+    if (args[0] == QLatin1String("appraisal")) return cli::appraisalCommand(dataFolder)->run(args.mid(1));
     if (args[0] != QLatin1String("table")) {
         cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
         usage(table);

@@ -11,21 +11,6 @@ namespace fs = std::filesystem;
 
 namespace shell {
 
-namespace {
-
-// Folder names compare without regard to case, as they did where the data came from.
-fs::path appraisalFolderFor(const fs::path &root, const QString &name)
-{
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator(root, ec)) {
-        if (entry.is_directory(ec) && QString::fromStdString(entry.path().filename().string()).compare(
-                                          name, Qt::CaseInsensitive) == 0)
-            return entry.path();
-    }
-    return root / name.toLower().toStdString();
-}
-
-}  // namespace
 
 void Startup::fail(const xbase::Error &e, const QString &source, int line)
 {
@@ -106,7 +91,7 @@ void Startup::readCompany(Session &s)
 
 void Startup::openAppraisal(Session &s)
 {
-    fs::path folder = appraisalFolderFor(s.dataFolder, s.global);
+    fs::path folder = store::appraisalFolder(s.dataFolder, s.global);
     std::error_code ec;
     if (s.global.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) != 0 &&
         !fs::exists(folder / "object.dbf", ec)) {
@@ -122,7 +107,7 @@ void Startup::openAppraisal(Session &s)
 
 void Startup::readLabels(Session &s)
 {
-    auto labels = xbase::Table::open(appraisalFolderFor(s.dataFolder, s.global) / "labels.dbf",
+    auto labels = xbase::Table::open(store::appraisalFolder(s.dataFolder, s.global) / "labels.dbf",
                                      xbase::OpenMode::ReadOnly);
     if (!labels) {
         fail(labels.error(), QStringLiteral("use labels"), __LINE__);

@@ -42,7 +42,7 @@ struct Session {
     bool outlookInstalled = false;
 
     std::filesystem::path sharedFolder() const { return dataFolder / "sharedfiles"; }
-    std::filesystem::path appraisalFolder() const { return dataFolder / global.toLower().toStdString(); }
+    std::filesystem::path appraisalFolder() const { return store::appraisalFolder(dataFolder, global); }
 };
 
 // Background colours of text boxes: focused, left, and a required one left empty.

@@ -87,4 +87,14 @@ DataFolderResult resolveDataFolder()
     return resolveDataFolder(configurationFolder(), documents);
 }
 
+std::filesystem::path appraisalFolder(const std::filesystem::path &root, const QString &name)
+{
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(root, ec))
+        if (entry.is_directory(ec) &&
+            QString::fromStdString(entry.path().filename().string()).compare(name, Qt::CaseInsensitive) == 0)
+            return entry.path();
+    return root / name.toLower().toStdString();
+}
+
 }  // namespace store

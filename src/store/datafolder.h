@@ -35,4 +35,9 @@ DataFolderResult resolveDataFolder(const std::filesystem::path &configFolder, co
 // The same, from the environment (the desktop program and the CLI without --data).
 DataFolderResult resolveDataFolder();
 
+// An appraisal's folder below the root: the folder whose name matches without
+// regard to case (as names did where the data came from), else root/name in
+// lower case.
+std::filesystem::path appraisalFolder(const std::filesystem::path &root, const QString &name);
+
 }  // namespace store

@@ -206,6 +206,22 @@ with tempfile.TemporaryDirectory() as tmp2:
     expect("init installs", rc == 0 and "sample" in out, out + err)
     rc, out, err = run("--data", root, "init")
     expect("a second init installs nothing", rc == 0 and "nothing to install" in out, out + err)
+    # a new appraisal: created, registered, listed; refused names say why and change nothing
+    rc, out, err = run("--data", root, "appraisal", "create", "Smith: Estate", "--description", "Estate of R. Smith")
+    expect("appraisal create", rc == 0 and "New appraisal SmithEstate created" in out, out + err)
+    for name, message in [("smithestate", "Appraisal already exists, try another name..."),
+                          ("SAMPLE", "Appraisal name Sample is reserved for the sample appraisal"),
+                          ("..", "cannot be the name of an appraisal")]:
+        rc, out, err = run("--data", root, "appraisal", "create", name)
+        expect("appraisal create refuses " + name, rc == 1 and message in err, out + err)
+    rc, out, err = run("--data", root, "appraisal", "list")
+    listed = json.loads(out) if rc == 0 else []
+    expect("appraisal list", [a["name"] for a in listed] == ["Sample", "SmithEstate"], out + err)
+    if len(listed) == 2:
+        expect("the new appraisal has its folder and no objects",
+               listed[1]["folder"] and listed[1]["objects"] == 0 and listed[0]["objects"] == 12, out)
+        expect("the register row", listed[1]["description"] == "Estate of R. Smith" and listed[1]["last_opened"], out)
+    expect("the new folder", os.path.exists(os.path.join(root, "SmithEstate", "object.dbf")))
     ours = dump(os.path.join(root, "sample", "object.dbf"))
     expect("the sample has a dozen objects", len(ours) == 12, str(len(ours)))
     try:
