@@ -1,5 +1,7 @@
 #include "appraisals/create.h"
 
+#include "appraisals/list.h"
+
 #include <system_error>
 
 #include "store/catalogue.h"
@@ -27,26 +29,6 @@ const char *const kTreeFolders[] = {"default", "sharedfiles", "reports", "backup
 bool sameName(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-xbase::Status setLastAppraisal(const fs::path &root, const QString &name, const CreateOptions &o)
-{
-    if (!o.multiUser) {
-        auto company = Table::open(root / "sharedfiles" / "company.dbf", OpenMode::Shared);
-        if (!company) return company.error();
-        XB_TRY(store::goFirstRecord(**company));
-        if ((*company)->eof()) return {};
-        return store::RecordWriter(**company).text("lastdb", name).replace();
-    }
-    auto info = Table::open(root / "sharedfiles" / "appraiserinfo.dbf", OpenMode::Shared);
-    if (!info) return info.error();
-    XB_TRY((*info)->goTop());
-    while (!(*info)->eof()) {
-        auto login = store::RecordReader(**info).text("username");
-        if (login && sameName(*login, o.appraiserLogin)) return store::RecordWriter(**info).text("lastdb", name).replace();
-        XB_TRY((*info)->skip(1));
-    }
-    return {};
 }
 
 }  // namespace
@@ -200,7 +182,7 @@ xbase::Status createAppraisal(const fs::path &root, const QString &typedName, co
             XB_TRY(store::RecordWriter(t).logical("include", true).replace());
             XB_TRY(t.skip(1));
         }
-        if (auto st = setLastAppraisal(root, name, o); !st) {
+        if (auto st = rememberLastAppraisal(root, name, o.multiUser, o.appraiserLogin); !st) {
             // Nothing stays registered for an appraisal that is taken away again.
             if (t.go(added)) (void)t.markDeleted();
             return st;

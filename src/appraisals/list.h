@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <filesystem>
 #include <vector>
 
@@ -19,5 +20,20 @@ struct AppraisalSummary {
 
 // Every registered appraisal with its client and object count, in register order.
 xbase::Result<std::vector<AppraisalSummary>> listAppraisals(const std::filesystem::path &root);
+
+// The open form's lists: the shown appraisals by name, and the ten shown ones
+// opened most recently, newest first.
+std::vector<RegisterRow> shownByName(const std::vector<RegisterRow> &all);
+std::vector<RegisterRow> tenMostRecent(const std::vector<RegisterRow> &all);
+
+// The appraisal the next start (or login) opens: company.lastdb, or in
+// multi-user mode the login's appraiserinfo.lastdb.
+xbase::Status rememberLastAppraisal(const std::filesystem::path &root, const QString &name, bool multiUser,
+                                    const QString &login);
+
+// After an appraisal is opened: its register row's lastopen is now, and it is the
+// last appraisal used (the company record's, or in multi-user mode the login's).
+xbase::Status recordOpened(const std::filesystem::path &root, const QString &name, bool multiUser,
+                           const QString &login, const QDateTime &now);
 
 }  // namespace appraisals

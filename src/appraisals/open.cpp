@@ -1,5 +1,7 @@
 #include "appraisals/open.h"
 
+#include "appraisals/list.h"
+
 #include <QDateTime>
 #include <system_error>
 
@@ -106,28 +108,6 @@ private:
     OpenAppraisal &into_;
 };
 
-xbase::Status rememberSample(const fs::path &root, bool multi, const QString &login)
-{
-    const fs::path shared = root / "sharedfiles";
-    if (!multi) {
-        auto company = Table::open(shared / "company.dbf", OpenMode::Shared);
-        if (!company) return company.error();
-        XB_TRY(store::goFirstRecord(**company));
-        if ((*company)->eof()) return {};
-        return store::RecordWriter(**company).text("lastdb", QStringLiteral("sample")).replace();
-    }
-    auto info = Table::open(shared / "appraiserinfo.dbf", OpenMode::Shared);
-    if (!info) return info.error();
-    XB_TRY((*info)->goTop());
-    while (!(*info)->eof()) {
-        auto user = store::RecordReader(**info).text("username");
-        if (user && !login.isEmpty() && user->trimmed().compare(login.trimmed(), Qt::CaseInsensitive) == 0)
-            return store::RecordWriter(**info).text("lastdb", QStringLiteral("sample")).replace();
-        XB_TRY((*info)->skip(1));
-    }
-    return {};
-}
-
 const QString kStillCannot = QStringLiteral(
     "If you still cannot open Curavel use the Check Data on the Windows start menu to verify all appraisal data is "
     "valid.  Click on Start-All Programs-Curavel Software Inc-Curavel Appraiser Edition 5-Check Data");
@@ -151,7 +131,7 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
         global = QStringLiteral("sample");
         folder = store::appraisalFolder(root, global);
         result.fellBackToSample = true;
-        if (multi) (void)rememberSample(root, true, login);
+        if (multi) (void)rememberLastAppraisal(root, QStringLiteral("sample"), true, login);
     }
     into.global = global;
     Opener o(root, multi, into);
@@ -273,7 +253,7 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
                                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString());
         fs::rename(folder, aside, ec);
         if (auto restored = store::install(root); !restored) return restored.error();
-        (void)rememberSample(root, false, login);
+        (void)rememberLastAppraisal(root, QStringLiteral("sample"), false, login);
         ui.message({QStringLiteral("Sample appraisal has been restored and opened. Click OK to continue and Curavel will "
                                    "shutdown.  Restart Curavel to continue"),
                     QStringLiteral("Sample appraisal has been restored"), Icon::Information, Buttons::Ok, 0, 0});
@@ -285,7 +265,7 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
                         .arg(global),
                     QStringLiteral("Problem opening appraisal. Click ok to continue."), Icon::Exclamation, Buttons::Ok,
                     0, 0});
-        (void)rememberSample(root, false, login);
+        (void)rememberLastAppraisal(root, QStringLiteral("sample"), false, login);
     }
     ui.message({kStillCannot, QStringLiteral("Curavel Appraiser"), Icon::Information, Buttons::Ok, 0, 0});
     result.outcome = OpenResult::Outcome::AppraisalProblem;
