@@ -1,5 +1,6 @@
 // The desktop program: start-up, the event loop, shutdown.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QPainter>
@@ -9,10 +10,15 @@
 #include <cstdio>
 
 #include "admin/errorlog.h"
+#include "appraisals/forms/createform.h"
+#include "appraisals/forms/openform.h"
+#include "appraisals/list.h"
+#include "appraisals/open.h"
 #include "admin/forms/errorform.h"
 #include "admin/forms/errorlogform.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/failure.h"
 #include "platform/forms/qt_ui.h"
 #include "platform/single_instance.h"
 #include "shell/forms/icons.h"
@@ -108,6 +114,20 @@ int main(int argc, char *argv[])
     errorHandler->setContext(session.orgname, QApplication::applicationVersion(), session.global,
                              QString::fromStdString(session.dataFolder.string()));
 
+    // The current appraisal, opened (its indexes were rebuilt by the start-up).
+    appraisals::OpenAppraisal current;
+    {
+        auto opened = appraisals::openAppraisal(session.dataFolder, session.global, session.multi, ui, current);
+        if (!opened) {
+            reportError({opened.error().number(), QString::fromStdString(opened.error().text()),
+                         QStringLiteral("use"), QStringLiteral("start"), 0});
+        } else if (opened->outcome != appraisals::OpenResult::Outcome::Opened) {
+            return 1;  // damaged data: the messages were shown, the next start opens Sample
+        } else {
+            session.global = current.global;
+        }
+    }
+
     showSplash();
     // Logins come with the users' part of the program; until then uselog is not acted on.
 
@@ -154,6 +174,63 @@ int main(int argc, char *argv[])
         };
         admin::ErrorLogForm form(*errorLog, ui, emailLog, mainWindow);
         form.exec();
+    });
+
+    // Changing the current appraisal always takes one path: close everything, set
+    // the name, open, update the caption.
+    auto switchTo = [&](const QString &name) {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != window && top->isVisible() && !qobject_cast<QDialog *>(top)) top->close();
+        current.closeAll();
+        if (!session.multi) {
+            ui.notice(QStringLiteral("Checking appraisal integrity......"), 0.3);
+            platform::check(shell::reindexAppraisal(store::appraisalFolder(session.dataFolder, name)),
+                            "reindexcurrentappraisal");
+            ui.notice(QStringLiteral("Finished checking appraisal integrity......"), 0.3);
+        }
+        auto opened = platform::check(
+            appraisals::openAppraisal(session.dataFolder, name, session.multi, ui, current), "use");
+        if (opened.outcome != appraisals::OpenResult::Outcome::Opened) {
+            commands.run(QStringLiteral("shutdown2"));
+            return;
+        }
+        session.global = current.global;
+        ui.notice(QStringLiteral("Opening %1 appraisal, one moment please...").arg(session.global), 2);
+        platform::check(appraisals::recordOpened(session.dataFolder, session.global, session.multi, QString(),
+                                                 clock.now()),
+                        "lastopen");
+        if (window) window->setWindowTitle(shell::mainCaption(session.cloud, session.global));
+        errorHandler->setContext(session.orgname, QApplication::applicationVersion(), session.global,
+                                 QString::fromStdString(session.dataFolder.string()));
+    };
+    // Without logins every user of a shared installation counts as no administrator.
+    const bool userAdmin = !session.multi;
+    auto adminOnly = [&](const std::function<void()> &run) {
+        if (userAdmin) {
+            run();
+            return;
+        }
+        ui.message({QStringLiteral("You must be logged in as administrator to use this feature"),
+                    QStringLiteral("Administrator Required"), platform::Icon::Stop, platform::Buttons::Ok, 0, 6});
+    };
+    commands.add(QStringLiteral("appraisal_open"), [&] {
+        if (!session.multi && commands.has(QStringLiteral("backup2"))) commands.run(QStringLiteral("backup2"));
+        appraisals::OpenForm form(session.dataFolder, session.global, window);
+        if (form.exec() == QDialog::Accepted) switchTo(form.chosen());
+    });
+    commands.add(QStringLiteral("appraisal_create"), [&] {
+        adminOnly([&] {
+            if (!session.multi && commands.has(QStringLiteral("backup2"))) commands.run(QStringLiteral("backup2"));
+            appraisals::CreateOptions o;
+            o.picturesFolder = platform::ShellFolders::system().pictures.toStdString();
+            o.multiUser = session.multi;
+            o.appraiserName = session.appraiserName;
+            // Creation opens the tables of the new appraisal itself; ours are closed first.
+            current.closeAll();
+            appraisals::CreateForm form(session.dataFolder, o, ui, clock, window);
+            form.exec();
+            switchTo(form.created().isEmpty() ? session.global : form.created());
+        });
     });
 
     shell::MainWindow w(commands, session.multi, !session.multi);
