@@ -70,24 +70,19 @@ public:
     Opener(const fs::path &root, bool multi, OpenAppraisal &into) : root_(root), multi_(multi), into_(into) {}
 
     // Opens a table under its own name; a missing or empty index is rebuilt from
-    // the catalogue when the table is ours alone.
+    // the catalogue first when nobody else can be using it (single-user mode).
+    // The shared files are opened shared in both modes: the program's own short
+    // writers (error log, window state, register) reach them while they are open,
+    // and the single-instance lock keeps a second copy of the program out.
     xbase::Status open(const fs::path &folder, const Spec &s)
     {
         const fs::path path = store::tablePath(folder, s.name);
         const fs::path cdx = folder / (std::string(s.name) + ".cdx");
-        const OpenMode mode = multi_ ? OpenMode::Shared : OpenMode::Exclusive;
+        const bool sharedFolder = folder == root_ / "sharedfiles";
+        const OpenMode mode = multi_ || sharedFolder ? OpenMode::Shared : OpenMode::Exclusive;
         into_.tables.erase(s.name);
-        auto t = emptyFile(cdx) ? xbase::Result<std::unique_ptr<Table>>(xbase::makeError(Err::CdxMissing, cdx.string()))
-                                : Table::open(path, mode);
-        if (!t && t.error().code == Err::CdxMissing && !multi_) {
-            std::error_code ec;
-            fs::remove(cdx, ec);
-            t = Table::open(path, mode, false);
-            if (t) {
-                const store::TableDef *def = store::findTable(s.name);
-                if (def && !def->tags.empty()) XB_TRY((*t)->reindex(def->tags));
-            }
-        }
+        if (!multi_) XB_TRY(mendIndex(path, cdx, s.name));
+        auto t = Table::open(path, mode);
         if (!t) return t.error();
         if (*s.order) {
             // A tag the table lacks leaves it in record order rather than failing the opening.
@@ -98,6 +93,19 @@ public:
         XB_TRY((*t)->goTop());
         into_.tables[s.name] = std::move(*t);
         return {};
+    }
+
+    static xbase::Status mendIndex(const fs::path &path, const fs::path &cdx, const char *name)
+    {
+        std::error_code ec;
+        const bool empty = emptyFile(cdx);
+        if (!empty && fs::exists(cdx, ec)) return {};
+        const store::TableDef *def = store::findTable(name);
+        if (!def || def->tags.empty()) return {};
+        if (empty) fs::remove(cdx, ec);
+        auto t = Table::open(path, OpenMode::Exclusive, false);
+        if (!t) return t.error();
+        return (*t)->reindex(def->tags);
     }
 
     const fs::path &root() const { return root_; }

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "appraisals/list.h"
 #include "appraisals/open.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
@@ -122,4 +123,18 @@ TEST_F(OpenAppraisalTest, ALockIsNotDamageButABrokenTableIs)
     EXPECT_TRUE(ui.events()[0].text.startsWith("Found a problem with the Jones appraisal and cannot open it."));
     EXPECT_EQ(lastdb(), "sample");
     EXPECT_TRUE(fs::exists(root / "jones" / "object.dbf"));  // nothing of it is deleted
+}
+
+TEST_F(OpenAppraisalTest, SharedFilesStayReachableWhileTheAppraisalIsOpen)
+{
+    auto r = appraisals::openAppraisal(root, "Sample", false, ui, open);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    // The window state, the register and the last appraisal are written while it is open.
+    auto st = appraisals::recordOpened(root, "Sample", false, {}, QDateTime::currentDateTime());
+    EXPECT_TRUE(st.ok()) << st.error().text();
+    EXPECT_EQ(lastdb(), "Sample");
+    // The appraisal's own tables are ours alone.
+    auto object = xbase::Table::open(root / "sample" / "object.dbf", xbase::OpenMode::Shared);
+    ASSERT_FALSE(object.ok());
+    EXPECT_EQ(object.error().code, xbase::Err::AccessDenied);
 }
