@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "admin/errorlog.h"
+#include "admin/forms/companyform.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
@@ -232,6 +233,15 @@ int main(int argc, char *argv[])
             switchTo(form.created().isEmpty() ? session.global : form.created());
         });
     });
+
+    auto companyForm = [&] {
+        admin::CompanyForm form(session.dataFolder, session.multi, ui, platform::ShellFolders::system().pictures,
+                                current.table("preferences"), window);
+        form.exec();
+        if (window) window->setWindowTitle(shell::mainCaption(session.cloud, session.global));
+    };
+    commands.add(QStringLiteral("company"), companyForm);
+    commands.add(QStringLiteral("admincheckcompany"), [&] { adminOnly(companyForm); });
 
     shell::MainWindow w(commands, session.multi, !session.multi);
     window = &w;

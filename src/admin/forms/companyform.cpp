@@ -1,0 +1,198 @@
+#include "admin/forms/companyform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "admin/company.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace admin {
+
+CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser, platform::Ui &ui,
+                         QString picturesFolder, xbase::Table *preferences, QWidget *parent)
+    : QDialog(parent), shared_(dataFolder / "sharedfiles"), ui_(ui), pictures_(std::move(picturesFolder)),
+      preferences_(preferences)
+{
+    setWindowTitle(QStringLiteral("Appraiser Information"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *columns = new QHBoxLayout;
+    layout->addLayout(columns);
+
+    auto *identity = new QFormLayout;
+    for (const auto &f : companyTextFields()) {
+        auto *box = new QLineEdit(this);
+        if (f.maxLength) box->setMaxLength(f.maxLength);
+        boxes_[f.field] = box;
+        identity->addRow(f.caption, box);
+    }
+    sigd_ = new QPlainTextEdit(this);
+    sigd_->setPlaceholderText(QStringLiteral("Enter any disclaimer you wish that will print under the signature"));
+    sigd_->setMaximumHeight(70);
+    identity->addRow(QStringLiteral("Signature disclaimer"), sigd_);
+    auto *location = new QLineEdit(QString::fromStdString(dataFolder.string()) + QLatin1Char('/'), this);
+    location->setReadOnly(true);
+    identity->addRow(QStringLiteral("Appraisal Location (read only)"), location);
+    search_ = new QComboBox(this);
+    search_->addItems(kSearchEngines);
+    identity->addRow(QStringLiteral("Preferred Search Engine"), search_);
+    columns->addLayout(identity, 3);
+
+    auto *switches = new QGroupBox(QStringLiteral("Settings"), this);
+    auto *grid = new QVBoxLayout(switches);
+    for (const auto &f : companySwitches()) {
+        auto *c = new QCheckBox(f.caption, switches);
+        checks_[f.field] = c;
+        grid->addWidget(c);
+    }
+    // Logins are always on in multi-user mode.
+    checks_.at("uselog")->setEnabled(!multiUser);
+    auto *makerFolder = new QPushButton(QStringLiteral("Choose Folder where images of artist/maker…"), switches);
+    auto *topFolder = new QPushButton(QStringLiteral("Choose top level images folder"), switches);
+    grid->addWidget(makerFolder);
+    grid->addWidget(topFolder);
+    grid->addStretch();
+    columns->addWidget(switches, 2);
+
+    auto *header = new QGroupBox(QStringLiteral("Report header graphic (468 by 60)"), this);
+    auto *hl = new QVBoxLayout(header);
+    bannerView_ = new QLabel(header);
+    bannerView_->setMinimumSize(kBannerWidth, 60);
+    bannerView_->setFrameShape(QFrame::StyledPanel);
+    hl->addWidget(bannerView_);
+    auto *hb = new QHBoxLayout;
+    auto *select = new QPushButton(QStringLiteral("Select Graphic for Reports"), header);
+    auto *remove = new QPushButton(QStringLiteral("Remove Graphic"), header);
+    printBanner_ = new QCheckBox(QStringLiteral("Check this box to print the company graphic at the top of each report page"), header);
+    printBanner_->setEnabled(preferences_ != nullptr);
+    hb->addWidget(select);
+    hb->addWidget(remove);
+    hl->addLayout(hb);
+    hl->addWidget(printBanner_);
+    layout->addWidget(header);
+
+    auto *bottom = new QHBoxLayout;
+    auto *saveClose = new QPushButton(QStringLiteral("Save && Close"), this);
+    bottom->addStretch();
+    bottom->addWidget(saveClose);
+    layout->addLayout(bottom);
+
+    // The record into the widgets.
+    if (auto company = xbase::Table::open(shared_ / "company.dbf", xbase::OpenMode::Shared);
+        company && store::goFirstRecord(**company) && !(*company)->eof()) {
+        store::RecordReader r(**company);
+        for (auto &[field, box] : boxes_) box->setText(r.text(field).value_or({}).trimmed());
+        for (auto &[field, c] : checks_) c->setChecked(r.logical(field).value_or(false));
+        sigd_->setPlainText(r.text("sigd").value_or({}));
+        const QString engine = r.text("search_web").value_or({}).trimmed();
+        if (kSearchEngines.contains(engine)) search_->setCurrentText(engine);
+        banner_ = r.text("banner").value_or({}).trimmed();
+        makerFolder_ = r.text("m_img_loc").value_or({});
+        topFolder_ = r.text("m_timg_loc").value_or({});
+    }
+    if (preferences_ && store::goFirstRecord(*preferences_) && !preferences_->eof())
+        printBanner_->setChecked(store::RecordReader(*preferences_).logical("p_banner").value_or(false));
+    showBanner();
+
+    connect(checks_.at("uselog"), &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            ui_.message({QStringLiteral("The next time Curavel starts it will ask for a login.  Logins are set up from "
+                                        "the Setup menu; there is no built-in login or password."),
+                         QStringLiteral("Default login and password"), platform::Icon::Information,
+                         platform::Buttons::Ok, 0, 0});
+    });
+    connect(checks_.at("resize"), &QCheckBox::toggled, this, [this](bool) {
+        ui_.message({QStringLiteral("To enable this setting, please close and restart Curavel"),
+                     QStringLiteral("Restart Curavel"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+    });
+    connect(makerFolder, &QPushButton::clicked, this,
+            [this] { chooseFolder("m_img_loc", QStringLiteral("Select Artist/Maker Image Folder")); });
+    connect(topFolder, &QPushButton::clicked, this,
+            [this] { chooseFolder("m_timg_loc", QStringLiteral("Select Top Level Image Folder")); });
+    connect(select, &QPushButton::clicked, this, [this] {
+        auto file = ui_.openFile(QStringLiteral("Select Graphic for Reports"), pictures_,
+                                 {QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)")});
+        if (!file) {
+            ui_.notice(QStringLiteral("Add logo cancelled....."), 2);
+            return;
+        }
+        setBanner(*file);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        banner_.clear();
+        printBanner_->setChecked(false);
+        showBanner();
+    });
+    connect(saveClose, &QPushButton::clicked, this, [this] {
+        if (save()) accept();
+    });
+}
+
+void CompanyForm::chooseFolder(const char *field, const QString &title)
+{
+    QString &target = std::string(field) == "m_img_loc" ? makerFolder_ : topFolder_;
+    target = folderOrPictures(ui_.folder(title, target.isEmpty() ? pictures_ : target), pictures_);
+}
+
+bool CompanyForm::setBanner(const QString &file)
+{
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        ui_.message({QStringLiteral("The picture %1 cannot be read.").arg(file), kBannerTitle,
+                     platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        return false;
+    }
+    if (auto problem = bannerSizeProblem(size)) {
+        ui_.message({*problem, kBannerTitle, platform::Icon::Exclamation, platform::Buttons::OkCancel, 0, 0});
+        return false;
+    }
+    banner_ = file;
+    showBanner();
+    return true;
+}
+
+void CompanyForm::showBanner()
+{
+    QPixmap p(banner_);
+    bannerView_->setPixmap(p);  // a missing file shows nothing
+    if (p.isNull()) bannerView_->setText(banner_.isEmpty() ? QString() : banner_);
+}
+
+bool CompanyForm::save()
+{
+    auto company = xbase::Table::open(shared_ / "company.dbf", xbase::OpenMode::Shared);
+    xbase::Status st = company ? store::goFirstRecord(**company) : xbase::Status(company.error());
+    if (st) {
+        store::RecordWriter w(**company);
+        for (auto &[field, box] : boxes_) w.text(field, box->text());
+        for (auto &[field, c] : checks_) w.logical(field, c->isChecked());
+        w.text("sigd", sigd_->toPlainText())
+            .text("search_web", search_->currentText())
+            .text("banner", banner_)
+            .text("m_img_loc", makerFolder_)
+            .text("m_timg_loc", topFolder_);
+        st = (*company)->eof() ? w.append() : w.replace();
+    }
+    if (st && preferences_ && store::goFirstRecord(*preferences_) && !preferences_->eof())
+        st = store::RecordWriter(*preferences_).logical("p_banner", printBanner_->isChecked()).replace();
+    if (!st) {
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace admin
