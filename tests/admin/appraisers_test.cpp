@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "admin/appraisers.h"
+#include "store/install.h"
+#include "store/password.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names every object of an appraisal's object table after one appraiser.
+void nameObjects(const fs::path &objectTable, const QString &appraiser)
+{
+    auto t = xbase::Table::open(objectTable);
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE((*t)->goTop().ok());
+    while (!(*t)->eof()) {
+        ASSERT_TRUE(store::RecordWriter(**t).text("appraiser", appraiser).replace().ok());
+        ASSERT_TRUE((*t)->skip(1).ok());
+    }
+}
+
+QStringList appraisersOf(const fs::path &objectTable)
+{
+    QStringList out;
+    auto t = xbase::Table::open(objectTable, xbase::OpenMode::ReadOnly);
+    EXPECT_TRUE((*t)->goTop().ok());
+    while (!(*t)->eof()) {
+        out << store::RecordReader(**t).text("appraiser").value_or({}).trimmed();
+        EXPECT_TRUE((*t)->skip(1).ok());
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+}  // namespace
+
+TEST(Appraisers, AddSavePasswordAndDeleteWithReassignment)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    admin::Appraisers appraisers(root / "sharedfiles");
+
+    // An administrator account is never listed.
+    auto adminRec = appraisers.add();
+    ASSERT_TRUE(adminRec.ok());
+    admin::Appraiser adminAccount;
+    adminAccount.recno = *adminRec;
+    adminAccount.text["name"] = "Administrator";
+    adminAccount.text["username"] = "admin";
+    ASSERT_TRUE(appraisers.save(adminAccount).ok());
+
+    auto janeRec = appraisers.add();
+    ASSERT_TRUE(janeRec.ok());
+    admin::Appraiser jane;
+    jane.recno = *janeRec;
+    jane.text["name"] = "Jane Roe";
+    jane.text["username"] = "jroe";
+    auto differ = appraisers.save(jane, "s3cret", "s3crat");
+    ASSERT_FALSE(differ.ok());
+    EXPECT_NE(differ.error().text().find(admin::kPasswordsDiffer.toStdString()), std::string::npos);
+    ASSERT_TRUE(appraisers.save(jane, "s3cret", "s3cret").ok());
+
+    auto listed = appraisers.list();
+    ASSERT_TRUE(listed.ok());
+    std::vector<QString> names;
+    for (const auto &a : *listed) names.push_back(a.text.at("name"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Administrator"), 0);
+    ASSERT_EQ(std::count(names.begin(), names.end(), "Jane Roe"), 1);
+    const admin::Appraiser stored = *std::find_if(listed->begin(), listed->end(),
+                                                  [](const admin::Appraiser &a) { return a.text.at("name") == "Jane Roe"; });
+    EXPECT_TRUE(stored.hasPassword);
+    EXPECT_GT(stored.id, 0);
+    {
+        auto t = xbase::Table::open(root / "sharedfiles" / "appraiserinfo.dbf", xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE((*t)->go(stored.recno).ok());
+        const QString hash = store::RecordReader(**t).text("password").value();
+        EXPECT_TRUE(store::isPasswordHash(hash));
+        EXPECT_TRUE(store::checkPassword(hash, "s3cret"));
+        EXPECT_FALSE(hash.contains("s3cret"));
+    }
+
+    // Deleting reassigns the objects of the open appraisal only.
+    fs::copy(root / "sample", root / "other", fs::copy_options::recursive);
+    nameObjects(root / "sample" / "object.dbf", " jane roe");
+    nameObjects(root / "other" / "object.dbf", "Jane Roe");
+    {
+        auto objects = xbase::Table::open(root / "sample" / "object.dbf");
+        ASSERT_TRUE(objects.ok());
+        (void)(*objects)->setOrder("appraiser");  // an order on the changed field, where the table has one
+        ASSERT_TRUE(appraisers.remove(stored, objects->get(), QString("Pat Example")).ok());
+    }
+    EXPECT_EQ(appraisersOf(root / "sample" / "object.dbf"), QStringList({"Pat Example"}));
+    EXPECT_EQ(appraisersOf(root / "other" / "object.dbf"), QStringList({"Jane Roe"}));
+    for (const auto &a : *appraisers.list()) EXPECT_NE(a.text.at("name"), "Jane Roe");
+}
