@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "admin/errorlog.h"
+#include "admin/forms/appraiserform.h"
 #include "admin/forms/companyform.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/openform.h"
@@ -27,6 +28,7 @@
 #include "shell/startup.h"
 #include "shell/window.h"
 #include "store/datafolder.h"
+#include "store/record.h"
 #include "xbase/table.h"
 
 namespace {
@@ -242,6 +244,17 @@ int main(int argc, char *argv[])
     };
     commands.add(QStringLiteral("company"), companyForm);
     commands.add(QStringLiteral("admincheckcompany"), [&] { adminOnly(companyForm); });
+
+    commands.add(QStringLiteral("appraiserinfo"), [&] {
+        adminOnly([&] {
+            admin::Appraisers appraisers(session.sharedFolder());
+            QString pictures;
+            if (xbase::Table *prefs = current.table("preferences"); prefs && store::goFirstRecord(*prefs) && !prefs->eof())
+                pictures = store::RecordReader(*prefs).text("img_loc").value_or({}).trimmed();
+            admin::AppraiserForm form(appraisers, ui, current.table("object"), pictures, window);
+            form.exec();
+        });
+    });
 
     shell::MainWindow w(commands, session.multi, !session.multi);
     window = &w;

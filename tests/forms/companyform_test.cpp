@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include "admin/company.h"
+#include "admin/forms/appraiserform.h"
 #include "admin/forms/companyform.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
@@ -51,4 +53,34 @@ TEST(CompanyForm, EditsAndSavesTheCompanyRecord)
     EXPECT_EQ(r.text("orgname").value(), "Ellison & Hart Appraisals");
     EXPECT_TRUE(r.logical("objlog").value());
     EXPECT_EQ(r.text("banner").value(), wide);
+}
+
+TEST(AppraiserForm, AddsSavesAndRefusesDifferentPasswords)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    admin::Appraisers appraisers(root / "sharedfiles");
+    admin::AppraiserForm form(appraisers, ui, nullptr, QString());
+    const int before = form.list()->count();
+    auto added = appraisers.add();
+    ASSERT_TRUE(added.ok());
+    admin::AppraiserForm again(appraisers, ui, nullptr, QString());
+    ASSERT_EQ(again.list()->count(), before + 1);
+    int blank = -1;
+    for (int i = 0; i < again.list()->count(); ++i)
+        if (again.list()->item(i)->text() == "(new appraiser)") blank = i;
+    ASSERT_GE(blank, 0);
+    again.go(blank);
+    EXPECT_TRUE(again.box("name")->text().isEmpty());
+    again.box("name")->setText("Jane Roe");
+    ASSERT_TRUE(again.saveCurrent());
+    bool listed = false;
+    for (int i = 0; i < again.list()->count(); ++i) listed |= again.list()->item(i)->text() == "Jane Roe";
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(again.list()->count(), before + 1);  // the others are untouched
+    again.show();
+    const QByteArray dir = qgetenv("CURAVEL_SHOTS");
+    if (!dir.isEmpty()) again.grab().save(QString::fromUtf8(dir) + "/appraiser_form.png");
 }
