@@ -1,0 +1,71 @@
+#include "workspace/workspace.h"
+
+#include <QFileInfo>
+
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace workspace {
+
+QString caption(const QString &appraiser, const QString &appraisal, bool filterSet)
+{
+    return QStringLiteral("Welcome ") + appraiser + QStringLiteral(" you are working in the  ") + appraisal +
+           (filterSet ? QStringLiteral(" Appraisal-FILTER SET") : QStringLiteral(" Appraisal"));
+}
+
+std::vector<Page> pages(bool items)
+{
+    return {{QStringLiteral("Client"), QStringLiteral("Client Info"), true},
+            {QStringLiteral("Appraisal Setup"), QStringLiteral("Appraisal Setup"), false},
+            {QStringLiteral("Groupings"), QStringLiteral("Grouping"), false},
+            {items ? QStringLiteral("Items") : QStringLiteral("Objects"), items ? QStringLiteral("Items") : QStringLiteral("Objects"), false},
+            {QStringLiteral("Image Mgr"), QStringLiteral("Image Mgr"), false},
+            {QStringLiteral("More Images"), QStringLiteral("More Images"), false},
+            {QStringLiteral("Cover Docs"), QStringLiteral("Cover Docs"), false},
+            {QStringLiteral("Attach"), QStringLiteral("Attachments"), false},
+            {QStringLiteral("Addendum"), QStringLiteral("Addendums"), false},
+            {QStringLiteral("Quality Stats"), QStringLiteral("Quality/Stats"), false},
+            {QStringLiteral("Report Settings"), QStringLiteral("Report Settings"), false},
+            {QStringLiteral("Create Report"), QStringLiteral("Create Report"), false}};
+}
+
+int openTodos(xbase::Table &todo)
+{
+    int open = 0;
+    if (!todo.goTop()) return 0;
+    while (!todo.eof()) {
+        if (store::RecordReader(todo).text("status").value_or({}).trimmed() != QLatin1String("Complete")) ++open;
+        if (!todo.skip(1)) break;
+    }
+    return open;
+}
+
+QString todoLine(int open)
+{
+    if (open <= 0) return {};
+    return QString::number(open) +
+           QStringLiteral("  not complete To Do's - Check the  Appraisal Setup - To Do tab for details.");
+}
+
+QUrl mapUrl(const QString &address, const QString &city, const QString &state, const QString &postal)
+{
+    QStringList parts;
+    for (const QString &p : {address, city, state, postal})
+        if (!p.trimmed().isEmpty()) parts << p.trimmed();
+    QString q = parts.join(QLatin1Char(' '));
+    // Everything but the blanks is encoded; the blanks become "+".
+    q = QString::fromLatin1(QUrl::toPercentEncoding(q, " ")).replace(QLatin1Char(' '), QLatin1Char('+'));
+    QUrl url(QStringLiteral("https://www.google.com/maps"));
+    url.setQuery(QStringLiteral("q=") + q, QUrl::StrictMode);
+    return url;
+}
+
+ImageCheck checkImage(const QString &path, int previous)
+{
+    if (path.trimmed().isEmpty()) return {0, false};
+    const QFileInfo f(path.trimmed());
+    if (!f.exists()) return {previous, true};
+    return {f.size() > kLargeImageBytes ? 1 : 0, false};
+}
+
+}  // namespace workspace

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include "workspace/workspace.h"
+
+TEST(Workspace, CaptionPagesAndTodoLine)
+{
+    EXPECT_EQ(workspace::caption("Pat Example", "Sample", false),
+              "Welcome Pat Example you are working in the  Sample Appraisal");
+    EXPECT_EQ(workspace::caption("Pat Example", "Sample", true),
+              "Welcome Pat Example you are working in the  Sample Appraisal-FILTER SET");
+    EXPECT_EQ(workspace::pages(false).size(), 12u);
+    EXPECT_EQ(workspace::pages(false)[3].button, "Objects");
+    EXPECT_EQ(workspace::pages(true)[3].button, "Items");
+    EXPECT_TRUE(workspace::todoLine(0).isEmpty());
+    EXPECT_EQ(workspace::todoLine(3),
+              "3  not complete To Do's - Check the  Appraisal Setup - To Do tab for details.");
+}
+
+TEST(Workspace, MapAddressCannotAddParameters)
+{
+    const QUrl url = workspace::mapUrl("12 Oak St & Co", "Spring field", "IL", "62701#x");
+    EXPECT_EQ(url.query(QUrl::FullyEncoded), "q=12+Oak+St+%26+Co+Spring+field+IL+62701%23x");
+    EXPECT_TRUE(url.fragment().isEmpty());
+    const QUrlQuery q(url);
+    EXPECT_EQ(q.queryItems().size(), 1);
+}
+
+TEST(Workspace, ImageSizeBoundaryAndMissingFile)
+{
+    QTemporaryDir tmp;
+    auto file = [&](const char *name, qint64 size) {
+        const QString p = tmp.filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+        return p;
+    };
+    const struct {
+        QString path;
+        int previous;
+        int large;
+        bool missing;
+    } cases[] = {
+        {file("exact.jpg", 500000), 1, 0, false},
+        {file("over.jpg", 500001), 0, 1, false},
+        {"", 1, 0, false},
+        {tmp.filePath("gone.jpg"), 1, 1, true},  // a missing file leaves the flag as it was
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto r = workspace::checkImage(c.path, c.previous);
+        EXPECT_EQ(r.large, c.large);
+        EXPECT_EQ(r.missing, c.missing);
+    }
+}
