@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPainter>
+#include <QPointer>
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "shell/window.h"
 #include "store/datafolder.h"
 #include "store/record.h"
+#include "workspace/forms/workspaceform.h"
 #include "xbase/table.h"
 
 namespace {
@@ -179,11 +181,30 @@ int main(int argc, char *argv[])
         form.exec();
     });
 
+    // The workspace over the current appraisal; one at a time.
+    QPointer<workspace::WorkspaceForm> workspaceForm;
+    auto closeWorkspace = [&] {
+        if (workspaceForm) {
+            workspaceForm->close();
+            delete workspaceForm.data();
+        }
+    };
+    auto openWorkspace = [&] {
+        closeWorkspace();
+        if (!current.table("object")) return;
+        const QString who = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
+        workspaceForm = new workspace::WorkspaceForm(current, who, window);
+        workspaceForm->show();
+        workspaceForm->raise();
+    };
+    commands.add(QStringLiteral("appraisal"), openWorkspace);
+
     // Changing the current appraisal always takes one path: close everything, set
     // the name, open, update the caption.
     auto switchTo = [&](const QString &name) {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != window && top->isVisible() && !qobject_cast<QDialog *>(top)) top->close();
+        closeWorkspace();
         current.closeAll();
         if (!session.multi) {
             ui.notice(QStringLiteral("Checking appraisal integrity......"), 0.3);
@@ -205,6 +226,7 @@ int main(int argc, char *argv[])
         if (window) window->setWindowTitle(shell::mainCaption(session.cloud, session.global));
         errorHandler->setContext(session.orgname, QApplication::applicationVersion(), session.global,
                                  QString::fromStdString(session.dataFolder.string()));
+        openWorkspace();
     };
     // Without logins every user of a shared installation counts as no administrator.
     const bool userAdmin = !session.multi;
@@ -229,6 +251,7 @@ int main(int argc, char *argv[])
             o.multiUser = session.multi;
             o.appraiserName = session.appraiserName;
             // Creation opens the tables of the new appraisal itself; ours are closed first.
+            closeWorkspace();
             current.closeAll();
             appraisals::CreateForm form(session.dataFolder, o, ui, clock, window);
             form.exec();
@@ -281,8 +304,9 @@ int main(int argc, char *argv[])
     else
         w.show();
 
-    // After the window: the update reminder.
+    // After the window: the update reminder, then the workspace.
     QTimer::singleShot(0, &w, [&] {
+        QTimer::singleShot(0, &w, openWorkspace);
         if (startup.afterWindow(session)) {
             if (!commands.run(QStringLiteral("check_for_updates")))
                 ui.notice(QStringLiteral("Not available yet"), 2);

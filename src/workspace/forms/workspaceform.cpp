@@ -1,0 +1,76 @@
+#include "workspace/forms/workspaceform.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "appraisals/open.h"
+#include "store/record.h"
+#include "workspace/forms/clientpage.h"
+#include "workspace/workspace.h"
+
+namespace workspace {
+
+WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    bool items = false;
+    if (xbase::Table *prefs = open.table("preferences"); prefs && store::goFirstRecord(*prefs) && !prefs->eof())
+        items = store::RecordReader(*prefs).logical("p_itm_obj").value_or(false);
+    setWindowTitle(caption(appraiser, open.global, false));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    resize(1018, 678);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    stack_ = new QStackedWidget(this);
+    const auto list = pages(items);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto *b = new QPushButton(list[i].button, this);
+        b->setFlat(true);
+        buttons_.push_back(b);
+        bar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { showPage(int(i)); });
+        QWidget *page = nullptr;
+        if (i == 0) {
+            page = new ClientPage(open.table("customer"), open.table("todo"), stack_);
+        } else {
+            auto *placeholder = new QLabel(QStringLiteral("%1\n\nThis page is not available yet in this version of Curavel.")
+                                               .arg(list[i].title),
+                                           stack_);
+            placeholder->setAlignment(Qt::AlignCenter);
+            page = placeholder;
+        }
+        stack_->addWidget(page);
+    }
+    bar->addStretch();
+    auto *timer = new QPushButton(QStringLiteral("Timer"), this);
+    timer->setEnabled(false);
+    timer->setToolTip(QStringLiteral("Not available yet"));
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    bar->addWidget(timer);
+    bar->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    layout->addLayout(bar);
+    layout->addWidget(stack_, 1);
+    showPage(0);
+}
+
+void WorkspaceForm::showPage(int index)
+{
+    // The chosen page's caption in blue and bold; the others black.
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setStyleSheet(int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold")
+                                                   : QStringLiteral("color: black; font-weight: normal"));
+    stack_->setCurrentIndex(index);
+}
+
+int WorkspaceForm::currentPage() const { return stack_->currentIndex(); }
+
+}  // namespace workspace

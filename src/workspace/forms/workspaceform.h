@@ -1,0 +1,30 @@
+// The workspace: the window in which the current appraisal is worked on, its
+// pages chosen from a row of buttons.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace appraisals {
+class OpenAppraisal;
+}
+
+namespace workspace {
+
+class WorkspaceForm : public QWidget {
+    Q_OBJECT
+public:
+    WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, QWidget *parent = nullptr);
+    void showPage(int index);
+    int currentPage() const;
+    QPushButton *pageButton(int index) const { return buttons_.at(std::size_t(index)); }
+
+private:
+    QStackedWidget *stack_;
+    std::vector<QPushButton *> buttons_;
+};
+
+}  // namespace workspace

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "appraisals/open.h"
+#include "platform/scripted_ui.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "workspace/forms/clientpage.h"
+#include "workspace/forms/workspaceform.h"
+
+namespace fs = std::filesystem;
+
+TEST(WorkspaceForm, PagesAndTheClientRecord)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+
+    workspace::WorkspaceForm form(open, "Pat Example");
+    EXPECT_EQ(form.windowTitle(), "Welcome Pat Example you are working in the  Sample Appraisal");
+    form.pageButton(9)->click();
+    EXPECT_EQ(form.currentPage(), 9);
+    EXPECT_TRUE(form.pageButton(9)->styleSheet().contains("0,0,255"));
+    EXPECT_FALSE(form.pageButton(0)->styleSheet().contains("0,0,255"));
+
+    workspace::ClientPage page(open.table("customer"), open.table("todo"));
+    auto *first = static_cast<QLineEdit *>(page.field("firstname"));
+    first->setText("Margery");
+    ASSERT_TRUE(page.commit("firstname"));
+    auto *fee = static_cast<QLineEdit *>(page.field("fee"));
+    fee->setText("1,250.5");
+    ASSERT_TRUE(page.commit("fee"));
+    EXPECT_EQ(fee->text(), "1,250.50");
+    fee->setText("a lot");
+    EXPECT_FALSE(page.commit("fee"));  // refused, the stored fee stays
+
+    xbase::Table &customer = *open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    store::RecordReader r(customer);
+    EXPECT_EQ(r.text("firstname").value().trimmed(), "Margery");
+    EXPECT_EQ(r.money("fee").value().toString(), "1250.5000");
+    EXPECT_TRUE(page.todoText().endsWith("  not complete To Do's - Check the  Appraisal Setup - To Do tab for details."));
+}
