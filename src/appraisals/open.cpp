@@ -17,6 +17,8 @@ using xbase::Table;
 
 namespace appraisals {
 
+const char *objectOrder(bool useSort, bool useNumber) { return useSort ? "sort_key" : useNumber ? "id_own" : "id"; }
+
 const QStringList &reportFonts()
 {
     static const QStringList l = {"Arial",    "Calibri",         "Century Regular", "Gil Sans MT", "Lucinda Sans",
@@ -191,8 +193,8 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
             Table *p = into.table("preferences");
             return p && store::goFirstRecord(*p) && !p->eof() && store::RecordReader(*p).logical(f).value_or(false);
         };
-        auto objectOrder = [&]() -> const char * {
-            return prefsFlag("use_sort") ? "sort_key" : prefsFlag("use_number") ? "id_own" : "id";
+        auto objectsOrder = [&]() -> const char * {
+            return appraisals::objectOrder(prefsFlag("use_sort"), prefsFlag("use_number"));
         };
         if (!multi) {
             for (const Spec &s : std::vector<Spec>{{"todo", "date"}, {"objectval", "serialno"}, {"preferences"},
@@ -211,7 +213,7 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
                                                    {"attach", "id"}, {"attachobj", "serialno"},
                                                    {"comparable", "serialno"}})
                 XB_TRY(o.open(folder, s));
-            XB_TRY(o.open(folder, {"object", objectOrder()}));
+            XB_TRY(o.open(folder, {"object", objectsOrder()}));
             // The set table: an empty index comes from the template; then its tags
             // are made anew and deleted set lines removed for good.
             const fs::path setCdx = folder / "objectset.cdx";
@@ -232,7 +234,7 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
                                                {"glossary", "typtrm"}, {"attach", "id"}, {"attachobj", "serialno"}})
             XB_TRY(o.open(folder, s));
         if (fs::exists(store::tablePath(folder, "comparable"), ec)) XB_TRY(o.open(folder, {"comparable", "serialno"}));
-        XB_TRY(o.open(folder, {"object", objectOrder()}));
+        XB_TRY(o.open(folder, {"object", objectsOrder()}));
         XB_TRY(o.open(folder, {"objectset", prefsFlag("use_number") ? "own_idsn" : "id"}));
         XB_TRY(o.open(folder, {"appraisalimages", "id"}));
         XB_TRY(o.open(folder, {"addendumimages", "id"}));

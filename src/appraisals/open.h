@@ -30,6 +30,9 @@ public:
     void closeAll() { tables.clear(); }
 };
 
+// The object order the preferences ask for: sort key, else own number, else id.
+const char *objectOrder(bool useSort, bool useNumber);
+
 // The drop-down lists built after opening.
 const QStringList &reportFonts();
 const QStringList &valueTypes();

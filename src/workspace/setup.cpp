@@ -1,0 +1,96 @@
+#include "workspace/setup.h"
+
+#include "appraisals/open.h"
+#include "store/catalogue.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace workspace {
+
+namespace {
+
+bool flag(xbase::Table &t, const char *field)
+{
+    return store::goFirstRecord(t) && !t.eof() && store::RecordReader(t).logical(field).value_or(false);
+}
+
+xbase::Status reorder(xbase::Table &preferences, xbase::Table *objects)
+{
+    if (!objects) return {};
+    const char *order = appraisals::objectOrder(flag(preferences, "use_sort"), flag(preferences, "use_number"));
+    if (auto st = objects->setOrder(order); !st && st.error().code != xbase::Err::TagNotFound) return st;
+    return {};
+}
+
+}  // namespace
+
+xbase::Status setOwnNumbering(xbase::Table &preferences, xbase::Table &customer, xbase::Table *objects, bool on,
+                              platform::Ui &ui)
+{
+    XB_TRY(store::goFirstRecord(preferences));
+    XB_TRY(store::RecordWriter(preferences).logical("use_number", on).replace());
+    XB_TRY(store::goFirstRecord(customer));
+    if (!customer.eof()) XB_TRY(store::RecordWriter(customer).logical("draftmode", !on).replace());
+    XB_TRY(reorder(preferences, objects));
+    if (on)
+        ui.message({QStringLiteral("Since your own numbering is selected the Draft mode is disabled."),
+                    QStringLiteral("Draft Mode Disabled"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    else
+        ui.message({QStringLiteral("Since automatic numbering is selected the Draft mode is enabled."),
+                    QStringLiteral("Draft Mode Enabled"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    return {};
+}
+
+xbase::Status setSortKeyOrder(xbase::Table &preferences, xbase::Table *objects, bool on)
+{
+    XB_TRY(store::goFirstRecord(preferences));
+    XB_TRY(store::RecordWriter(preferences).logical("use_sort", on).replace());
+    return reorder(preferences, objects);
+}
+
+const std::vector<LabelField> &labelFields()
+{
+    static const std::vector<LabelField> f = [] {
+        std::vector<LabelField> v = {{"id", "ID:"},           {"chap", "Chapter:"},       {"cat", "Category:"},
+                                     {"scat", "Subcategory:"}, {"type", "Type:"},          {"material", "Material:"},
+                                     {"date", "Date:"},        {"origin", "Origin:"},      {"maker", "Maker:"},
+                                     {"inscript", "Inscription:"}, {"title", "Title:"},    {"subject", "Subject:"},
+                                     {"desc", "Description:"}, {"features", "Features:"}, {"provenance", "Provenance:"},
+                                     {"condition", "Condition:"}, {"measure", "Measurements:"}};
+        static const char *flex[] = {"flex1", "flex2", "flex3", "flex4", "flex5", "flex6", "flex7", "flex8"};
+        for (int i = 0; i < 8; ++i) v.push_back({flex[i], QStringLiteral("Flex Field %1:").arg(i + 1)});
+        return v;
+    }();
+    return f;
+}
+
+QString shownLabel(const QString &label, const QString &defaultCaption)
+{
+    return label.trimmed().isEmpty() ? defaultCaption : label.trimmed() + QLatin1Char(':');
+}
+
+xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::path &templateFolder, platform::Ui &ui)
+{
+    XB_TRY(store::goFirstRecord(labels));
+    if (labels.eof()) return {};
+    auto target = xbase::Table::open(store::tablePath(templateFolder, "labels"), xbase::OpenMode::Exclusive);
+    if (!target) return target.error();
+    XB_TRY(store::goFirstRecord(**target));
+    store::RecordReader from(labels);
+    store::RecordWriter to(**target);
+    for (const auto &f : labelFields()) to.text(f.field, from.text(f.field).value_or({}));
+    XB_TRY((*target)->eof() ? to.append() : to.replace());
+    ui.notice(QStringLiteral("These label values set as default for future appraisals....."), 2);
+    return {};
+}
+
+xbase::Status clearLabels(xbase::Table &labels)
+{
+    XB_TRY(store::goFirstRecord(labels));
+    if (labels.eof()) return {};
+    store::RecordWriter w(labels);
+    for (const auto &f : labelFields()) w.text(f.field, QString());
+    return w.replace();
+}
+
+}  // namespace workspace

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "appraisals/open.h"
+#include "platform/scripted_ui.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "workspace/setup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::path(tmp.path().toStdString()) / "appraiser";
+        ASSERT_TRUE(store::install(root).ok());
+        ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    }
+    bool flag(const char *table, const char *field)
+    {
+        xbase::Table &t = *open.table(table);
+        EXPECT_TRUE(store::goFirstRecord(t).ok());
+        return store::RecordReader(t).logical(field).value();
+    }
+    QTemporaryDir tmp;
+    fs::path root;
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+};
+
+}  // namespace
+
+TEST_F(SetupTest, OwnNumberingAndSortKeyDecideTheOrderAndDraftMode)
+{
+    xbase::Table &prefs = *open.table("preferences");
+    xbase::Table &customer = *open.table("customer");
+    xbase::Table *objects = open.table("object");
+
+    ASSERT_TRUE(workspace::setOwnNumbering(prefs, customer, objects, true, ui).ok());
+    EXPECT_EQ(objects->order(), "ID_OWN");
+    EXPECT_FALSE(flag("customer", "draftmode"));
+    ASSERT_EQ(ui.events().size(), 1u);
+    EXPECT_EQ(ui.events()[0].title, "Draft Mode Disabled");
+    EXPECT_EQ(ui.events()[0].text, "Since your own numbering is selected the Draft mode is disabled.");
+    EXPECT_EQ(ui.events()[0].seconds, 3);
+
+    ASSERT_TRUE(workspace::setSortKeyOrder(prefs, objects, true).ok());
+    EXPECT_EQ(objects->order(), "SORT_KEY");
+    ASSERT_TRUE(workspace::setSortKeyOrder(prefs, objects, false).ok());
+    EXPECT_EQ(objects->order(), "ID_OWN");
+
+    ASSERT_TRUE(workspace::setOwnNumbering(prefs, customer, objects, false, ui).ok());
+    EXPECT_EQ(objects->order(), "ID");
+    EXPECT_TRUE(flag("customer", "draftmode"));
+    EXPECT_FALSE(flag("preferences", "use_number"));
+    EXPECT_EQ(ui.events().back().title, "Draft Mode Enabled");
+}
+
+TEST_F(SetupTest, LabelsAsDefaultsAndCleared)
+{
+    xbase::Table &labels = *open.table("labels");
+    ASSERT_TRUE(store::goFirstRecord(labels).ok());
+    ASSERT_TRUE(store::RecordWriter(labels).text("flex1", "Hallmark").text("type", "Form").replace().ok());
+    EXPECT_EQ(workspace::shownLabel("Hallmark", "Flex Field 1:"), "Hallmark:");
+    EXPECT_EQ(workspace::shownLabel("  ", "Flex Field 1:"), "Flex Field 1:");
+
+    ASSERT_TRUE(workspace::useLabelsAsDefaults(labels, root / "default", ui).ok());
+    EXPECT_TRUE(ui.shown("These label values set as default for future appraisals....."));
+    {
+        auto t = xbase::Table::open(root / "default" / "labels.dbf", xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(store::goFirstRecord(**t).ok());
+        EXPECT_EQ(store::RecordReader(**t).text("flex1").value().trimmed(), "Hallmark");
+    }
+    ASSERT_TRUE(workspace::clearLabels(labels).ok());
+    ASSERT_TRUE(store::goFirstRecord(labels).ok());
+    EXPECT_TRUE(store::RecordReader(labels).text("type").value().trimmed().isEmpty());
+}
