@@ -193,7 +193,7 @@ int main(int argc, char *argv[])
         closeWorkspace();
         if (!current.table("object")) return;
         const QString who = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
-        workspaceForm = new workspace::WorkspaceForm(current, who, window);
+        workspaceForm = new workspace::WorkspaceForm(current, who, session.dataFolder, ui, window);
         workspaceForm->show();
         workspaceForm->raise();
     };

@@ -16,7 +16,7 @@ QString caption(const QString &appraiser, const QString &appraisal, bool filterS
 std::vector<Page> pages(bool items)
 {
     return {{QStringLiteral("Client"), QStringLiteral("Client Info"), true},
-            {QStringLiteral("Appraisal Setup"), QStringLiteral("Appraisal Setup"), false},
+            {QStringLiteral("Appraisal Setup"), QStringLiteral("Appraisal Setup"), true},
             {QStringLiteral("Groupings"), QStringLiteral("Grouping"), false},
             {items ? QStringLiteral("Items") : QStringLiteral("Objects"), items ? QStringLiteral("Items") : QStringLiteral("Objects"), false},
             {QStringLiteral("Image Mgr"), QStringLiteral("Image Mgr"), false},

@@ -22,7 +22,7 @@ TEST(WorkspaceForm, PagesAndTheClientRecord)
     appraisals::OpenAppraisal open;
     ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
 
-    workspace::WorkspaceForm form(open, "Pat Example");
+    workspace::WorkspaceForm form(open, "Pat Example", root, ui);
     EXPECT_EQ(form.windowTitle(), "Welcome Pat Example you are working in the  Sample Appraisal");
     form.pageButton(9)->click();
     EXPECT_EQ(form.currentPage(), 9);

@@ -9,11 +9,13 @@
 #include "appraisals/open.h"
 #include "store/record.h"
 #include "workspace/forms/clientpage.h"
+#include "workspace/forms/setuppage.h"
 #include "workspace/workspace.h"
 
 namespace workspace {
 
-WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, QWidget *parent)
+WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, const std::filesystem::path &root,
+                             platform::Ui &ui, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     bool items = false;
@@ -40,6 +42,8 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
         QWidget *page = nullptr;
         if (i == 0) {
             page = new ClientPage(open.table("customer"), open.table("todo"), stack_);
+        } else if (i == 1) {
+            page = new SetupPage(open, root, ui, stack_);
         } else {
             auto *placeholder = new QLabel(QStringLiteral("%1\n\nThis page is not available yet in this version of Curavel.")
                                                .arg(list[i].title),

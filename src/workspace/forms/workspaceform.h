@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
+
+#include "platform/ui.h"
 #include <vector>
 
 class QPushButton;
@@ -17,7 +20,8 @@ namespace workspace {
 class WorkspaceForm : public QWidget {
     Q_OBJECT
 public:
-    WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, QWidget *parent = nullptr);
+    WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, const std::filesystem::path &root,
+                  platform::Ui &ui, QWidget *parent = nullptr);
     void showPage(int index);
     int currentPage() const;
     QPushButton *pageButton(int index) const { return buttons_.at(std::size_t(index)); }

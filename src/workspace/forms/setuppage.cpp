@@ -1,0 +1,332 @@
+#include "workspace/forms/setuppage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "appraisals/open.h"
+#include "platform/desktop.h"
+#include "store/record.h"
+#include "workspace/setup.h"
+#include "xbase/table.h"
+
+namespace workspace {
+
+namespace {
+
+QString readText(xbase::Table *t, const char *field)
+{
+    if (!t || !store::goFirstRecord(*t) || t->eof()) return {};
+    return store::RecordReader(*t).text(field).value_or({}).trimmed();
+}
+
+bool readFlag(xbase::Table *t, const char *field)
+{
+    return t && store::goFirstRecord(*t) && !t->eof() && store::RecordReader(*t).logical(field).value_or(false);
+}
+
+}  // namespace
+
+SetupPage::SetupPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
+                     QWidget *parent)
+    : QTabWidget(parent), open_(open), root_(root), ui_(ui)
+{
+    addTab(informationTab(), QStringLiteral("Appraisal Information"));
+    addTab(appraisersTab(), QStringLiteral("Add Other Appraisers"));
+    auto *contacts = new QLabel(QStringLiteral("Add Other Contacts\n\nThis page is not available yet in this version of Curavel."), this);
+    contacts->setAlignment(Qt::AlignCenter);
+    addTab(contacts, QStringLiteral("Add Other Contacts"));
+    addTab(labelsTab(), QStringLiteral("Change Field Labels"));
+    addTab(todoTab(), QStringLiteral("To Do"));
+}
+
+void SetupPage::failed(const xbase::Error &e)
+{
+    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Appraisal Setup"), platform::Icon::Stop,
+                 platform::Buttons::Ok, 0, 0});
+}
+
+QLineEdit *SetupPage::text(xbase::Table *t, const char *field, int maxLength)
+{
+    auto *e = new QLineEdit(readText(t, field));
+    if (maxLength) e->setMaxLength(maxLength);
+    e->setEnabled(t != nullptr);
+    connect(e, &QLineEdit::editingFinished, this, [this, t, field, e] {
+        if (!t || !store::goFirstRecord(*t) || t->eof()) return;
+        if (auto st = store::RecordWriter(*t).text(field, e->text()).replace(); !st) failed(st.error());
+    });
+    return e;
+}
+
+QCheckBox *SetupPage::check(xbase::Table *t, const char *field, const QString &caption)
+{
+    auto *c = new QCheckBox(caption);
+    c->setChecked(readFlag(t, field));
+    c->setEnabled(t != nullptr);
+    connect(c, &QCheckBox::toggled, this, [this, t, field](bool on) {
+        if (!t || !store::goFirstRecord(*t) || t->eof()) return;
+        if (auto st = store::RecordWriter(*t).logical(field, on).replace(); !st) failed(st.error());
+    });
+    return c;
+}
+
+QWidget *SetupPage::informationTab()
+{
+    xbase::Table *prefs = open_.table("preferences");
+    xbase::Table *customer = open_.table("customer");
+    auto *w = new QWidget(this);
+    auto *grid = new QGridLayout(w);
+
+    auto *valuation = new QFormLayout;
+    auto *type = new QComboBox(w);
+    type->addItems(appraisals::valueTypes());
+    type->setCurrentText(readText(prefs, "appr_type"));
+    QLineEdit *other = text(prefs, "appr_typeo", 50);
+    auto isOther = [](const QString &t) { return t.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0; };
+    other->setEnabled(prefs && isOther(type->currentText()));
+    connect(type, &QComboBox::currentTextChanged, this, [this, prefs, other, isOther](const QString &t) {
+        if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+        store::RecordWriter wr(*prefs);
+        wr.text("appr_type", t);
+        // The free text belongs to "Other" only.
+        if (!isOther(t)) {
+            wr.text("appr_typeo", QString());
+            other->clear();
+        }
+        other->setEnabled(isOther(t));
+        if (auto st = wr.replace(); !st) failed(st.error());
+    });
+    valuation->addRow(QStringLiteral("Primary Valuation Type"), type);
+    valuation->addRow(QStringLiteral("Other Valuation Type"), other);
+    valuation->addRow(QString(), check(prefs, "calc_val", QStringLiteral("Calculate Value (qty * value each)")));
+    static const char *vals[] = {"val1", "val2", "val3", "val4"};
+    static const char *uses[] = {"use_val1", "use_val2", "use_val3", "use_val4"};
+    static const char *calcs[] = {"calc_val1", "calc_val2", "calc_val3", "calc_val4"};
+    for (int i = 0; i < 4; ++i) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(text(prefs, vals[i], 50), 1);
+        row->addWidget(check(prefs, uses[i], QStringLiteral("Use this valuation on the report")));
+        row->addWidget(check(prefs, calcs[i], QStringLiteral("Calculate Value (qty * value each)")));
+        valuation->addRow(QStringLiteral("Other Valuation %1").arg(i + 1), row);
+    }
+    grid->addLayout(valuation, 0, 0, 1, 2);
+
+    auto *dates = new QFormLayout;
+    auto date = [&](const char *field) {
+        auto *d = new QDateEdit(w);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+        d->setMinimumDate(QDate(1900, 1, 1));
+        d->setSpecialValueText(QStringLiteral(" "));
+        QDate v;
+        if (customer && store::goFirstRecord(*customer) && !customer->eof())
+            v = store::RecordReader(*customer).date(field).value_or({});
+        d->setDate(v.isValid() ? v : d->minimumDate());
+        d->setEnabled(customer != nullptr);
+        connect(d, &QDateEdit::editingFinished, this, [this, customer, field, d] {
+            if (!customer || !store::goFirstRecord(*customer) || customer->eof()) return;
+            const QDate value = d->date() == d->minimumDate() ? QDate() : d->date();
+            if (auto st = store::RecordWriter(*customer).date(field, value).replace(); !st) failed(st.error());
+        });
+        return d;
+    };
+    dates->addRow(QStringLiteral("Effective Date"), date("eff_date"));
+    dates->addRow(QStringLiteral("Inspection Date"), date("insp_date"));
+    dates->addRow(QString(), check(prefs, "p_effdate", QStringLiteral("Print the effective date on the footer")));
+    auto *folderRow = new QHBoxLayout;
+    auto *folder = new QLineEdit(readText(prefs, "img_loc"), w);
+    folder->setReadOnly(true);
+    auto *chooseFolder = new QPushButton(QStringLiteral("Image Folder"), w);
+    folderRow->addWidget(folder, 1);
+    folderRow->addWidget(chooseFolder);
+    dates->addRow(QStringLiteral("Image Folder"), folderRow);
+    connect(chooseFolder, &QPushButton::clicked, this, [this, prefs, folder] {
+        const QString pictures = platform::ShellFolders::system().pictures;
+        auto choice = ui_.folder(QStringLiteral("Select Image Folder"), pictures);
+        const QString value = choice && !choice->trimmed().isEmpty() ? *choice : pictures;
+        if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+        if (auto st = store::RecordWriter(*prefs).text("img_loc", value).replace(); !st)
+            failed(st.error());
+        else
+            folder->setText(value);
+    });
+    grid->addLayout(dates, 1, 0);
+
+    auto *switches = new QVBoxLayout;
+    draftMode_ = check(customer, "draftmode", QStringLiteral("Appraisal is in Draft Mode"));
+    ownNumbering_ = new QCheckBox(QStringLiteral("Use my own numbering"), w);
+    ownNumbering_->setChecked(readFlag(prefs, "use_number"));
+    draftMode_->setEnabled(customer && !ownNumbering_->isChecked());
+    auto *sortKey = new QCheckBox(QStringLiteral("Order objects by the sort key"), w);
+    sortKey->setChecked(readFlag(prefs, "use_sort"));
+    connect(ownNumbering_, &QCheckBox::toggled, this, [this, prefs, customer](bool on) {
+        if (!prefs || !customer) return;
+        if (auto st = setOwnNumbering(*prefs, *customer, open_.table("object"), on, ui_); !st) failed(st.error());
+        const QSignalBlocker block(draftMode_);
+        draftMode_->setChecked(!on);
+        draftMode_->setEnabled(!on);
+    });
+    connect(sortKey, &QCheckBox::toggled, this, [this, prefs](bool on) {
+        if (!prefs) return;
+        if (auto st = setSortKeyOrder(*prefs, open_.table("object"), on); !st) failed(st.error());
+    });
+    switches->addWidget(draftMode_);
+    switches->addWidget(ownNumbering_);
+    switches->addWidget(sortKey);
+
+    auto *appraiser = new QComboBox(w);
+    appraiser->addItem(QString());
+    if (xbase::Table *info = open_.table("appraiserinfo"); info && info->goTop()) {
+        while (!info->eof()) {
+            const QString name = store::RecordReader(*info).text("name").value_or({}).trimmed();
+            if (!name.isEmpty()) appraiser->addItem(name);
+            if (!info->skip(1)) break;
+        }
+    }
+    appraiser->setCurrentText(readText(prefs, "appraiser"));
+    connect(appraiser, &QComboBox::currentTextChanged, this, [this, prefs](const QString &name) {
+        if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+        if (auto st = store::RecordWriter(*prefs).text("appraiser", name).replace(); !st) failed(st.error());
+    });
+    auto *who = new QFormLayout;
+    who->addRow(QStringLiteral("Primary Appraiser"), appraiser);
+    switches->addLayout(who);
+
+    // The register row of this appraisal carries the research switch.
+    auto *research = new QCheckBox(QStringLiteral("Include this appraisal in Research Library?"), w);
+    xbase::Table *reg = open_.table("database");
+    std::uint32_t regRecno = 0;
+    if (reg && reg->goTop()) {
+        while (!reg->eof()) {
+            store::RecordReader r(*reg);
+            if (r.text("database").value_or({}).trimmed().compare(open_.global, Qt::CaseInsensitive) == 0) {
+                regRecno = reg->recno();
+                research->setChecked(r.logical("include").value_or(false));
+                break;
+            }
+            if (!reg->skip(1)) break;
+        }
+    }
+    research->setEnabled(regRecno != 0);
+    connect(research, &QCheckBox::toggled, this, [this, reg, regRecno](bool on) {
+        if (!reg || !regRecno || !reg->go(regRecno)) return;
+        if (auto st = store::RecordWriter(*reg).logical("include", on).replace(); !st) failed(st.error());
+    });
+    switches->addWidget(research);
+    switches->addStretch();
+    grid->addLayout(switches, 1, 1);
+    grid->setRowStretch(2, 1);
+    return w;
+}
+
+QWidget *SetupPage::appraisersTab()
+{
+    xbase::Table *prefs = open_.table("preferences");
+    auto *w = new QWidget(this);
+    auto *form = new QFormLayout(w);
+    static const char *names[] = {"apprsig1", "apprsig2", "apprsig3"};
+    static const char *sigs[] = {"sig1", "sig2", "sig3"};
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(text(prefs, names[i], 35), 1);
+        auto *path = new QLineEdit(readText(prefs, sigs[i]), w);
+        path->setReadOnly(true);
+        row->addWidget(path, 1);
+        auto *choose = new QPushButton(QStringLiteral("Select e-signature graphic for certification section"), w);
+        auto *remove = new QPushButton(QStringLiteral("Remove Graphic"), w);
+        row->addWidget(choose);
+        row->addWidget(remove);
+        form->addRow(QStringLiteral("Appraiser %1").arg(i + 1), row);
+        const char *field = sigs[i];
+        auto store = [this, prefs, field, path](const QString &value) {
+            if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+            if (auto st = store::RecordWriter(*prefs).text(field, value).replace(); !st)
+                failed(st.error());
+            else
+                path->setText(value);
+        };
+        connect(choose, &QPushButton::clicked, this, [this, store] {
+            if (auto f = ui_.openFile(QStringLiteral("Select e-signature graphic"), platform::ShellFolders::system().pictures,
+                                      {QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)")}))
+                store(*f);
+        });
+        connect(remove, &QPushButton::clicked, this, [store] { store(QString()); });
+    }
+    form->addRow(QString(), new QLabel(QStringLiteral("Signature Graphic must be 468 X 60 in size"), w));
+    return w;
+}
+
+QWidget *SetupPage::labelsTab()
+{
+    xbase::Table *labels = open_.table("labels");
+    auto *w = new QWidget(this);
+    auto *layout = new QVBoxLayout(w);
+    auto *grid = new QGridLayout;
+    std::vector<QLineEdit *> boxes;
+    int i = 0;
+    for (const auto &f : labelFields()) {
+        QLineEdit *box = text(labels, f.field, 15);
+        box->setPlaceholderText(f.defaultCaption);
+        boxes.push_back(box);
+        grid->addWidget(new QLabel(f.defaultCaption, w), i % 13, (i / 13) * 2);
+        grid->addWidget(box, i % 13, (i / 13) * 2 + 1);
+        ++i;
+    }
+    layout->addLayout(grid);
+    auto *buttons = new QHBoxLayout;
+    auto *defaults = new QPushButton(QStringLiteral("Use as Defaults"), w);
+    auto *clear = new QPushButton(QStringLiteral("Clear Labels"), w);
+    buttons->addStretch();
+    buttons->addWidget(defaults);
+    buttons->addWidget(clear);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    defaults->setEnabled(labels != nullptr);
+    clear->setEnabled(labels != nullptr);
+    connect(defaults, &QPushButton::clicked, this, [this, labels] {
+        if (auto st = useLabelsAsDefaults(*labels, root_ / "default", ui_); !st) failed(st.error());
+    });
+    connect(clear, &QPushButton::clicked, this, [this, labels, boxes] {
+        if (auto st = clearLabels(*labels); !st) failed(st.error());
+        for (QLineEdit *b : boxes) b->clear();
+    });
+    return w;
+}
+
+QWidget *SetupPage::todoTab()
+{
+    auto *grid = new QTableWidget(this);
+    grid->setColumnCount(5);
+    grid->setHorizontalHeaderLabels({QStringLiteral("To Do"), QStringLiteral("Owner"), QStringLiteral("Due Date"),
+                                     QStringLiteral("Status"), QStringLiteral("Text")});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    if (xbase::Table *todo = open_.table("todo"); todo && todo->goTop()) {
+        while (!todo->eof()) {
+            store::RecordReader r(*todo);
+            const int row = grid->rowCount();
+            grid->insertRow(row);
+            const QDate due = r.date("date").value_or({});
+            const QStringList cells = {r.text("todoname").value_or({}).trimmed(), r.text("owner").value_or({}).trimmed(),
+                                       due.isValid() ? due.toString(QStringLiteral("MM/dd/yyyy")) : QString(),
+                                       r.text("status").value_or({}).trimmed(),
+                                       r.text("todo").value_or({}).simplified()};
+            for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+            if (!todo->skip(1)) break;
+        }
+    }
+    grid->resizeColumnsToContents();
+    return grid;
+}
+
+}  // namespace workspace
