@@ -144,6 +144,7 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
         if (multi) (void)rememberLastAppraisal(root, QStringLiteral("sample"), true, login);
     }
     into.global = global;
+    into.root = root;
     Opener o(root, multi, into);
     const fs::path shared = root / "sharedfiles";
 

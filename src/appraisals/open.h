@@ -17,6 +17,7 @@ namespace appraisals {
 
 class OpenAppraisal {
 public:
+    std::filesystem::path root;  // the root data folder
     QString global;      // folder name of the current appraisal
     bool noadd = false;  // objects may not be added, edited or deleted
     std::map<std::string, std::unique_ptr<xbase::Table>> tables;
