@@ -24,7 +24,7 @@ std::vector<Page> pages(bool items)
             {QStringLiteral("Cover Docs"), QStringLiteral("Cover Docs"), false},
             {QStringLiteral("Attach"), QStringLiteral("Attachments"), false},
             {QStringLiteral("Addendum"), QStringLiteral("Addendums"), false},
-            {QStringLiteral("Quality Stats"), QStringLiteral("Quality/Stats"), false},
+            {QStringLiteral("Quality Stats"), QStringLiteral("Quality/Stats"), true},
             {QStringLiteral("Report Settings"), QStringLiteral("Report Settings"), false},
             {QStringLiteral("Create Report"), QStringLiteral("Create Report"), false}};
 }

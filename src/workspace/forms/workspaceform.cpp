@@ -9,6 +9,7 @@
 #include "appraisals/open.h"
 #include "store/record.h"
 #include "workspace/forms/clientpage.h"
+#include "workspace/forms/qualitypage.h"
 #include "workspace/forms/setuppage.h"
 #include "workspace/workspace.h"
 
@@ -44,6 +45,8 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             page = new ClientPage(open.table("customer"), open.table("todo"), stack_);
         } else if (i == 1) {
             page = new SetupPage(open, root, ui, stack_);
+        } else if (i == 9) {
+            page = new QualityPage(open, appraiser, ui, clock_, stack_);
         } else {
             auto *placeholder = new QLabel(QStringLiteral("%1\n\nThis page is not available yet in this version of Curavel.")
                                                .arg(list[i].title),

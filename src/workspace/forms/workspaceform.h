@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <filesystem>
 
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     QPushButton *pageButton(int index) const { return buttons_.at(std::size_t(index)); }
 
 private:
+    platform::SystemClock clock_;
     QStackedWidget *stack_;
     std::vector<QPushButton *> buttons_;
 };
