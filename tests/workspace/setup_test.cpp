@@ -7,6 +7,7 @@
 #include "store/install.h"
 #include "store/record.h"
 #include "workspace/setup.h"
+#include "workspace/stats.h"
 
 namespace fs = std::filesystem;
 
@@ -79,4 +80,21 @@ TEST_F(SetupTest, LabelsAsDefaultsAndCleared)
     ASSERT_TRUE(workspace::clearLabels(labels).ok());
     ASSERT_TRUE(store::goFirstRecord(labels).ok());
     EXPECT_TRUE(store::RecordReader(labels).text("type").value().trimmed().isEmpty());
+}
+
+TEST_F(SetupTest, StatisticsOfTheSample)
+{
+    // Time on this appraisal counts; time on another does not.
+    xbase::Table &time = *open.table("time");
+    ASSERT_TRUE(store::RecordWriter(time).text("app_id", "Sample").number("hours", 2.5).number("rate", 100).append().ok());
+    ASSERT_TRUE(store::RecordWriter(time).text("app_id", "Other").number("hours", 9).number("rate", 100).append().ok());
+    const workspace::Statistics s = workspace::statistics(open);
+    EXPECT_EQ(s.objects, 12);
+    EXPECT_DOUBLE_EQ(s.hours, 2.5);
+    EXPECT_DOUBLE_EQ(s.extended, 250);
+    EXPECT_GT(s.value.raw(), 0);
+    int weighed = 0;
+    for (const auto &[unit, w] : s.weights) weighed += w.objects;
+    EXPECT_EQ(weighed, 1);  // the sample values one object by weight
+    EXPECT_GT(s.images, 0);
 }
