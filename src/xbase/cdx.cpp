@@ -947,6 +947,13 @@ Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor 
     auto it = std::lower_bound(c.entries.begin(), c.entries.end(), 0,
                                [&](const CdxEntry &e, int) { return compareEntry(probe, recno, e, t.pad) > 0; });
     c.index = static_cast<int>(it - c.entries.begin());
+    return forwardPastLeafEnd(c, t);
+}
+
+// From past the end of a leaf to the first entry of the next non-empty leaf, or
+// off the end (index -1).
+Status CdxFile::forwardPastLeafEnd(Cursor &c, const Tag &t)
+{
     while (c.index >= static_cast<int>(c.entries.size())) {
         if (c.right == kNone) {
             c.index = -1;
@@ -964,15 +971,7 @@ Status CdxFile::next(Cursor &c)
     if (c.direction != 1) c.hops = 0;  // a walk in one direction visits each leaf once
     c.direction = 1;
     ++c.index;
-    while (c.index >= static_cast<int>(c.entries.size())) {
-        if (c.right == kNone) {
-            c.index = -1;
-            return {};
-        }
-        XB_TRY(loadLeaf(c, c.right, t));
-        c.index = 0;
-    }
-    return {};
+    return forwardPastLeafEnd(c, t);
 }
 
 Status CdxFile::prev(Cursor &c)

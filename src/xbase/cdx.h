@@ -189,6 +189,7 @@ private:
     Status bumpCounter();
     Status lockAndRefresh(File::LockKind kind);
     Status loadLeaf(Cursor &c, std::uint32_t leaf, const Tag &t);
+    Status forwardPastLeafEnd(Cursor &c, const Tag &t);
     const Tag &tagOf(int tag) const { return tag < 0 ? directory_ : tags_.at(std::size_t(tag)); }
     void dropCaches();
 
