@@ -22,7 +22,7 @@ std::vector<Page> pages(bool items)
             {QStringLiteral("Image Mgr"), QStringLiteral("Image Mgr"), false},
             {QStringLiteral("More Images"), QStringLiteral("More Images"), false},
             {QStringLiteral("Cover Docs"), QStringLiteral("Cover Docs"), false},
-            {QStringLiteral("Attach"), QStringLiteral("Attachments"), false},
+            {QStringLiteral("Attach"), QStringLiteral("Attachments"), true},
             {QStringLiteral("Addendum"), QStringLiteral("Addendums"), false},
             {QStringLiteral("Quality Stats"), QStringLiteral("Quality/Stats"), true},
             {QStringLiteral("Report Settings"), QStringLiteral("Report Settings"), false},

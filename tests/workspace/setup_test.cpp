@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "appraisals/open.h"
@@ -8,6 +9,7 @@
 #include "store/record.h"
 #include "workspace/setup.h"
 #include "workspace/stats.h"
+#include "workspace/attachments.h"
 
 namespace fs = std::filesystem;
 
@@ -97,4 +99,34 @@ TEST_F(SetupTest, StatisticsOfTheSample)
     for (const auto &[unit, w] : s.weights) weighed += w.objects;
     EXPECT_EQ(weighed, 1);  // the sample values one object by weight
     EXPECT_GT(s.images, 0);
+}
+
+TEST_F(SetupTest, AttachmentsAreEmbeddedAndACancelAddsNothing)
+{
+    xbase::Table &attach = *open.table("attach");
+    const auto before = workspace::attachments(attach)->size();
+    ui.answer(std::optional<QString>());  // the file choice is cancelled
+    auto none = workspace::addAttachment(attach, ui, {});
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->has_value());
+    EXPECT_TRUE(ui.shown("Document Add Cancelled...."));
+    EXPECT_EQ(workspace::attachments(attach)->size(), before);
+
+    const QString file = QString::fromStdString((fs::path(tmp.path().toStdString()) / "engagement.pdf").string());
+    QByteArray content("%PDF-1.4\n\0binary\xff", 18);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    ui.answer(std::optional<QString>(file));
+    auto added = workspace::addAttachment(attach, ui, {});
+    ASSERT_TRUE(added.ok()) << added.error().text();
+    ASSERT_TRUE(added->has_value());
+    EXPECT_EQ(workspace::attachmentContent(attach, **added).value(), content);
+    ASSERT_TRUE(workspace::describeAttachment(attach, **added, "Engagement letter").ok());
+    const auto all = workspace::attachments(attach).value();
+    ASSERT_EQ(all.size(), before + 1);
+    EXPECT_EQ(all.back().description, "Engagement letter");
+    EXPECT_EQ(all.back().bytes, content.size());
 }

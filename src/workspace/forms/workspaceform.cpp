@@ -8,6 +8,7 @@
 
 #include "appraisals/open.h"
 #include "store/record.h"
+#include "workspace/forms/attachpage.h"
 #include "workspace/forms/clientpage.h"
 #include "workspace/forms/qualitypage.h"
 #include "workspace/forms/setuppage.h"
@@ -28,6 +29,9 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     resize(1018, 678);
+    // Editable boxes take the focus colour while they have the focus, white otherwise.
+    setStyleSheet(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QDateEdit:focus, QComboBox:focus:editable "
+                                 "{ background: rgb(208,241,249); }"));
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
@@ -45,6 +49,11 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             page = new ClientPage(open.table("customer"), open.table("todo"), stack_);
         } else if (i == 1) {
             page = new SetupPage(open, root, ui, stack_);
+        } else if (i == 7) {
+            QString folder;
+            if (xbase::Table *prefs = open.table("preferences"); prefs && store::goFirstRecord(*prefs) && !prefs->eof())
+                folder = store::RecordReader(*prefs).text("img_loc").value_or({}).trimmed();
+            page = new AttachPage(open.table("attach"), ui, folder, stack_);
         } else if (i == 9) {
             page = new QualityPage(open, appraiser, ui, clock_, stack_);
         } else {

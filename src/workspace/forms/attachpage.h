@@ -1,0 +1,40 @@
+// The Attachments page: files kept inside the appraisal.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "platform/ui.h"
+#include "workspace/attachments.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace workspace {
+
+class AttachPage : public QWidget {
+    Q_OBJECT
+public:
+    AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFolder, QWidget *parent = nullptr);
+    QTableWidget *grid() const { return grid_; }
+    void addNew();
+    void reload(std::uint32_t select = 0);
+
+private:
+    void go(int row);
+    void setEditing(bool editing);
+    void failed(const xbase::Error &e);
+
+    xbase::Table *attach_;
+    platform::Ui &ui_;
+    QString startFolder_;
+    std::vector<Attachment> rows_;
+    int row_ = -1;
+    QTableWidget *grid_;
+    QLineEdit *description_;
+    QPushButton *save_;
+    std::vector<QPushButton *> others_;
+};
+
+}  // namespace workspace
