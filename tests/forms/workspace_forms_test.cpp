@@ -9,6 +9,7 @@
 #include "store/install.h"
 #include "store/record.h"
 #include "workspace/forms/clientpage.h"
+#include "workspace/forms/contactspage.h"
 #include "workspace/forms/workspaceform.h"
 
 namespace fs = std::filesystem;
@@ -45,5 +46,14 @@ TEST(WorkspaceForm, PagesAndTheClientRecord)
     store::RecordReader r(customer);
     EXPECT_EQ(r.text("firstname").value().trimmed(), "Margery");
     EXPECT_EQ(r.money("fee").value().toString(), "1250.5000");
+    // Other contacts live in the same record.
+    workspace::ContactsPage contacts(open.table("customer"));
+    EXPECT_EQ(contacts.count(), 9);
+    static_cast<QLineEdit *>(contacts.field("m_pa_lname"))->setText("Whitfield");
+    ASSERT_TRUE(contacts.commit("m_pa_lname"));
+    for (const char *f : {"m_deceased", "m_don_name", "m_dam_cl", "i_ins_per", "m_div_per", "m_loc_addr"})
+        EXPECT_NO_THROW(contacts.field(f)) << f;
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    EXPECT_EQ(store::RecordReader(customer).text("m_pa_lname").value().trimmed(), "Whitfield");
     EXPECT_TRUE(page.todoText().endsWith("  not complete To Do's - Check the  Appraisal Setup - To Do tab for details."));
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
+#include "workspace/forms/contactspage.h"
 #include "platform/desktop.h"
 #include "store/record.h"
 #include "workspace/setup.h"
@@ -42,9 +43,7 @@ SetupPage::SetupPage(appraisals::OpenAppraisal &open, const std::filesystem::pat
 {
     addTab(informationTab(), QStringLiteral("Appraisal Information"));
     addTab(appraisersTab(), QStringLiteral("Add Other Appraisers"));
-    auto *contacts = new QLabel(QStringLiteral("Add Other Contacts\n\nThis page is not available yet in this version of Curavel."), this);
-    contacts->setAlignment(Qt::AlignCenter);
-    addTab(contacts, QStringLiteral("Add Other Contacts"));
+    addTab(new ContactsPage(open_.table("customer"), this), QStringLiteral("Add Other Contacts"));
     addTab(labelsTab(), QStringLiteral("Change Field Labels"));
     addTab(todoTab(), QStringLiteral("To Do"));
 }
