@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <vector>
 
@@ -44,5 +45,15 @@ ImageCheck checkImage(const QString &path, int previous);
 inline const QString kImageMissing = QStringLiteral(
     "There is an image linked but the image file cannot be found on your system. Open the Images tab and click the "
     "View Links button to correct.");
+
+// Which of the thirteen descriptive object fields a report format uses: formats
+// D and "Condensed (Table)" print only a few, so the others are disabled with a
+// red notice; every other format enables all.
+struct FieldRestriction {
+    QStringList enabled;  // of descriptiveFields()
+    QString notice;       // empty when nothing is restricted
+};
+const QStringList &descriptiveFields();
+FieldRestriction restrictionFor(const QString &reportFormat);
 
 }  // namespace workspace

@@ -57,3 +57,16 @@ TEST(Workspace, ImageSizeBoundaryAndMissingFile)
         EXPECT_EQ(r.missing, c.missing);
     }
 }
+
+TEST(Workspace, ReportFormatRestrictsTheDescriptiveFields)
+{
+    const auto condensed = workspace::restrictionFor("Condensed (Table)");
+    EXPECT_TRUE(condensed.enabled.contains("measure"));
+    EXPECT_FALSE(condensed.enabled.contains("inscript"));
+    EXPECT_TRUE(condensed.notice.startsWith("You have  the Condensed - Table report format."));
+    const auto d = workspace::restrictionFor("Use Report Format D");
+    EXPECT_EQ(d.enabled, QStringList({"descriptio"}));
+    const auto a = workspace::restrictionFor("Use Report Format A");
+    EXPECT_EQ(a.enabled.size(), 13);
+    EXPECT_TRUE(a.notice.isEmpty());
+}
