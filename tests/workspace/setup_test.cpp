@@ -9,6 +9,7 @@
 #include "store/record.h"
 #include "workspace/setup.h"
 #include "workspace/stats.h"
+#include "workspace/refresh.h"
 #include "workspace/attachments.h"
 
 namespace fs = std::filesystem;
@@ -129,4 +130,20 @@ TEST_F(SetupTest, AttachmentsAreEmbeddedAndACancelAddsNothing)
     ASSERT_EQ(all.size(), before + 1);
     EXPECT_EQ(all.back().description, "Engagement letter");
     EXPECT_EQ(all.back().bytes, content.size());
+}
+
+TEST_F(SetupTest, ComparablesAreCountedBySerialNumber)
+{
+    xbase::Table &comparable = *open.table("comparable");
+    ASSERT_TRUE(comparable.goTop().ok());
+    ASSERT_FALSE(comparable.eof());
+    const qint64 serial = store::RecordReader(comparable).integer("serialno").value();
+    int expected = 0;
+    while (!comparable.eof()) {
+        expected += store::RecordReader(comparable).integer("serialno").value() == serial;
+        ASSERT_TRUE(comparable.skip(1).ok());
+    }
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(workspace::comparableCount(comparable, serial), expected);
+    EXPECT_EQ(workspace::comparableCount(comparable, -5), 0);
 }

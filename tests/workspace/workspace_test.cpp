@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include "workspace/refresh.h"
 #include "workspace/workspace.h"
 
 TEST(Workspace, CaptionPagesAndTodoLine)
@@ -69,4 +70,24 @@ TEST(Workspace, ReportFormatRestrictsTheDescriptiveFields)
     const auto a = workspace::restrictionFor("Use Report Format A");
     EXPECT_EQ(a.enabled.size(), 13);
     EXPECT_TRUE(a.notice.isEmpty());
+}
+
+TEST(Workspace, ObjectRefreshRunsInItsFixedOrder)
+{
+    using S = workspace::RefreshStep;
+    for (bool multi : {false, true}) {
+        QStringList ran;
+        workspace::ObjectRefresh refresh(multi);
+        refresh.on(S::MultiUserDisable, [&] { ran << "disable"; });
+        refresh.on(S::Values, [&] { ran << "values"; });
+        refresh.on(S::Comparables, [&] { ran << "comparables"; });
+        refresh.on(S::UnlockCarryForward, [&] { ran << "unlock"; });
+        refresh.on(S::ImageSizes, [&] { ran << "sizes"; });
+        refresh.on(S::ObjectLists, [&] { ran << "lists"; });
+        refresh.run();
+        QStringList expected = {"unlock", "lists", "comparables", "sizes", "values"};
+        if (multi) expected << "disable";
+        EXPECT_EQ(ran, expected);
+    }
+    EXPECT_EQ(workspace::comparablesCaption(3), "Comparables-3");
 }
