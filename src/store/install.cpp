@@ -590,7 +590,7 @@ Status Installer::sample()
                        .text("todo", QString::fromLatin1(item.text))
                        .text("owner", QStringLiteral("Pat Example"))
                        .date("date", today.addDays(item.dueInDays))
-                       .text("status", QStringLiteral("Open"))
+                       .text("status", QStringLiteral("Not Complete"))
                        .integer("pk", ++pk)
                        .append());
         auto glossary = open("glossary");

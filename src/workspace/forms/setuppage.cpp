@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "appraisals/open.h"
 #include "workspace/forms/contactspage.h"
@@ -303,29 +305,129 @@ QWidget *SetupPage::labelsTab()
 
 QWidget *SetupPage::todoTab()
 {
-    auto *grid = new QTableWidget(this);
-    grid->setColumnCount(5);
+    xbase::Table *todo = open_.table("todo");
+    auto *w = new QWidget(this);
+    auto *layout = new QVBoxLayout(w);
+    auto *grid = new QTableWidget(0, 5, w);
     grid->setHorizontalHeaderLabels({QStringLiteral("To Do"), QStringLiteral("Owner"), QStringLiteral("Due Date"),
                                      QStringLiteral("Status"), QStringLiteral("Text")});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
-    if (xbase::Table *todo = open_.table("todo"); todo && todo->goTop()) {
-        while (!todo->eof()) {
-            store::RecordReader r(*todo);
-            const int row = grid->rowCount();
-            grid->insertRow(row);
-            const QDate due = r.date("date").value_or({});
-            const QStringList cells = {r.text("todoname").value_or({}).trimmed(), r.text("owner").value_or({}).trimmed(),
-                                       due.isValid() ? due.toString(QStringLiteral("MM/dd/yyyy")) : QString(),
-                                       r.text("status").value_or({}).trimmed(),
-                                       r.text("todo").value_or({}).simplified()};
-            for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
-            if (!todo->skip(1)) break;
+    layout->addWidget(grid, 1);
+
+    auto *form = new QFormLayout;
+    auto *name = new QLineEdit(w);
+    name->setMaxLength(10);
+    auto *owner = new QLineEdit(w);
+    owner->setMaxLength(50);
+    auto *due = new QDateEdit(w);
+    due->setCalendarPopup(true);
+    due->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    due->setMinimumDate(QDate(1900, 1, 1));
+    due->setSpecialValueText(QStringLiteral(" "));
+    auto *status = new QComboBox(w);
+    status->addItems({QStringLiteral("Complete"), QStringLiteral("On Hold"), QStringLiteral("In Progress"),
+                      QStringLiteral("Not Complete"), QStringLiteral("Other")});
+    auto *textBox = new QPlainTextEdit(w);
+    textBox->setMaximumHeight(70);
+    form->addRow(QStringLiteral("To Do"), name);
+    form->addRow(QStringLiteral("Owner"), owner);
+    form->addRow(QStringLiteral("Due Date"), due);
+    form->addRow(QStringLiteral("Status"), status);
+    form->addRow(QStringLiteral("Text"), textBox);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("Add New"), w);
+    auto *save = new QPushButton(QStringLiteral("Save"), w);
+    auto *del = new QPushButton(QStringLiteral("Delete"), w);
+    buttons->addStretch();
+    for (QPushButton *b : {add, save, del}) buttons->addWidget(b);
+    layout->addLayout(buttons);
+    w->setEnabled(todo != nullptr);
+    if (!todo) return w;
+
+    auto recnos = std::make_shared<std::vector<std::uint32_t>>();
+    auto reload = [todo, grid, recnos](std::uint32_t select) {
+        recnos->clear();
+        const QSignalBlocker block(grid);
+        grid->setRowCount(0);
+        int at = -1;
+        if (todo->goTop()) {
+            while (!todo->eof()) {
+                store::RecordReader r(*todo);
+                const int row = grid->rowCount();
+                grid->insertRow(row);
+                const QDate d = r.date("date").value_or({});
+                const QStringList cells = {r.text("todoname").value_or({}).trimmed(), r.text("owner").value_or({}).trimmed(),
+                                           d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString(),
+                                           r.text("status").value_or({}).trimmed(), r.text("todo").value_or({}).simplified()};
+                for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
+                recnos->push_back(todo->recno());
+                if (todo->recno() == select) at = row;
+                if (!todo->skip(1)) break;
+            }
         }
+        grid->resizeColumnsToContents();
+        if (at >= 0) grid->selectRow(at);
+        return at;
+    };
+    auto show = [=](int row) {
+        if (row < 0 || row >= int(recnos->size()) || !todo->go((*recnos)[std::size_t(row)])) return;
+        store::RecordReader r(*todo);
+        name->setText(r.text("todoname").value_or({}).trimmed());
+        owner->setText(r.text("owner").value_or({}).trimmed());
+        const QDate d = r.date("date").value_or({});
+        due->setDate(d.isValid() ? d : due->minimumDate());
+        // A status from elsewhere is kept as it is, not replaced by the first of the list.
+        const QString current = r.text("status").value_or({}).trimmed();
+        if (status->findText(current) < 0) status->addItem(current);
+        status->setCurrentText(current);
+        textBox->setPlainText(r.text("todo").value_or({}));
+    };
+    connect(grid, &QTableWidget::currentCellChanged, w, [show](int row) { show(row); });
+    connect(add, &QPushButton::clicked, w, [this, todo, reload, show, name] {
+        if (auto st = store::RecordWriter(*todo).text("status", QStringLiteral("Not Complete")).append(); !st)
+            return failed(st.error());
+        show(reload(todo->recno()));
+        name->setFocus();
+    });
+    connect(save, &QPushButton::clicked, w, [=, this] {
+        const int row = grid->currentRow();
+        if (row < 0 || row >= int(recnos->size())) return;
+        if (auto st = todo->go((*recnos)[std::size_t(row)]); !st) return failed(st.error());
+        const QDate d = due->date() == due->minimumDate() ? QDate() : due->date();
+        if (auto st = store::RecordWriter(*todo)
+                          .text("todoname", name->text())
+                          .text("owner", owner->text())
+                          .date("date", d)
+                          .text("status", status->currentText())
+                          .text("todo", textBox->toPlainText())
+                          .replace();
+            !st)
+            return failed(st.error());
+        reload((*recnos)[std::size_t(row)]);
+    });
+    connect(del, &QPushButton::clicked, w, [=, this] {
+        const int row = grid->currentRow();
+        if (row < 0 || row >= int(recnos->size())) return;
+        if (!ui_.ask(QStringLiteral("Delete this To Do?"), QStringLiteral("To Do"), 1)) return;
+        if (auto st = todo->go((*recnos)[std::size_t(row)]); !st) return failed(st.error());
+        if (auto st = todo->markDeleted(); !st) return failed(st.error());
+        reload(0);
+        if (!recnos->empty()) {
+            grid->selectRow(0);
+            show(0);
+        }
+    });
+    reload(0);
+    if (!recnos->empty()) {
+        grid->selectRow(0);
+        show(0);
     }
-    grid->resizeColumnsToContents();
-    return grid;
+    return w;
 }
 
 }  // namespace workspace
