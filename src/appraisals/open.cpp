@@ -86,6 +86,8 @@ public:
         if (!multi_) XB_TRY(mendIndex(path, cdx, s.name));
         auto t = Table::open(path, mode);
         if (!t) return t.error();
+        // Records flagged deleted are invisible everywhere in the program.
+        (*t)->setDeletedHidden(true);
         if (*s.order) {
             // A tag the table lacks leaves it in record order rather than failing the opening.
             if (auto st = (*t)->setOrder(s.order, s.descending ? std::optional<bool>(true) : std::nullopt);

@@ -80,7 +80,7 @@ xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::p
     store::RecordWriter to(**target);
     for (const auto &f : labelFields()) to.text(f.field, from.text(f.field).value_or({}));
     XB_TRY((*target)->eof() ? to.append() : to.replace());
-    ui.notice(QStringLiteral("These label values set as default for future appraisals....."), 2);
+    ui.notice(QStringLiteral("These label values set as default for future appraisals....."), 3);
     return {};
 }
 

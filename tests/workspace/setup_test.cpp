@@ -10,6 +10,7 @@
 #include "workspace/setup.h"
 #include "workspace/stats.h"
 #include "workspace/refresh.h"
+#include "workspace/labelsets.h"
 #include "workspace/attachments.h"
 
 namespace fs = std::filesystem;
@@ -146,4 +147,46 @@ TEST_F(SetupTest, ComparablesAreCountedBySerialNumber)
     EXPECT_GT(expected, 0);
     EXPECT_EQ(workspace::comparableCount(comparable, serial), expected);
     EXPECT_EQ(workspace::comparableCount(comparable, -5), 0);
+}
+
+TEST_F(SetupTest, CaptionSetsAreAddedUsedAndTheDefaultKept)
+{
+    xbase::Table &parent = *open.table("field_labels_parent");
+    xbase::Table &child = *open.table("field_labels_child");
+    xbase::Table &labels = *open.table("labels");
+
+    auto refused = workspace::addCaptionSet(parent, child, "  ", ui);
+    ASSERT_TRUE(refused.ok());
+    EXPECT_FALSE(refused->has_value());
+    EXPECT_EQ(ui.events().back().title, "Name Required");
+
+    auto added = workspace::addCaptionSet(parent, child, "Silver", ui);
+    ASSERT_TRUE(added.ok() && added->has_value());
+    auto rows = workspace::captionRows(child, **added).value();
+    ASSERT_EQ(rows.size(), 24u);
+    EXPECT_EQ(rows.front().oldName, "Category");
+    for (const auto &r : rows) {
+        if (r.oldName == "Category") ASSERT_TRUE(workspace::setCaption(child, r.recno, "category").ok());
+        if (r.oldName == "Flex 1") ASSERT_TRUE(workspace::setCaption(child, r.recno, "Hallmark").ok());
+        if (r.oldName == "Inscription") ASSERT_TRUE(workspace::setCaption(child, r.recno, "Inscriptions").ok());
+    }
+    ASSERT_TRUE(store::goFirstRecord(labels).ok());
+    ASSERT_TRUE(store::RecordWriter(labels).text("chap", "Room").replace().ok());
+    ASSERT_TRUE(workspace::useCaptionSet(child, **added, labels, ui).ok());
+    EXPECT_EQ(ui.events().back().title, "Field Labels setup complete");
+    ASSERT_TRUE(store::goFirstRecord(labels).ok());
+    store::RecordReader r(labels);
+    EXPECT_TRUE(r.text("cat").value().trimmed().isEmpty());       // only the field's own name
+    EXPECT_EQ(r.text("flex1").value().trimmed(), "Hallmark");
+    EXPECT_TRUE(r.text("inscript").value().trimmed().isEmpty());  // begins with the field's name
+    EXPECT_TRUE(r.text("chap").value().trimmed().isEmpty());      // the set's empty chapter row applies
+
+    // "Default" stays; another set goes with its rows.
+    auto sets = workspace::captionSets(parent).value();
+    workspace::CaptionSet defaults{0, "Default"};
+    ASSERT_TRUE(workspace::deleteCaptionSet(parent, child, defaults, ui).ok());
+    EXPECT_TRUE(ui.shown("Cannot delete the default labels"));
+    ASSERT_TRUE(workspace::deleteCaptionSet(parent, child, {**added, "Silver"}, ui).ok());
+    EXPECT_EQ(workspace::captionSets(parent)->size(), sets.size() - 1);
+    EXPECT_TRUE(workspace::captionRows(child, **added)->empty());
 }
