@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QPlainTextEdit>
@@ -17,6 +19,7 @@
 
 #include "appraisals/open.h"
 #include "workspace/forms/contactspage.h"
+#include "workspace/labelsets.h"
 #include "platform/desktop.h"
 #include "store/record.h"
 #include "workspace/setup.h"
@@ -290,7 +293,6 @@ QWidget *SetupPage::labelsTab()
     buttons->addWidget(defaults);
     buttons->addWidget(clear);
     layout->addLayout(buttons);
-    layout->addStretch();
     defaults->setEnabled(labels != nullptr);
     clear->setEnabled(labels != nullptr);
     connect(defaults, &QPushButton::clicked, this, [this, labels] {
@@ -300,6 +302,111 @@ QWidget *SetupPage::labelsTab()
         if (auto st = clearLabels(*labels); !st) failed(st.error());
         for (QLineEdit *b : boxes) b->clear();
     });
+    // The field-label library.
+    xbase::Table *parentTable = open_.table("field_labels_parent");
+    xbase::Table *childTable = open_.table("field_labels_child");
+    auto *library = new QHBoxLayout;
+    auto *sets = new QListWidget(w);
+    sets->setMaximumWidth(200);
+    auto *rowsGrid = new QTableWidget(0, 2, w);
+    rowsGrid->setHorizontalHeaderLabels({QStringLiteral("Old Name"), QStringLiteral("New Name")});
+    rowsGrid->horizontalHeader()->setStretchLastSection(true);
+    rowsGrid->verticalHeader()->hide();
+    auto *libButtons = new QVBoxLayout;
+    auto *addSet = new QPushButton(QStringLiteral("Add New"), w);
+    addSet->setToolTip(QStringLiteral("Click here to add a new custom field label library entry"));
+    auto *setName = new QLineEdit(w);
+    setName->setMaxLength(15);
+    setName->setPlaceholderText(QStringLiteral("Name"));
+    setName->hide();
+    auto *saveSet = new QPushButton(QStringLiteral("Save"), w);
+    saveSet->hide();
+    auto *deleteSet = new QPushButton(QStringLiteral("Delete Selected"), w);
+    auto *useSet = new QPushButton(QStringLiteral("Use Selected"), w);
+    for (QWidget *b : std::initializer_list<QWidget *>{addSet, setName, saveSet, deleteSet, useSet}) libButtons->addWidget(b);
+    libButtons->addStretch();
+    auto *libBox = new QGroupBox(QStringLiteral("Field Label Library"), w);
+    auto *libLayout = new QHBoxLayout(libBox);
+    libLayout->addWidget(sets);
+    libLayout->addWidget(rowsGrid, 1);
+    libLayout->addLayout(libButtons);
+    library->addWidget(libBox);
+    layout->addLayout(library, 1);
+    libBox->setEnabled(parentTable && childTable && labels);
+    if (!parentTable || !childTable || !labels) return w;
+
+    auto setList = std::make_shared<std::vector<CaptionSet>>();
+    auto rowList = std::make_shared<std::vector<CaptionRow>>();
+    auto showRows = [=](int at) {
+        const QSignalBlocker block(rowsGrid);
+        rowsGrid->setRowCount(0);
+        rowList->clear();
+        if (at < 0 || at >= int(setList->size())) return;
+        const CaptionSet &set = (*setList)[std::size_t(at)];
+        if (auto r = captionRows(*childTable, set.pk)) *rowList = *r;
+        const bool readOnly = set.name.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0;
+        rowsGrid->setRowCount(int(rowList->size()));
+        for (int k = 0; k < int(rowList->size()); ++k) {
+            auto *old = new QTableWidgetItem((*rowList)[std::size_t(k)].oldName);
+            old->setFlags(old->flags() & ~Qt::ItemIsEditable);
+            auto *nw = new QTableWidgetItem((*rowList)[std::size_t(k)].newName);
+            if (readOnly) nw->setFlags(nw->flags() & ~Qt::ItemIsEditable);
+            rowsGrid->setItem(k, 0, old);
+            rowsGrid->setItem(k, 1, nw);
+        }
+    };
+    auto reloadSets = [=](qint64 select) {
+        const QSignalBlocker block(sets);
+        sets->clear();
+        setList->clear();
+        if (auto all = captionSets(*parentTable)) *setList = *all;
+        int at = setList->empty() ? -1 : 0;
+        for (int k = 0; k < int(setList->size()); ++k) {
+            sets->addItem((*setList)[std::size_t(k)].name);
+            if ((*setList)[std::size_t(k)].pk == select) at = k;
+        }
+        sets->setCurrentRow(at);
+        showRows(at);
+    };
+    connect(sets, &QListWidget::currentRowChanged, w, [showRows](int r) { showRows(r); });
+    connect(rowsGrid, &QTableWidget::cellChanged, w, [=, this](int row, int column) {
+        if (column != 1 || row >= int(rowList->size())) return;
+        if (auto st = setCaption(*childTable, (*rowList)[std::size_t(row)].recno, rowsGrid->item(row, 1)->text()); !st)
+            failed(st.error());
+    });
+    auto adding = [=](bool on) {
+        for (QWidget *x : std::initializer_list<QWidget *>{sets, rowsGrid, deleteSet, useSet, addSet}) x->setEnabled(!on);
+        setName->setVisible(on);
+        saveSet->setVisible(on);
+    };
+    connect(addSet, &QPushButton::clicked, w, [=] {
+        setName->clear();
+        adding(true);
+        setName->setFocus();
+    });
+    connect(saveSet, &QPushButton::clicked, w, [=, this] {
+        auto pk = addCaptionSet(*parentTable, *childTable, setName->text(), ui_);
+        if (!pk) return failed(pk.error());
+        if (!pk->has_value()) return;  // a name is needed first
+        adding(false);
+        reloadSets(**pk);
+    });
+    connect(deleteSet, &QPushButton::clicked, w, [=, this] {
+        const int at = sets->currentRow();
+        if (at < 0 || at >= int(setList->size())) return;
+        if (auto st = deleteCaptionSet(*parentTable, *childTable, (*setList)[std::size_t(at)], ui_); !st)
+            failed(st.error());
+        reloadSets(setList->empty() ? 0 : (*setList)[0].pk);
+    });
+    connect(useSet, &QPushButton::clicked, w, [=, this] {
+        const int at = sets->currentRow();
+        if (at < 0 || at >= int(setList->size())) return;
+        if (auto st = useCaptionSet(*childTable, (*setList)[std::size_t(at)].pk, *labels, ui_); !st)
+            return failed(st.error());
+        for (std::size_t k = 0; k < boxes.size(); ++k)
+            boxes[k]->setText(readText(labels, labelFields()[k].field));
+    });
+    reloadSets(0);
     return w;
 }
 
