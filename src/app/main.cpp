@@ -272,7 +272,7 @@ int main(int argc, char *argv[])
         adminOnly([&] {
             admin::Appraisers appraisers(session.sharedFolder());
             QString pictures;
-            if (xbase::Table *prefs = current.table("preferences"); prefs && store::goFirstRecord(*prefs) && !prefs->eof())
+            if (xbase::Table *prefs = current.table("preferences"); store::onFirstRecord(prefs))
                 pictures = store::RecordReader(*prefs).text("img_loc").value_or({}).trimmed();
             admin::AppraiserForm form(appraisers, ui, current.table("object"), pictures, window);
             form.exec();

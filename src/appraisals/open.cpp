@@ -194,7 +194,7 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
     auto openOwn = [&]() -> xbase::Status {
         auto prefsFlag = [&](const char *f) {
             Table *p = into.table("preferences");
-            return p && store::goFirstRecord(*p) && !p->eof() && store::RecordReader(*p).logical(f).value_or(false);
+            return store::onFirstRecord(p) && store::RecordReader(*p).logical(f).value_or(false);
         };
         auto objectsOrder = [&]() -> const char * {
             return appraisals::objectOrder(prefsFlag("use_sort"), prefsFlag("use_number"));

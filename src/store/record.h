@@ -66,6 +66,9 @@ private:
 // their first record, whatever the deleted switch or an order says. End of file
 // when the table is empty.
 xbase::Status goFirstRecord(xbase::Table &table);
+// For one-record tables that may be missing: true when the table is there and
+// positioned on its first record.
+inline bool onFirstRecord(xbase::Table *table) { return table && goFirstRecord(*table) && !table->eof(); }
 
 // Conversions shared with other readers of tables.
 QDate toQDate(xbase::Date d);

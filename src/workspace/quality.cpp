@@ -22,7 +22,7 @@ QString trimEnd(QString s)
 
 bool flag(Table *t, const char *field)
 {
-    return t && store::goFirstRecord(*t) && !t->eof() && store::RecordReader(*t).logical(field).value_or(false);
+    return store::onFirstRecord(t) && store::RecordReader(*t).logical(field).value_or(false);
 }
 
 struct Level {
@@ -168,7 +168,7 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
                 XB_TRY(objects->go(o.recno));
                 XB_TRY(strip(*objects, fields, std::size(fields)));
             }
-            if (Table *c = open.table("customer"); c && store::goFirstRecord(*c) && !c->eof()) {
+            if (Table *c = open.table("customer"); store::onFirstRecord(c)) {
                 static const char *memos[] = {"addendum1", "addendum2", "biblio", "addendum3", "resources"};
                 XB_TRY(strip(*c, memos, std::size(memos)));
             }
@@ -189,7 +189,7 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
                        .text("error", i.error.left(150))
                        .append());
     }
-    if (Table *c = open.table("customer"); c && store::goFirstRecord(*c) && !c->eof())
+    if (Table *c = open.table("customer"); store::onFirstRecord(c))
         XB_TRY(store::RecordWriter(*c).date("last_ver", clock.today()).replace());
 
     if (issues.empty())

@@ -12,7 +12,7 @@ Statistics statistics(appraisals::OpenAppraisal &open)
 {
     Statistics s;
     QString appId;
-    if (xbase::Table *c = open.table("customer"); c && store::goFirstRecord(*c) && !c->eof())
+    if (xbase::Table *c = open.table("customer"); store::onFirstRecord(c))
         appId = store::RecordReader(*c).text("customerid").value_or({}).trimmed();
     qint64 bytes = 0;
     auto picture = [&](const QString &path) {

@@ -101,7 +101,7 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         makerFolder_ = r.text("m_img_loc").value_or({});
         topFolder_ = r.text("m_timg_loc").value_or({});
     }
-    if (preferences_ && store::goFirstRecord(*preferences_) && !preferences_->eof())
+    if (store::onFirstRecord(preferences_))
         printBanner_->setChecked(store::RecordReader(*preferences_).logical("p_banner").value_or(false));
     showBanner();
 
@@ -185,7 +185,7 @@ bool CompanyForm::save()
             .text("m_timg_loc", topFolder_);
         st = (*company)->eof() ? w.append() : w.replace();
     }
-    if (st && preferences_ && store::goFirstRecord(*preferences_) && !preferences_->eof())
+    if (st && store::onFirstRecord(preferences_))
         st = store::RecordWriter(*preferences_).logical("p_banner", printBanner_->isChecked()).replace();
     if (!st) {
         ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,

@@ -70,7 +70,7 @@ const ClientField *findField(const std::string &name)
 ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *parent)
     : QWidget(parent), customer_(customer)
 {
-    const bool ok = customer_ && store::goFirstRecord(*customer_) && !customer_->eof();
+    const bool ok = store::onFirstRecord(customer_);
     std::optional<store::RecordReader> r;
     if (ok) r.emplace(*customer_);
     auto text = [&](const char *f) { return r ? r->text(f).value_or({}).trimmed() : QString(); };
@@ -192,7 +192,7 @@ QString ClientPage::todoText() const { return todo_->text(); }
 bool ClientPage::commit(const std::string &name)
 {
     const ClientField *f = findField(name);
-    if (!f || !customer_ || !store::goFirstRecord(*customer_) || customer_->eof()) return false;
+    if (!f || !store::onFirstRecord(customer_)) return false;
     QWidget *w = fields_.at(name);
     store::RecordWriter out(*customer_);
     switch (f->kind) {

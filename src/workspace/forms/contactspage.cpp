@@ -72,7 +72,7 @@ std::vector<Tab> tabs()
 
 ContactsPage::ContactsPage(xbase::Table *customer, QWidget *parent) : QTabWidget(parent), customer_(customer)
 {
-    const bool ok = customer_ && store::goFirstRecord(*customer_) && !customer_->eof();
+    const bool ok = store::onFirstRecord(customer_);
     for (const Tab &tab : tabs()) {
         auto *scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
@@ -114,7 +114,7 @@ bool ContactsPage::eventFilter(QObject *watched, QEvent *event)
 
 bool ContactsPage::commit(const std::string &name)
 {
-    if (!customer_ || !store::goFirstRecord(*customer_) || customer_->eof()) return false;
+    if (!store::onFirstRecord(customer_)) return false;
     QWidget *w = fields_.at(name);
     const QString value = qobject_cast<QLineEdit *>(w) ? static_cast<QLineEdit *>(w)->text()
                                                        : static_cast<QPlainTextEdit *>(w)->toPlainText();

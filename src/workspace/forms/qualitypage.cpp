@@ -27,7 +27,7 @@ QualityPage::QualityPage(appraisals::OpenAppraisal &open, QString appraiser, pla
     auto *box = new QGroupBox(QStringLiteral("Quality check"), this);
     auto *bl = new QVBoxLayout(box);
     QString chapter = QStringLiteral("Chapter"), category = QStringLiteral("Category");
-    if (xbase::Table *labels = open_.table("labels"); labels && store::goFirstRecord(*labels) && !labels->eof()) {
+    if (xbase::Table *labels = open_.table("labels"); store::onFirstRecord(labels)) {
         store::RecordReader r(*labels);
         if (auto v = r.text("chap").value_or({}).trimmed(); !v.isEmpty()) chapter = v;
         if (auto v = r.text("cat").value_or({}).trimmed(); !v.isEmpty()) category = v;
@@ -78,7 +78,7 @@ void QualityPage::showEvent(QShowEvent *event)
 void QualityPage::showLastChecked()
 {
     QDate last;
-    if (xbase::Table *c = open_.table("customer"); c && store::goFirstRecord(*c) && !c->eof())
+    if (xbase::Table *c = open_.table("customer"); store::onFirstRecord(c))
         last = store::RecordReader(*c).date("last_ver").value_or({});
     lastChecked_->setText(QStringLiteral("Last checked on ") +
                           (last.isValid() ? last.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("Never")));

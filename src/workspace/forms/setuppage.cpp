@@ -31,13 +31,13 @@ namespace {
 
 QString readText(xbase::Table *t, const char *field)
 {
-    if (!t || !store::goFirstRecord(*t) || t->eof()) return {};
+    if (!store::onFirstRecord(t)) return {};
     return store::RecordReader(*t).text(field).value_or({}).trimmed();
 }
 
 bool readFlag(xbase::Table *t, const char *field)
 {
-    return t && store::goFirstRecord(*t) && !t->eof() && store::RecordReader(*t).logical(field).value_or(false);
+    return store::onFirstRecord(t) && store::RecordReader(*t).logical(field).value_or(false);
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ QLineEdit *SetupPage::text(xbase::Table *t, const char *field, int maxLength)
     if (maxLength) e->setMaxLength(maxLength);
     e->setEnabled(t != nullptr);
     connect(e, &QLineEdit::editingFinished, this, [this, t, field, e] {
-        if (!t || !store::goFirstRecord(*t) || t->eof()) return;
+        if (!store::onFirstRecord(t)) return;
         if (auto st = store::RecordWriter(*t).text(field, e->text()).replace(); !st) failed(st.error());
     });
     return e;
@@ -77,7 +77,7 @@ QCheckBox *SetupPage::check(xbase::Table *t, const char *field, const QString &c
     c->setChecked(readFlag(t, field));
     c->setEnabled(t != nullptr);
     connect(c, &QCheckBox::toggled, this, [this, t, field](bool on) {
-        if (!t || !store::goFirstRecord(*t) || t->eof()) return;
+        if (!store::onFirstRecord(t)) return;
         if (auto st = store::RecordWriter(*t).logical(field, on).replace(); !st) failed(st.error());
     });
     return c;
@@ -98,7 +98,7 @@ QWidget *SetupPage::informationTab()
     auto isOther = [](const QString &t) { return t.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0; };
     other->setEnabled(prefs && isOther(type->currentText()));
     connect(type, &QComboBox::currentTextChanged, this, [this, prefs, other, isOther](const QString &t) {
-        if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+        if (!store::onFirstRecord(prefs)) return;
         store::RecordWriter wr(*prefs);
         wr.text("appr_type", t);
         // The free text belongs to "Other" only.
@@ -132,12 +132,12 @@ QWidget *SetupPage::informationTab()
         d->setMinimumDate(QDate(1900, 1, 1));
         d->setSpecialValueText(QStringLiteral(" "));
         QDate v;
-        if (customer && store::goFirstRecord(*customer) && !customer->eof())
+        if (store::onFirstRecord(customer))
             v = store::RecordReader(*customer).date(field).value_or({});
         d->setDate(v.isValid() ? v : d->minimumDate());
         d->setEnabled(customer != nullptr);
         connect(d, &QDateEdit::editingFinished, this, [this, customer, field, d] {
-            if (!customer || !store::goFirstRecord(*customer) || customer->eof()) return;
+            if (!store::onFirstRecord(customer)) return;
             const QDate value = d->date() == d->minimumDate() ? QDate() : d->date();
             if (auto st = store::RecordWriter(*customer).date(field, value).replace(); !st) failed(st.error());
         });
@@ -157,7 +157,7 @@ QWidget *SetupPage::informationTab()
         const QString pictures = platform::ShellFolders::system().pictures;
         auto choice = ui_.folder(QStringLiteral("Select Image Folder"), pictures);
         const QString value = choice && !choice->trimmed().isEmpty() ? *choice : pictures;
-        if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+        if (!store::onFirstRecord(prefs)) return;
         if (auto st = store::RecordWriter(*prefs).text("img_loc", value).replace(); !st)
             failed(st.error());
         else
@@ -198,7 +198,7 @@ QWidget *SetupPage::informationTab()
     }
     appraiser->setCurrentText(readText(prefs, "appraiser"));
     connect(appraiser, &QComboBox::currentTextChanged, this, [this, prefs](const QString &name) {
-        if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+        if (!store::onFirstRecord(prefs)) return;
         if (auto st = store::RecordWriter(*prefs).text("appraiser", name).replace(); !st) failed(st.error());
     });
     auto *who = new QFormLayout;
@@ -252,7 +252,7 @@ QWidget *SetupPage::appraisersTab()
         form->addRow(QStringLiteral("Appraiser %1").arg(i + 1), row);
         const char *field = sigs[i];
         auto store = [this, prefs, field, path](const QString &value) {
-            if (!prefs || !store::goFirstRecord(*prefs) || prefs->eof()) return;
+            if (!store::onFirstRecord(prefs)) return;
             if (auto st = store::RecordWriter(*prefs).text(field, value).replace(); !st)
                 failed(st.error());
             else

@@ -21,7 +21,7 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     : QWidget(parent, Qt::Window)
 {
     bool items = false;
-    if (xbase::Table *prefs = open.table("preferences"); prefs && store::goFirstRecord(*prefs) && !prefs->eof())
+    if (xbase::Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
         items = store::RecordReader(*prefs).logical("p_itm_obj").value_or(false);
     setWindowTitle(caption(appraiser, open.global, false));
     setAutoFillBackground(true);
@@ -51,7 +51,7 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             page = new SetupPage(open, root, ui, stack_);
         } else if (i == 7) {
             QString folder;
-            if (xbase::Table *prefs = open.table("preferences"); prefs && store::goFirstRecord(*prefs) && !prefs->eof())
+            if (xbase::Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
                 folder = store::RecordReader(*prefs).text("img_loc").value_or({}).trimmed();
             page = new AttachPage(open.table("attach"), ui, folder, stack_);
         } else if (i == 9) {
