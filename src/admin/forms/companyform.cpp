@@ -56,8 +56,12 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         checks_[f.field] = c;
         grid->addWidget(c);
     }
-    // Logins are always on in multi-user mode.
-    checks_.at("uselog")->setEnabled(!multiUser);
+    // Logins are always on in multi-user mode. The login itself is not built yet:
+    // the switch cannot be turned on until it is, so it never promises a login
+    // that is not asked for.
+    checks_.at("uselog")->setEnabled(false);
+    checks_.at("uselog")->setToolTip(multiUser ? QStringLiteral("Logins are always on in multi-user mode")
+                                               : QStringLiteral("Not available yet"));
     auto *makerFolder = new QPushButton(QStringLiteral("Choose Folder where images of artist/maker…"), switches);
     auto *topFolder = new QPushButton(QStringLiteral("Choose top level images folder"), switches);
     grid->addWidget(makerFolder);
