@@ -13,6 +13,8 @@
 #include "admin/errorlog.h"
 #include "admin/forms/appraiserform.h"
 #include "admin/forms/companyform.h"
+#include "admin/forms/loginform.h"
+#include "admin/login.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
@@ -134,7 +136,33 @@ int main(int argc, char *argv[])
     }
 
     showSplash();
-    // Logins come with the users' part of the program; until then uselog is not acted on.
+
+    // The login: always in multi-user mode, in single-user mode when the company
+    // record asks for it. Cancelling ends the program. Where no account with a
+    // password exists there is nobody to log in as, and the start goes on.
+    bool userAdmin = !session.multi;
+    QString loginName;
+    if ((session.multi || session.useLogin) && admin::hasAccounts(session.sharedFolder(), session.multi)) {
+        admin::LoginForm login(session.sharedFolder(), session.multi, ui);
+        if (login.exec() != QDialog::Accepted || !login.result()) return 0;
+        const admin::LoginResult who = *login.result();
+        loginName = who.userId;
+        if (session.multi) {
+            userAdmin = who.admin;
+            session.appraiserName = who.name;
+            session.appraiserFirstName = who.name.section(QLatin1Char(' '), 0, 0);
+            (void)admin::logSignIn(session.sharedFolder(), who, clock);
+            // The user's own last appraisal, or Sample (remembered as theirs).
+            const QString own = who.lastdb.isEmpty() ? QStringLiteral("Sample") : who.lastdb;
+            if (own.compare(session.global, Qt::CaseInsensitive) != 0) {
+                current.closeAll();
+                auto opened = appraisals::openAppraisal(session.dataFolder, own, true, ui, current, loginName);
+                if (opened && opened->outcome == appraisals::OpenResult::Outcome::Opened) session.global = current.global;
+            }
+            if (who.lastdb.isEmpty())
+                (void)appraisals::rememberLastAppraisal(session.dataFolder, QStringLiteral("Sample"), true, loginName);
+        }
+    }
 
     // Commands built so far; the menu shows the others disabled.
     bool shuttingDown = false;
@@ -220,7 +248,7 @@ int main(int argc, char *argv[])
         }
         session.global = current.global;
         ui.notice(QStringLiteral("Opening %1 appraisal, one moment please...").arg(session.global), 2);
-        platform::check(appraisals::recordOpened(session.dataFolder, session.global, session.multi, QString(),
+        platform::check(appraisals::recordOpened(session.dataFolder, session.global, session.multi, loginName,
                                                  clock.now()),
                         "lastopen");
         if (window) window->setWindowTitle(shell::mainCaption(session.cloud, session.global));
@@ -228,8 +256,7 @@ int main(int argc, char *argv[])
                                  QString::fromStdString(session.dataFolder.string()));
         openWorkspace();
     };
-    // Without logins every user of a shared installation counts as no administrator.
-    const bool userAdmin = !session.multi;
+    // In multi-user mode only an administrator's login opens these.
     auto adminOnly = [&](const std::function<void()> &run) {
         if (userAdmin) {
             run();
@@ -250,6 +277,7 @@ int main(int argc, char *argv[])
             o.picturesFolder = platform::ShellFolders::system().pictures.toStdString();
             o.multiUser = session.multi;
             o.appraiserName = session.appraiserName;
+            o.appraiserLogin = loginName;
             // Creation opens the tables of the new appraisal itself; ours are closed first.
             closeWorkspace();
             current.closeAll();
@@ -279,7 +307,7 @@ int main(int argc, char *argv[])
         });
     });
 
-    shell::MainWindow w(commands, session.multi, !session.multi);
+    shell::MainWindow w(commands, session.multi, userAdmin);
     window = &w;
     mainWindow = &w;
     w.setWindowTitle(shell::mainCaption(session.cloud, session.global));

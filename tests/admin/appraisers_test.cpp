@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "admin/appraisers.h"
+#include "admin/login.h"
 #include "store/install.h"
 #include "store/password.h"
 #include "store/record.h"
@@ -98,4 +99,51 @@ TEST(Appraisers, AddSavePasswordAndDeleteWithReassignment)
     EXPECT_EQ(appraisersOf(root / "sample" / "object.dbf"), QStringList({"Pat Example"}));
     EXPECT_EQ(appraisersOf(root / "other" / "object.dbf"), QStringList({"Jane Roe"}));
     for (const auto &a : *appraisers.list()) EXPECT_NE(a.text.at("name"), "Jane Roe");
+}
+
+TEST(Login, AccountsOfBothModesAgainstTheirHashes)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    const fs::path shared = root / "sharedfiles";
+    EXPECT_FALSE(admin::hasAccounts(shared, false));  // no built-in login
+    {
+        auto t = xbase::Table::open(shared / "login.dbf");
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("userid", "pat").text("password", store::hashPassword("Tr0ut!")).text("name", "Pat").append().ok());
+        // An older installation's clear text still logs in.
+        ASSERT_TRUE(store::RecordWriter(**t).text("userid", "old").text("password", "plain").append().ok());
+    }
+    EXPECT_TRUE(admin::hasAccounts(shared, false));
+    const struct {
+        const char *user, *password;
+        bool ok;
+    } cases[] = {{"PAT", "Tr0ut!", true}, {"pat", "tr0ut!", false}, {"nobody", "Tr0ut!", false},
+                 {"old", "plain", true}, {"pat", "", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        auto who = admin::checkLogin(shared, false, c.user, c.password);
+        ASSERT_TRUE(who.ok());
+        EXPECT_EQ(who->has_value(), c.ok);
+    }
+
+    admin::Appraisers appraisers(shared);
+    auto rec = appraisers.add();
+    ASSERT_TRUE(rec.ok());
+    admin::Appraiser a;
+    a.recno = *rec;
+    a.text["name"] = "Jane Roe";
+    a.text["username"] = "jroe";
+    a.admin = true;
+    ASSERT_TRUE(appraisers.save(a, "s3cret", "s3cret").ok());
+    auto who = admin::checkLogin(shared, true, "JROE", "s3cret");
+    ASSERT_TRUE(who.ok() && who->has_value());
+    EXPECT_EQ((*who)->name, "Jane Roe");
+    EXPECT_TRUE((*who)->admin);
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(8, 0)));
+    ASSERT_TRUE(admin::logSignIn(shared, **who, clock).ok());
+    auto log = xbase::Table::open(shared / "auditlogin.dbf", xbase::OpenMode::ReadOnly);
+    ASSERT_TRUE(log.ok());
+    EXPECT_EQ((*log)->recordCount(), 1u);
 }

@@ -56,12 +56,8 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         checks_[f.field] = c;
         grid->addWidget(c);
     }
-    // Logins are always on in multi-user mode. The login itself is not built yet:
-    // the switch cannot be turned on until it is, so it never promises a login
-    // that is not asked for.
-    checks_.at("uselog")->setEnabled(false);
-    checks_.at("uselog")->setToolTip(multiUser ? QStringLiteral("Logins are always on in multi-user mode")
-                                               : QStringLiteral("Not available yet"));
+    // Logins are always on in multi-user mode.
+    checks_.at("uselog")->setEnabled(!multiUser);
     auto *makerFolder = new QPushButton(QStringLiteral("Choose Folder where images of artist/maker…"), switches);
     auto *topFolder = new QPushButton(QStringLiteral("Choose top level images folder"), switches);
     grid->addWidget(makerFolder);
@@ -112,7 +108,8 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
     connect(checks_.at("uselog"), &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             ui_.message({QStringLiteral("The next time Curavel starts it will ask for a login.  Logins are set up from "
-                                        "the Setup menu; there is no built-in login or password."),
+                                        "the Setup menu; there is no built-in login or password, and until a login "
+                                        "is set up Curavel starts without asking."),
                          QStringLiteral("Default login and password"), platform::Icon::Information,
                          platform::Buttons::Ok, 0, 0});
     });

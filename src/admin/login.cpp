@@ -1,0 +1,66 @@
+#include "admin/login.h"
+
+#include "store/password.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace admin {
+
+namespace {
+
+const char *tableOf(bool multi) { return multi ? "appraiserinfo.dbf" : "login.dbf"; }
+const char *userField(bool multi) { return multi ? "username" : "userid"; }
+
+}  // namespace
+
+xbase::Result<std::optional<LoginResult>> checkLogin(const std::filesystem::path &shared, bool multi,
+                                                     const QString &userId, const QString &password)
+{
+    auto t = xbase::Table::open(shared / tableOf(multi), xbase::OpenMode::ReadOnly);
+    if (!t) return t.error();
+    (*t)->setDeletedHidden(true);
+    XB_TRY((*t)->goTop());
+    while (!(*t)->eof()) {
+        store::RecordReader r(**t);
+        const QString user = r.text(userField(multi)).value_or({}).trimmed();
+        if (!user.isEmpty() && user.compare(userId.trimmed(), Qt::CaseInsensitive) == 0) {
+            const QString stored = r.text("password").value_or({}).trimmed();
+            if (stored.isEmpty() || !store::checkPassword(stored, password.trimmed())) return std::optional<LoginResult>();
+            LoginResult who;
+            who.userId = user;
+            who.name = r.text("name").value_or({}).trimmed();
+            if (multi) {
+                who.admin = r.logical("admin").value_or(false);
+                who.lastdb = r.text("lastdb").value_or({}).trimmed();
+            }
+            return std::optional<LoginResult>(who);
+        }
+        XB_TRY((*t)->skip(1));
+    }
+    return std::optional<LoginResult>();
+}
+
+bool hasAccounts(const std::filesystem::path &shared, bool multi)
+{
+    auto t = xbase::Table::open(shared / tableOf(multi), xbase::OpenMode::ReadOnly);
+    if (!t) return false;
+    (*t)->setDeletedHidden(true);
+    if (!(*t)->goTop()) return false;
+    while (!(*t)->eof()) {
+        store::RecordReader r(**t);
+        if (!r.text(userField(multi)).value_or({}).trimmed().isEmpty() &&
+            !r.text("password").value_or({}).trimmed().isEmpty())
+            return true;
+        if (!(*t)->skip(1)) break;
+    }
+    return false;
+}
+
+xbase::Status logSignIn(const std::filesystem::path &shared, const LoginResult &who, const platform::Clock &clock)
+{
+    auto t = xbase::Table::open(shared / "auditlogin.dbf", xbase::OpenMode::Shared);
+    if (!t) return t.error();
+    return store::RecordWriter(**t).dateTime("datetime", clock.now()).text("username", who.userId).text("name", who.name).append();
+}
+
+}  // namespace admin

@@ -1,0 +1,33 @@
+// The login at start: single-user accounts in sharedfiles/login.dbf, multi-user
+// accounts in appraiserinfo.dbf. Passwords are compared with their salted hashes.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <optional>
+
+#include "platform/clock.h"
+#include "xbase/error.h"
+
+namespace admin {
+
+struct LoginResult {
+    QString userId;
+    QString name;       // the appraiser's name (multi-user) or the login's display name
+    bool admin = false; // multi-user administrator
+    QString lastdb;     // multi-user: the appraisal the user worked in last
+};
+
+inline const QString kLoginFailed = QStringLiteral("The user name or password is incorrect. Please try again.");
+
+// The account, or nothing when the user ID is unknown or the password wrong.
+xbase::Result<std::optional<LoginResult>> checkLogin(const std::filesystem::path &sharedFolder, bool multiUser,
+                                                     const QString &userId, const QString &password);
+
+// Whether any account could be logged in to (one with a user ID and a password).
+bool hasAccounts(const std::filesystem::path &sharedFolder, bool multiUser);
+
+// Multi-user sign-ins are logged (auditlogin).
+xbase::Status logSignIn(const std::filesystem::path &sharedFolder, const LoginResult &who, const platform::Clock &clock);
+
+}  // namespace admin
