@@ -222,6 +222,9 @@ int main(int argc, char *argv[])
         if (!current.table("object")) return;
         const QString who = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
         workspaceForm = new workspace::WorkspaceForm(current, who, session.dataFolder, ui, window);
+        // Below the menu and the toolbar, so that both stay within reach.
+        if (window && window->centralWidget())
+            workspaceForm->move(window->centralWidget()->mapToGlobal(QPoint(0, 0)));
         workspaceForm->show();
         workspaceForm->raise();
     };

@@ -9,6 +9,8 @@
 #include "admin/company.h"
 #include "admin/forms/appraiserform.h"
 #include "admin/forms/companyform.h"
+#include "admin/forms/loginform.h"
+#include "store/password.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -83,4 +85,29 @@ TEST(AppraiserForm, AddsSavesAndRefusesDifferentPasswords)
     again.show();
     const QByteArray dir = qgetenv("CURAVEL_SHOTS");
     if (!dir.isEmpty()) again.grab().save(QString::fromUtf8(dir) + "/appraiser_form.png");
+}
+
+TEST(LoginForm, AWrongPasswordEmptiesTheBoxesAndTheRightOneLogsIn)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    {
+        auto t = xbase::Table::open(root / "sharedfiles" / "login.dbf");
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("userid", "pat").text("password", store::hashPassword("trout")).append().ok());
+    }
+    platform::ScriptedUi ui;
+    admin::LoginForm form(root / "sharedfiles", false, ui);
+    form.userBox()->setText("pat");
+    form.passwordBox()->setText("wrong");
+    form.tryLogin();
+    EXPECT_TRUE(ui.shown(admin::kLoginFailed));
+    EXPECT_TRUE(form.userBox()->text().isEmpty());
+    EXPECT_FALSE(form.result());
+    form.userBox()->setText("PAT");
+    form.passwordBox()->setText("trout");
+    form.tryLogin();
+    ASSERT_TRUE(form.result());
+    EXPECT_EQ(form.result()->userId, "pat");
 }

@@ -48,6 +48,7 @@ void LoginForm::tryLogin()
     ui_.notice(who ? kLoginFailed : QString::fromStdString(who.error().text()), 1.5);
     user_->clear();
     password_->clear();
+    activateWindow();
     user_->setFocus();
 }
 
