@@ -101,6 +101,8 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
     auto build = [&](const ClientField *list, std::size_t n, const QString &title) {
         auto *box = new QGroupBox(title, this);
         auto *form = new QFormLayout(box);
+        form->setVerticalSpacing(3);
+        form->setContentsMargins(6, 4, 6, 4);
         for (std::size_t i = 0; i < n; ++i) {
             const ClientField &f = list[i];
             QWidget *w = nullptr;
@@ -152,7 +154,7 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
             }
             case Kind::Memo: {
                 auto *m = new QPlainTextEdit(r ? r->text(f.name).value_or({}) : QString(), box);
-                m->setMaximumHeight(54);
+                m->setMaximumHeight(44);
                 // Written when the box is left, not at every key: a memo that grows is
                 // stored anew at the end of the memo file.
                 m->installEventFilter(this);

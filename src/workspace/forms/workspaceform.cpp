@@ -34,8 +34,10 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
                                  "{ background: rgb(208,241,249); }"));
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
     auto *bar = new QHBoxLayout;
-    bar->setSpacing(2);
+    bar->setSpacing(0);
     stack_ = new QStackedWidget(this);
     const auto list = pages(items);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -68,10 +70,12 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     bar->addStretch();
     auto *timer = new QPushButton(QStringLiteral("Timer"), this);
     timer->setEnabled(false);
+    timer->setStyleSheet(QStringLiteral("padding: 2px 6px"));
     timer->setToolTip(QStringLiteral("Not available yet"));
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     bar->addWidget(timer);
     bar->addWidget(close);
+    close->setStyleSheet(QStringLiteral("padding: 2px 6px"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     layout->addLayout(bar);
     layout->addWidget(stack_, 1);
@@ -82,8 +86,8 @@ void WorkspaceForm::showPage(int index)
 {
     // The chosen page's caption in blue and bold; the others black.
     for (std::size_t i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setStyleSheet(int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold")
-                                                   : QStringLiteral("color: black; font-weight: normal"));
+        buttons_[i]->setStyleSheet(int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold; padding: 2px 3px")
+                                                   : QStringLiteral("color: black; font-weight: normal; padding: 2px 3px"));
     stack_->setCurrentIndex(index);
 }
 
