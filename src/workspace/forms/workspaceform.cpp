@@ -80,6 +80,14 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     layout->addLayout(bar);
     layout->addWidget(stack_, 1);
     showPage(0);
+    // Resizable (the layouts stretch every control) only when the company asks
+    // for it; otherwise the window keeps its size.
+    xbase::Table *company = open.table("company");
+    const bool resizable = store::onFirstRecord(company) && store::RecordReader(*company).logical("resize").value_or(false);
+    if (!resizable) {
+        adjustSize();
+        setFixedSize(size().expandedTo(QSize(1018, 678)));
+    }
 }
 
 void WorkspaceForm::showPage(int index)
