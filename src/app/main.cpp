@@ -89,8 +89,7 @@ int main(int argc, char *argv[])
     platform::QtUi ui;
     platform::SystemClock clock;
     shell::CommandRegistry commands;
-    QWidget *mainWindow = nullptr;
-    bool multiUser = false;
+    shell::MainWindow *window = nullptr;
 
     // The global error handler. Until the data folder is known there is no log to
     // write to, and errors go to standard error.
@@ -108,13 +107,12 @@ int main(int argc, char *argv[])
     auto prepared = startup.prepare(store::resolveDataFolder());
     if (!prepared) return 1;
     shell::Session session = *prepared;
-    multiUser = session.multi;
 
     errorLog = std::make_unique<admin::ErrorLog>(session.sharedFolder(), clock);
     errorHandler = std::make_unique<admin::ErrorHandler>(
         *errorLog,
         [&](const admin::ErrorReport &e, const admin::ErrorHandler::Email &email) {
-            return admin::ErrorForm::ask(e, email, multiUser, mainWindow);
+            return admin::ErrorForm::ask(e, email, session.multi, window);
         },
         [](const QUrl &url) { platform::openUrl(url); },
         [&commands] { commands.run(QStringLiteral("shutdown")); });
@@ -166,7 +164,6 @@ int main(int argc, char *argv[])
 
     // Commands built so far; the menu shows the others disabled.
     bool shuttingDown = false;
-    shell::MainWindow *window = nullptr;
     auto saveState = [&] {
         if (window) {
             if (auto st = shell::saveWindowState(session, placementOf(*window)); !st)
@@ -205,7 +202,7 @@ int main(int argc, char *argv[])
                 ui.message({QStringLiteral("Email not sent........"), QStringLiteral("Message not sent"),
                             platform::Icon::Information, platform::Buttons::Ok, 0, 0});
         };
-        admin::ErrorLogForm form(*errorLog, ui, emailLog, mainWindow);
+        admin::ErrorLogForm form(*errorLog, ui, emailLog, window);
         form.exec();
     });
 
@@ -312,7 +309,6 @@ int main(int argc, char *argv[])
 
     shell::MainWindow w(commands, session.multi, userAdmin);
     window = &w;
-    mainWindow = &w;
     w.setWindowTitle(shell::mainCaption(session.cloud, session.global));
     w.setWindowIcon(shell::picture(QStringLiteral("curavellogo"), 64));
     w.setMinimumSize(640, 480);
