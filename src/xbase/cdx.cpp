@@ -891,26 +891,32 @@ Status CdxFile::loadLeaf(Cursor &c, std::uint32_t leaf, const Tag &t)
     return {};
 }
 
+// The leftmost or rightmost leaf of a tag.
+Result<std::uint32_t> CdxFile::edgeLeaf(const Tag &t, bool leftmost)
+{
+    std::uint32_t off = t.root;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto n = node(off, t);
+        if (!n) return n.error();
+        if ((*n)->leaf()) return off;
+        if ((*n)->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
+        off = leftmost ? (*n)->children.front() : (*n)->children.back();
+    }
+    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+}
+
 Status CdxFile::first(int tag, Cursor &c)
 {
     const Tag &t = tagOf(tag);
     c = Cursor{};
     c.tag = tag;
-    std::uint32_t off = t.root;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto n = node(off, t);
-        if (!n) return n.error();
-        if ((*n)->leaf()) {
-            XB_TRY(loadLeaf(c, off, t));
-            c.index = 0;
-            while (c.entries.empty() && c.right != kNone) XB_TRY(loadLeaf(c, c.right, t));
-            if (c.entries.empty()) c.index = -1;
-            return {};
-        }
-        if ((*n)->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
-        off = (*n)->children.front();
-    }
-    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+    auto leaf = edgeLeaf(t, true);
+    if (!leaf) return leaf.error();
+    XB_TRY(loadLeaf(c, *leaf, t));
+    c.index = 0;
+    while (c.entries.empty() && c.right != kNone) XB_TRY(loadLeaf(c, c.right, t));
+    if (c.entries.empty()) c.index = -1;
+    return {};
 }
 
 Status CdxFile::last(int tag, Cursor &c)
@@ -918,20 +924,12 @@ Status CdxFile::last(int tag, Cursor &c)
     const Tag &t = tagOf(tag);
     c = Cursor{};
     c.tag = tag;
-    std::uint32_t off = t.root;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto n = node(off, t);
-        if (!n) return n.error();
-        if ((*n)->leaf()) {
-            XB_TRY(loadLeaf(c, off, t));
-            while (c.entries.empty() && c.left != kNone) XB_TRY(loadLeaf(c, c.left, t));
-            c.index = static_cast<int>(c.entries.size()) - 1;
-            return {};
-        }
-        if ((*n)->children.empty()) return corrupt(path(), "tag " + t.name + " has an empty interior node");
-        off = (*n)->children.back();
-    }
-    return corrupt(path(), "tag " + t.name + " is deeper than possible");
+    auto leaf = edgeLeaf(t, false);
+    if (!leaf) return leaf.error();
+    XB_TRY(loadLeaf(c, *leaf, t));
+    while (c.entries.empty() && c.left != kNone) XB_TRY(loadLeaf(c, c.left, t));
+    c.index = static_cast<int>(c.entries.size()) - 1;
+    return {};
 }
 
 Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor &c)

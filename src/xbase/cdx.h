@@ -190,6 +190,7 @@ private:
     Status lockAndRefresh(File::LockKind kind);
     Status loadLeaf(Cursor &c, std::uint32_t leaf, const Tag &t);
     Status forwardPastLeafEnd(Cursor &c, const Tag &t);
+    Result<std::uint32_t> edgeLeaf(const Tag &t, bool leftmost);
     const Tag &tagOf(int tag) const { return tag < 0 ? directory_ : tags_.at(std::size_t(tag)); }
     void dropCaches();
 
