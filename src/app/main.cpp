@@ -299,9 +299,7 @@ int main(int argc, char *argv[])
     commands.add(QStringLiteral("appraiserinfo"), [&] {
         adminOnly([&] {
             admin::Appraisers appraisers(session.sharedFolder());
-            QString pictures;
-            if (xbase::Table *prefs = current.table("preferences"); store::onFirstRecord(prefs))
-                pictures = store::RecordReader(*prefs).text("img_loc").value_or({}).trimmed();
+            const QString pictures = store::firstRecordText(current.table("preferences"), "img_loc");
             admin::AppraiserForm form(appraisers, ui, current.table("object"), pictures, window);
             form.exec();
         });

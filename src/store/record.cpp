@@ -225,4 +225,15 @@ xbase::Status RecordWriter::append()
     return st;
 }
 
+bool firstRecordFlag(xbase::Table *table, std::string_view field)
+{
+    return onFirstRecord(table) && RecordReader(*table).logical(field).value_or(false);
+}
+
+QString firstRecordText(xbase::Table *table, std::string_view field)
+{
+    if (!onFirstRecord(table)) return {};
+    return RecordReader(*table).text(field).value_or({}).trimmed();
+}
+
 }  // namespace store

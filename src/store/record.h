@@ -69,6 +69,10 @@ xbase::Status goFirstRecord(xbase::Table &table);
 // For one-record tables that may be missing: true when the table is there and
 // positioned on its first record.
 inline bool onFirstRecord(xbase::Table *table) { return table && goFirstRecord(*table) && !table->eof(); }
+// A logical or (trimmed) text of such a table's first record; false or empty
+// when the table, its record or the field is missing.
+bool firstRecordFlag(xbase::Table *table, std::string_view field);
+QString firstRecordText(xbase::Table *table, std::string_view field);
 
 // Conversions shared with other readers of tables.
 QDate toQDate(xbase::Date d);

@@ -20,11 +20,6 @@ QString trimEnd(QString s)
     return s;
 }
 
-bool flag(Table *t, const char *field)
-{
-    return store::onFirstRecord(t) && store::RecordReader(*t).logical(field).value_or(false);
-}
-
 struct Level {
     const char *useFlag;     // preferences switch
     const char *objectField; // the object's value
@@ -82,10 +77,10 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
         XB_TRY(announce(QStringLiteral("Checking all objects for blank groupings fields"), [&]() -> xbase::Status {
             for (const Obj &o : all)
                 for (const Level &l : kLevels)
-                    if (flag(prefs, l.useFlag) && text(o, l.objectField).trimmed().isEmpty())
+                    if (store::firstRecordFlag(prefs, l.useFlag) && text(o, l.objectField).trimmed().isEmpty())
                         issue(o, QString::fromLatin1(l.missingText));
             for (const Level &l : kLevels) {
-                if (!flag(prefs, l.useFlag)) continue;
+                if (!store::firstRecordFlag(prefs, l.useFlag)) continue;
                 Table *groups = open.table(l.table);
                 if (!groups) continue;
                 std::set<QString> known;

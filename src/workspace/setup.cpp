@@ -9,15 +9,10 @@ namespace workspace {
 
 namespace {
 
-bool flag(xbase::Table &t, const char *field)
-{
-    return store::goFirstRecord(t) && !t.eof() && store::RecordReader(t).logical(field).value_or(false);
-}
-
 xbase::Status reorder(xbase::Table &preferences, xbase::Table *objects)
 {
     if (!objects) return {};
-    const char *order = appraisals::objectOrder(flag(preferences, "use_sort"), flag(preferences, "use_number"));
+    const char *order = appraisals::objectOrder(store::firstRecordFlag(&preferences, "use_sort"), store::firstRecordFlag(&preferences, "use_number"));
     if (auto st = objects->setOrder(order); !st && st.error().code != xbase::Err::TagNotFound) return st;
     return {};
 }

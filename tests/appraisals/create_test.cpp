@@ -66,7 +66,9 @@ TEST_F(CreateAppraisal, NamesThatCannotBeUsed)
         SCOPED_TRACE(name.toStdString());
         const auto problem = appraisals::checkName(name, registered, root);
         ASSERT_EQ(problem.has_value(), kind.has_value());
-        if (problem) EXPECT_EQ(problem->kind, *kind);
+        if (problem) {
+            EXPECT_EQ(problem->kind, *kind);
+        }
     }
     EXPECT_EQ(appraisals::checkName("SAMPLE", registered, root)->message,
               "Appraisal name Sample is reserved for the sample appraisal");

@@ -27,21 +27,6 @@
 
 namespace workspace {
 
-namespace {
-
-QString readText(xbase::Table *t, const char *field)
-{
-    if (!store::onFirstRecord(t)) return {};
-    return store::RecordReader(*t).text(field).value_or({}).trimmed();
-}
-
-bool readFlag(xbase::Table *t, const char *field)
-{
-    return store::onFirstRecord(t) && store::RecordReader(*t).logical(field).value_or(false);
-}
-
-}  // namespace
-
 SetupPage::SetupPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
                      QWidget *parent)
     : QTabWidget(parent), open_(open), root_(root), ui_(ui)
@@ -61,7 +46,7 @@ void SetupPage::failed(const xbase::Error &e)
 
 QLineEdit *SetupPage::text(xbase::Table *t, const char *field, int maxLength)
 {
-    auto *e = new QLineEdit(readText(t, field));
+    auto *e = new QLineEdit(store::firstRecordText(t, field));
     if (maxLength) e->setMaxLength(maxLength);
     e->setEnabled(t != nullptr);
     connect(e, &QLineEdit::editingFinished, this, [this, t, field, e] {
@@ -74,7 +59,7 @@ QLineEdit *SetupPage::text(xbase::Table *t, const char *field, int maxLength)
 QCheckBox *SetupPage::check(xbase::Table *t, const char *field, const QString &caption)
 {
     auto *c = new QCheckBox(caption);
-    c->setChecked(readFlag(t, field));
+    c->setChecked(store::firstRecordFlag(t, field));
     c->setEnabled(t != nullptr);
     connect(c, &QCheckBox::toggled, this, [this, t, field](bool on) {
         if (!store::onFirstRecord(t)) return;
@@ -93,7 +78,7 @@ QWidget *SetupPage::informationTab()
     auto *valuation = new QFormLayout;
     auto *type = new QComboBox(w);
     type->addItems(appraisals::valueTypes());
-    type->setCurrentText(readText(prefs, "appr_type"));
+    type->setCurrentText(store::firstRecordText(prefs, "appr_type"));
     QLineEdit *other = text(prefs, "appr_typeo", 50);
     auto isOther = [](const QString &t) { return t.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0; };
     other->setEnabled(prefs && isOther(type->currentText()));
@@ -147,7 +132,7 @@ QWidget *SetupPage::informationTab()
     dates->addRow(QStringLiteral("Inspection Date"), date("insp_date"));
     dates->addRow(QString(), check(prefs, "p_effdate", QStringLiteral("Print the effective date on the footer")));
     auto *folderRow = new QHBoxLayout;
-    auto *folder = new QLineEdit(readText(prefs, "img_loc"), w);
+    auto *folder = new QLineEdit(store::firstRecordText(prefs, "img_loc"), w);
     folder->setReadOnly(true);
     auto *chooseFolder = new QPushButton(QStringLiteral("Image Folder"), w);
     folderRow->addWidget(folder, 1);
@@ -168,10 +153,10 @@ QWidget *SetupPage::informationTab()
     auto *switches = new QVBoxLayout;
     draftMode_ = check(customer, "draftmode", QStringLiteral("Appraisal is in Draft Mode"));
     ownNumbering_ = new QCheckBox(QStringLiteral("Use my own numbering"), w);
-    ownNumbering_->setChecked(readFlag(prefs, "use_number"));
+    ownNumbering_->setChecked(store::firstRecordFlag(prefs, "use_number"));
     draftMode_->setEnabled(customer && !ownNumbering_->isChecked());
     auto *sortKey = new QCheckBox(QStringLiteral("Order objects by the sort key"), w);
-    sortKey->setChecked(readFlag(prefs, "use_sort"));
+    sortKey->setChecked(store::firstRecordFlag(prefs, "use_sort"));
     connect(ownNumbering_, &QCheckBox::toggled, this, [this, prefs, customer](bool on) {
         if (!prefs || !customer) return;
         if (auto st = setOwnNumbering(*prefs, *customer, open_.table("object"), on, ui_); !st) failed(st.error());
@@ -196,7 +181,7 @@ QWidget *SetupPage::informationTab()
             if (!info->skip(1)) break;
         }
     }
-    appraiser->setCurrentText(readText(prefs, "appraiser"));
+    appraiser->setCurrentText(store::firstRecordText(prefs, "appraiser"));
     connect(appraiser, &QComboBox::currentTextChanged, this, [this, prefs](const QString &name) {
         if (!store::onFirstRecord(prefs)) return;
         if (auto st = store::RecordWriter(*prefs).text("appraiser", name).replace(); !st) failed(st.error());
@@ -242,7 +227,7 @@ QWidget *SetupPage::appraisersTab()
     for (int i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;
         row->addWidget(text(prefs, names[i], 35), 1);
-        auto *path = new QLineEdit(readText(prefs, sigs[i]), w);
+        auto *path = new QLineEdit(store::firstRecordText(prefs, sigs[i]), w);
         path->setReadOnly(true);
         row->addWidget(path, 1);
         auto *choose = new QPushButton(QStringLiteral("Select e-signature graphic for certification section"), w);
@@ -404,7 +389,7 @@ QWidget *SetupPage::labelsTab()
         if (auto st = useCaptionSet(*childTable, (*setList)[std::size_t(at)].pk, *labels, ui_); !st)
             return failed(st.error());
         for (std::size_t k = 0; k < boxes.size(); ++k)
-            boxes[k]->setText(readText(labels, labelFields()[k].field));
+            boxes[k]->setText(store::firstRecordText(labels, labelFields()[k].field));
     });
     reloadSets(0);
     return w;

@@ -20,9 +20,7 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
                              platform::Ui &ui, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
-    bool items = false;
-    if (xbase::Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
-        items = store::RecordReader(*prefs).logical("p_itm_obj").value_or(false);
+    const bool items = store::firstRecordFlag(open.table("preferences"), "p_itm_obj");
     setWindowTitle(caption(appraiser, open.global, false));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -52,10 +50,8 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
         } else if (i == 1) {
             page = new SetupPage(open, root, ui, stack_);
         } else if (i == 7) {
-            QString folder;
-            if (xbase::Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
-                folder = store::RecordReader(*prefs).text("img_loc").value_or({}).trimmed();
-            page = new AttachPage(open.table("attach"), ui, folder, stack_);
+            page = new AttachPage(open.table("attach"), ui, store::firstRecordText(open.table("preferences"), "img_loc"),
+                                  stack_);
         } else if (i == 9) {
             page = new QualityPage(open, appraiser, ui, clock_, stack_);
         } else {
@@ -83,7 +79,7 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     // Resizable (the layouts stretch every control) only when the company asks
     // for it; otherwise the window keeps its size.
     xbase::Table *company = open.table("company");
-    const bool resizable = store::onFirstRecord(company) && store::RecordReader(*company).logical("resize").value_or(false);
+    const bool resizable = store::firstRecordFlag(company, "resize");
     if (!resizable) {
         adjustSize();
         setFixedSize(size().expandedTo(QSize(1018, 678)));
