@@ -311,37 +311,25 @@ private:
         return n;
     }
 
-    Result<NodeP> orExpr()
+    // operand { (op | word) operand }, left-associative.
+    Result<NodeP> logical(const char *op, const char *word, Expr::Node::Kind kind, Result<NodeP> (Parser::*operand)())
     {
-        auto l = andExpr();
+        auto l = (this->*operand)();
         if (!l) return l;
         NodeP left = *l;
-        while (isOp(".OR.") || isWord("OR")) {
+        while (isOp(op) || isWord(word)) {
             XB_TRY(next());
-            auto r = andExpr();
+            auto r = (this->*operand)();
             if (!r) return r;
-            auto n = make(Expr::Node::Kind::Or);
+            auto n = make(kind);
             n->args = {left, *r};
             left = n;
         }
         return left;
     }
 
-    Result<NodeP> andExpr()
-    {
-        auto l = notExpr();
-        if (!l) return l;
-        NodeP left = *l;
-        while (isOp(".AND.") || isWord("AND")) {
-            XB_TRY(next());
-            auto r = notExpr();
-            if (!r) return r;
-            auto n = make(Expr::Node::Kind::And);
-            n->args = {left, *r};
-            left = n;
-        }
-        return left;
-    }
+    Result<NodeP> orExpr() { return logical(".OR.", "OR", Expr::Node::Kind::Or, &Parser::andExpr); }
+    Result<NodeP> andExpr() { return logical(".AND.", "AND", Expr::Node::Kind::And, &Parser::notExpr); }
 
     Result<NodeP> notExpr()
     {
