@@ -10,6 +10,7 @@ class ConsoleUi : public Ui {
 public:
     explicit ConsoleUi(bool assumeYes = false) : assumeYes_(assumeYes) {}
     void notice(const QString &text, double seconds) override;
+    using Ui::message;
     Answer message(const Message &m) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) override;

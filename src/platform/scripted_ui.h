@@ -34,6 +34,7 @@ public:
     void clear() { events_.clear(); }
 
     void notice(const QString &text, double seconds) override;
+    using Ui::message;
     Answer message(const Message &m) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) override;

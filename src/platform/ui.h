@@ -32,6 +32,13 @@ public:
     // A short text that closes itself after the given seconds, or at a key press.
     virtual void notice(const QString &text, double seconds) = 0;
     virtual Answer message(const Message &m) = 0;
+    // The same box with its own captions on the buttons, in order (the answers
+    // stay those of m.buttons).
+    virtual Answer message(const Message &m, const QStringList &buttonTexts)
+    {
+        (void)buttonTexts;
+        return message(m);
+    }
     // Nothing when cancelled.
     virtual std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) = 0;
     virtual std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) = 0;

@@ -1011,12 +1011,20 @@ bool Table::isRecordLocked(std::uint32_t recno) const
 Status Table::lockHeader()
 {
     if (mode_ == OpenMode::Exclusive) return {};
-    return dbf_->lockWait(kHeaderLock, 1, File::LockKind::Exclusive);
+    // Holds nest: an append made while the caller holds the lock keeps it held.
+    if (shared_->appendHolds > 0) {
+        ++shared_->appendHolds;
+        return {};
+    }
+    XB_TRY(dbf_->lockWait(kHeaderLock, 1, File::LockKind::Exclusive));
+    shared_->appendHolds = 1;
+    return {};
 }
 
 void Table::unlockHeader()
 {
-    if (mode_ != OpenMode::Exclusive) (void)dbf_->unlock(kHeaderLock, 1);
+    if (mode_ == OpenMode::Exclusive || shared_->appendHolds == 0) return;
+    if (--shared_->appendHolds == 0) (void)dbf_->unlock(kHeaderLock, 1);
 }
 
 Status Table::withRecordLock(const std::function<Status()> &change)

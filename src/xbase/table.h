@@ -203,6 +203,11 @@ public:
     Status lockTable();
     void unlockAll();
     bool isRecordLocked(std::uint32_t recno) const;
+    // Holds off other writers' appends (waits for the lock): a caller that
+    // computes the next free number and appends under one hold never shares the
+    // number with another process. Holds nest; every hold needs its release.
+    Status holdAppends() { return lockHeader(); }
+    void releaseAppends() { unlockHeader(); }
 
     // ---- checking
     // Problems of header, record count and memo references; empty when sound.

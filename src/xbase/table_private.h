@@ -12,6 +12,7 @@ struct Table::Shared {
     std::uint32_t count = 0;                 // cached record count (exclusive use)
     std::vector<std::uint32_t> autoincNext;  // by field index
     std::set<std::uint32_t> lockedRecords;
+    int appendHolds = 0;  // nested holds of the header/append lock
     bool tableLocked = false;
     std::vector<TagRuntime> tags;  // compiled key and FOR expressions, by tag index
     // Read-ahead of records in exclusive use: bytes of the file from aheadStart.

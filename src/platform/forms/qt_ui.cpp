@@ -77,7 +77,9 @@ void QtUi::notice(const QString &text, double seconds)
     d.exec();
 }
 
-Answer QtUi::message(const Message &m)
+Answer QtUi::message(const Message &m) { return message(m, {}); }
+
+Answer QtUi::message(const Message &m, const QStringList &buttonTexts)
 {
     QMessageBox box(qtIcon(m.icon), m.title, m.text, QMessageBox::NoButton, parent_);
     const auto specs = buttonsOf(m.buttons);
@@ -86,6 +88,8 @@ Answer QtUi::message(const Message &m)
     box.setStandardButtons(all);
     const int def = m.defaultButton >= 0 && m.defaultButton < int(specs.size()) ? m.defaultButton : 0;
     box.setDefaultButton(specs[std::size_t(def)].button);
+    for (std::size_t i = 0; i < specs.size() && i < std::size_t(buttonTexts.size()); ++i)
+        if (QAbstractButton *b = box.button(specs[i].button)) b->setText(buttonTexts[qsizetype(i)]);
     bool timedOut = false;
     if (m.timeoutSeconds > 0)
         QTimer::singleShot(m.timeoutSeconds * 1000, &box, [&]() {

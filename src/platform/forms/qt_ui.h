@@ -16,6 +16,7 @@ public:
     ~QtUi() override;
     void notice(const QString &text, double seconds) override;
     Answer message(const Message &m) override;
+    Answer message(const Message &m, const QStringList &buttonTexts) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) override;
     std::optional<QString> saveFile(const QString &title, const QString &suggested, const QStringList &filters) override;

@@ -1,0 +1,181 @@
+#include "objects/groupings.h"
+
+#include "appraisals/open.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace objects {
+
+using xbase::Result;
+using xbase::Status;
+using xbase::Table;
+
+Table *groupingTable(appraisals::OpenAppraisal &open, Level level)
+{
+    switch (level) {
+    case Level::Chapter: return open.table("chapter");
+    case Level::Category: return open.table("category");
+    case Level::Subcategory: return open.table("scategory");
+    }
+    return nullptr;
+}
+
+const char *groupingNameField(Level level) { return level == Level::Chapter ? "name" : "category"; }
+
+std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level level)
+{
+    std::vector<GroupingRow> rows;
+    Table *t = groupingTable(open, level);
+    if (!t || !t->goTop()) return rows;
+    while (!t->eof()) {
+        store::RecordReader r(*t);
+        GroupingRow row;
+        row.recno = t->recno();
+        row.name = r.text(groupingNameField(level)).value_or({});
+        if (level == Level::Category) row.description = r.text("cat_desc").value_or({});
+        row.show = r.logical("show").value_or(false);
+        rows.push_back(row);
+        if (!t->skip(1)) break;
+    }
+    return rows;
+}
+
+QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level)
+{
+    QStringList out;
+    for (const auto &row : groupingRows(open, level))
+        if (row.show && !row.name.trimmed().isEmpty()) out << row.name.trimmed();
+    return out;
+}
+
+Status setShow(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, bool show)
+{
+    Table *t = groupingTable(open, level);
+    if (!t) return {};
+    XB_TRY(t->go(recno));
+    return store::RecordWriter(*t).logical("show", show).replace();
+}
+
+Status setShowAll(appraisals::OpenAppraisal &open, Level level, bool show)
+{
+    for (const auto &row : groupingRows(open, level))
+        if (row.show != show) XB_TRY(setShow(open, level, row.recno, show));
+    return {};
+}
+
+Result<std::uint32_t> addGrouping(appraisals::OpenAppraisal &open, Level level)
+{
+    Table *t = groupingTable(open, level);
+    if (!t) return xbase::makeError(xbase::Err::FileNotFound, "grouping table");
+    XB_TRY(store::RecordWriter(*t).logical("show", true).append());
+    return t->recno();
+}
+
+Status renameGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, const QString &name,
+                      const QString &description)
+{
+    Table *t = groupingTable(open, level);
+    if (!t) return {};
+    XB_TRY(t->go(recno));
+    store::RecordWriter w(*t);
+    w.text(groupingNameField(level), name.trimmed());
+    if (level == Level::Category) w.text("cat_desc", description);
+    return w.replace();
+}
+
+Result<bool> deleteGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, platform::Ui &ui)
+{
+    Table *t = groupingTable(open, level);
+    if (!t) return false;
+    QString question, title, done;
+    switch (level) {
+    case Level::Category:
+        question = QStringLiteral("Are you sure you want to delete this category?");
+        title = QStringLiteral("Delete Category Confirmation");
+        done = QStringLiteral("Category Deleted.......");
+        break;
+    case Level::Subcategory:
+        question = QStringLiteral("Are you sure you want to delete this subcategory?");
+        title = QStringLiteral("Delete Subcategory Confirmation");
+        done = QStringLiteral("Subcategory Deleted.......");
+        break;
+    case Level::Chapter:
+        question = QStringLiteral("Are you sure you want to delete this chapter?");
+        title = QStringLiteral("Delete Chapter Confirmation");
+        done = QStringLiteral("Chapter Deleted.......");
+        break;
+    }
+    if (!ui.ask(question, title, 1)) return false;
+    XB_TRY(t->go(recno));
+    XB_TRY(t->markDeleted());
+    ui.notice(done, 1);
+    return true;
+}
+
+namespace {
+
+Status emptyOnEveryObject(Table &object, const std::vector<const char *> &fields)
+{
+    const std::uint32_t at = object.recno();
+    XB_TRY(object.goTop());
+    std::vector<std::uint32_t> all;
+    while (!object.eof()) {
+        all.push_back(object.recno());
+        XB_TRY(object.skip(1));
+    }
+    for (std::uint32_t r : all) {
+        XB_TRY(object.go(r));
+        store::RecordWriter w(object);
+        for (const char *f : fields) w.text(f, QString());
+        XB_TRY(w.replace());
+    }
+    if (at >= 1 && at <= object.recordCount()) XB_TRY(object.go(at));
+    return {};
+}
+
+}  // namespace
+
+Result<bool> setUseLevel(appraisals::OpenAppraisal &open, Level level, bool on, platform::Ui &ui,
+                         const QString &categoryLabel, const QString &subcategoryLabel)
+{
+    Table *prefs = open.table("preferences");
+    Table &object = *open.table("object");
+    if (!store::onFirstRecord(prefs)) return false;
+    store::RecordWriter settings(*prefs);
+    if (level == Level::Category) {
+        if (!on) {
+            if (!ui.ask(QStringLiteral("Changing from use Categories to not using Categories will clear out the category "
+                                       "and subcategory fields on all objects in this appraisal.\n\nAre you sure you "
+                                       "want to continue?"),
+                        QStringLiteral("Change use categories to not use categories warning"), 1))
+                return false;
+            XB_TRY(emptyOnEveryObject(object, {"category", "subcat"}));
+            XB_TRY(store::goFirstRecord(*prefs));
+            settings.logical("use_sub", false).logical("use_summ", false).logical("print_sub", false);
+        }
+        settings.logical("use_cat", on);
+    } else if (level == Level::Subcategory) {
+        if (!on) {
+            if (!ui.ask(QStringLiteral("Changing from use subcategories to not using subcategories will clear out the "
+                                       "subcategory field on\nall objects in this appraisal.\n\nAre you sure you want "
+                                       "to continue?"),
+                        QStringLiteral("Change use subcategories to not use subcategories warning"), 1))
+                return false;
+            XB_TRY(emptyOnEveryObject(object, {"subcat"}));
+            XB_TRY(store::goFirstRecord(*prefs));
+        }
+        settings.logical("use_sub", on);
+    } else {
+        if (on) {
+            ui.info(QStringLiteral("Objects will now be grouped by chapter and sorted by %1 and %2 within each chapter.")
+                        .arg(categoryLabel, subcategoryLabel),
+                    QStringLiteral("Use Chapters"));
+            settings.logical("print_chap", true);
+        }
+        settings.logical("use_chap", on);
+    }
+    XB_TRY(settings.replace());
+    return true;
+}
+
+}  // namespace objects

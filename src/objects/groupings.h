@@ -1,0 +1,50 @@
+// The three classification lists (chapters, categories, subcategories) and the
+// appraisal's switches that decide which levels are in use.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "objects/objects.h"
+#include "platform/ui.h"
+#include "xbase/error.h"
+
+namespace appraisals {
+class OpenAppraisal;
+}
+
+namespace objects {
+
+struct GroupingRow {
+    std::uint32_t recno = 0;
+    QString name;
+    QString description;  // categories only
+    bool show = false;
+};
+
+// The list's table and its name field: chapter.name, category.category, scategory.category.
+xbase::Table *groupingTable(appraisals::OpenAppraisal &open, Level level);
+const char *groupingNameField(Level level);
+
+std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level level);
+// The names offered in the object page's drop-down: the shown rows, in order.
+QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level);
+
+xbase::Status setShow(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, bool show);
+xbase::Status setShowAll(appraisals::OpenAppraisal &open, Level level, bool show);
+// "Add New ...": an empty row that is shown; returns its record number.
+xbase::Result<std::uint32_t> addGrouping(appraisals::OpenAppraisal &open, Level level);
+xbase::Status renameGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, const QString &name,
+                             const QString &description = {});
+// Asks (categories and subcategories have their own confirmations), then
+// deletes only the list row: objects keep their text. False when declined.
+xbase::Result<bool> deleteGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, platform::Ui &ui);
+
+// The "Use ... on this appraisal" switches. Turning categories or subcategories
+// off asks first and empties the fields of every object; false when declined.
+xbase::Result<bool> setUseLevel(appraisals::OpenAppraisal &open, Level level, bool on, platform::Ui &ui,
+                                const QString &categoryLabel = QStringLiteral("category"),
+                                const QString &subcategoryLabel = QStringLiteral("subcategory"));
+
+}  // namespace objects

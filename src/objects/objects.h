@@ -1,0 +1,117 @@
+// The life of an object record: adding, editing, saving and deleting, the two
+// numbers every object carries, the carried-forward classification, and the
+// change log. Objects keep their serial number for life; every dependent row
+// (pictures, set lines, value lines, comparables, attachments) links by it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "xbase/error.h"
+#include "xbase/table.h"
+
+namespace appraisals {
+class OpenAppraisal;
+}
+
+namespace objects {
+
+struct Numbers {
+    qint64 id = 1;
+    qint64 serialno = 1;
+};
+// The next free numbers: id after the highest id of the live objects; serialno
+// after the highest serial number of every record, deleted ones included, so a
+// new object never takes over a deleted one's pictures, value lines or research
+// key. Filters are ignored. Call it while holding the table's appends
+// (`holdAppends`) when others may be adding.
+xbase::Result<Numbers> nextNumbers(xbase::Table &object);
+
+// A new GUID in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
+QString newGuid();
+
+// The research key of an object: the appraisal id trimmed, then the serial number.
+QString researchKey(const QString &appId, qint64 serialno);
+
+// The record numbers, in the table's current order, of the visible records whose
+// numeric field equals value.
+std::vector<std::uint32_t> recordsWith(xbase::Table &t, const char *field, qint64 value);
+
+enum class Level { Chapter, Category, Subcategory };
+const char *levelField(Level l);  // chapter, category, subcat
+
+inline const QString kAddRefused =
+    QStringLiteral("This appraisal is set to not allow adding of objects.  Check with your administrator.");
+inline const QString kEditRefused =
+    QStringLiteral("This appraisal is set to not allow editing of objects.  Check with your administrator.");
+inline const QString kDeleteRefused =
+    QStringLiteral("This appraisal is set to not allow deleting of objects.  Check with your administrator.");
+inline const QString kInEdit = QStringLiteral("Object is being edited by another user try later....");
+
+// One appraiser's work on the objects of the open appraisal. The object table's
+// current record is the current object.
+class ObjectEditor {
+public:
+    enum class State { Browse, Adding, Editing };
+    struct Context {
+        appraisals::OpenAppraisal &open;
+        platform::Ui &ui;
+        const platform::Clock &clock;
+        bool multi = false;
+        QString appraiser;  // the signed-in appraiser, recorded on new objects
+    };
+    explicit ObjectEditor(Context c);
+
+    State state() const { return state_; }
+    xbase::Table &table() const;
+    bool empty();
+    qint64 currentSerial();
+
+    // Each returns false when refused (the message was shown) and nothing changed.
+    xbase::Result<bool> add();
+    xbase::Result<bool> edit();
+    xbase::Status save();
+    // Asks the confirmation; false when declined or refused.
+    xbase::Result<bool> remove();
+
+    // Navigation (browse state); at either end the notice of the Part.
+    xbase::Status first();
+    xbase::Status previous();
+    xbase::Status next();
+    xbase::Status last();
+    xbase::Result<bool> goSerial(qint64 serialno);
+
+    // The Lock boxes: the current object's value is kept and given to every new
+    // object. Moving, editing, deleting and filtering release them.
+    void setLock(Level l, bool on);
+    bool locked(Level l) const { return locks_[int(l)].has_value(); }
+    void releaseLocks();
+
+    // Own identifier left with a new value: comparables and set lines follow.
+    xbase::Status ownIdChanged(const QString &before, const QString &after);
+    // Sort key left: the comparables take it.
+    xbase::Status sortKeyChanged(const QString &sortKey);
+
+    // The change log, when the company asks for it.
+    xbase::Status audit(const QString &action);
+
+private:
+    bool mayChange() const;
+    QString appId() const;
+    Context c_;
+    State state_ = State::Browse;
+    std::optional<QString> locks_[3];
+};
+
+// Deletes an object with what hangs on it: its pictures lose their link (the
+// picture records and files stay), its set lines and comparables go, the object
+// is marked deleted, and the record pointer moves to a neighbour.
+xbase::Status deleteObject(appraisals::OpenAppraisal &open, std::uint32_t recno);
+
+// Index copies: the first 200 characters of each long text, for the ordering tags.
+xbase::Status refreshIndexCopies(xbase::Table &object);
+
+}  // namespace objects
