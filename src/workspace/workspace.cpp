@@ -17,8 +17,8 @@ std::vector<Page> pages(bool items)
 {
     return {{QStringLiteral("Client"), QStringLiteral("Client Info"), true},
             {QStringLiteral("Appraisal Setup"), QStringLiteral("Appraisal Setup"), true},
-            {QStringLiteral("Groupings"), QStringLiteral("Grouping"), false},
-            {items ? QStringLiteral("Items") : QStringLiteral("Objects"), items ? QStringLiteral("Items") : QStringLiteral("Objects"), false},
+            {QStringLiteral("Groupings"), QStringLiteral("Grouping"), true},
+            {items ? QStringLiteral("Items") : QStringLiteral("Objects"), items ? QStringLiteral("Items") : QStringLiteral("Objects"), true},
             {QStringLiteral("Image Mgr"), QStringLiteral("Image Mgr"), false},
             {QStringLiteral("More Images"), QStringLiteral("More Images"), false},
             {QStringLiteral("Cover Docs"), QStringLiteral("Cover Docs"), false},

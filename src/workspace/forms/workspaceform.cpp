@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
+#include "objects/forms/groupingspage.h"
+#include "objects/forms/objectspage.h"
 #include "store/record.h"
 #include "workspace/forms/attachpage.h"
 #include "workspace/forms/clientpage.h"
@@ -49,6 +51,15 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             page = new ClientPage(open.table("customer"), open.table("todo"), stack_);
         } else if (i == 1) {
             page = new SetupPage(open, root, ui, stack_);
+        } else if (i == 2) {
+            groupings_ = new objects::GroupingsPage(open, ui, stack_);
+            page = groupings_;
+        } else if (i == 3) {
+            // Multi-user appraisals are opened shared.
+            xbase::Table *object = open.table("object");
+            const bool multi = object && object->mode() == xbase::OpenMode::Shared;
+            objects_ = new objects::ObjectsPage(open, appraiser, multi, ui, clock_, stack_);
+            page = objects_;
         } else if (i == 7) {
             page = new AttachPage(open.table("attach"), ui, store::firstRecordText(open.table("preferences"), "img_loc"),
                                   stack_);
@@ -92,6 +103,11 @@ void WorkspaceForm::showPage(int index)
     for (std::size_t i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setStyleSheet(int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold; padding: 2px 3px")
                                                    : QStringLiteral("color: black; font-weight: normal; padding: 2px 3px"));
+    // Leaving a page saves what it holds open; the Objects page re-reads the groupings.
+    const int was = stack_->currentIndex();
+    if (was == 3 && index != 3 && objects_) objects_->saveIfEditing();
+    if (was == 2 && index != 2 && groupings_) groupings_->saveAll();
+    if (index == 3 && was != 3 && objects_) objects_->reload();
     stack_->setCurrentIndex(index);
 }
 

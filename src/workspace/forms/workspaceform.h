@@ -15,6 +15,10 @@ class QStackedWidget;
 namespace appraisals {
 class OpenAppraisal;
 }
+namespace objects {
+class GroupingsPage;
+class ObjectsPage;
+}
 
 namespace workspace {
 
@@ -26,11 +30,15 @@ public:
     void showPage(int index);
     int currentPage() const;
     QPushButton *pageButton(int index) const { return buttons_.at(std::size_t(index)); }
+    objects::ObjectsPage *objectsPage() const { return objects_; }
+    objects::GroupingsPage *groupingsPage() const { return groupings_; }
 
 private:
     platform::SystemClock clock_;
     QStackedWidget *stack_;
     std::vector<QPushButton *> buttons_;
+    objects::GroupingsPage *groupings_ = nullptr;
+    objects::ObjectsPage *objects_ = nullptr;
 };
 
 }  // namespace workspace

@@ -1,0 +1,196 @@
+#include "objects/forms/groupingspage.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "appraisals/open.h"
+#include "objects/groupings.h"
+#include "store/record.h"
+
+namespace objects {
+
+GroupingsPage::GroupingsPage(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
+    : QWidget(parent), open_(open), ui_(ui)
+{
+    auto *outer = new QVBoxLayout(this);
+    auto *switches = new QHBoxLayout;
+    const QString texts[] = {QStringLiteral("Use Chapters on this appraisal"),
+                             QStringLiteral("Use Categories on this appraisal"),
+                             QStringLiteral("Use Subcategories on this appraisal")};
+    for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
+        auto *box = new QCheckBox(texts[int(l)], this);
+        switches_[int(l)] = box;
+        connect(box, &QCheckBox::clicked, this, [this, l, box](bool on) {
+            if (loading_) return;
+            auto r = setUseLevel(open_, l, on, ui_);
+            if (!r) failed(r.error());
+            reload();
+            (void)box;
+            emit changed();
+        });
+        switches->addWidget(box);
+    }
+    switches->addStretch();
+    outer->addLayout(switches);
+    auto *cols = new QHBoxLayout;
+    cols->addWidget(column(Level::Chapter, QStringLiteral("Chapters")));
+    cols->addWidget(column(Level::Category, QStringLiteral("Categories")));
+    cols->addWidget(column(Level::Subcategory, QStringLiteral("Subcategories")));
+    outer->addLayout(cols, 1);
+    auto *hint = new QLabel(QStringLiteral("Ticked rows are offered in the drop-downs of the Objects page.  Double click "
+                                           "a category to edit its description."),
+                            this);
+    hint->setStyleSheet(QStringLiteral("color: rgb(80,80,80)"));
+    outer->addWidget(hint);
+    reload();
+}
+
+QWidget *GroupingsPage::column(Level l, const QString &title)
+{
+    auto *box = new QGroupBox(title, this);
+    auto *lay = new QVBoxLayout(box);
+    auto *t = new QTableWidget(0, l == Level::Category ? 3 : 2, box);
+    QStringList heads = {QStringLiteral("Show"), QStringLiteral("Name")};
+    if (l == Level::Category) heads << QStringLiteral("Description");
+    t->setHorizontalHeaderLabels(heads);
+    t->verticalHeader()->hide();
+    t->setColumnWidth(0, 44);
+    t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->setDefaultSectionSize(22);
+    tables_[int(l)] = t;
+    connect(t, &QTableWidget::itemChanged, this, [this, l, t](QTableWidgetItem *item) {
+        if (loading_) return;
+        const auto recno = t->item(item->row(), 0)->data(Qt::UserRole).toUInt();
+        if (item->column() == 0) {
+            if (auto st = setShow(open_, l, recno, item->checkState() == Qt::Checked); !st) failed(st.error());
+            emit changed();
+        }
+    });
+    if (l == Level::Category)
+        connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int row, int) {
+            // The category's description.
+            bool ok = false;
+            const QString text = QInputDialog::getText(this, QStringLiteral("Category"), QStringLiteral("Description:"),
+                                                       QLineEdit::Normal, t->item(row, 2)->text(), &ok);
+            if (!ok) return;
+            const auto recno = t->item(row, 0)->data(Qt::UserRole).toUInt();
+            if (auto st = renameGrouping(open_, Level::Category, recno, t->item(row, 1)->text(), text); !st) failed(st.error());
+            fill(Level::Category);
+        });
+    lay->addWidget(t, 1);
+    auto *row1 = new QHBoxLayout;
+    auto *all = new QPushButton(QStringLiteral("Select All"), box);
+    auto *none = new QPushButton(QStringLiteral("Unselect All"), box);
+    connect(all, &QPushButton::clicked, this, [this, l] {
+        if (auto st = setShowAll(open_, l, true); !st) failed(st.error());
+        fill(l);
+        emit changed();
+    });
+    connect(none, &QPushButton::clicked, this, [this, l] {
+        if (auto st = setShowAll(open_, l, false); !st) failed(st.error());
+        fill(l);
+        emit changed();
+    });
+    row1->addWidget(all);
+    row1->addWidget(none);
+    lay->addLayout(row1);
+    auto *row2 = new QHBoxLayout;
+    const QString noun = l == Level::Chapter ? QStringLiteral("Chapter")
+                         : l == Level::Category ? QStringLiteral("Category")
+                                                : QStringLiteral("Subcategory");
+    auto *add = new QPushButton(QStringLiteral("Add New ") + noun, box);
+    auto *del = new QPushButton(QStringLiteral("Delete ") + noun, box);
+    auto *save = new QPushButton(QStringLiteral("Save"), box);
+    connect(add, &QPushButton::clicked, this, [this, l, t] {
+        auto r = addGrouping(open_, l);
+        if (!r) {
+            failed(r.error());
+            return;
+        }
+        fill(l);
+        t->setCurrentCell(t->rowCount() - 1, 1);
+        t->editItem(t->item(t->rowCount() - 1, 1));
+    });
+    connect(del, &QPushButton::clicked, this, [this, l, t] {
+        const int row = t->currentRow();
+        if (row < 0) return;
+        auto r = deleteGrouping(open_, l, t->item(row, 0)->data(Qt::UserRole).toUInt(), ui_);
+        if (!r) failed(r.error());
+        fill(l);
+        emit changed();
+    });
+    connect(save, &QPushButton::clicked, this, [this, l] {
+        this->save(l);
+        emit changed();
+    });
+    row2->addWidget(add);
+    row2->addWidget(del);
+    lay->addLayout(row2);
+    lay->addWidget(save, 0, Qt::AlignRight);
+    return box;
+}
+
+void GroupingsPage::fill(Level l)
+{
+    loading_ = true;
+    QTableWidget *t = tables_[int(l)];
+    t->setRowCount(0);
+    for (const auto &row : groupingRows(open_, l)) {
+        const int r = t->rowCount();
+        t->insertRow(r);
+        auto *show = new QTableWidgetItem;
+        show->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        show->setCheckState(row.show ? Qt::Checked : Qt::Unchecked);
+        show->setData(Qt::UserRole, row.recno);
+        t->setItem(r, 0, show);
+        t->setItem(r, 1, new QTableWidgetItem(row.name.trimmed()));
+        if (l == Level::Category) t->setItem(r, 2, new QTableWidgetItem(row.description.trimmed()));
+    }
+    loading_ = false;
+}
+
+void GroupingsPage::save(Level l)
+{
+    QTableWidget *t = tables_[int(l)];
+    const auto rows = groupingRows(open_, l);
+    for (int r = 0; r < t->rowCount(); ++r) {
+        const auto recno = t->item(r, 0)->data(Qt::UserRole).toUInt();
+        const QString name = t->item(r, 1)->text().trimmed();
+        const QString desc = l == Level::Category && t->item(r, 2) ? t->item(r, 2)->text() : QString();
+        for (const auto &row : rows)
+            if (row.recno == recno && (row.name.trimmed() != name || row.description.trimmed() != desc.trimmed()))
+                if (auto st = renameGrouping(open_, l, recno, name, desc); !st) failed(st.error());
+    }
+    fill(l);
+}
+
+void GroupingsPage::saveAll()
+{
+    for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) save(l);
+}
+
+void GroupingsPage::reload()
+{
+    loading_ = true;
+    const char *use[] = {"use_chap", "use_cat", "use_sub"};
+    for (int i = 0; i < 3; ++i) switches_[i]->setChecked(store::firstRecordFlag(open_.table("preferences"), use[i]));
+    loading_ = false;
+    for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) fill(l);
+}
+
+void GroupingsPage::failed(const xbase::Error &e)
+{
+    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Groupings"), platform::Icon::Stop,
+                 platform::Buttons::Ok, 0, 0});
+}
+
+}  // namespace objects

@@ -1,0 +1,1056 @@
+#include "objects/forms/objectspage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "appraisals/create.h"
+#include "appraisals/open.h"
+#include "objects/copying.h"
+#include "objects/groupings.h"
+#include "objects/values.h"
+#include "platform/desktop.h"
+#include "store/money.h"
+#include "store/record.h"
+#include "workspace/refresh.h"
+#include "workspace/setup.h"
+#include "workspace/workspace.h"
+#include "xbase/table.h"
+
+namespace objects {
+
+using store::Money;
+using xbase::Table;
+
+struct ObjectsPage::Binding {
+    QWidget *widget;
+    std::string field;
+    Kind kind;
+};
+
+namespace {
+
+// The descriptive fields: object field, label field.
+const char *const kDescriptive[][2] = {
+    {"type", "type"},         {"material", "material"}, {"date", "date"},          {"origin", "origin"},
+    {"maker", "maker"},       {"inscript", "inscript"}, {"title", "title"},        {"subject", "subject"},
+    {"descriptio", "desc"},   {"features", "features"}, {"provenance", "provenance"}, {"condition", "condition"},
+    {"measure", "measure"}};
+
+const QDate kNoDate(1753, 1, 1);
+
+QString defaultCaption(const char *labelField)
+{
+    for (const auto &f : workspace::labelFields())
+        if (QLatin1String(f.field) == QLatin1String(labelField)) return f.defaultCaption;
+    return QString::fromLatin1(labelField);
+}
+
+// A long text shown one line high; a double click opens it in a larger editor.
+class LineMemo : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> left;
+    QString caption;
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        QPlainTextEdit::focusOutEvent(e);
+        if (left) left();
+    }
+    void mouseDoubleClickEvent(QMouseEvent *) override
+    {
+        QDialog d(this);
+        d.setWindowTitle(caption);
+        auto *lay = new QVBoxLayout(&d);
+        auto *big = new QPlainTextEdit(&d);
+        big->setPlainText(toPlainText());
+        big->setReadOnly(isReadOnly());
+        lay->addWidget(big);
+        auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+        lay->addWidget(box);
+        QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+        QObject::connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+        d.resize(640, 420);
+        if (d.exec() == QDialog::Accepted && !isReadOnly()) {
+            setPlainText(big->toPlainText());
+            if (left) left();
+        }
+    }
+};
+
+}  // namespace
+
+ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &appraiser, bool multi, platform::Ui &ui,
+                         const platform::Clock &clock, QWidget *parent)
+    : QWidget(parent), open_(open), ui_(ui), multi_(multi)
+{
+    editor_ = std::make_unique<ObjectEditor>(ObjectEditor::Context{open, ui, clock, multi, appraiser});
+    useNumber_ = store::firstRecordFlag(open_.table("preferences"), "use_number");
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(4);
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    buildToolbar(bar);
+    outer->addLayout(bar);
+
+    auto *body = new QHBoxLayout;
+    list_ = new QTreeWidget(this);
+    list_->setColumnCount(2);
+    list_->setHeaderLabels({useNumber_ ? QStringLiteral("Own ID") : QStringLiteral("ID"), QStringLiteral("Name")});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setAlternatingRowColors(true);
+    list_->setFixedWidth(250);
+    list_->header()->resizeSection(0, useNumber_ ? 80 : 50);
+    connect(list_, &QTreeWidget::itemClicked, this, [this] { goRow(); });
+    connect(list_, &QTreeWidget::itemActivated, this, [this] { goRow(); });
+    body->addWidget(list_);
+
+    auto *right = new QVBoxLayout;
+    empty_ = new QLabel(QStringLiteral("There are no objects in this appraisal yet.  Click Add (or press ALT-A) to add "
+                                       "the first object."),
+                        this);
+    empty_->setStyleSheet(QStringLiteral("color: rgb(0,0,160); font-weight: bold"));
+    right->addWidget(empty_);
+    tabs_ = new QTabWidget(this);
+    tabs_->addTab(buildInformation(), QStringLiteral("&Object Information"));
+    tabs_->addTab(buildFlex(), QStringLiteral("Object &Flex Fields"));
+    tabs_->addTab(placeholder(QStringLiteral("Pictures of the object are attached in a later version of Curavel.")),
+                  QStringLiteral("Object I&mages"));
+    tabs_->addTab(placeholder(QStringLiteral("Comparable sales are entered in a later version of Curavel.")),
+                  workspace::comparablesCaption(0));
+    tabs_->addTab(placeholder(QStringLiteral("Set details are entered in a later version of Curavel.")),
+                  QStringLiteral("Set Details"));
+    tabs_->addTab(placeholder(QStringLiteral("The fast data entry grid comes in a later version of Curavel.")),
+                  QStringLiteral("Fast Data Entry/Edit"));
+    tabs_->addTab(placeholder(QStringLiteral("Object attachments come in a later version of Curavel.")),
+                  QStringLiteral("Object Attachments"));
+    tabs_->addTab(buildValueCalc(), QStringLiteral("Value Calc"));
+    right->addWidget(tabs_, 1);
+    body->addLayout(right, 1);
+    outer->addLayout(body, 1);
+
+    auto *addKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this);
+    addKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(addKey, &QShortcut::activated, this, [this] {
+        if (button(QStringLiteral("add"))->isEnabled()) add();
+    });
+    auto *editKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_E), this);
+    editKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(editKey, &QShortcut::activated, this, [this] {
+        if (button(QStringLiteral("edit"))->isEnabled()) edit();
+    });
+
+    (void)editor_->table().goTop();
+    reload();
+}
+
+ObjectsPage::~ObjectsPage() = default;
+
+QWidget *ObjectsPage::placeholder(const QString &text)
+{
+    auto *l = new QLabel(text, this);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    return l;
+}
+
+QToolButton *ObjectsPage::button(const QString &name) const
+{
+    for (const auto &[n, b] : buttons_)
+        if (n == name) return b;
+    return nullptr;
+}
+
+void ObjectsPage::buildToolbar(QLayout *into)
+{
+    auto make = [&](const QString &name, const QString &text, const QString &tip, QStyle::StandardPixmap icon,
+                    std::function<void()> action) {
+        auto *b = new QToolButton(this);
+        b->setAutoRaise(true);
+        b->setToolTip(tip);
+        if (icon != QStyle::SP_CustomBase) {
+            b->setIcon(style()->standardIcon(icon));
+            b->setIconSize(QSize(20, 20));
+        } else {
+            b->setText(text);
+        }
+        if (action) connect(b, &QToolButton::clicked, this, action);
+        else b->setToolTip(tip + QStringLiteral(" (in a later version of Curavel)"));
+        buttons_.emplace_back(name, b);
+        into->addWidget(b);
+        return b;
+    };
+    const auto none = QStyle::SP_CustomBase;
+    make("first", {}, QStringLiteral("First"), QStyle::SP_MediaSkipBackward, [this] { move([this] { return editor_->first(); }); });
+    make("previous", {}, QStringLiteral("Previous"), QStyle::SP_MediaSeekBackward,
+         [this] { move([this] { return editor_->previous(); }); });
+    make("next", {}, QStringLiteral("Next"), QStyle::SP_MediaSeekForward, [this] { move([this] { return editor_->next(); }); });
+    make("last", {}, QStringLiteral("Last"), QStyle::SP_MediaSkipForward, [this] { move([this] { return editor_->last(); }); });
+    make("add", QStringLiteral("Add"), QStringLiteral("Click here or press ALT-A to add a new object"), none, [this] { add(); });
+    make("save", QStringLiteral("Save"), QStringLiteral("Save Object"), none, [this] { save(); });
+    make("saveadd", QStringLiteral("Save && Add"), QStringLiteral("Save and Add another"), none, [this] { saveAndAdd(); });
+    make("edit", QStringLiteral("Edit"), QStringLiteral("Click here  or press ALT-E to edit this object"), none,
+         [this] { edit(); });
+    make("delete", QStringLiteral("Delete"), QStringLiteral("Delete"), none, [this] { remove(); });
+    make("browse", {}, QStringLiteral("Browse objects"), QStyle::SP_FileDialogDetailedView, nullptr);
+    make("browsecat", {}, QStringLiteral("Browse by category"), QStyle::SP_FileDialogListView, nullptr);
+    make("print", {}, QStringLiteral("Print"), QStyle::SP_FileDialogInfoView, nullptr);
+    make("spell", QStringLiteral("Spell"), QStringLiteral("Spell check"), none, nullptr);
+    make("mail", QStringLiteral("E-mail"), QStringLiteral("E-mail"), none, [this] { mail(); });
+    make("search", {}, QStringLiteral("Search"), QStyle::SP_FileDialogContentsView, nullptr);
+    make("clone", QStringLiteral("Clone"), QStringLiteral("Clone"), none, [this] { clone(); });
+    make("media", {}, QStringLiteral("Sound or video"), QStyle::SP_MediaPlay, nullptr);
+    make("filter", QStringLiteral("Filter"), QStringLiteral("Set a filter"), none, nullptr);
+    make("copyto", QStringLiteral("Copy To..."), QStringLiteral("Copy Object to another appraisal"), none,
+         [this] { copyToAppraisal(); });
+    static_cast<QHBoxLayout *>(into)->addStretch();
+}
+
+void ObjectsPage::addBinding(QWidget *w, const char *field, Kind kind)
+{
+    bindings_.push_back(std::make_unique<Binding>(Binding{w, field, kind}));
+    Binding *b = bindings_.back().get();
+    switch (kind) {
+    case Kind::Text:
+    case Kind::Integer:
+    case Kind::Number:
+    case Kind::Money:
+        connect(static_cast<QLineEdit *>(w), &QLineEdit::editingFinished, this, [this, b] { commit(*b); });
+        break;
+    case Kind::Memo: static_cast<LineMemo *>(w)->left = [this, b] { commit(*b); }; break;
+    case Kind::Date:
+        connect(static_cast<QDateEdit *>(w), &QDateEdit::editingFinished, this, [this, b] { commit(*b); });
+        break;
+    case Kind::Logical:
+        connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, [this, b] { commit(*b); });
+        break;
+    case Kind::Combo:
+        connect(static_cast<QComboBox *>(w), &QComboBox::currentTextChanged, this, [this, b] { commit(*b); });
+        break;
+    }
+}
+
+QLineEdit *ObjectsPage::lineFor(const char *field, Kind kind, int maxLength)
+{
+    auto *e = new QLineEdit(this);
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    if (kind == Kind::Money || kind == Kind::Integer || kind == Kind::Number) e->setAlignment(Qt::AlignRight);
+    addBinding(e, field, kind);
+    return e;
+}
+
+QPlainTextEdit *ObjectsPage::memoFor(const char *field)
+{
+    auto *m = new LineMemo(this);
+    m->setFixedHeight(m->fontMetrics().height() + 10);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setTabChangesFocus(true);
+    m->setToolTip(QStringLiteral("Double click to open a larger editor"));
+    addBinding(m, field, Kind::Memo);
+    return m;
+}
+
+QComboBox *ObjectsPage::comboFor(const char *field, const QStringList &items, bool editable)
+{
+    auto *c = new QComboBox(this);
+    c->setEditable(editable);
+    c->addItems(items);
+    addBinding(c, field, Kind::Combo);
+    return c;
+}
+
+QCheckBox *ObjectsPage::checkFor(const char *field, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, this);
+    addBinding(c, field, Kind::Logical);
+    return c;
+}
+
+QWidget *ObjectsPage::buildInformation()
+{
+    Table *prefs = open_.table("preferences");
+    const bool useSort = store::firstRecordFlag(prefs, "use_sort");
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget(scroll);
+    auto *cols = new QHBoxLayout(page);
+    cols->setContentsMargins(6, 6, 6, 6);
+
+    // Left: identity, groupings, name and the descriptive fields.
+    auto *left = new QGridLayout;
+    left->setVerticalSpacing(3);
+    left->setColumnMinimumWidth(0, 96);
+    int row = 0;
+    auto caption = [&](const QString &text) {
+        auto *l = new QLabel(text, page);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    if (useNumber_) {
+        auto *own = lineFor("id_own", Kind::Text, 20);
+        left->addWidget(caption(QStringLiteral("Own ID:")), row, 0);
+        left->addWidget(own, row++, 1);
+    } else {
+        auto *id = lineFor("id", Kind::Integer);
+        id->setReadOnly(true);
+        id->setProperty("alwaysReadOnly", true);
+        id->setMaximumWidth(100);
+        auto *cap = caption(QStringLiteral("ID:"));
+        fieldCaptions_.emplace_back(cap, QStringLiteral("id"));
+        left->addWidget(cap, row, 0);
+        left->addWidget(id, row++, 1, Qt::AlignLeft);
+    }
+    if (useSort) {
+        left->addWidget(caption(QStringLiteral("Sort Key:")), row, 0);
+        left->addWidget(lineFor("sort_key", Kind::Text, 60), row++, 1);
+    }
+    const char *labelKeys[] = {"chap", "cat", "scat"};
+    for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
+        const int i = int(l);
+        levelCaptions_[i] = caption(defaultCaption(labelKeys[i]));
+        fieldCaptions_.emplace_back(levelCaptions_[i], QString::fromLatin1(labelKeys[i]));
+        auto *w = new QWidget(page);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        levels_[i] = comboFor(levelField(l), {}, false);
+        locks_[i] = new QCheckBox(QStringLiteral("Lock"), w);
+        locks_[i]->setToolTip(QStringLiteral("Give every new object this value"));
+        connect(locks_[i], &QCheckBox::toggled, this, [this, l](bool on) {
+            if (!loading_) editor_->setLock(l, on);
+        });
+        h->addWidget(levels_[i], 1);
+        h->addWidget(locks_[i]);
+        levelRows_[i] = w;
+        left->addWidget(levelCaptions_[i], row, 0);
+        left->addWidget(w, row++, 1);
+    }
+    {
+        auto *w = new QWidget(page);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *name = lineFor("idxentry", Kind::Text, 100);
+        auto *from = new QComboBox(w);
+        from->setToolTip(QStringLiteral("Select a field to use the first 100 characters as the name"));
+        from->addItem(QStringLiteral("Name from..."));
+        from->addItem(QStringLiteral("None"));
+        for (const auto &d : kDescriptive) from->addItem(defaultCaption(d[1]).chopped(1), QString::fromLatin1(d[0]));
+        connect(from, &QComboBox::activated, this, [this, from, name](int index) {
+            if (index <= 0 || loading_ || !editable()) return;
+            QString text;
+            if (index > 1) text = store::RecordReader(editor_->table()).text(from->itemData(index).toString().toStdString()).value_or({});
+            name->setText(text.simplified().left(100));
+            for (auto &b : bindings_)
+                if (b->widget == name) commit(*b);
+            from->setCurrentIndex(0);
+        });
+        from->setFixedWidth(120);
+        h->addWidget(name, 1);
+        h->addWidget(from);
+        left->addWidget(caption(QStringLiteral("Name:")), row, 0);
+        left->addWidget(w, row++, 1);
+    }
+    for (const auto &d : kDescriptive) {
+        auto *cap = caption(defaultCaption(d[1]));
+        cap->setToolTip(QStringLiteral("Click on field label  for autotext"));
+        fieldCaptions_.emplace_back(cap, QString::fromLatin1(d[1]));
+        auto *memo = static_cast<LineMemo *>(memoFor(d[0]));
+        memo->caption = defaultCaption(d[1]).chopped(1);
+        left->addWidget(cap, row, 0);
+        left->addWidget(memo, row++, 1);
+    }
+    restriction_ = new QLabel(page);
+    restriction_->setStyleSheet(QStringLiteral("color: red"));
+    restriction_->setWordWrap(true);
+    left->addWidget(restriction_, row++, 0, 1, 2);
+    left->setRowStretch(row, 1);
+    cols->addLayout(left, 3);
+
+    // Right: quantity, dates, weight, approach, the values, flags and the first picture.
+    auto *right = new QGridLayout;
+    right->setVerticalSpacing(3);
+    row = 0;
+    auto *qty = lineFor("quantity", Kind::Integer, 4);
+    qty->setInputMask(QStringLiteral("9999"));
+    qty->setMaximumWidth(60);
+    right->addWidget(caption(QStringLiteral("Quantity:")), row, 0);
+    right->addWidget(qty, row++, 1, Qt::AlignLeft);
+    auto *acq = new QDateEdit(page);
+    acq->setCalendarPopup(true);
+    acq->setMinimumDate(kNoDate);
+    acq->setSpecialValueText(QStringLiteral(" "));
+    acq->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    addBinding(acq, "acq_date", Kind::Date);
+    right->addWidget(caption(QStringLiteral("Date Acquired:")), row, 0);
+    right->addWidget(acq, row++, 1, Qt::AlignLeft);
+    {
+        auto *w = new QWidget(page);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *weight = lineFor("weight", Kind::Number);
+        weight->setMaximumWidth(80);
+        h->addWidget(weight);
+        h->addWidget(comboFor("wmeas", {QString(), "DWT", "Grams", "Lbs", "Oz", "Troy Oz"}, false));
+        right->addWidget(caption(QStringLiteral("Weight:")), row, 0);
+        right->addWidget(w, row++, 1, Qt::AlignLeft);
+    }
+    {
+        auto *w = new QWidget(page);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(checkFor("useweight", QStringLiteral("Value by weight at")));
+        auto *per = lineFor("perweight", Kind::Money);
+        per->setMaximumWidth(90);
+        per->setToolTip(QStringLiteral("Price per unit of weight"));
+        h->addWidget(per);
+        right->addWidget(w, row++, 1, Qt::AlignLeft);
+    }
+    right->addWidget(caption(QStringLiteral("Approach:")), row, 0);
+    right->addWidget(comboFor("approach", {QString(), "N/A", "Cost Approach", "Income Approach", "Market Analysis", "Market Data"}, false),
+                     row++, 1);
+    setNote_ = new QLabel(QStringLiteral("The quantity and value are from the set details.  Open the set details tab to view."), page);
+    setNote_->setWordWrap(true);
+    setNote_->setStyleSheet(QStringLiteral("color: rgb(0,0,160)"));
+    right->addWidget(setNote_, row++, 0, 1, 2);
+    for (int i = 0; i < 5; ++i) {
+        const ValueFields f = valueFields(i);
+        valueCaption_[i] = caption(QString());
+        auto *w = new QWidget(page);
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *value = lineFor(f.value.c_str(), Kind::Money);
+        value->setMaximumWidth(110);
+        h->addWidget(value);
+        auto *each = new QWidget(w);
+        auto *eh = new QHBoxLayout(each);
+        eh->setContentsMargins(0, 0, 0, 0);
+        eh->addWidget(new QLabel(QStringLiteral("each"), each));
+        auto *eachBox = lineFor(f.each.c_str(), Kind::Money);
+        eachBox->setMaximumWidth(90);
+        eh->addWidget(eachBox);
+        eh->addWidget(checkFor(f.calc.c_str(), QStringLiteral("Calc")));
+        h->addWidget(each);
+        h->addStretch();
+        valueEach_[i] = each;
+        valueRow_[i] = w;
+        right->addWidget(valueCaption_[i], row, 0);
+        right->addWidget(w, row++, 1);
+    }
+    lastSpell_ = new QLabel(page);
+    right->addWidget(caption(QStringLiteral("Last Spell Check:")), row, 0);
+    right->addWidget(lastSpell_, row++, 1);
+    right->addWidget(checkFor("inc_maker", QStringLiteral("Include Maker Bio in Addendum")), row++, 1);
+    if (multi_) {
+        auto *who = lineFor("appraiser", Kind::Text);
+        who->setReadOnly(true);
+        who->setProperty("alwaysReadOnly", true);
+        right->addWidget(caption(QStringLiteral("Appraiser:")), row, 0);
+        right->addWidget(who, row++, 1);
+        right->addWidget(checkFor("complete", QStringLiteral("Appraisal Complete")), row++, 1);
+    }
+    image_ = new QLabel(page);
+    image_->setFixedSize(200, 150);
+    image_->setAlignment(Qt::AlignCenter);
+    image_->setFrameShape(QFrame::StyledPanel);
+    right->addWidget(image_, row++, 0, 1, 2, Qt::AlignCenter);
+    right->setRowStretch(row, 1);
+    cols->addLayout(right, 2);
+
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget *ObjectsPage::buildFlex()
+{
+    auto *page = new QWidget(this);
+    auto *grid = new QGridLayout(page);
+    for (int i = 1; i <= 8; ++i) {
+        const QString field = QStringLiteral("flex%1").arg(i);
+        auto *cap = new QLabel(QStringLiteral("Flex Field %1:").arg(i), page);
+        cap->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        fieldCaptions_.emplace_back(cap, field);
+        auto *memo = new LineMemo(page);
+        memo->caption = QStringLiteral("Flex Field %1").arg(i);
+        memo->setTabChangesFocus(true);
+        memo->setFixedHeight(52);
+        addBinding(memo, field.toStdString().c_str(), Kind::Memo);
+        grid->addWidget(cap, i - 1, 0);
+        grid->addWidget(memo, i - 1, 1);
+    }
+    grid->setRowStretch(8, 1);
+    return page;
+}
+
+QWidget *ObjectsPage::buildValueCalc()
+{
+    auto *page = new QWidget(this);
+    auto *lay = new QVBoxLayout(page);
+    useVal_ = new QCheckBox(QStringLiteral("Check this box to have the value calculated using the value calculation entries."), page);
+    connect(useVal_, &QCheckBox::clicked, this, [this](bool on) {
+        if (loading_) return;
+        auto r = setUseValueCalc(open_, on, ui_);
+        if (!r) failed(r.error());
+        refresh();
+    });
+    lay->addWidget(useVal_);
+    valueLines_ = new QTableWidget(0, 3, page);
+    valueLines_->setHorizontalHeaderLabels(
+        {QStringLiteral("Value Calculation Item Description"), QStringLiteral("Type"), QStringLiteral("Value")});
+    valueLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    valueLines_->setColumnWidth(1, 150);
+    valueLines_->setColumnWidth(2, 130);
+    valueLines_->verticalHeader()->hide();
+    connect(valueLines_, &QTableWidget::cellChanged, this, [this](int row, int) {
+        if (loading_) return;
+        const auto recno = valueLines_->item(row, 0)->data(Qt::UserRole).toUInt();
+        const QString desc = valueLines_->item(row, 0)->text();
+        auto *typeBox = qobject_cast<QComboBox *>(valueLines_->cellWidget(row, 1));
+        const QString type = typeBox ? typeBox->currentText() : QString();
+        const auto amount = Money::parse(valueLines_->item(row, 2)->text()).value_or(Money());
+        if (auto st = setValueLine(*open_.table("objectval"), recno, desc, type, amount, ui_); !st) failed(st.error());
+        refresh();
+    });
+    lay->addWidget(valueLines_, 1);
+    auto *buttons = new QHBoxLayout;
+    auto *addLine = new QPushButton(QStringLiteral("Add New Value Item"), page);
+    auto *delLine = new QPushButton(QStringLiteral("Delete Item"), page);
+    connect(addLine, &QPushButton::clicked, this, [this] {
+        if (!useVal_->isChecked()) return;
+        if (auto st = addValueLine(open_); !st) failed(st.error());
+        refresh();
+    });
+    connect(delLine, &QPushButton::clicked, this, [this] {
+        const int row = valueLines_->currentRow();
+        if (row < 0) return;
+        auto r = deleteValueLine(open_, valueLines_->item(row, 0)->data(Qt::UserRole).toUInt(), ui_);
+        if (!r) failed(r.error());
+        refresh();
+    });
+    buttons->addWidget(addLine);
+    buttons->addWidget(delLine);
+    buttons->addStretch();
+    lay->addLayout(buttons);
+    return page;
+}
+
+bool ObjectsPage::editable() const
+{
+    if (editor_->table().eof()) return false;
+    if (editor_->state() != ObjectEditor::State::Browse) return true;
+    return !multi_ && !open_.noadd;
+}
+
+void ObjectsPage::commit(Binding &b)
+{
+    if (loading_ || !editable()) return;
+    Table &t = editor_->table();
+    if (t.eof()) return;
+    store::RecordWriter w(t);
+    const std::string &f = b.field;
+    switch (b.kind) {
+    case Kind::Text: w.text(f, static_cast<QLineEdit *>(b.widget)->text()); break;
+    case Kind::Memo: w.text(f, static_cast<QPlainTextEdit *>(b.widget)->toPlainText()); break;
+    case Kind::Integer: w.integer(f, static_cast<QLineEdit *>(b.widget)->text().trimmed().toLongLong()); break;
+    case Kind::Number: w.number(f, static_cast<QLineEdit *>(b.widget)->text().trimmed().toDouble()); break;
+    case Kind::Money: {
+        const QString text = static_cast<QLineEdit *>(b.widget)->text();
+        auto m = Money::parse(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+        if (!m) {
+            ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(text.trimmed()), QStringLiteral("Value"),
+                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            load();
+            return;
+        }
+        w.money(f, *m);
+        break;
+    }
+    case Kind::Date: {
+        const QDate d = static_cast<QDateEdit *>(b.widget)->date();
+        w.date(f, d == kNoDate ? QDate() : d);
+        break;
+    }
+    case Kind::Logical: w.logical(f, static_cast<QCheckBox *>(b.widget)->isChecked()); break;
+    case Kind::Combo: w.text(f, static_cast<QComboBox *>(b.widget)->currentText()); break;
+    }
+    // Nothing to write when the box holds what the record holds.
+    if (auto st = w.replace(); !st) {
+        failed(st.error());
+        load();
+        return;
+    }
+    if (f == "id_own") {
+        if (auto st = editor_->ownIdChanged(idOwnOnEntry_, static_cast<QLineEdit *>(b.widget)->text()); !st)
+            failed(st.error());
+        idOwnOnEntry_ = static_cast<QLineEdit *>(b.widget)->text();
+    } else if (f == "sort_key") {
+        if (auto st = editor_->sortKeyChanged(static_cast<QLineEdit *>(b.widget)->text()); !st) failed(st.error());
+    }
+    static const std::vector<std::string> valueInputs = {"quantity", "weight", "perweight", "useweight", "val_each",
+                                                         "val_each1", "val_each2", "val_each3", "val_each4"};
+    if (f.rfind("use_calc", 0) == 0) {
+        const int which = f == "use_calc" ? 0 : f.back() - '0';
+        if (auto st = setCalc(t, which, static_cast<QCheckBox *>(b.widget)->isChecked()); !st) failed(st.error());
+        valueChanged();
+    } else if (std::find(valueInputs.begin(), valueInputs.end(), f) != valueInputs.end()) {
+        if (auto st = recalcValues(t); !st) failed(st.error());
+        valueChanged();
+    }
+    if (f == "idxentry" || f == "id_own") {
+        if (auto *item = list_->currentItem()) {
+            store::RecordReader r(t);
+            item->setText(0, useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)));
+            item->setText(1, r.text("idxentry").value_or({}));
+        }
+    }
+}
+
+void ObjectsPage::valueChanged()
+{
+    // Only the value boxes change: the one being typed in keeps its focus.
+    loading_ = true;
+    store::RecordReader r(editor_->table());
+    for (auto &b : bindings_)
+        if (b->kind == Kind::Money) {
+            auto *e = static_cast<QLineEdit *>(b->widget);
+            if (!e->hasFocus()) e->setText(r.money(b->field).value_or(Money()).toDisplay());
+        }
+    loading_ = false;
+    updateStates();
+}
+
+void ObjectsPage::load()
+{
+    loading_ = true;
+    Table &t = editor_->table();
+    const bool have = !t.eof() && !t.bof() && t.recno() >= 1;
+    std::optional<store::RecordReader> r;
+    if (have) r.emplace(t);
+    // The groupings' choices: shown rows, plus the object's own value when it is not listed.
+    for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
+        QComboBox *c = levels_[int(l)];
+        c->clear();
+        c->addItem(QString());
+        c->addItems(groupingChoices(open_, l));
+        locks_[int(l)]->setChecked(editor_->locked(l));
+    }
+    for (auto &b : bindings_) {
+        const std::string &f = b->field;
+        switch (b->kind) {
+        case Kind::Text:
+            static_cast<QLineEdit *>(b->widget)->setText(r ? r->text(f).value_or({}) : QString());
+            static_cast<QLineEdit *>(b->widget)->setCursorPosition(0);
+            break;
+        case Kind::Memo:
+            static_cast<QPlainTextEdit *>(b->widget)->setPlainText(r ? r->text(f).value_or({}) : QString());
+            break;
+        case Kind::Integer:
+            static_cast<QLineEdit *>(b->widget)->setText(r ? QString::number(r->integer(f).value_or(0)) : QString());
+            break;
+        case Kind::Number:
+            static_cast<QLineEdit *>(b->widget)->setText(r ? QString::number(r->number(f).value_or(0), 'f', 2) : QString());
+            break;
+        case Kind::Money:
+            static_cast<QLineEdit *>(b->widget)->setText(r ? r->money(f).value_or(Money()).toDisplay() : QString());
+            break;
+        case Kind::Date: {
+            const QDate d = r ? r->date(f).value_or(QDate()) : QDate();
+            static_cast<QDateEdit *>(b->widget)->setDate(d.isValid() ? d : kNoDate);
+            break;
+        }
+        case Kind::Logical: static_cast<QCheckBox *>(b->widget)->setChecked(r && r->logical(f).value_or(false)); break;
+        case Kind::Combo: {
+            auto *c = static_cast<QComboBox *>(b->widget);
+            const QString v = r ? r->text(f).value_or({}).trimmed() : QString();
+            int i = c->findText(v);
+            if (i < 0) {
+                c->addItem(v);
+                i = c->count() - 1;
+            }
+            c->setCurrentIndex(i);
+            break;
+        }
+        }
+    }
+    idOwnOnEntry_ = r ? r->text("id_own").value_or({}) : QString();
+    const QDateTime spell = r ? r->dateTime("last_spell").value_or(QDateTime()) : QDateTime();
+    lastSpell_->setText(spell.isValid() ? spell.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
+    setNote_->setVisible(r && r->logical("use_set").value_or(false));
+    useVal_->setChecked(r && r->logical("use_val").value_or(false));
+
+    // The first picture, scaled on load.
+    image_->clear();
+    const QString path = r ? r->text("image1").value_or({}).trimmed() : QString();
+    if (!path.isEmpty()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        if (full.isValid()) reader.setScaledSize(full.scaled(image_->size() - QSize(4, 4), Qt::KeepAspectRatio));
+        const QImage img = reader.read();
+        if (img.isNull()) image_->setText(QStringLiteral("Picture not found"));
+        else image_->setPixmap(QPixmap::fromImage(img));
+    } else {
+        image_->setText(QStringLiteral("No picture"));
+    }
+    loading_ = false;
+    fillValueLines();
+    updateStates();
+}
+
+void ObjectsPage::fillValueLines()
+{
+    loading_ = true;
+    valueLines_->setRowCount(0);
+    Table &t = editor_->table();
+    Table *lines = open_.table("objectval");
+    if (lines && !t.eof()) {
+        const qint64 serial = editor_->currentSerial();
+        for (std::uint32_t rec : recordsWith(*lines, "serialno", serial)) {
+            if (!lines->go(rec)) continue;
+            store::RecordReader r(*lines);
+            const int row = valueLines_->rowCount();
+            valueLines_->insertRow(row);
+            auto *desc = new QTableWidgetItem(r.text("desc").value_or({}));
+            desc->setData(Qt::UserRole, rec);
+            valueLines_->setItem(row, 0, desc);
+            auto *type = new QComboBox(valueLines_);
+            type->addItems(appraisals::calcValueTypes());
+            const QString v = r.text("type").value_or({}).trimmed();
+            if (type->findText(v) < 0) type->addItem(v);
+            type->setCurrentText(v);
+            connect(type, &QComboBox::currentTextChanged, this, [this, row] {
+                if (!loading_ && valueLines_->item(row, 2)) emit valueLines_->cellChanged(row, 1);
+            });
+            valueLines_->setCellWidget(row, 1, type);
+            auto *amount = new QTableWidgetItem(r.money("priceeach").value_or(Money()).toDisplay());
+            amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            valueLines_->setItem(row, 2, amount);
+        }
+    }
+    loading_ = false;
+}
+
+void ObjectsPage::updateStates()
+{
+    Table &t = editor_->table();
+    const auto state = editor_->state();
+    const bool browsing = state == ObjectEditor::State::Browse;
+    const bool have = !t.eof();
+    empty_->setVisible(!have && browsing);
+    list_->setEnabled(browsing);
+    const bool canEdit = editable();
+    for (const auto &[name, b] : buttons_) {
+        bool on = b->toolTip().endsWith(QLatin1String("(in a later version of Curavel)")) ? false : true;
+        if (name == "save" || name == "saveadd") on = on && !browsing;
+        else if (name == "first" || name == "previous" || name == "next" || name == "last" || name == "edit" ||
+                 name == "delete" || name == "clone" || name == "copyto")
+            on = on && browsing && have;
+        else if (name == "add") on = on && browsing;
+        else if (name == "mail") on = on && have && !multi_;
+        b->setEnabled(on);
+    }
+    store::RecordReader r(t);
+    for (auto &b : bindings_) {
+        const bool fixed = b->widget->property("alwaysReadOnly").toBool();
+        bool on = canEdit && !fixed;
+        // A calculated value is read-only; a value by weight too.
+        for (int i = 0; i < 5; ++i) {
+            const ValueFields f = valueFields(i);
+            if (b->field == f.value && have &&
+                (r.logical(f.calc).value_or(false) || (i == 0 && r.logical("use_val").value_or(false)) ||
+                 (i == 0 && r.logical("useweight").value_or(false))))
+                on = false;
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(b->widget)) e->setReadOnly(!on);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(b->widget)) m->setReadOnly(!on);
+        else b->widget->setEnabled(on);
+    }
+    // The report format decides which descriptive fields are used.
+    const auto restriction =
+        workspace::restrictionFor(store::firstRecordText(open_.table("preferences"), "report_f"));
+    for (auto &b : bindings_)
+        if (workspace::descriptiveFields().contains(QString::fromStdString(b->field)))
+            b->widget->setEnabled(restriction.enabled.contains(QString::fromStdString(b->field)));
+    restriction_->setText(restriction.notice);
+    restriction_->setVisible(!restriction.notice.isEmpty());
+    for (int i = 0; i < 3; ++i) locks_[i]->setEnabled(browsing || state == ObjectEditor::State::Adding);
+
+    // Levels in use, captions from the labels.
+    Table *prefs = open_.table("preferences");
+    const char *use[] = {"use_chap", "use_cat", "use_sub"};
+    for (int i = 0; i < 3; ++i) {
+        const bool inUse = store::firstRecordFlag(prefs, use[i]);
+        levelRows_[i]->setVisible(inUse);
+        levelCaptions_[i]->setVisible(inUse);
+    }
+    // Values: the valuation type captions, the calculate parts where the appraisal calculates.
+    QString type = store::firstRecordText(prefs, "appr_type").trimmed();
+    if (type.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0) type = store::firstRecordText(prefs, "appr_typeo").trimmed();
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i);
+        QString cap = i == 0 ? type : store::firstRecordText(prefs, "val" + n).trimmed();
+        if (cap.isEmpty()) cap = i == 0 ? QStringLiteral("Value") : QStringLiteral("Value %1").arg(i + 1);
+        valueCaption_[i]->setText(cap + QLatin1Char(':'));
+        const bool used = i == 0 || store::firstRecordFlag(prefs, "use_val" + n);
+        valueRow_[i]->setVisible(used);
+        valueCaption_[i]->setVisible(used);
+        valueEach_[i]->setVisible(store::firstRecordFlag(prefs, i == 0 ? "calc_val" : "calc_val" + n));
+    }
+    // Sets and the value calculation exclude each other.
+    const bool useSet = have && r.logical("use_set").value_or(false);
+    const bool useVal = have && r.logical("use_val").value_or(false);
+    tabs_->setTabEnabled(7, have && !useSet);
+    tabs_->setTabEnabled(4, have && !useVal);
+    tabs_->setTabEnabled(5, browsing);
+    valueLines_->setEnabled(useVal && canEdit);
+    useVal_->setEnabled(canEdit && have);
+    const QString noun = store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item") : QStringLiteral("Object");
+    tabs_->setTabText(0, QStringLiteral("&") + noun + QStringLiteral(" Information") +
+                             (state == ObjectEditor::State::Browse ? QString() : QStringLiteral("-Edit")));
+}
+
+void ObjectsPage::fillList()
+{
+    list_->clear();
+    Table &t = editor_->table();
+    const std::uint32_t at = t.eof() ? 0 : t.recno();
+    QTreeWidgetItem *current = nullptr;
+    if (t.goTop()) {
+        QList<QTreeWidgetItem *> items;
+        while (!t.eof()) {
+            store::RecordReader r(t);
+            auto *item = new QTreeWidgetItem(
+                {useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)),
+                 r.text("idxentry").value_or({})});
+            item->setData(0, Qt::UserRole, t.recno());
+            if (t.recno() == at) current = item;
+            items << item;
+            if (!t.skip(1)) break;
+        }
+        list_->addTopLevelItems(items);
+    }
+    if (at) (void)t.go(at);
+    else (void)t.goTop();
+    if (!current && list_->topLevelItemCount() > 0) current = list_->topLevelItem(0);
+    if (current) list_->setCurrentItem(current);
+}
+
+void ObjectsPage::refresh()
+{
+    // The object-change refresh, in its fixed order.
+    workspace::ObjectRefresh r(multi_);
+    r.on(workspace::RefreshStep::ObjectLists, [this] { fillList(); });
+    r.on(workspace::RefreshStep::ObjectSubPages, [this] { load(); });
+    r.on(workspace::RefreshStep::FieldLabels, [this] {
+        Table *labels = open_.table("labels");
+        const bool have = store::onFirstRecord(labels);
+        for (auto &[label, field] : fieldCaptions_) {
+            QString defaultText;
+            for (const auto &f : workspace::labelFields())
+                if (QLatin1String(f.field) == field) defaultText = f.defaultCaption;
+            const QString own = have ? store::RecordReader(*labels).text(field.toStdString()).value_or({}) : QString();
+            label->setText(workspace::shownLabel(own, defaultText));
+        }
+    });
+    r.on(workspace::RefreshStep::Comparables, [this] {
+        Table *comps = open_.table("comparable");
+        const qint64 serial = editor_->currentSerial();
+        const std::uint32_t at = editor_->table().recno();
+        const int n = comps && serial ? workspace::comparableCount(*comps, serial) : 0;
+        (void)at;
+        tabs_->setTabText(3, workspace::comparablesCaption(n));
+    });
+    r.on(workspace::RefreshStep::ValueCalculation, [this] {
+        if (auto st = refreshValueFromLines(open_); !st) failed(st.error());
+        valueChanged();
+        fillValueLines();
+    });
+    r.on(workspace::RefreshStep::MultiUserDisable, [this] { updateStates(); });
+    r.run();
+    emit objectChanged();
+}
+
+void ObjectsPage::reload()
+{
+    Table &t = editor_->table();
+    if (t.eof() || t.bof()) (void)t.goTop();
+    refresh();
+}
+
+void ObjectsPage::move(const std::function<xbase::Status()> &step)
+{
+    if (auto st = step(); !st) failed(st.error());
+    refresh();
+}
+
+void ObjectsPage::goRow()
+{
+    auto *item = list_->currentItem();
+    if (!item || editor_->state() != ObjectEditor::State::Browse) return;
+    const auto recno = item->data(0, Qt::UserRole).toUInt();
+    move([this, recno]() -> xbase::Status {
+        editor_->releaseLocks();
+        return editor_->table().go(recno);
+    });
+}
+
+void ObjectsPage::add()
+{
+    auto r = editor_->add();
+    if (!r) {
+        failed(r.error());
+        return;
+    }
+    if (!*r) return;
+    refresh();
+    // Focus: the own identifier, else the first grouping in use that is not locked, else the type.
+    QWidget *focus = fieldWidget(QStringLiteral("type"));
+    if (useNumber_) focus = fieldWidget(QStringLiteral("id_own"));
+    else if (!editor_->locked(Level::Category)) {
+        if (levelRows_[0]->isVisible()) focus = levels_[0];
+        else if (levelRows_[1]->isVisible()) focus = levels_[1];
+    }
+    tabs_->setCurrentIndex(0);
+    if (focus) focus->setFocus();
+}
+
+void ObjectsPage::save()
+{
+    // The box being typed in gives its text first.
+    if (QWidget *f = focusWidget()) f->clearFocus();
+    if (auto st = editor_->save(); !st) failed(st.error());
+    refresh();
+}
+
+void ObjectsPage::saveAndAdd()
+{
+    save();
+    add();
+}
+
+void ObjectsPage::saveIfEditing()
+{
+    if (editor_->state() != ObjectEditor::State::Browse) save();
+}
+
+void ObjectsPage::edit()
+{
+    auto r = editor_->edit();
+    if (!r) failed(r.error());
+    updateStates();
+    load();
+    if (r && *r) {
+        QWidget *focus = useNumber_ ? fieldWidget(QStringLiteral("id_own")) : fieldWidget(QStringLiteral("type"));
+        if (focus) focus->setFocus();
+    }
+}
+
+void ObjectsPage::remove()
+{
+    auto r = editor_->remove();
+    if (!r) failed(r.error());
+    refresh();
+}
+
+void ObjectsPage::clone()
+{
+    if (editor_->table().eof()) return;
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("Copy Object"));
+    auto *lay = new QVBoxLayout(&d);
+    auto *text = new QLabel(QStringLiteral("This will create the number of copies of the current object you enter in the field below."), &d);
+    text->setWordWrap(true);
+    lay->addWidget(text);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Enter # of copies to make"), &d));
+    auto *count = new QSpinBox(&d);
+    count->setRange(1, 999);
+    count->setValue(1);
+    row->addWidget(count);
+    lay->addLayout(row);
+    auto *copy = new QPushButton(QStringLiteral("Copy"), &d);
+    copy->setDefault(true);
+    lay->addWidget(copy, 0, Qt::AlignRight);
+    connect(copy, &QPushButton::clicked, &d, &QDialog::accept);
+    if (d.exec() != QDialog::Accepted) return;
+    auto made = cloneObject(open_, count->value(), ui_);
+    if (!made) failed(made.error());
+    refresh();
+}
+
+void ObjectsPage::copyToAppraisal()
+{
+    if (editor_->table().eof()) return;
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("Select appraisal to copy this object to"));
+    auto *lay = new QVBoxLayout(&d);
+    lay->addWidget(new QLabel(QStringLiteral("Select appraisal to copy this object to"), &d));
+    auto *names = new QListWidget(&d);
+    if (auto list = appraisals::readRegister(open_.root); list)
+        for (const auto &a : *list) names->addItem(a.name.trimmed());
+    lay->addWidget(names);
+    auto *go = new QPushButton(QStringLiteral("Continue"), &d);
+    lay->addWidget(go, 0, Qt::AlignRight);
+    connect(go, &QPushButton::clicked, &d, &QDialog::accept);
+    connect(names, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
+    d.resize(360, 380);
+    if (d.exec() != QDialog::Accepted || !names->currentItem()) return;
+    auto r = copyObjectTo(open_, names->currentItem()->text(), ui_);
+    if (!r) failed(r.error());
+}
+
+void ObjectsPage::mail()
+{
+    if (editor_->table().eof()) return;
+    const ObjectMail m = objectMail(open_);
+    // The desktop's mail program gets a message with the pictures attached.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString path = QDir(dir).filePath(QStringLiteral("curavel-object-%1.eml").arg(editor_->currentSerial()));
+    if (!platform::writeEml(path, QString(), m.subject, m.body, m.attachments) || !platform::openFile(path))
+        ui_.message({QStringLiteral("The message could not be handed to a mail program."), QStringLiteral("E-mail"),
+                     platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+}
+
+QWidget *ObjectsPage::fieldWidget(const QString &field) const
+{
+    for (const auto &b : bindings_)
+        if (QString::fromStdString(b->field) == field) return b->widget;
+    return nullptr;
+}
+
+void ObjectsPage::failed(const xbase::Error &e)
+{
+    ui_.message({QString::fromStdString(e.text()),
+                 QStringLiteral("Objects"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+}
+
+}  // namespace objects

@@ -1,0 +1,118 @@
+// The Objects page of the workspace: the toolbar, the object list and the
+// object's sub-pages, over the object editor.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "objects/objects.h"
+#include "platform/clock.h"
+#include "platform/ui.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QDateEdit;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace appraisals {
+class OpenAppraisal;
+}
+
+namespace objects {
+
+class ObjectsPage : public QWidget {
+    Q_OBJECT
+public:
+    ObjectsPage(appraisals::OpenAppraisal &open, const QString &appraiser, bool multi, platform::Ui &ui,
+                const platform::Clock &clock, QWidget *parent = nullptr);
+    ~ObjectsPage() override;
+
+    ObjectEditor &editor() { return *editor_; }
+    // Saves an add or edit in progress (the workspace calls it when the page is left).
+    void saveIfEditing();
+    // Re-reads the object list and the current object (after changes made elsewhere).
+    void reload();
+    // The buttons, for tests and shortcuts.
+    QToolButton *button(const QString &name) const;
+    QTreeWidget *list() const { return list_; }
+    QTabWidget *subPages() const { return tabs_; }
+    // The editable box of a field, for tests.
+    QWidget *fieldWidget(const QString &field) const;
+
+    void add();
+    void save();
+    void saveAndAdd();
+    void edit();
+    void remove();
+    void clone();
+    void copyToAppraisal();
+    void mail();
+
+signals:
+    void objectChanged();
+
+private:
+    struct Binding;
+    enum class Kind { Text, Memo, Integer, Number, Money, Date, Logical, Combo };
+
+    QWidget *buildInformation();
+    QWidget *buildFlex();
+    QWidget *buildValueCalc();
+    QWidget *placeholder(const QString &text);
+    void buildToolbar(QLayout *into);
+    void addBinding(QWidget *w, const char *field, Kind kind);
+    QLineEdit *lineFor(const char *field, Kind kind, int maxLength = 0);
+    QPlainTextEdit *memoFor(const char *field);
+    QComboBox *comboFor(const char *field, const QStringList &items, bool editable);
+    QCheckBox *checkFor(const char *field, const QString &caption);
+
+    void commit(Binding &b);
+    void load();          // the current object into the boxes
+    void refresh();       // the object-change refresh
+    void fillList();
+    void fillValueLines();
+    void updateStates();  // buttons and boxes by state
+    void move(const std::function<xbase::Status()> &step);
+    void goRow();
+    void failed(const xbase::Error &e);
+    bool editable() const;
+    void valueChanged();
+
+    appraisals::OpenAppraisal &open_;
+    platform::Ui &ui_;
+    bool multi_;
+    std::unique_ptr<ObjectEditor> editor_;
+    bool loading_ = false;
+    bool useNumber_ = false;
+
+    QTreeWidget *list_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+    std::vector<std::pair<QString, QToolButton *>> buttons_;
+    std::vector<std::unique_ptr<Binding>> bindings_;
+    QLabel *empty_ = nullptr;
+    QLabel *setNote_ = nullptr;
+    QLabel *lastSpell_ = nullptr;
+    QLabel *image_ = nullptr;
+    QLabel *restriction_ = nullptr;
+    QComboBox *levels_[3] = {nullptr, nullptr, nullptr};
+    QCheckBox *locks_[3] = {nullptr, nullptr, nullptr};
+    QWidget *levelRows_[3] = {nullptr, nullptr, nullptr};
+    QLabel *levelCaptions_[3] = {nullptr, nullptr, nullptr};
+    QWidget *valueEach_[5] = {};
+    QLabel *valueCaption_[5] = {};
+    QWidget *valueRow_[5] = {};
+    std::vector<std::pair<QLabel *, QString>> fieldCaptions_;  // label widget, label field
+    QTableWidget *valueLines_ = nullptr;
+    QCheckBox *useVal_ = nullptr;
+    QString idOwnOnEntry_;
+};
+
+}  // namespace objects

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "appraisals/create.h"
+#include "appraisals/open.h"
+#include "objects/forms/groupingspage.h"
+#include "objects/forms/objectspage.h"
+#include "objects/numbering.h"
+#include "objects/groupings.h"
+#include "platform/scripted_ui.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "workspace/forms/workspaceform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void shot(QWidget &w, const char *name)
+{
+    const QByteArray dir = qgetenv("CURAVEL_SHOTS");
+    if (dir.isEmpty()) return;
+    w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+}
+
+void type(QWidget *w, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setText(text);
+        emit e->editingFinished();
+    } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+        m->setFocus();
+        m->setPlainText(text);
+        m->clearFocus();
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+// As a new user would: three objects with texts and values, edit one, delete one, renumber.
+TEST(ObjectsPage, AddEditDeleteAndRenumberThroughThePage)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Walker", {}, clock).ok());
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Walker", false, ui, open).ok());
+    {
+        xbase::Table &p = *open.table("preferences");
+        ASSERT_TRUE(store::goFirstRecord(p).ok());
+        ASSERT_TRUE(store::RecordWriter(p).logical("use_cat", true).logical("calc_val", true).text("appr_type", "Fair Market Value").replace().ok());
+    }
+
+    for (const char *cat : {"Silver", "Porcelain", "Paintings"}) {
+        auto rec = objects::addGrouping(open, objects::Level::Category);
+        ASSERT_TRUE(rec.ok());
+        ASSERT_TRUE(objects::renameGrouping(open, objects::Level::Category, *rec, cat).ok());
+    }
+    workspace::WorkspaceForm form(open, "Pat Example", root, ui);
+    form.show();
+    form.pageButton(3)->click();
+    objects::ObjectsPage &page = *form.objectsPage();
+    EXPECT_FALSE(page.button("edit")->isEnabled());  // nothing to edit yet
+    shot(form, "objects-empty");
+    EXPECT_LE(form.width(), 1024);  // the pages fit the workspace window
+
+    const char *names[] = {"Georgian silver teapot", "Pair of Staffordshire dogs", "Oil on canvas, harbour scene"};
+    const char *cats[] = {"Silver", "Porcelain", "Paintings"};
+    for (int i = 0; i < 3; ++i) {
+        page.add();
+        EXPECT_TRUE(page.button("save")->isEnabled());
+        EXPECT_FALSE(page.button("add")->isEnabled());
+        EXPECT_TRUE(page.subPages()->tabText(0).endsWith("-Edit"));
+        type(page.fieldWidget("idxentry"), names[i]);
+        auto *category = static_cast<QComboBox *>(page.fieldWidget("category"));
+        ASSERT_GE(category->findText(cats[i]), 0);
+        category->setCurrentText(cats[i]);
+        type(page.fieldWidget("descriptio"), QStringLiteral("Described in detail, number %1.").arg(i + 1));
+        type(page.fieldWidget("quantity"), QString::number(i + 1));
+        type(page.fieldWidget("val_each"), "125.50");
+        page.save();
+    }
+    EXPECT_EQ(page.list()->topLevelItemCount(), 3);
+    EXPECT_EQ(page.list()->topLevelItem(2)->text(1), names[2]);
+    xbase::Table &t = page.editor().table();
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), *store::Money::parse("376.50"));  // 3 × 125.50
+    EXPECT_EQ(static_cast<QLineEdit *>(page.fieldWidget("value"))->text(), "376.50");
+    EXPECT_TRUE(static_cast<QLineEdit *>(page.fieldWidget("value"))->isReadOnly());
+    shot(form, "objects-three");
+
+    // Edit the second.
+    page.list()->setCurrentItem(page.list()->topLevelItem(1));
+    emit page.list()->itemClicked(page.list()->topLevelItem(1), 0);
+    page.edit();
+    type(page.fieldWidget("idxentry"), "Pair of Staffordshire spaniels");
+    page.save();
+    EXPECT_EQ(page.list()->topLevelItem(1)->text(1), "Pair of Staffordshire spaniels");
+
+    // Delete the first, then renumber by category: Paintings, Porcelain.
+    page.list()->setCurrentItem(page.list()->topLevelItem(0));
+    emit page.list()->itemClicked(page.list()->topLevelItem(0), 0);
+    ui.answer(platform::Answer::Yes);
+    page.remove();
+    EXPECT_EQ(page.list()->topLevelItemCount(), 2);
+    EXPECT_TRUE(ui.shown("Object Deleted"));
+    xbase::Table &c = *open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(c).ok());
+    ASSERT_TRUE(store::RecordWriter(c).logical("draftmode", false).replace().ok());
+    ASSERT_TRUE(objects::renumber(open, false, ui).ok());
+    page.reload();
+    EXPECT_EQ(page.list()->topLevelItem(0)->text(0), "1");
+    EXPECT_EQ(page.list()->topLevelItem(0)->text(1), names[2]);
+    EXPECT_EQ(page.list()->topLevelItem(1)->text(1), "Pair of Staffordshire spaniels");
+    shot(form, "objects-renumbered");
+
+    form.pageButton(2)->click();
+    shot(form, "groupings");
+    EXPECT_TRUE(form.groupingsPage()->useSwitch(objects::Level::Category)->isChecked());
+}
