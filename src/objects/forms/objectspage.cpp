@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -275,6 +276,7 @@ QPlainTextEdit *ObjectsPage::memoFor(const char *field)
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->setTabChangesFocus(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setToolTip(QStringLiteral("Double click to open a larger editor"));
     addBinding(m, field, Kind::Memo);
     return m;
@@ -401,7 +403,7 @@ QWidget *ObjectsPage::buildInformation()
     right->setVerticalSpacing(3);
     row = 0;
     auto *qty = lineFor("quantity", Kind::Integer, 4);
-    qty->setInputMask(QStringLiteral("9999"));
+    qty->setValidator(new QIntValidator(0, 9999, qty));
     qty->setMaximumWidth(60);
     right->addWidget(caption(QStringLiteral("Quantity:")), row, 0);
     right->addWidget(qty, row++, 1, Qt::AlignLeft);
