@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "appraisals/open.h"
+#include "objects/values.h"
 #include "store/record.h"
 
 namespace objects {
@@ -247,6 +248,9 @@ Status ObjectEditor::save()
         if (!store::firstRecordFlag(c_.open.table("preferences"), "use_sub"))
             XB_TRY(t.replace("subcat", Value::text("")));
         XB_TRY(refreshIndexCopies(t));
+        XB_TRY(recalcValues(t));
+        const QString code = codedValue(store::RecordReader(t).money("value").value_or(store::Money()));
+        if (store::RecordReader(t).text("coded").value_or({}) != code) XB_TRY(store::RecordWriter(t).text("coded", code).replace());
         XB_TRY(t.sync());
         (void)t.unlockRecord(t.recno());
     }

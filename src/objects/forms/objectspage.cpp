@@ -770,12 +770,15 @@ void ObjectsPage::updateStates()
     empty_->setVisible(!have && browsing);
     list_->setEnabled(browsing);
     const bool canEdit = editable();
+    const bool editing = state == ObjectEditor::State::Editing;
     for (const auto &[name, b] : buttons_) {
         bool on = b->toolTip().endsWith(QLatin1String("(in a later version of Curavel)")) ? false : true;
         if (name == "save" || name == "saveadd") on = on && !browsing;
         else if (name == "first" || name == "previous" || name == "next" || name == "last" || name == "edit" ||
-                 name == "delete" || name == "clone" || name == "copyto")
+                 name == "delete")
             on = on && browsing && have;
+        // While editing, copies can be made; in multi-user mode only then.
+        else if (name == "clone" || name == "copyto") on = on && have && (editing || (browsing && !multi_));
         else if (name == "add") on = on && browsing;
         else if (name == "mail") on = on && have && !multi_;
         b->setEnabled(on);

@@ -21,6 +21,7 @@
 #include "workspace/forms/contactspage.h"
 #include "workspace/labelsets.h"
 #include "platform/desktop.h"
+#include "objects/values.h"
 #include "store/record.h"
 #include "workspace/setup.h"
 #include "xbase/table.h"
@@ -103,8 +104,18 @@ QWidget *SetupPage::informationTab()
     for (int i = 0; i < 4; ++i) {
         auto *row = new QHBoxLayout;
         row->addWidget(text(prefs, vals[i], 50), 1);
-        row->addWidget(check(prefs, uses[i], QStringLiteral("Use this valuation on the report")));
-        row->addWidget(check(prefs, calcs[i], QStringLiteral("Calculate Value (qty * value each)")));
+        auto *use = check(prefs, uses[i], QStringLiteral("Use this valuation on the report"));
+        auto *calc = check(prefs, calcs[i], QStringLiteral("Calculate Value (qty * value each)"));
+        // A valuation no longer used is calculated nowhere.
+        connect(use, &QCheckBox::toggled, this, [this, prefs, calc, i](bool on) {
+            xbase::Table *object = open_.table("object");
+            if (on || !prefs || !object) return;
+            if (auto st = objects::clearCalcEverywhere(*prefs, *object, i + 1); !st) failed(st.error());
+            const QSignalBlocker quiet(calc);
+            calc->setChecked(false);
+        });
+        row->addWidget(use);
+        row->addWidget(calc);
         valuation->addRow(QStringLiteral("Other Valuation %1").arg(i + 1), row);
     }
     grid->addLayout(valuation, 0, 0, 1, 2);

@@ -111,6 +111,14 @@ void WorkspaceForm::showPage(int index)
     stack_->setCurrentIndex(index);
 }
 
+void WorkspaceForm::closeEvent(QCloseEvent *e)
+{
+    // An object being added or edited is saved, never lost.
+    if (objects_) objects_->saveIfEditing();
+    if (groupings_) groupings_->saveAll();
+    QWidget::closeEvent(e);
+}
+
 int WorkspaceForm::currentPage() const { return stack_->currentIndex(); }
 
 }  // namespace workspace

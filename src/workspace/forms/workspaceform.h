@@ -33,6 +33,9 @@ public:
     objects::ObjectsPage *objectsPage() const { return objects_; }
     objects::GroupingsPage *groupingsPage() const { return groupings_; }
 
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
 private:
     platform::SystemClock clock_;
     QStackedWidget *stack_;
