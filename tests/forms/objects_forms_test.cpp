@@ -132,3 +132,38 @@ TEST(ObjectsPage, AddEditDeleteAndRenumberThroughThePage)
     shot(form, "groupings");
     EXPECT_TRUE(form.groupingsPage()->useSwitch(objects::Level::Category)->isChecked());
 }
+
+// In multi-user mode the fields are read-only until Edit locks the object.
+TEST(ObjectsPage, MultiUserFieldsOpenOnlyForEditing)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", true, ui, open).ok());
+    objects::ObjectsPage page(open, "Pat Example", true, ui, clock);
+    auto *type = static_cast<QPlainTextEdit *>(page.fieldWidget("material"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->isReadOnly());
+    EXPECT_FALSE(page.button("clone")->isEnabled());
+    EXPECT_FALSE(page.button("mail")->isEnabled());
+    EXPECT_NE(page.fieldWidget("appraiser"), nullptr);
+
+    // A second program holding the object keeps this one out.
+    auto other = xbase::Table::open(root / "sample" / "object.dbf", xbase::OpenMode::Shared);
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE((*other)->lockRecord(page.editor().table().recno()).ok());
+    page.edit();
+    EXPECT_TRUE(ui.shown(objects::kInEdit));
+    EXPECT_TRUE(type->isReadOnly());
+    (*other)->unlockAll();
+
+    page.edit();
+    EXPECT_FALSE(type->isReadOnly());
+    EXPECT_TRUE(page.button("clone")->isEnabled());
+    EXPECT_FALSE(page.button("next")->isEnabled());
+    page.save();
+    EXPECT_TRUE(type->isReadOnly());
+}
