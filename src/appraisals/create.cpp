@@ -24,7 +24,7 @@ const char *const kNewAppraisalTables[] = {"customer", "object",     "objectset"
 
 // Folders of the tree itself, never an appraisal's name.
 const char *const kTreeFolders[] = {"default", "sharedfiles", "reports", "backup", "backups", "temp", "staging",
-                                    "transfer", "restore"};
+                                    "transfer", "restore", "tempbackup", "tempbackupall", "temprestore"};
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -64,6 +64,15 @@ xbase::Result<std::vector<RegisterRow>> readRegister(const fs::path &root)
     return out;
 }
 
+bool isFolderName(const QString &name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n != name || cleanName(n) != n) return false;
+    bool treeFolder = n == QLatin1String(".") || n == QLatin1String("..") || n.size() > 30 || n.contains(QChar(0));
+    for (const char *f : kTreeFolders) treeFolder |= n.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
+    return !treeFolder;
+}
+
 std::optional<NameProblem> checkName(const QString &name, const QStringList &registered, const fs::path &root)
 {
     const QString n = name.trimmed();
@@ -72,9 +81,7 @@ std::optional<NameProblem> checkName(const QString &name, const QStringList &reg
     if (n.startsWith(QLatin1String("SAMPLE"))) return NameProblem{NameProblem::Kind::Reserved, kReservedMessage};
     for (const QString &r : registered)
         if (sameName(r, n)) return NameProblem{NameProblem::Kind::Exists, kExistsMessage};
-    bool treeFolder = n == QLatin1String(".") || n == QLatin1String("..") || n.size() > 30 || n.contains(QChar(0));
-    for (const char *f : kTreeFolders) treeFolder |= n.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
-    if (treeFolder)
+    if (!isFolderName(n))
         return NameProblem{NameProblem::Kind::NotAFolderName,
                            QStringLiteral("%1 cannot be the name of an appraisal, try another name...").arg(n)};
     std::error_code ec;

@@ -26,6 +26,10 @@ struct RegisterRow {
 xbase::Result<std::vector<RegisterRow>> readRegister(const std::filesystem::path &root);
 
 // Why a (cleaned) name cannot be used; the text is what the user is shown.
+// A name that can be an appraisal's folder directly below the root: cleaned
+// already, not "." or "..", not one of the tree's own folders, at most 30 characters.
+bool isFolderName(const QString &name);
+
 struct NameProblem {
     enum class Kind { Empty, Reserved, Exists, NotAFolderName, FolderExists } kind;
     QString message;

@@ -1,0 +1,73 @@
+// Restores: a quick backup, an appraisal archive, one appraisal out of an
+// all-appraisals archive, the shared files; deleting old quick backups and
+// rebuilding the Sample appraisal. A restore never half-replaces an appraisal:
+// the new files are checked first, the appraisal as it was is kept in a quick
+// backup, and only then are the files swapped in.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <vector>
+
+#include "platform/ui.h"
+#include "xbase/error.h"
+
+namespace backup {
+
+struct QuickBackupEntry {
+    QString name;  // the folder (or stray file) name
+    QString date;  // mm/dd/yyyy from the name
+    QString time;  // hh:mm:ss from the name
+};
+// The entries of an appraisal's backup folder, newest first.
+std::vector<QuickBackupEntry> listQuickBackups(const std::filesystem::path &appraisalFolder);
+
+inline const QString kNotValid = QStringLiteral("This is not a valid backup file.  Please select another backup.");
+inline const QString kNotAllBackup =
+    QStringLiteral("This is not an all appraisals backup file.  Please select another backup.");
+inline const QString kNoBackupFiles = QStringLiteral("Cannot find any backup files..");
+
+struct RestoreContext {
+    std::filesystem::path root;
+    QDateTime now;
+    platform::Ui *ui = nullptr;
+    bool multi = false;
+    QString login;  // the signed-in account in multi-user mode, for its last appraisal
+    bool rememberAsLast = true;
+};
+
+// A quick backup of `appraisal` (its backup/<entry> folder) copied back over it.
+xbase::Status restoreQuickBackup(const RestoreContext &c, const QString &appraisal, const QString &entry);
+// Removes one quick backup ("Backup not found..." when it is gone).
+xbase::Status deleteQuickBackup(const std::filesystem::path &appraisalFolder, const QString &entry);
+
+// What an appraisal archive says about itself.
+struct ArchiveInfo {
+    QString appraisal;
+    QString description;
+    QDate date;
+    QString pictures;  // the image folder it recorded
+    bool includesPictures = true;
+};
+// An appraisal archive restored: asks before overwriting, offers a folder for the
+// pictures when the archive holds any. Returns the restored appraisal's name
+// (empty when the user said no).
+xbase::Result<QString> restoreArchive(const RestoreContext &c, const std::filesystem::path &archive);
+// The appraisals inside an all-appraisals archive (its folder names).
+xbase::Result<QStringList> appraisalsInAllArchive(const std::filesystem::path &archive);
+// One of them restored; only its folder is extracted.
+xbase::Result<QString> restoreFromAll(const RestoreContext &c, const std::filesystem::path &archive, const QString &name);
+// A shared-files archive (or the shared files of an appraisal or all-appraisals
+// archive) put back in place of the shared files; the old ones are kept aside.
+xbase::Status restoreShared(const RestoreContext &c, const std::filesystem::path &archive);
+
+// The appraisal's tables brought to the catalogue's structure (missing tables
+// and columns added) and their indexes rebuilt.
+xbase::Status mendAppraisal(const std::filesystem::path &folder);
+
+// A new Sample appraisal; the old folder is kept aside, never deleted.
+xbase::Status rebuildSample(const std::filesystem::path &root, const QDateTime &now);
+
+}  // namespace backup

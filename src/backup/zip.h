@@ -1,0 +1,43 @@
+// Zip archives of backups: a staging folder written into one archive (pictures
+// stored as they are, tables deflated), and archives read back safely: every
+// entry is checked before anything is written, and nothing lands outside the
+// folder it is extracted into.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+
+#include "xbase/error.h"
+
+namespace backup {
+
+// Progress of long work: done out of total (bytes or files).
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Writes every file below `folder` into `archive`, with paths relative to the
+// folder ("/" separators). The archive is written under a temporary name and
+// renamed when complete: a failure leaves no half-written archive behind.
+xbase::Status writeArchive(const std::filesystem::path &archive, const std::filesystem::path &folder,
+                           const Progress &progress = {});
+
+struct Entry {
+    QString name;  // as stored, "/" separators
+    qint64 size = 0;
+    bool directory = false;
+};
+xbase::Result<std::vector<Entry>> listArchive(const std::filesystem::path &archive);
+
+// Why an entry name may not be extracted: absolute, a drive letter, "..", a
+// link, or a path leaving the folder. Empty when it is safe.
+QString unsafeEntry(const QString &name, bool isLink = false);
+
+// Extracts the entries (all, or those below `onlyBelow`, a folder name inside the
+// archive) into `into`. Every entry is checked first; one unsafe entry refuses
+// the whole archive and nothing is written. A failed extraction removes what it
+// wrote.
+xbase::Status extractArchive(const std::filesystem::path &archive, const std::filesystem::path &into,
+                             const QString &onlyBelow = {}, const Progress &progress = {});
+
+}  // namespace backup
