@@ -119,7 +119,7 @@ Result<int> cloneObject(appraisals::OpenAppraisal &open, int copies, platform::U
 
     XB_TRY(object.holdAppends());
     Hold hold{object};
-    auto next = nextNumbers(object);
+    auto next = takeNumbers(object, open.table("preferences"), copies);
     if (!next) return next.error();
     int made = 0;
     for (int c = 0; c < copies; ++c) {
@@ -173,7 +173,8 @@ Result<bool> copyObjectTo(appraisals::OpenAppraisal &open, const QString &target
     qint64 id = 0, sn = 0;
     {
         Hold hold{to};
-        auto next = nextNumbers(to);
+        auto targetPrefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Shared);
+        auto next = takeNumbers(to, targetPrefs ? targetPrefs->get() : nullptr);
         if (!next) return next.error();
         id = next->id;
         sn = next->serialno;

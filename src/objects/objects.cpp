@@ -51,6 +51,18 @@ Result<Numbers> nextNumbers(Table &object)
     return n;
 }
 
+Result<Numbers> takeNumbers(Table &object, Table *preferences, int count)
+{
+    auto n = nextNumbers(object);
+    if (!n) return n.error();
+    if (preferences && store::onFirstRecord(preferences)) {
+        const qint64 recorded = store::RecordReader(*preferences).integer("nextserial").value_or(0);
+        n->serialno = std::max(n->serialno, recorded);
+        XB_TRY(store::RecordWriter(*preferences).number("nextserial", double(n->serialno + count)).replace());
+    }
+    return n;
+}
+
 QString newGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 QString researchKey(const QString &appId, qint64 serialno) { return appId.trimmed() + QString::number(serialno); }
@@ -188,7 +200,7 @@ Result<bool> ObjectEditor::add()
         Table &t;
         ~Release() { t.releaseAppends(); }
     } release{t};
-    auto numbers = nextNumbers(t);
+    auto numbers = takeNumbers(t, prefs);
     if (!numbers) return numbers.error();
     store::RecordWriter w(t);
     w.text("guid", newGuid())

@@ -29,6 +29,10 @@ struct Numbers {
 // key. Filters are ignored. Call it while holding the table's appends
 // (`holdAppends`) when others may be adding.
 xbase::Result<Numbers> nextNumbers(xbase::Table &object);
+// The same, also past the appraisal's recorded next serial number (which
+// survives packing, when deleted records are gone), and records the numbers
+// taken: `count` consecutive objects are being added.
+xbase::Result<Numbers> takeNumbers(xbase::Table &object, xbase::Table *preferences, int count = 1);
 
 // A new GUID in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 QString newGuid();

@@ -130,6 +130,14 @@ TEST_F(Objects, ADeletedObjectsSerialNumberIsNeverGivenAgain)
     addObject(e, "Four");
     EXPECT_EQ(num(e.table(), "id"), 3);       // ids count live objects
     EXPECT_EQ(num(e.table(), "serialno"), 4);  // serial numbers count every record
+    // Packing (as the start-up reindex does) removes deleted records; the
+    // appraisal's recorded next serial number still keeps 3 from coming back.
+    ui.answer(Answer::Yes);
+    ASSERT_TRUE(*e.remove());
+    ASSERT_TRUE(e.table().reindex().ok());
+    addObject(e, "Five");
+    EXPECT_EQ(num(e.table(), "serialno"), 5);
+    EXPECT_EQ(num(e.table(), "id"), 3);
 
     // Declining the deletion changes nothing.
     ui.answer(Answer::No);
