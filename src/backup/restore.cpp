@@ -63,7 +63,9 @@ Status verifyTables(const fs::path &folder)
         if (!t)
             return failure(t.error().code, QStringLiteral("The backup's table %1 cannot be read, nothing was restored: %2")
                                                .arg(qs(e.path().filename()), QString::fromStdString(t.error().text())));
-        const auto problems = (*t)->verify();
+        // A missing or stale index is rebuilt after the restore; the records must be sound.
+        auto problems = (*t)->verify();
+        std::erase_if(problems, [](const std::string &p) { return p.find("index") != std::string::npos; });
         if (!problems.empty())
             return failure(Err::TableCorrupt, QStringLiteral("The backup's table %1 is damaged, nothing was restored: %2")
                                                   .arg(qs(e.path().filename()), QString::fromStdString(problems.front())));

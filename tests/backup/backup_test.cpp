@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fstream>
+#include <zip.h>
+
+#include "appraisals/create.h"
+#include "backup/backup.h"
+#include "backup/restore.h"
+#include "backup/zip.h"
+#include "platform/scripted_ui.h"
+#include "store/catalogue.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using platform::Answer;
+
+namespace {
+
+// Every visible record of a table, field by field.
+std::vector<std::vector<xbase::Value>> records(const fs::path &dbf)
+{
+    std::vector<std::vector<xbase::Value>> out;
+    auto t = xbase::Table::open(dbf, xbase::OpenMode::ReadOnly, false);
+    EXPECT_TRUE(t.ok()) << dbf;
+    if (!t) return out;
+    (*t)->setDeletedHidden(true);
+    EXPECT_TRUE((*t)->goTop().ok());
+    while (!(*t)->eof()) {
+        std::vector<xbase::Value> row;
+        for (int i = 0; i < (*t)->fieldCount(); ++i) row.push_back(*(*t)->get(i));
+        out.push_back(row);
+        EXPECT_TRUE((*t)->skip(1).ok());
+    }
+    return out;
+}
+
+QByteArray bytes(const fs::path &p)
+{
+    QFile f(QString::fromStdString(p.string()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A zip with the given entries (name, content), made without our writer.
+void craftZip(const fs::path &path, const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    int err = 0;
+    zip_t *z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto &[name, content] : entries) {
+        char *copy = static_cast<char *>(malloc(content.size() + 1));
+        memcpy(copy, content.data(), content.size());
+        zip_source_t *src = zip_source_buffer(z, copy, content.size(), 1);
+        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+class Backups : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base = fs::path(tmp.path().toStdString());
+        root = base / "appraiser";
+        target = base / "usb";
+        fs::create_directories(target);
+        ASSERT_TRUE(store::install(root).ok());
+        sample = root / "sample";
+        ctx.root = root;
+        ctx.now = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+        ctx.version = "0.1.0";
+        ctx.current = "Sample";
+        rctx.root = root;
+        rctx.now = ctx.now.addSecs(60);
+        rctx.ui = &ui;
+    }
+    QTemporaryDir tmp;
+    fs::path base, root, target, sample;
+    platform::ScriptedUi ui;
+    backup::RunContext ctx;
+    backup::RestoreContext rctx;
+};
+
+}  // namespace
+
+TEST(BackupNames, FolderAndArchiveNames)
+{
+    EXPECT_EQ(backup::quickBackupName(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 5))), "Backup Created 20240305-00005");
+    EXPECT_EQ(backup::quickBackupName(QDateTime(QDate(2026, 12, 13), QTime(13, 5, 9))), "Backup Created 20261213-47109");
+    const QDateTime at(QDate(2024, 3, 5), QTime(14, 7));
+    EXPECT_EQ(backup::archiveName(backup::Kind::Appraisal, at, "Smith"), "2024-3-5-14-7-Smithappraisalbackup.zip");
+    EXPECT_EQ(backup::archiveName(backup::Kind::All, at), "2024-3-5-14-7-allappraisalbackup.zip");
+    EXPECT_EQ(backup::archiveName(backup::Kind::Shared, at), "2024-3-5-14-7-Sharedfiles.zip");
+
+    // Entries that may not be extracted, and why.
+    for (const char *bad : {"../../evil.txt", "/etc/x", "C:\\Windows\\x.dll", "a/../../b", "..\\up.txt"})
+        EXPECT_FALSE(backup::unsafeEntry(bad).isEmpty()) << bad;
+    for (const char *good : {"backup.dbf", "transfer_pictures/a.jpg", "SAMPLE/object.fpt", "x..y.txt"})
+        EXPECT_TRUE(backup::unsafeEntry(good).isEmpty()) << good;
+    EXPECT_FALSE(backup::unsafeEntry("link", true).isEmpty());
+}
+
+TEST_F(Backups, QuickBackupRestoreAndDelete)
+{
+    auto made = backup::quickBackup(sample, QDateTime(QDate(2026, 12, 13), QTime(13, 5, 9)));
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    EXPECT_TRUE(fs::exists(*made / "object.dbf"));
+    EXPECT_TRUE(fs::exists(*made / "object.fpt"));
+    EXPECT_FALSE(fs::exists(*made / "object1.jpg"));  // tables only
+    // The same second again cannot make its folder.
+    EXPECT_FALSE(backup::quickBackup(sample, QDateTime(QDate(2026, 12, 13), QTime(13, 5, 9))).ok());
+    const auto before = records(sample / "object.dbf");
+
+    // A stray file in the backup folder is listed too.
+    std::ofstream(sample / "backup" / "notes.txt") << "x";
+    auto list = backup::listQuickBackups(sample);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "Backup Created 20261213-47109");
+    EXPECT_EQ(list[0].date, "12/13/2026");
+    EXPECT_EQ(list[0].time, "13:05:09");
+    EXPECT_EQ(backup::restoreQuickBackup(rctx, "Sample", "notes.txt").error().message, backup::kNoBackupFiles.toStdString());
+
+    // Change the appraisal, then restore: the objects are back, and the changed
+    // state was kept in a quick backup of its own first.
+    {
+        auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE((*t)->goTop().ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("idxentry", "Changed after the backup").replace().ok());
+        ASSERT_TRUE((*t)->markDeleted().ok());
+    }
+    ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", "Backup Created 20261213-47109").ok());
+    EXPECT_EQ(records(sample / "object.dbf"), before);
+    EXPECT_EQ(backup::listQuickBackups(sample).size(), 3u);
+
+    // Another program holding the appraisal stops both.
+    {
+        auto held = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Shared);
+        ASSERT_TRUE(held.ok());
+        auto refused = backup::quickBackup(sample, QDateTime(QDate(2026, 12, 14), QTime(1, 0)));
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().message, backup::kLockMessage.toStdString());
+        EXPECT_FALSE(backup::restoreQuickBackup(rctx, "Sample", "Backup Created 20261213-47109").ok());
+    }
+    ASSERT_TRUE(backup::deleteQuickBackup(sample, "Backup Created 20261213-47109").ok());
+    EXPECT_EQ(backup::deleteQuickBackup(sample, "Backup Created 20261213-47109").error().message, "Backup not found...");
+    EXPECT_FALSE(backup::deleteQuickBackup(sample, "../sharedfiles").ok());
+    EXPECT_TRUE(fs::exists(root / "sharedfiles" / "company.dbf"));
+}
+
+TEST_F(Backups, AppraisalArchiveRoundTripWithPictures)
+{
+    // Two objects whose second pictures share a file name but come from different folders.
+    fs::create_directories(base / "a");
+    fs::create_directories(base / "b");
+    QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(red.save(QString::fromStdString((base / "a" / "detail.png").string())));
+    ASSERT_TRUE(blue.save(QString::fromStdString((base / "b" / "detail.png").string())));
+    {
+        auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE((*t)->go(1).ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("image2", QString::fromStdString((base / "a" / "detail.png").string())).replace().ok());
+        ASSERT_TRUE((*t)->go(2).ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("image2", QString::fromStdString((base / "b" / "detail.png").string())).replace().ok());
+    }
+    std::map<std::string, std::vector<std::vector<xbase::Value>>> before;
+    for (const auto &def : store::catalogue())
+        if (def.home == store::Home::Appraisal && fs::exists(sample / (def.name + ".dbf")))
+            before[def.name] = records(sample / (def.name + ".dbf"));
+
+    ctx.ui = &ui;
+    auto res = backup::backupAppraisal(ctx, "Sample", target, {true, false});
+    ASSERT_TRUE(res.ok()) << res.error().text();
+    EXPECT_EQ(res->archive.filename(), "2024-3-5-14-7-sampleappraisalbackup.zip");
+    EXPECT_EQ(res->failures(), 0);
+    auto entries = backup::listArchive(res->archive);
+    ASSERT_TRUE(entries.ok());
+    QStringList names;
+    for (const auto &e : *entries) names << e.name;
+    for (const char *n : {"backup.dbf", "object.dbf", "object.fpt", "objectval.dbf", "todo.dbf",
+                          "transfer_pictures/detail.png", "transfer_pictures/detail (2).png", "transfer_pictures/object1.jpg"})
+        EXPECT_TRUE(names.contains(n)) << n;
+    EXPECT_FALSE(fs::exists(root / "tempbackup") && !fs::is_empty(root / "tempbackup"));  // staging removed
+
+    // The appraisal is lost; the archive brings it back with its pictures in a new folder.
+    fs::remove_all(sample);
+    const fs::path pictures = base / "restored pictures";
+    ui.answer(Answer::Yes);                                              // restore?
+    ui.answer(Answer::Ok);                                               // select a folder next
+    ui.answer(std::optional<QString>(QString::fromStdString(pictures.string())));  // the folder
+    ui.answer(Answer::Ok);                                               // confirm it
+    auto restored = backup::restoreArchive(rctx, res->archive);
+    ASSERT_TRUE(restored.ok()) << restored.error().text();
+    EXPECT_EQ(*restored, "sample");
+    for (const auto &[name, rows] : before) {
+        auto now = records(sample / (name + ".dbf"));
+        if (name == "object" || name == "comparable" || name == "appraisalimages" || name == "addendumimages" ||
+            name == "preferences")
+            EXPECT_EQ(now.size(), rows.size()) << name;  // picture paths moved to the new folder
+        else
+            EXPECT_EQ(now, rows) << name;
+    }
+    auto objects = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::ReadOnly, false);
+    ASSERT_TRUE(objects.ok());
+    for (std::uint32_t r : {1u, 2u}) {
+        ASSERT_TRUE((*objects)->go(r).ok());
+        const QString path = store::RecordReader(**objects).text("image2").value();
+        EXPECT_TRUE(path.startsWith(QString::fromStdString(pictures.string()))) << path.toStdString();
+        const QImage img(path);
+        ASSERT_FALSE(img.isNull()) << path.toStdString();
+        EXPECT_EQ(img.pixelColor(0, 0), r == 1 ? QColor(Qt::red) : QColor(Qt::blue));  // each kept its own picture
+        const QString first = store::RecordReader(**objects).text("image1").value();
+        EXPECT_TRUE(QFile::exists(first)) << first.toStdString();
+    }
+}
+
+TEST_F(Backups, UnsafeOrWrongArchivesRestoreNothing)
+{
+    // Entries leaving the folder refuse the whole archive; nothing lands outside.
+    const fs::path evil = target / "evil.zip";
+    craftZip(evil, {{"backup.dbf", "x"}, {"../../evil.txt", "gotcha"}, {"/tmp/curavel-evil-x", "gotcha"}});
+    auto r = backup::restoreArchive(rctx, evil);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().message.find("cannot be restored safely"), std::string::npos) << r.error().message;
+    EXPECT_NE(r.error().message.find("../../evil.txt"), std::string::npos);
+    EXPECT_FALSE(fs::exists(base / "evil.txt"));
+    EXPECT_FALSE(fs::exists(root / "evil.txt"));
+    EXPECT_FALSE(fs::exists("/tmp/curavel-evil-x"));
+
+    // A zip that is not a backup.
+    const fs::path other = target / "holiday.zip";
+    craftZip(other, {{"photo.txt", "sun"}});
+    EXPECT_EQ(backup::restoreArchive(rctx, other).error().message, backup::kNotValid.toStdString());
+    EXPECT_EQ(backup::appraisalsInAllArchive(other).error().message, backup::kNotAllBackup.toStdString());
+
+    // An archive naming an appraisal folder that is not a plain name.
+    const fs::path staging = base / "crafted";
+    fs::create_directories(staging);
+    ASSERT_TRUE(store::createTable(*store::findTable("backup"), staging).ok());
+    {
+        auto t = xbase::Table::open(staging / "backup.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(store::RecordWriter(**t).text("appraisal", "../sharedfiles").append().ok());
+    }
+    fs::copy_file(sample / "object.dbf", staging / "object.dbf");
+    ASSERT_TRUE(backup::writeArchive(target / "named.zip", staging).ok());
+    auto named = backup::restoreArchive(rctx, target / "named.zip");
+    ASSERT_FALSE(named.ok());
+    EXPECT_NE(named.error().message.find("cannot be used as an appraisal folder"), std::string::npos);
+
+    // A damaged archive (cut short) leaves the appraisal as it was.
+    auto res = backup::backupAppraisal(ctx, "Sample", target, {});
+    ASSERT_TRUE(res.ok());
+    const QByteArray whole = bytes(res->archive);
+    const fs::path cut = target / "cut.zip";
+    {
+        QFile f(QString::fromStdString(cut.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.size() / 2));
+    }
+    const QByteArray objectBefore = bytes(sample / "object.dbf");
+    EXPECT_FALSE(backup::restoreArchive(rctx, cut).ok());
+    EXPECT_EQ(bytes(sample / "object.dbf"), objectBefore);
+    EXPECT_TRUE(backup::listQuickBackups(sample).empty());  // nothing was even started
+}
+
+TEST_F(Backups, AllAppraisalsAndSharedFiles)
+{
+    platform::FixedClock clock(ctx.now);
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Jones", {}, clock).ok());
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Gone", {}, clock).ok());
+    fs::remove_all(root / "Gone");
+
+    auto all = backup::backupAll(ctx, target);
+    ASSERT_TRUE(all.ok()) << all.error().text();
+    EXPECT_EQ(all->archive.filename(), "2024-3-5-14-7-allappraisalbackup.zip");
+    ASSERT_EQ(all->failures(), 1);
+    bool gone = false;
+    for (const auto &l : all->log) gone |= !l.success && l.msg == "GONE folder not found";
+    EXPECT_TRUE(gone);
+    auto names = backup::appraisalsInAllArchive(all->archive);
+    ASSERT_TRUE(names.ok());
+    EXPECT_EQ(*names, (QStringList{"JONES", "SAMPLE"}));
+
+    // One appraisal out of it, over a damaged copy.
+    const auto before = records(root / "Jones" / "customer.dbf");
+    {
+        std::ofstream broken(root / "Jones" / "customer.dbf", std::ios::trunc);
+        broken << "not a table";
+    }
+    auto one = backup::restoreFromAll(rctx, all->archive, "JONES");
+    ASSERT_TRUE(one.ok()) << one.error().text();
+    EXPECT_EQ(*one, "Jones");  // the existing folder, whatever the case in the archive
+    EXPECT_EQ(records(root / "Jones" / "customer.dbf"), before);
+    EXPECT_EQ(backup::listQuickBackups(root / "Jones").size(), 1u);  // the damaged state was kept
+    // Only the chosen folder is extracted.
+    ASSERT_TRUE(backup::extractArchive(all->archive, base / "only", "JONES").ok());
+    EXPECT_TRUE(fs::exists(base / "only" / "JONES" / "object.dbf"));
+    EXPECT_FALSE(fs::exists(base / "only" / "SAMPLE"));
+    EXPECT_FALSE(fs::exists(base / "only" / "company.dbf"));
+
+    auto shared = backup::backupShared(ctx, target);
+    ASSERT_TRUE(shared.ok());
+    EXPECT_EQ(shared->archive.filename(), "2024-3-5-14-7-Sharedfiles.zip");
+    const auto company = records(root / "sharedfiles" / "company.dbf");
+    {
+        auto t = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE((*t)->goTop().ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("orgname", "Changed").replace().ok());
+    }
+    ASSERT_TRUE(backup::restoreShared(rctx, shared->archive).ok());
+    EXPECT_EQ(records(root / "sharedfiles" / "company.dbf"), company);
+    EXPECT_TRUE(fs::exists(root / "sharedfiles" / "backup"));  // the replaced files were kept
+}
