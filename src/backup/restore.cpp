@@ -229,6 +229,30 @@ Status relinkField(const fs::path &folder, const char *table, const std::vector<
     return {};
 }
 
+// The picture folders of an extracted archive copied into `into`, and the
+// restored appraisal's records pointed at the copies. Without object pictures
+// nothing is restored.
+Status restorePictures(const fs::path &staging, const fs::path &into, const fs::path &appraisal)
+{
+    std::error_code ec;
+    const fs::path objectPics = staging / "transfer_pictures";
+    if (!fs::exists(objectPics, ec) || fs::is_empty(objectPics, ec)) return {};
+    const struct {
+        const char *folder, *table;
+        std::vector<std::string> fields;
+    } kSets[] = {{"transfer_pictures", "object", {"image1", "image2", "image3", "image4", "image5", "image6"}},
+                 {"comparable_pictures", "comparable", {"image"}},
+                 {"appraisal_pictures", "appraisalimages", {"image_loc"}},
+                 {"addendum_pictures", "addendumimages", {"image_loc"}}};
+    for (const auto &s : kSets) {
+        if (!fs::exists(staging / s.folder, ec)) continue;
+        auto relink = copyPictures(staging / s.folder, into);
+        if (!relink) return relink.error();
+        XB_TRY(relinkField(appraisal, s.table, s.fields, *relink));
+    }
+    return {};
+}
+
 std::vector<std::pair<fs::path, fs::path>> allFiles(const fs::path &from, const fs::path &to)
 {
     std::vector<std::pair<fs::path, fs::path>> out;
@@ -327,7 +351,7 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
                                       "nothing was restored.")
                            .arg(info.appraisal));
     if (!fs::exists(staging.path / "object.dbf", ec)) return failure(Err::FileNotFound, kNoBackupFiles);
-    if (ui && !ui->ask(QStringLiteral("This is a backup of the %1 appraisal created on %2.  If this appraisal exists it will be "
+    if (c.ask && ui && !ui->ask(QStringLiteral("This is a backup of the %1 appraisal created on %2.  If this appraisal exists it will be "
                                       "overwritten with this backup.  If the appraisal does not exist, it will be created "
                                       "and restored. Do you want to continue?")
                            .arg(info.appraisal, info.date.toString(QStringLiteral("MM/dd/yyyy"))),
@@ -361,7 +385,14 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
 
     // The pictures, into a folder the user chooses.
     QString pictureFolder;
-    if (info.includesPictures && ui) {
+    if (info.includesPictures && !c.ask) {
+        pictureFolder = c.picturesTo.isEmpty() ? info.pictures : c.picturesTo;
+        if (!pictureFolder.isEmpty()) {
+            const fs::path into = fs::path(pictureFolder.toStdString());
+            fs::create_directories(into, ec);
+            XB_TRY(restorePictures(staging.path, into, folder));
+        }
+    } else if (info.includesPictures && ui) {
         if (info.pictures.isEmpty()) {
             ui->notice(QStringLiteral("No object, comparable, more, or addendum pictures found in this backup....."), 1);
         } else {
@@ -393,19 +424,7 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
                 if (!anyObjectPictures) {
                     ui->notice(QStringLiteral("No picture files found in this backup....."), 1);
                 } else {
-                    const struct {
-                        const char *folder, *table;
-                        std::vector<std::string> fields;
-                    } kSets[] = {{"transfer_pictures", "object", {"image1", "image2", "image3", "image4", "image5", "image6"}},
-                                 {"comparable_pictures", "comparable", {"image"}},
-                                 {"appraisal_pictures", "appraisalimages", {"image_loc"}},
-                                 {"addendum_pictures", "addendumimages", {"image_loc"}}};
-                    for (const auto &s : kSets) {
-                        if (!fs::exists(staging.path / s.folder, ec)) continue;
-                        auto relink = copyPictures(staging.path / s.folder, into);
-                        if (!relink) return relink.error();
-                        XB_TRY(relinkField(folder, s.table, s.fields, *relink));
-                    }
+                    XB_TRY(restorePictures(staging.path, into, folder));
                     ui->notice(QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 1);
                 }
             }

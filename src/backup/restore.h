@@ -36,6 +36,10 @@ struct RestoreContext {
     bool multi = false;
     QString login;  // the signed-in account in multi-user mode, for its last appraisal
     bool rememberAsLast = true;
+    // Without questions (the command line): the restore goes ahead and the
+    // pictures go to picturesTo, or to the folder the archive recorded.
+    bool ask = true;
+    QString picturesTo;
 };
 
 // A quick backup of `appraisal` (its backup/<entry> folder) copied back over it.

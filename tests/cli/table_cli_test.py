@@ -233,6 +233,35 @@ with tempfile.TemporaryDirectory() as tmp2:
     except ImportError:
         failures.append("python3-dbfread is missing")
 
+# backup and restore: an appraisal archive with its pictures brings back every table and picture
+with tempfile.TemporaryDirectory() as tmp3:
+    root = os.path.join(tmp3, "appraiser")
+    usb = os.path.join(tmp3, "usb")
+    os.makedirs(usb)
+    run("--data", root, "init")
+    sample = os.path.join(root, "sample")
+    tables = sorted(f[:-4] for f in os.listdir(sample) if f.endswith(".dbf"))
+    pictures = sorted(f for f in os.listdir(sample) if f.endswith(".jpg"))
+    before = {t: run("table", "dump", os.path.join(sample, t + ".dbf"))[1] for t in tables}
+    rc, out, err = run("--data", root, "backup", "appraisal", "Sample", "--pictures", "--to", usb)
+    result = json.loads(out) if rc == 0 else {}
+    expect("backup appraisal", rc == 0 and result.get("failures") == 0 and os.path.exists(result.get("archive", "")), out + err)
+    expect("archive name", result.get("archive", "").endswith("sampleappraisalbackup.zip"), out)
+    shutil.rmtree(sample)
+    rc, out, err = run("--data", root, "restore", result.get("archive", "missing.zip"))
+    expect("restore", rc == 0 and json.loads(out or "{}").get("restored") == "sample", out + err)
+    for t in tables:
+        rc, after, err = run("table", "dump", os.path.join(sample, t + ".dbf"))
+        expect("restored table " + t, rc == 0 and after == before[t], err)
+    expect("restored pictures", sorted(f for f in os.listdir(sample) if f.endswith(".jpg")) == pictures)
+    rc, out, err = run("--data", root, "backup", "quick")
+    expect("quick backup", rc == 0 and "Backup Created" in out, out + err)
+    rc, out, err = run("--data", root, "backup", "all", "--to", usb)
+    expect("backup all", rc == 0 and "allappraisalbackup.zip" in out, out + err)
+    expect_error("restore of a file that is not a backup", ["--data", root, "restore", os.path.join(sample, "object.dbf")],
+                 1, 15)
+    expect_error("backup of a missing appraisal", ["--data", root, "backup", "appraisal", "Nobody", "--to", usb], 1, 1)
+
 # the table catalogue
 rc, out, err = run("tables")
 catalogue = json.loads(out) if rc == 0 else []

@@ -1,0 +1,192 @@
+// curavel-cli backup quick [NAME] | appraisal NAME [--pictures] [--shared] | all | shared  [--to DIR]
+// curavel-cli restore ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "appraisals/create.h"
+#include "backup/backup.h"
+#include "backup/restore.h"
+#include "cli/command.h"
+#include "cli/json.h"
+#include "platform/scripted_ui.h"
+#include "store/datafolder.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int failed(const xbase::Error &e)
+{
+    printError(e.number(), QString::fromStdString(e.message));
+    return kFailed;
+}
+
+// The appraisal the program would open: the company's last one, else Sample.
+QString lastAppraisal(const fs::path &root)
+{
+    auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
+    const QString last = company ? store::firstRecordText(company->get(), "lastdb").trimmed() : QString();
+    return last.isEmpty() ? QStringLiteral("Sample") : last;
+}
+
+// Takes "--name VALUE" out of args; false when the option is there without a value.
+bool option(QStringList &args, const QString &name, QString &value)
+{
+    const int i = args.indexOf(name);
+    if (i < 0) return true;
+    if (i + 1 >= args.size()) return false;
+    value = args[i + 1];
+    args.remove(i, 2);
+    return true;
+}
+
+bool flag(QStringList &args, const QString &name) { return args.removeAll(name) > 0; }
+
+void printResult(const backup::BackupResult &r)
+{
+    for (const auto &l : r.log)
+        if (!l.success) std::fprintf(stderr, "not backed up: %s%s\n", l.id.isEmpty() || l.id == "n/a" ? "" : (l.id + ": ").toUtf8().constData(), l.msg.toUtf8().constData());
+    JsonObjectWriter w;
+    w.string("archive", QString::fromStdString(r.archive.string()));
+    w.integer("failures", r.failures());
+    std::printf("%s\n", w.finish().c_str());
+}
+
+class BackupCmd : public Command {
+public:
+    explicit BackupCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    const char *name() const override { return "backup"; }
+    const char *synopsis() const override
+    {
+        return "quick [NAME] | appraisal NAME [--pictures] [--shared] | all | shared  [--to DIR]";
+    }
+    int run(const QStringList &given) override
+    {
+        QStringList args = given;
+        QString to = QDir::currentPath();
+        if (!option(args, QStringLiteral("--to"), to) || args.isEmpty()) return usage();
+        const bool pictures = flag(args, QStringLiteral("--pictures"));
+        const bool shared = flag(args, QStringLiteral("--shared"));
+        fs::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        platform::ScriptedUi quiet;
+        backup::RunContext c{root, QDateTime::currentDateTime(), QStringLiteral(CURAVEL_VERSION), lastAppraisal(root), &quiet};
+        const fs::path target = fs::absolute(fs::path(to.toStdString()));
+        const QString kind = args.takeFirst();
+        if (kind == QLatin1String("quick") && args.size() <= 1) {
+            const QString name = args.isEmpty() ? c.current : args[0];
+            auto made = backup::quickBackup(store::appraisalFolder(root, name), c.now);
+            if (!made) return failed(made.error());
+            JsonObjectWriter w;
+            w.string("folder", QString::fromStdString(made->string()));
+            std::printf("%s\n", w.finish().c_str());
+            return kOk;
+        }
+        xbase::Result<backup::BackupResult> r = xbase::Error{};
+        if (kind == QLatin1String("appraisal") && args.size() == 1)
+            r = backup::backupAppraisal(c, args[0], target, {pictures, shared});
+        else if (kind == QLatin1String("all") && args.isEmpty())
+            r = backup::backupAll(c, target);
+        else if (kind == QLatin1String("shared") && args.isEmpty())
+            r = backup::backupShared(c, target);
+        else
+            return usage();
+        if (!r) return failed(r.error());
+        printResult(*r);
+        return r->failures() ? kFailed : kOk;
+    }
+
+private:
+    int usage()
+    {
+        printError(11, QStringLiteral("usage: backup %1").arg(QString::fromLatin1(synopsis())));
+        return kUsage;
+    }
+    QString dataFolder_;
+};
+
+class RestoreCmd : public Command {
+public:
+    explicit RestoreCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    const char *name() const override { return "restore"; }
+    const char *synopsis() const override { return "ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]"; }
+    int run(const QStringList &given) override
+    {
+        QStringList args = given;
+        QString appraisal, pictures;
+        if (!option(args, QStringLiteral("--appraisal"), appraisal) || !option(args, QStringLiteral("--pictures"), pictures) ||
+            args.size() != 1) {
+            printError(11, QStringLiteral("usage: restore %1").arg(QString::fromLatin1(synopsis())));
+            return kUsage;
+        }
+        fs::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        platform::ScriptedUi quiet;
+        backup::RestoreContext c;
+        c.root = root;
+        c.now = QDateTime::currentDateTime();
+        c.ui = &quiet;
+        c.ask = false;
+        c.picturesTo = pictures;
+        const fs::path source = fs::absolute(fs::path(args[0].toStdString()));
+        std::error_code ec;
+        JsonObjectWriter w;
+        if (fs::is_directory(source, ec)) {
+            // A quick backup: <appraisal>/backup/<entry>.
+            const fs::path folder = source.lexically_normal().parent_path();
+            if (folder.filename() != "backup") {
+                printError(1, QStringLiteral("%1 is not a quick backup folder").arg(args[0]));
+                return kFailed;
+            }
+            const QString name = QString::fromStdString(folder.parent_path().filename().string());
+            if (auto st = backup::restoreQuickBackup(c, name, QString::fromStdString(source.filename().string())); !st)
+                return failed(st.error());
+            w.string("restored", name);
+            std::printf("%s\n", w.finish().c_str());
+            return kOk;
+        }
+        auto entries = backup::listArchive(source);
+        if (!entries) return failed(entries.error());
+        auto has = [&](const char *n) {
+            for (const auto &e : *entries)
+                if (e.name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        if (has("backupall.dbf")) {
+            if (appraisal.isEmpty()) {
+                auto names = backup::appraisalsInAllArchive(source);
+                if (!names) return failed(names.error());
+                printError(11, QStringLiteral("an all-appraisals backup: name one with --appraisal (%1)")
+                                   .arg(names->join(QStringLiteral(", "))));
+                return kUsage;
+            }
+            auto r = backup::restoreFromAll(c, source, appraisal.toUpper());
+            if (!r) return failed(r.error());
+            w.string("restored", *r);
+        } else if (has("backupshared.dbf")) {
+            if (auto st = backup::restoreShared(c, source); !st) return failed(st.error());
+            w.string("restored", QStringLiteral("sharedfiles"));
+        } else {
+            auto r = backup::restoreArchive(c, source);
+            if (!r) return failed(r.error());
+            w.string("restored", *r);
+        }
+        std::printf("%s\n", w.finish().c_str());
+        return kOk;
+    }
+
+private:
+    QString dataFolder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> backupCommand(const QString &dataFolder) { return std::make_unique<BackupCmd>(dataFolder); }
+std::unique_ptr<Command> restoreCommand(const QString &dataFolder) { return std::make_unique<RestoreCmd>(dataFolder); }
+
+}  // namespace cli
