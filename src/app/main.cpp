@@ -17,6 +17,8 @@
 #include "admin/login.h"
 #include "objects/forms/objectspage.h"
 #include "objects/numbering.h"
+#include "backup/forms/backupforms.h"
+#include "backup/reminder.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
@@ -279,6 +281,44 @@ int main(int argc, char *argv[])
                                  QString::fromStdString(session.dataFolder.string()));
         openWorkspace();
     };
+    // Backups and restores: the appraisal's tables are closed while they run and
+    // the appraisal (or the restored one) is opened again afterwards.
+    {
+        backup::Hooks hooks;
+        hooks.root = session.dataFolder;
+        hooks.current = [&] { return session.global; };
+        hooks.multi = session.multi;
+        hooks.login = loginName;
+        hooks.version = QApplication::applicationVersion();
+        hooks.closeAppraisal = [&] {
+            closeWorkspace();
+            current.closeAll();
+        };
+        hooks.openAppraisal = [&](const QString &name) { switchTo(name); };
+        hooks.ui = &ui;
+        hooks.parent = [&]() -> QWidget * { return window; };
+        backup::addBackupCommands(commands, hooks);
+    }
+    // The reminder offers a quick backup every two hours; it waits while a dialog
+    // is open or an object is being edited.
+    backup::BackupReminder reminder(
+        [&] {
+            objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr;
+            return QApplication::activeModalWidget() != nullptr ||
+                   (page && page->editor().state() != objects::ObjectEditor::State::Browse);
+        },
+        [&] {
+            const platform::Message m{
+                QStringLiteral("It has been 2 hours since you opened this appraisal, do you want to do a quick backup?\n\n"
+                               "A quick backup creates a copy of the appraisal data to your hard disk.  A folder is created "
+                               "named backup in the appraisal folder and all appraisal data is copied to this folder.  Use "
+                               "the Restore Quick Backup from the Setup menu to restore a quick backup."),
+                QStringLiteral("Create quick backup for appraisal ") + session.global, platform::Icon::Question,
+                platform::Buttons::YesNo, 0, 0};
+            if (ui.message(m) == platform::Answer::Yes) commands.run(QStringLiteral("quickbackup1"));
+        });
+    if (!session.multi && store::firstRecordFlag(current.table("company"), "backuprem")) reminder.start();
+
     // In multi-user mode only an administrator's login opens these.
     auto adminOnly = [&](const std::function<void()> &run) {
         if (userAdmin) {

@@ -318,3 +318,37 @@ TEST_F(Backups, AllAppraisalsAndSharedFiles)
     EXPECT_EQ(records(root / "sharedfiles" / "company.dbf"), company);
     EXPECT_TRUE(fs::exists(root / "sharedfiles" / "backup"));  // the replaced files were kept
 }
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "backup/reminder.h"
+
+namespace {
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+}  // namespace
+
+// The reminder asks each period, but never while something must not be interrupted.
+TEST(BackupReminder, WaitsWhileHeldBackThenOffers)
+{
+    bool busy = true;
+    int offers = 0;
+    backup::BackupReminder r([&] { return busy; }, [&] { ++offers; }, 40, 10);
+    r.start();
+    spin(120);
+    EXPECT_EQ(offers, 0);  // an edit in progress: no prompt
+    EXPECT_TRUE(r.active());
+    busy = false;
+    spin(60);
+    EXPECT_GE(offers, 1);  // offered as soon as the edit ended
+    r.stop();
+    const int before = offers;
+    spin(100);
+    EXPECT_EQ(offers, before);  // a report run released it
+    EXPECT_FALSE(r.active());
+}
