@@ -106,6 +106,28 @@ Status copyTopLevel(const fs::path &from, const fs::path &to, const std::vector<
     return {};
 }
 
+// The folder's top-level files as archive entries below `prefix` ("" or "NAME/").
+Status addTopLevel(std::vector<Source> &into, const fs::path &from, const std::string &prefix)
+{
+    std::error_code ec;
+    std::vector<Source> found;
+    for (const auto &e : fs::directory_iterator(from, ec))
+        if (e.is_regular_file()) found.push_back({e.path(), prefix + e.path().filename().string()});
+    if (ec) return failure(Err::ReadFailed, QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
+    std::sort(found.begin(), found.end(), [](const Source &a, const Source &b) { return a.name < b.name; });
+    into.insert(into.end(), found.begin(), found.end());
+    return {};
+}
+
+// Every file of the staging folder (descriptions, picture lists) as entries.
+void addStaging(std::vector<Source> &into, const fs::path &staging)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec)) into.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
+}
+
 // A staging folder below root/<parent>, removed (with every copy in it) when done.
 struct Staging {
     std::unique_ptr<QTemporaryDir> dir;
@@ -125,48 +147,56 @@ struct Staging {
 // picture with a taken file name gets "name (2).ext"; the list names the source.
 class PictureFolder {
 public:
-    explicit PictureFolder(fs::path dir) : dir_(std::move(dir)) {}
+    // folder: its name in the archive; list: where its picture list is written.
+    PictureFolder(std::string folder, fs::path listDir) : folder_(std::move(folder)), listDir_(std::move(listDir)) {}
     // The file name in the archive folder, or nothing when the file is missing.
     std::optional<QString> add(const QString &source)
     {
-        auto known = bySource_.find(source);
-        if (known != bySource_.end()) return known->second;
         const QString trimmed = source.trimmed();
+        auto known = bySource_.find(trimmed);
+        if (known != bySource_.end()) return known->second;
         // Paths written on Windows keep their backslashes: the name is after either separator.
         QString file = trimmed.mid(std::max(trimmed.lastIndexOf(QLatin1Char('/')), trimmed.lastIndexOf(QLatin1Char('\\'))) + 1);
         std::error_code ec;
-        if (file.isEmpty() || !fs::is_regular_file(fs::path(trimmed.toStdString()), ec)) return std::nullopt;
-        fs::create_directories(dir_, ec);
+        const fs::path path(trimmed.toStdString());
+        if (file.isEmpty() || !fs::is_regular_file(path, ec)) return std::nullopt;
         const QFileInfo fi(file);
         QString name = file;
         for (int n = 2; taken_.count(name.toLower()); ++n)
             name = fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
                    (fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
-        fs::copy_file(fs::path(trimmed.toStdString()), dir_ / name.toStdString(), fs::copy_options::overwrite_existing, ec);
-        if (ec) return std::nullopt;
         taken_[name.toLower()] = trimmed;
-        bySource_[source] = name;
+        bySource_[trimmed] = name;
         lines_ << name + QLatin1Char('\t') + trimmed;
+        entries_.push_back({path, folder_ + "/" + name.toStdString()});
+        bytes_ += qint64(fs::file_size(path, ec));
         return name;
     }
-    Status finish() const
+    // The list of sources goes into the staging folder; the pictures are read where they are.
+    Status finish(std::vector<Source> &into) const
     {
         if (lines_.isEmpty()) return {};
-        QFile f(QString::fromStdString((dir_ / kPictureList).string()));
+        std::error_code ec;
+        fs::create_directories(listDir_, ec);
+        QFile f(QString::fromStdString((listDir_ / kPictureList).string()));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return failure(Err::WriteFailed, QStringLiteral("The picture list could not be written"));
         QTextStream out(&f);
         out.setEncoding(QStringConverter::Utf8);
         for (const QString &l : lines_) out << l << '\n';
+        into.insert(into.end(), entries_.begin(), entries_.end());
         return {};
     }
     bool empty() const { return lines_.isEmpty(); }
 
 private:
-    fs::path dir_;
+    std::string folder_;
+    fs::path listDir_;
     std::map<QString, QString> taken_;     // lower-case archive name -> source
     std::map<QString, QString> bySource_;  // source -> archive name
     QStringList lines_;
+    std::vector<Source> entries_;
+    qint64 bytes_ = 0;
 };
 
 Status writeDescription(const fs::path &staging, const char *table, const QDate &date, const QString &appraisal,
@@ -189,15 +219,23 @@ QString nowText(const QDateTime &at)
     return at.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm:ss AP"));
 }
 
-Status writeTheArchive(const RunContext &c, const fs::path &staging, const fs::path &archive)
+qint64 bytesOf(const std::vector<Source> &files)
 {
-    if (auto space = spaceProblem(archive.parent_path(), folderBytes(staging, true)))
-        return failure(Err::DiskFull, *space);
+    qint64 total = 0;
+    std::error_code ec;
+    for (const auto &f : files) total += qint64(fs::file_size(f.file, ec));
+    return total;
+}
+
+Status writeTheArchive(const RunContext &c, const fs::path &staging, std::vector<Source> files, const fs::path &archive)
+{
+    addStaging(files, staging);
+    if (auto space = spaceProblem(archive.parent_path(), bytesOf(files))) return failure(Err::DiskFull, *space);
     if (c.ui) {
         c.ui->notice(QStringLiteral("Compressing backup file..."), 0.5);
         c.ui->progressStart(QStringLiteral("Compressing backup file..."), 1000);
     }
-    Status st = writeArchive(archive, staging, [&](qint64 done, qint64 total) {
+    Status st = writeArchive(archive, files, [&](qint64 done, qint64 total) {
         if (c.ui) c.ui->progressStep(int(total ? done * 1000 / total : 0));
     });
     if (c.ui) c.ui->progressEnd();
@@ -262,12 +300,13 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     log(QStringLiteral("n/a"), QStringLiteral("Start Time: ") + nowText(c.now), true);
 
     if (ui) ui->notice(QStringLiteral("Copying appraisal files to backup folder......."), 0.5);
-    XB_TRY(copyTopLevel(folder, staging.path));
+    std::vector<Source> files;
+    XB_TRY(addTopLevel(files, folder, ""));
     log(QStringLiteral("n/a"), QStringLiteral("Backup appraisal is ") + QString::fromStdString(staging.path.string()), true);
 
     if (options.pictures) {
         if (ui) ui->notice(QStringLiteral("Copying object images to backup folder......."), 0.5);
-        PictureFolder pics(staging.path / "transfer_pictures");
+        PictureFolder pics("transfer_pictures", staging.path / "transfer_pictures");
         fs::create_directories(staging.path / "transfer_pictures", ec);
         auto objects = xbase::Table::open(store::tablePath(folder, "object"), xbase::OpenMode::ReadOnly);
         if (!objects) return objects.error();
@@ -291,7 +330,7 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
             }
             XB_TRY(t.skip(1));
         }
-        XB_TRY(pics.finish());
+        XB_TRY(pics.finish(files));
     }
     // Comparable, more and addendum pictures go along whether or not object pictures do.
     const struct {
@@ -306,7 +345,7 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
         auto t = xbase::Table::open(store::tablePath(folder, o.table), xbase::OpenMode::ReadOnly);
         if (!t) continue;
         (*t)->setDeletedHidden(true);
-        PictureFolder pics(staging.path / o.folder);
+        PictureFolder pics(o.folder, staging.path / o.folder);
         bool any = false;
         XB_TRY((*t)->goTop());
         while (!(*t)->eof()) {
@@ -316,17 +355,17 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
             XB_TRY((*t)->skip(1));
         }
         if (ui) ui->notice(QString::fromLatin1(any ? o.copying : o.none), 0.3);
-        XB_TRY(pics.finish());
+        XB_TRY(pics.finish(files));
     }
     if (options.shared) {
         if (ui) ui->notice(QStringLiteral("Now backing up shared files...."), 0.5);
-        XB_TRY(copyTopLevel(c.root / "sharedfiles", staging.path));
+        XB_TRY(addTopLevel(files, c.root / "sharedfiles", ""));
         log(QStringLiteral("n/a"), QStringLiteral("Shared Files copy complete"), true);
     }
     log(QStringLiteral("n/a"), QStringLiteral("End Time: ") + nowText(QDateTime::currentDateTime()), true);
 
     res.archive = targetDir / archiveName(Kind::Appraisal, c.now, folderName).toStdString();
-    XB_TRY(writeTheArchive(c, staging.path, res.archive));
+    XB_TRY(writeTheArchive(c, staging.path, files, res.archive));
     // The last backup date of the appraisal.
     if (auto prefs = xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Shared)) {
         if (store::onFirstRecord(prefs->get())) (void)store::RecordWriter(**prefs).date("bu_date", c.now.date()).replace();
@@ -346,6 +385,7 @@ Result<BackupResult> backupAll(const RunContext &c, const fs::path &targetDir)
                             c.version, std::nullopt));
     auto reg = appraisals::readRegister(c.root);
     if (!reg) return reg.error();
+    std::vector<Source> files;
     int n = 0;
     if (c.ui) c.ui->progressStart(QStringLiteral("Copying appraisal files to backup folder......."), int(reg->size()));
     for (const auto &row : *reg) {
@@ -362,16 +402,16 @@ Result<BackupResult> backupAll(const RunContext &c, const fs::path &targetDir)
             res.log.push_back({{}, name + QStringLiteral(" appraisal files were locked. Not backed up."), false});
             continue;
         }
-        XB_TRY(copyTopLevel(folder, staging.path / name.toUpper().toStdString()));
+        XB_TRY(addTopLevel(files, folder, name.toUpper().toStdString() + "/"));
         res.log.push_back({{}, name.toUpper() + QStringLiteral(" Appraisal Files copied to backup folder"), true});
     }
     if (c.ui) c.ui->progressEnd();
     if (c.ui) c.ui->notice(QStringLiteral("Copying shared files to backup folder......."), 0.5);
-    XB_TRY(copyTopLevel(c.root / "sharedfiles", staging.path));
+    XB_TRY(addTopLevel(files, c.root / "sharedfiles", ""));
     res.log.push_back({{}, QStringLiteral("Shared Files copy complete"), true});
     res.log.push_back({{}, QStringLiteral("End Time: ") + nowText(QDateTime::currentDateTime()), true});
     res.archive = targetDir / archiveName(Kind::All, c.now).toStdString();
-    XB_TRY(writeTheArchive(c, staging.path, res.archive));
+    XB_TRY(writeTheArchive(c, staging.path, files, res.archive));
     return res;
 }
 
@@ -386,9 +426,10 @@ Result<BackupResult> backupShared(const RunContext &c, const fs::path &targetDir
     XB_TRY(writeDescription(staging.path, "backupshared", c.now.date(), c.current, QStringLiteral("Shared Files Backup"),
                             {}, c.version, std::nullopt));
     if (c.ui) c.ui->notice(QStringLiteral("Copying shared files to backup folder......."), 0.5);
-    XB_TRY(copyTopLevel(c.root / "sharedfiles", staging.path));
+    std::vector<Source> files;
+    XB_TRY(addTopLevel(files, c.root / "sharedfiles", ""));
     res.archive = targetDir / archiveName(Kind::Shared, c.now).toStdString();
-    XB_TRY(writeTheArchive(c, staging.path, res.archive));
+    XB_TRY(writeTheArchive(c, staging.path, files, res.archive));
     return res;
 }
 

@@ -57,49 +57,43 @@ Status writeArchive(const fs::path &archive, const fs::path &folder, const Progr
 {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return makeError(Err::FileNotFound, folder.string());
+    std::vector<Source> files;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back({it->path(), it->path().lexically_relative(folder).generic_string()});
+    if (ec) return zipError(Err::ReadFailed, "The backup folder cannot be read", ec.message());
+    std::sort(files.begin(), files.end(), [](const Source &a, const Source &b) { return a.name < b.name; });
+    return writeArchive(archive, files, progress);
+}
+
+Status writeArchive(const fs::path &archive, const std::vector<Source> &files, const Progress &progress)
+{
+    std::error_code ec;
     const fs::path part = archive.string() + ".part";
     fs::remove(part, ec);
     int code = 0;
     zip_t *z = zip_open(part.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z) return zipError(Err::WriteFailed, "The backup file cannot be created", openError(code) + ", " + part.string());
-
-    std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path());
-    if (ec) {
+    auto fail = [&](Err c, const std::string &what, const std::string &detail) {
         zip_discard(z);
-        return zipError(Err::ReadFailed, "The backup folder cannot be read", ec.message());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path &f : files) {
-        const std::string name = f.lexically_relative(folder).generic_string();
-        zip_source_t *src = zip_source_file(z, f.c_str(), 0, -1);
-        if (!src) {
-            const std::string why = zip_strerror(z);
-            zip_discard(z);
-            fs::remove(part, ec);
-            return zipError(Err::ReadFailed, "A file cannot be added to the backup", why + ", " + f.string());
-        }
-        const zip_int64_t index = zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        std::error_code e2;
+        fs::remove(part, e2);
+        return zipError(c, what, detail);
+    };
+    for (const Source &f : files) {
+        zip_source_t *src = zip_source_file(z, f.file.c_str(), 0, -1);
+        if (!src) return fail(Err::ReadFailed, "A file cannot be added to the backup", zip_strerror(z) + std::string(", ") + f.file.string());
+        const zip_int64_t index = zip_file_add(z, f.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
-            const std::string why = zip_strerror(z);
-            zip_discard(z);
-            fs::remove(part, ec);
-            return zipError(Err::WriteFailed, "A file cannot be added to the backup", why + ", " + name);
+            return fail(Err::WriteFailed, "A file cannot be added to the backup", zip_strerror(z) + std::string(", ") + f.name);
         }
-        if (storedAsIs(f)) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        if (storedAsIs(f.file)) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
         else zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
     ProgressState state{&progress};
     if (progress) zip_register_progress_callback_with_state(z, 0.01, onProgress, nullptr, &state);
-    if (zip_close(z) != 0) {
-        const std::string why = zip_strerror(z);
-        zip_discard(z);
-        fs::remove(part, ec);
-        return zipError(Err::WriteFailed, "The backup file cannot be written", why + ", " + archive.string());
-    }
+    if (zip_close(z) != 0) return fail(Err::WriteFailed, "The backup file cannot be written", zip_strerror(z) + std::string(", ") + archive.string());
     fs::rename(part, archive, ec);
     if (ec) {
         fs::remove(part, ec);

@@ -21,6 +21,14 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // renamed when complete: a failure leaves no half-written archive behind.
 xbase::Status writeArchive(const std::filesystem::path &archive, const std::filesystem::path &folder,
                            const Progress &progress = {});
+// The same from a list of files and the names they take in the archive: the
+// files are read where they are, without copying them anywhere first.
+struct Source {
+    std::filesystem::path file;
+    std::string name;  // "/" separators, relative
+};
+xbase::Status writeArchive(const std::filesystem::path &archive, const std::vector<Source> &files,
+                           const Progress &progress = {});
 
 struct Entry {
     QString name;  // as stored, "/" separators
