@@ -12,6 +12,8 @@ packages=(
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   # headless runs and screenshots of the desktop program
   xvfb xauth imagemagick
+  # the backup benchmark's peer
+  zip
 )
 
 missing=()
