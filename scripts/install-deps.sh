@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # TIFF and WebP pictures
+  qt6-image-formats-plugins
   libzip-dev libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev
   # independent DBF readers and writers the interoperability tests compare against

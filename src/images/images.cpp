@@ -1,0 +1,250 @@
+#include "images/images.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace images {
+
+using xbase::Result;
+using xbase::Status;
+using xbase::Table;
+using xbase::Value;
+
+QString fileNamePart(const QString &path)
+{
+    const QString t = path.trimmed();
+    return t.mid(std::max(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+bool pictureExists(const QString &path)
+{
+    const QString t = path.trimmed();
+    // A Windows path ("C:\...") does not name a file here, whatever the current folder holds.
+    if (t.isEmpty() || t.contains(QLatin1Char('\\')) || !QDir::isAbsolutePath(t)) return false;
+    return QFileInfo(t).isFile();
+}
+
+QString sizeQuestion(QSize size, Limit limit)
+{
+    return QStringLiteral("This picture is %1 by %2 which is larger than the recommended \n")
+               .arg(size.width())
+               .arg(size.height()) +
+           (limit == Limit::Width1024 ? QStringLiteral("size of 1024 by 768.") : QStringLiteral("size of 2048 by 1536.")) +
+           QStringLiteral(" Click OK to continue to add this picture or Cancel to not add this picture.");
+}
+
+std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui)
+{
+    const QString path = chosen ? chosen->trimmed() : QString();
+    if (path.size() > kMaxPathLength) {
+        ui.message({kPathTooLong, QStringLiteral("Image file name too long"), platform::Icon::Stop, platform::Buttons::Ok, 0, 3});
+        return std::nullopt;
+    }
+    if (path.isEmpty()) {
+        ui.notice(kCancelled, 1);
+        return std::nullopt;
+    }
+    if (limit != Limit::None) {
+        const QSize size = QImageReader(path).size();
+        const int max = limit == Limit::Width1024 ? 1024 : 2048;
+        if (size.isValid() && size.width() > max &&
+            ui.message({sizeQuestion(size, limit), QStringLiteral("Picture size"), platform::Icon::Exclamation,
+                        platform::Buttons::OkCancel, 0, 0}) != platform::Answer::Ok)
+            return std::nullopt;
+    }
+    return path;
+}
+
+bool isPictureFile(const QString &path)
+{
+    static const QStringList kExt = {"png", "gif", "jpg", "bmp", "tif", "tiff", "jpeg", "jfif", "dib", "exif", "jpe", "emf"};
+    return kExt.contains(QFileInfo(path).suffix().toLower());
+}
+
+std::optional<QString> firstDroppedPicture(const QStringList &paths)
+{
+    if (paths.isEmpty() || !isPictureFile(paths.first())) return std::nullopt;
+    return paths.first();
+}
+
+QString startFolder(const QString &imgLoc)
+{
+    const QString t = imgLoc.trimmed();
+    if (!t.isEmpty() && QFileInfo(t).isDir()) return t;
+    return QDir::homePath();
+}
+
+namespace {
+
+std::string slotField(int slot, bool caption)
+{
+    return "image" + std::to_string(slot) + (caption ? "c" : "");
+}
+
+}  // namespace
+
+Status setObjectImage(Table &object, int slot, const QString &path)
+{
+    if (object.eof() || slot < 1 || slot > 6) return {};
+    return store::RecordWriter(object).text(slotField(slot, false), path.trimmed()).replace();
+}
+
+Status clearObjectImage(Table &object, int slot) { return setObjectImage(object, slot, QString()); }
+
+Status setCaption(Table &object, int slot, const QString &caption)
+{
+    if (object.eof() || slot < 1 || slot > 6) return {};
+    return store::RecordWriter(object).text(slotField(slot, true), caption).replace();
+}
+
+Status swapImages(Table &object, int a, int b)
+{
+    if (object.eof() || a < 1 || a > 6 || b < 1 || b > 6) return {};
+    store::RecordReader r(object);
+    const QString pa = r.text(slotField(a, false)).value_or({}), pb = r.text(slotField(b, false)).value_or({});
+    const QString ca = r.text(slotField(a, true)).value_or({}), cb = r.text(slotField(b, true)).value_or({});
+    return store::RecordWriter(object)
+        .text(slotField(a, false), pb)
+        .text(slotField(b, false), pa)
+        .text(slotField(a, true), cb)
+        .text(slotField(b, true), ca)
+        .replace();
+}
+
+Result<std::uint32_t> addImage(Table &images, const QString &appId, const QString &path)
+{
+    // The next picture number of the table.
+    qint64 next = 1;
+    for (std::uint32_t r = 1; r <= images.recordCount(); ++r) {
+        XB_TRY(images.go(r));
+        auto v = images.get("id");
+        if (v && !v->isNull()) next = std::max(next, static_cast<qint64>(v->num()) + 1);
+    }
+    store::RecordWriter w(images);
+    w.number("id", double(next)).text("app_id", appId).text("image_loc", path.trimmed()).null("obj_link").null("obj_linksn");
+    XB_TRY(w.append());
+    return images.recno();
+}
+
+Status linkImage(Table &images, std::uint32_t recno, qint64 id, qint64 serialno, const QString &idOwn, bool ownNumbering)
+{
+    XB_TRY(images.go(recno));
+    store::RecordWriter w(images);
+    w.number("obj_link", double(id)).number("obj_linksn", double(serialno));
+    if (ownNumbering) w.text("obj_link_o", idOwn);
+    return w.replace();
+}
+
+Status clearLink(Table &images, std::uint32_t recno)
+{
+    XB_TRY(images.go(recno));
+    return store::RecordWriter(images).null("obj_link").null("obj_linksn").text("obj_link_o", QString()).replace();
+}
+
+QString linkText(Table &images, bool ownNumbering)
+{
+    if (images.eof()) return {};
+    store::RecordReader r(images);
+    if (ownNumbering) {
+        const QString own = r.text("obj_link_o").value_or({}).trimmed();
+        return own.isEmpty() ? QStringLiteral("Not Linked") : own;
+    }
+    if (r.isNull("obj_link").value_or(true) || r.isNull("obj_linksn").value_or(true)) return QStringLiteral("Not Linked");
+    return QString::number(r.integer("obj_link").value_or(0));
+}
+
+QStringList picturesInFolder(const QString &folder)
+{
+    QStringList out;
+    const QDir dir(folder);
+    const QStringList all = dir.entryList(QDir::Files, QDir::Name);
+    // Four lists in this order; the names match in any case.
+    for (const char *ext : {".jpg", ".jpeg", ".bmp", ".png"})
+        for (const QString &f : all)
+            if (f.toLower().endsWith(QLatin1String(ext))) out << dir.filePath(f);
+    return out;
+}
+
+Result<int> bulkLoad(Table &images, const QString &folder, const QString &appId, platform::Ui &ui)
+{
+    const QStringList files = picturesInFolder(folder);
+    if (files.isEmpty()) {
+        ui.notice(QStringLiteral("No images found in this folder...Try another...."), 3);
+        return 0;
+    }
+    if (!ui.ask(QStringLiteral("There are %1 image files in this folder to load. Do you want to continue?").arg(files.size()),
+                QStringLiteral("Number of images"))) {
+        ui.notice(QStringLiteral("Images not loaded"), 2);
+        return 0;
+    }
+    int loaded = 0;
+    for (const QString &f : files) {
+        if (f.size() > kMaxPathLength) continue;  // such a path cannot be stored
+        auto added = addImage(images, appId, f);
+        if (!added) return added.error();
+        ++loaded;
+    }
+    ui.message({QStringLiteral("%1 Images loaded into More Images screen....").arg(loaded), QStringLiteral("Images loaded"),
+                platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    return loaded;
+}
+
+// ---- thumbnails
+
+QImage ThumbnailCache::load(const QString &path, QSize box)
+{
+    if (!pictureExists(path)) return {};
+    QImageReader reader(path.trimmed());
+    reader.setAutoTransform(true);
+    QSize full = reader.size();
+    if (full.isValid()) {
+        // EXIF rotations by a quarter turn swap the sides of the decoded picture.
+        const auto t = reader.transformation();
+        if (t & QImageIOHandler::TransformationRotate90) full.transpose();
+        QSize scaled = full.scaled(box, Qt::KeepAspectRatio);
+        if (scaled.width() < full.width()) {
+            if (t & QImageIOHandler::TransformationRotate90) scaled.transpose();
+            reader.setScaledSize(scaled);
+        }
+    }
+    QImage img = reader.read();
+    if (!img.isNull() && (img.width() > box.width() || img.height() > box.height()))
+        img = img.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return img;
+}
+
+QImage ThumbnailCache::get(const QString &path, QSize box)
+{
+    const QFileInfo fi(path.trimmed());
+    if (!pictureExists(path)) return {};
+    const QString key = fi.absoluteFilePath() + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') +
+                        QString::number(box.height());
+    const qint64 stamp = fi.lastModified().toMSecsSinceEpoch();
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->stamp == stamp && it->size == fi.size()) {
+        it->used = ++clock_;
+        return it->image;
+    }
+    QImage img = load(path, box);
+    if (entries_.size() >= max_) {
+        // The least recently used goes.
+        auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                       [](const Entry &a, const Entry &b) { return a.used < b.used; });
+        entries_.erase(oldest);
+    }
+    entries_.insert(key, Entry{img, stamp, fi.size(), ++clock_});
+    return img;
+}
+
+ThumbnailCache &thumbnails()
+{
+    static ThumbnailCache cache;
+    return cache;
+}
+
+}  // namespace images

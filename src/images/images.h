@@ -1,0 +1,95 @@
+// Pictures of an appraisal. The program never copies a picture into its own
+// folders: it keeps the full path of a file the appraiser keeps elsewhere, and
+// checks the file each time it shows one. Paths written by Windows
+// installations ("C:\...") are kept as they are and show as missing until relinked.
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/ui.h"
+#include "xbase/error.h"
+
+namespace xbase {
+class Table;
+}
+
+namespace images {
+
+inline constexpr int kMaxPathLength = 254;
+inline const QString kPathTooLong =
+    QStringLiteral("The path and file name for this image is greater that 254 characters. Cannot attach");
+inline const QString kCancelled = QStringLiteral("Image Add Cancelled....");
+inline const QString kMissing = QStringLiteral(
+    "There is an image linked but the image file cannot be found on your system.  Click on the View Links button below "
+    "to correct.");
+
+// The file name part of a stored path, whichever separator it uses.
+QString fileNamePart(const QString &path);
+// True when the stored path names an existing file here.
+bool pictureExists(const QString &path);
+
+// The size question: none, above 1024 wide (appraiser pictures), above 2048 wide.
+enum class Limit { None, Width1024, Width2048 };
+
+// The checks of a chosen picture before it is stored: the path length, a
+// cancelled dialog, the size question. The path to store, or nothing.
+std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui);
+// The size question's text for a picture of this size.
+QString sizeQuestion(QSize size, Limit limit);
+
+// Picture files that may be dropped on a preview (extension, any case).
+bool isPictureFile(const QString &path);
+// The first of the dropped files, when it is a picture; other drops do nothing.
+std::optional<QString> firstDroppedPicture(const QStringList &paths);
+
+// The folder the picture dialog opens first: the appraisal's picture folder, or
+// the home folder when it is empty or gone.
+QString startFolder(const QString &imgLoc);
+
+// ---- object slots 1..6 (image1..image6 and their captions image1c..image6c)
+xbase::Status setObjectImage(xbase::Table &object, int slot, const QString &path);
+xbase::Status clearObjectImage(xbase::Table &object, int slot);  // the caption stays
+xbase::Status setCaption(xbase::Table &object, int slot, const QString &caption);
+xbase::Status swapImages(xbase::Table &object, int a, int b);  // paths and captions
+
+// ---- appraisal-level ("more") and addendum pictures: appraisalimages / addendumimages
+xbase::Result<std::uint32_t> addImage(xbase::Table &images, const QString &appId, const QString &path);
+// Links the picture to an object: its id, its serial number, and with own numbering its own id.
+xbase::Status linkImage(xbase::Table &images, std::uint32_t recno, qint64 id, qint64 serialno, const QString &idOwn,
+                        bool ownNumbering);
+xbase::Status clearLink(xbase::Table &images, std::uint32_t recno);  // "Not Linked"
+// The link shown in the list: the own id or the id, "Not Linked" when none.
+QString linkText(xbase::Table &images, bool ownNumbering);
+// Every picture of a folder (*.jpg, *.jpeg, *.bmp, *.png in that order, any
+// case, not below), after the question; the number loaded.
+xbase::Result<int> bulkLoad(xbase::Table &images, const QString &folder, const QString &appId, platform::Ui &ui);
+QStringList picturesInFolder(const QString &folder);
+
+// Thumbnails decoded at the size they are shown (QImageReader's scaled
+// decoding, EXIF orientation applied), kept while the file is unchanged.
+class ThumbnailCache {
+public:
+    explicit ThumbnailCache(int maxEntries = 256) : max_(maxEntries) {}
+    // A null image when the file is missing or cannot be read.
+    QImage get(const QString &path, QSize box);
+    static QImage load(const QString &path, QSize box);
+
+private:
+    struct Entry {
+        QImage image;
+        qint64 stamp;
+        qint64 size;
+        quint64 used;
+    };
+    int max_;
+    quint64 clock_ = 0;
+    QHash<QString, Entry> entries_;
+};
+ThumbnailCache &thumbnails();
+
+}  // namespace images
