@@ -19,6 +19,7 @@
 #include "objects/numbering.h"
 #include "backup/forms/backupforms.h"
 #include "backup/reminder.h"
+#include "images/forms/picturedialogs.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
@@ -91,6 +92,7 @@ int main(int argc, char *argv[])
     xbase::Table::setDefaultDeletedHidden(true);
 
     platform::QtUi ui;
+    ui.setPictureChooser(&images::PictureDialog::choose);
     platform::SystemClock clock;
     shell::CommandRegistry commands;
     shell::MainWindow *window = nullptr;

@@ -35,6 +35,7 @@ public:
 
     void notice(const QString &text, double seconds) override;
     using Ui::message;
+    using Ui::openPicture;
     Answer message(const Message &m) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
     std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) override;

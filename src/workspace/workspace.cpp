@@ -20,10 +20,10 @@ std::vector<Page> pages(bool items)
             {QStringLiteral("Groupings"), QStringLiteral("Grouping"), true},
             {items ? QStringLiteral("Items") : QStringLiteral("Objects"), items ? QStringLiteral("Items") : QStringLiteral("Objects"), true},
             {QStringLiteral("Image Mgr"), QStringLiteral("Image Mgr"), false},
-            {QStringLiteral("More Images"), QStringLiteral("More Images"), false},
+            {QStringLiteral("More Images"), QStringLiteral("More Images"), true},
             {QStringLiteral("Cover Docs"), QStringLiteral("Cover Docs"), false},
             {QStringLiteral("Attach"), QStringLiteral("Attachments"), true},
-            {QStringLiteral("Addendum"), QStringLiteral("Addendums"), false},
+            {QStringLiteral("Addendum"), QStringLiteral("Addendums"), true},
             {QStringLiteral("Quality Stats"), QStringLiteral("Quality/Stats"), true},
             {QStringLiteral("Report Settings"), QStringLiteral("Report Settings"), false},
             {QStringLiteral("Create Report"), QStringLiteral("Create Report"), false}};

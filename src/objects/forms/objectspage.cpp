@@ -31,6 +31,8 @@
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
+#include "images/forms/imagepages.h"
+#include "images/images.h"
 #include "objects/copying.h"
 #include "objects/groupings.h"
 #include "objects/values.h"
@@ -112,6 +114,7 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     : QWidget(parent), open_(open), ui_(ui), multi_(multi)
 {
     editor_ = std::make_unique<ObjectEditor>(ObjectEditor::Context{open, ui, clock, multi, appraiser});
+    appraiser_ = appraiser;
     useNumber_ = store::firstRecordFlag(open_.table("preferences"), "use_number");
 
     auto *outer = new QVBoxLayout(this);
@@ -144,8 +147,9 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     tabs_ = new QTabWidget(this);
     tabs_->addTab(buildInformation(), QStringLiteral("&Object Information"));
     tabs_->addTab(buildFlex(), QStringLiteral("Object &Flex Fields"));
-    tabs_->addTab(placeholder(QStringLiteral("Pictures of the object are attached in a later version of Curavel.")),
-                  QStringLiteral("Object I&mages"));
+    pictures_ = new images::ObjectImagesPage(open_, ui_, appraiser_, this);
+    connect(pictures_, &images::ObjectImagesPage::changed, this, [this] { load(); });
+    tabs_->addTab(pictures_, QStringLiteral("Object I&mages"));
     tabs_->addTab(placeholder(QStringLiteral("Comparable sales are entered in a later version of Curavel.")),
                   workspace::comparablesCaption(0));
     tabs_->addTab(placeholder(QStringLiteral("Set details are entered in a later version of Curavel.")),
@@ -480,11 +484,21 @@ QWidget *ObjectsPage::buildInformation()
         right->addWidget(who, row++, 1);
         right->addWidget(checkFor("complete", QStringLiteral("Appraisal Complete")), row++, 1);
     }
-    image_ = new QLabel(page);
-    image_->setFixedSize(200, 150);
-    image_->setAlignment(Qt::AlignCenter);
-    image_->setFrameShape(QFrame::StyledPanel);
+    // Image 1, the object's main picture: a drop target; a click shows it whole.
+    image_ = new images::PictureSlot(QSize(200, 150), page);
     right->addWidget(image_, row++, 0, 1, 2, Qt::AlignCenter);
+    auto *addPicture = new QPushButton(QStringLiteral("Add Picture"), page);
+    addPicture->setToolTip(QStringLiteral("Attach the object's main picture (image 1)"));
+    right->addWidget(addPicture, row++, 0, 1, 2, Qt::AlignCenter);
+    connect(addPicture, &QPushButton::clicked, this, [this] {
+        if (editable()) pictures_->attach(1);
+    });
+    connect(image_, &images::PictureSlot::dropped, this, [this](const QString &p) {
+        if (editable()) pictures_->attachPath(1, p);
+    });
+    connect(image_, &images::PictureSlot::clicked, this, [this] {
+        tabs_->setCurrentWidget(pictures_);
+    });
     right->setRowStretch(row, 1);
     cols->addLayout(right, 2);
 
@@ -710,19 +724,8 @@ void ObjectsPage::load()
     useVal_->setChecked(r && r->logical("use_val").value_or(false));
 
     // The first picture, scaled on load.
-    image_->clear();
-    const QString path = r ? r->text("image1").value_or({}).trimmed() : QString();
-    if (!path.isEmpty()) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize full = reader.size();
-        if (full.isValid()) reader.setScaledSize(full.scaled(image_->size() - QSize(4, 4), Qt::KeepAspectRatio));
-        const QImage img = reader.read();
-        if (img.isNull()) image_->setText(QStringLiteral("Picture not found"));
-        else image_->setPixmap(QPixmap::fromImage(img));
-    } else {
-        image_->setText(QStringLiteral("No picture"));
-    }
+    image_->showPicture(r ? r->text("image1").value_or({}) : QString(), r ? r->text("image1c").value_or({}) : QString());
+    pictures_->load();
     loading_ = false;
     fillValueLines();
     updateStates();
@@ -805,6 +808,8 @@ void ObjectsPage::updateStates()
     for (auto &b : bindings_)
         if (workspace::descriptiveFields().contains(QString::fromStdString(b->field)))
             b->widget->setEnabled(restriction.enabled.contains(QString::fromStdString(b->field)));
+    pictures_->setEditable(canEdit);
+    image_->setDropsAllowed(canEdit);
     restriction_->setText(restriction.notice);
     restriction_->setVisible(!restriction.notice.isEmpty());
     for (int i = 0; i < 3; ++i) locks_[i]->setEnabled(browsing || state == ObjectEditor::State::Adding);

@@ -25,6 +25,10 @@ class QTreeWidget;
 namespace appraisals {
 class OpenAppraisal;
 }
+namespace images {
+class ObjectImagesPage;
+class PictureSlot;
+}
 
 namespace objects {
 
@@ -100,7 +104,9 @@ private:
     QLabel *empty_ = nullptr;
     QLabel *setNote_ = nullptr;
     QLabel *lastSpell_ = nullptr;
-    QLabel *image_ = nullptr;
+    images::PictureSlot *image_ = nullptr;
+    images::ObjectImagesPage *pictures_ = nullptr;
+    QString appraiser_;
     QLabel *restriction_ = nullptr;
     QComboBox *levels_[3] = {nullptr, nullptr, nullptr};
     QCheckBox *locks_[3] = {nullptr, nullptr, nullptr};

@@ -118,6 +118,12 @@ std::optional<QString> QtUi::openFile(const QString &title, const QString &folde
     return f;
 }
 
+std::optional<QString> QtUi::openPicture(const QString &title, const QString &folder, const QString &button)
+{
+    if (chooser_) return chooser_(parent_, title, folder, button);
+    return Ui::openPicture(title, folder, button);
+}
+
 std::optional<QString> QtUi::saveFile(const QString &title, const QString &suggested, const QStringList &filters)
 {
     const QString f = QFileDialog::getSaveFileName(parent_, title, suggested, filters.join(QStringLiteral(";;")));

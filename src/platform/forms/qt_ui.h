@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <functional>
 
 #include "platform/ui.h"
 
@@ -25,8 +26,14 @@ public:
     void progressStart(const QString &text, int maximum) override;
     void progressStep(int value, const QString &text) override;
     void progressEnd() override;
+    std::optional<QString> openPicture(const QString &title, const QString &folder, const QString &button) override;
+    // The picture chooser the program shows instead of the plain file dialog.
+    using PictureChooser = std::function<std::optional<QString>(QWidget *parent, const QString &title, const QString &folder,
+                                                                const QString &button)>;
+    void setPictureChooser(PictureChooser c) { chooser_ = std::move(c); }
 
 private:
+    PictureChooser chooser_;
     QPointer<QWidget> parent_;
     QProgressDialog *progress_ = nullptr;
 };

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
+#include "images/forms/imagepages.h"
 #include "objects/forms/groupingspage.h"
 #include "objects/forms/objectspage.h"
 #include "store/record.h"
@@ -60,6 +62,18 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             const bool multi = object && object->mode() == xbase::OpenMode::Shared;
             objects_ = new objects::ObjectsPage(open, appraiser, multi, ui, clock_, stack_);
             page = objects_;
+        } else if (i == 5) {
+            page = new images::MoreImagesPage(open, "appraisalimages", ui, appraiser, stack_);
+        } else if (i == 8) {
+            // The addendum documents come with the merged documents; the addendum pictures are here.
+            auto *tabs = new QTabWidget(stack_);
+            tabs->addTab(new images::MoreImagesPage(open, "addendumimages", ui, appraiser, tabs), QStringLiteral("Addendum Images"));
+            auto *docs = new QLabel(QStringLiteral("Addendum documents\n\nThis part of the page is not available yet in this "
+                                                   "version of Curavel."),
+                                    tabs);
+            docs->setAlignment(Qt::AlignCenter);
+            tabs->addTab(docs, QStringLiteral("Addendum Documents"));
+            page = tabs;
         } else if (i == 7) {
             page = new AttachPage(open.table("attach"), ui, store::firstRecordText(open.table("preferences"), "img_loc"),
                                   stack_);

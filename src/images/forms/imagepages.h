@@ -1,0 +1,112 @@
+// The picture panes: a picture slot (preview, drop target), the object's six
+// pictures, and the appraisal's "more" and addendum pictures.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+#include "platform/ui.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+namespace appraisals {
+class OpenAppraisal;
+}
+namespace xbase {
+class Table;
+}
+
+namespace images {
+
+// One picture: its preview, or a drop-here placeholder, or the missing notice.
+class PictureSlot : public QLabel {
+    Q_OBJECT
+public:
+    explicit PictureSlot(QSize size, QWidget *parent = nullptr);
+    void showPicture(const QString &path, const QString &caption);
+    QString path() const { return path_; }
+    bool missing() const { return missing_; }
+    void setDropsAllowed(bool on) { setAcceptDrops(on); }
+    // Files dropped on the slot (the drop event's local files): true when one was taken.
+    bool dropFiles(const QStringList &files);
+
+signals:
+    void dropped(const QString &path);
+    void clicked();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    QSize box_;
+    QString path_;
+    bool missing_ = false;
+};
+
+// The six pictures of the current object, three to a page.
+class ObjectImagesPage : public QWidget {
+    Q_OBJECT
+public:
+    ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent = nullptr);
+    void load();  // the current object's pictures
+    void setEditable(bool on);
+    PictureSlot *slot(int n) const { return slots_[n - 1]; }
+    // The actions of slot n, for the buttons and for tests.
+    void attach(int n);
+    void attachPath(int n, const QString &path);  // a chosen or dropped file, after the checks
+    void remove(int n);
+    void swap(int a, int b);
+    void editCaption(int n);
+
+signals:
+    void changed();  // a path or caption changed: the other panes refresh
+
+private:
+    void view(int n);
+    appraisals::OpenAppraisal &open_;
+    platform::Ui &ui_;
+    QString appraiser_;
+    QStackedWidget *pages_;
+    PictureSlot *slots_[6] = {};
+    QLabel *captions_[6] = {};
+    QLabel *large_[6] = {};
+    std::vector<QPushButton *> buttons_;
+};
+
+// The appraisal's "more" pictures (appraisalimages) or addendum pictures
+// (addendumimages): a list, the picture, its caption and its link to an object.
+class MoreImagesPage : public QWidget {
+    Q_OBJECT
+public:
+    MoreImagesPage(appraisals::OpenAppraisal &open, const char *table, platform::Ui &ui, const QString &appraiser,
+                   QWidget *parent = nullptr);
+    void reload(std::uint32_t select = 0);
+    QTableWidget *list() const { return list_; }
+    void addNew();
+    void bulkLoad();
+    void linkToObject();
+    void clearLinkOfCurrent();
+    void deleteCurrent();
+
+private:
+    xbase::Table *table() const;
+    std::uint32_t currentRecno() const;
+    void showCurrent();
+    appraisals::OpenAppraisal &open_;
+    std::string tableName_;
+    bool addendum_;
+    platform::Ui &ui_;
+    QString appraiser_;
+    QTableWidget *list_;
+    PictureSlot *picture_;
+    QPlainTextEdit *caption_;
+    QLabel *link_;
+};
+
+}  // namespace images
