@@ -1,5 +1,7 @@
 #include "admin/forms/appraiserform.h"
 
+#include "images/images.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -169,13 +171,14 @@ AppraiserForm::AppraiserForm(Appraisers &appraisers, platform::Ui &ui, xbase::Ta
         deleteCurrent(c.yes, c.reassignTo);
     });
     connect(b["Close"], &QPushButton::clicked, this, &QDialog::accept);
+    // The appraiser's pictures: the picture chooser, the path rule and the size question above 1024 wide.
     auto pick = [this](const QString &title) {
-        const QString start = QFileInfo(pictureFolder_).isDir() ? pictureFolder_ : QStringLiteral("/");
-        return ui_.openFile(title, start, {QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)")});
+        return images::checkChosen(ui_.openPicture(title, images::startFolder(pictureFolder_), QStringLiteral("Attach")),
+                                   images::Limit::Width1024, ui_);
     };
     connect(addPhoto, &QPushButton::clicked, this, [this, pick] {
         if (row_ < 0) return;
-        if (auto f = pick(QStringLiteral("Add Photo"))) rows_[std::size_t(row_)].image = *f;
+        if (auto f = pick(QStringLiteral("Please Select Picture"))) rows_[std::size_t(row_)].image = *f;
         showPictures();
     });
     connect(removePhoto, &QPushButton::clicked, this, [this] {

@@ -39,7 +39,7 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     layout->setContentsMargins(6, 4, 6, 6);
     layout->setSpacing(4);
     auto *bar = new QHBoxLayout;
-    bar->setSpacing(0);
+    bar->setSpacing(3);
     stack_ = new QStackedWidget(this);
     const auto list = pages(items);
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -115,8 +115,8 @@ void WorkspaceForm::showPage(int index)
 {
     // The chosen page's caption in blue and bold; the others black.
     for (std::size_t i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setStyleSheet(int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold; padding: 2px 3px")
-                                                   : QStringLiteral("color: black; font-weight: normal; padding: 2px 3px"));
+        buttons_[i]->setStyleSheet(int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold; padding: 2px 1px")
+                                                   : QStringLiteral("color: black; font-weight: normal; padding: 2px 1px"));
     // Leaving a page saves what it holds open; the Objects page re-reads the groupings.
     const int was = stack_->currentIndex();
     if (was == 3 && index != 3 && objects_) objects_->saveIfEditing();
