@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QUuid>
 
 #include "store/catalogue.h"
+#include "store/codepage.h"
 #include "store/money.h"
 #include "store/password.h"
 #include "store/record.h"
@@ -637,6 +639,45 @@ Status Installer::sample()
 
 }  // namespace
 
+xbase::Result<int> installDictionary(const fs::path &shared, const fs::path &wordList)
+{
+    const char *names[] = {"words1", "words2", "words3"};
+    const std::size_t widths[] = {8, 12, 20};
+    std::error_code ec;
+    for (const char *n : names) {
+        if (!fs::exists(tablePath(shared, n), ec)) return 0;
+        auto t = xbase::Table::open(tablePath(shared, n), xbase::OpenMode::ReadOnly, false);
+        if (!t) return t.error();
+        if ((*t)->recordCount() > 0) return 0;  // an installation's own words stay as they are
+    }
+    QFile list(QString::fromStdString(wordList.string()));
+    if (!list.open(QIODevice::ReadOnly)) return 0;
+    std::vector<std::string> words[3];
+    while (!list.atEnd()) {
+        const QString w = QString::fromUtf8(list.readLine()).trimmed();
+        // Possessives are found by the checker without their "'s".
+        if (w.size() < 1 || w.size() > 20 || w.endsWith(QLatin1String("'s"))) continue;
+        bool lossy = false;
+        const std::string bytes = encodeText(w, kCodePageWindows1252, &lossy);
+        if (lossy) continue;
+        words[w.size() <= 8 ? 0 : w.size() <= 12 ? 1 : 2].push_back(bytes);
+    }
+    int loaded = 0;
+    for (int i = 0; i < 3; ++i) {
+        // The records first, then every tag in one pass.
+        auto t = xbase::Table::open(tablePath(shared, names[i]), xbase::OpenMode::Exclusive, false);
+        if (!t) return t.error();
+        for (const std::string &w : words[i]) {
+            std::string padded = w;
+            padded.resize(widths[i], ' ');
+            XB_TRY((*t)->append({{0, xbase::Value::text(padded)}}));
+        }
+        XB_TRY((*t)->reindex(findTable(names[i])->tags));
+        loaded += int(words[i].size());
+    }
+    return loaded;
+}
+
 xbase::Result<InstallReport> install(const fs::path &root)
 {
     Installer in{root, {}};
@@ -644,6 +685,8 @@ xbase::Result<InstallReport> install(const fs::path &root)
     XB_TRY(in.templates());
     XB_TRY(in.makeFolder(root / "reports"));
     XB_TRY(in.shared());
+    // The spell checker's dictionary: Debian's American English word list, once.
+    if (auto words = installDictionary(root / "sharedfiles", kWordList); !words) return words.error();
     XB_TRY(in.sample());
     // Older installations kept passwords as entered.
     auto hashed = hashStoredPasswords(root / "sharedfiles");

@@ -22,4 +22,10 @@ struct InstallReport {
 // appraisal (when sample/object.dbf is missing). A second run changes nothing.
 xbase::Result<InstallReport> install(const std::filesystem::path &root);
 
+// The word list the spell checker's dictionary is made from (package wamerican).
+inline const std::filesystem::path kWordList = "/usr/share/dict/american-english";
+// Fills the three dictionary tables of the shared files from a word list (one
+// word per line; possessives dropped) when all three are empty. The number of words loaded.
+xbase::Result<int> installDictionary(const std::filesystem::path &shared, const std::filesystem::path &wordList);
+
 }  // namespace store

@@ -16,6 +16,42 @@
 
 namespace xbase {
 
+std::string soundex(std::string_view text)
+{
+    // The published American Soundex: the first letter and three digits.
+    auto code = [](char ch) -> char {
+        switch (std::tolower(static_cast<unsigned char>(ch))) {
+        case 'b': case 'f': case 'p': case 'v': return '1';
+        case 'c': case 'g': case 'j': case 'k': case 'q': case 's': case 'x': case 'z': return '2';
+        case 'd': case 't': return '3';
+        case 'l': return '4';
+        case 'm': case 'n': return '5';
+        case 'r': return '6';
+        case 'h': case 'w': return 'h';  // no code, and does not separate equal codes
+        default: return '0';             // vowels and the rest: no code, but separate
+        }
+    };
+    std::string out;
+    char last = 0;
+    for (char ch : text) {
+        if (!std::isalpha(static_cast<unsigned char>(ch))) continue;
+        const char d = code(ch);
+        if (out.empty()) {
+            out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+            last = d;
+            continue;
+        }
+        if (d == 'h') continue;
+        if (d != '0' && d != last) out.push_back(d);
+        last = d;
+        if (out.size() == 4) break;
+    }
+    if (out.empty()) return "0000";
+    out.resize(4, '0');
+    return out;
+}
+
+
 namespace {
 
 std::mutex g_clockMutex;
@@ -1098,39 +1134,9 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         return Value::logical(false);
     }
     case Fn::Soundex: {
-        // The published American Soundex: the first letter and three digits.
         auto s = textArg(*a[0], c, "SOUNDEX");
         if (!s) return s.error();
-        auto code = [](char ch) -> char {
-            switch (std::tolower(static_cast<unsigned char>(ch))) {
-            case 'b': case 'f': case 'p': case 'v': return '1';
-            case 'c': case 'g': case 'j': case 'k': case 'q': case 's': case 'x': case 'z': return '2';
-            case 'd': case 't': return '3';
-            case 'l': return '4';
-            case 'm': case 'n': return '5';
-            case 'r': return '6';
-            case 'h': case 'w': return 'h';  // no code, and does not separate equal codes
-            default: return '0';             // vowels and the rest: no code, but separate
-            }
-        };
-        std::string out;
-        char last = 0;
-        for (char ch : *s) {
-            if (!std::isalpha(static_cast<unsigned char>(ch))) continue;
-            const char d = code(ch);
-            if (out.empty()) {
-                out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
-                last = d;
-                continue;
-            }
-            if (d == 'h') continue;
-            if (d != '0' && d != last) out.push_back(d);
-            last = d;
-            if (out.size() == 4) break;
-        }
-        if (out.empty()) return Value::text("0000");
-        out.resize(4, '0');
-        return Value::text(out);
+        return Value::text(soundex(*s));
     }
     case Fn::Chr: {
         auto v = numArg(*a[0], c, "CHR");

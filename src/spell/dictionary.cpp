@@ -1,0 +1,224 @@
+#include "spell/dictionary.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "store/catalogue.h"
+#include "store/codepage.h"
+#include "store/record.h"
+#include "xbase/expr.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+
+namespace spell {
+
+using xbase::Result;
+using xbase::Status;
+using xbase::Table;
+
+namespace {
+
+const char *const kNames[3] = {"words1", "words2", "words3"};
+
+QString code(const QString &word) { return QString::fromStdString(xbase::soundex(store::encodeText(word))); }
+
+// The SOUND tag in our Soundex order: walking it, the codes never go down.
+bool soundTagAgrees(Table &t)
+{
+    if (!t.setOrder("sound")) return false;
+    std::string last;
+    if (!t.goTop()) return false;
+    while (!t.eof()) {
+        auto v = t.get("word");
+        const std::string c = v ? xbase::soundex(v->str()) : std::string();
+        if (c < last) return false;
+        last = c;
+        if (!t.skip(1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int tableFor(int length)
+{
+    if (length < 1 || length > 20) return -1;
+    return length <= 8 ? 0 : length <= 12 ? 1 : 2;
+}
+
+Dictionary::~Dictionary() = default;
+
+Result<std::unique_ptr<Dictionary>> Dictionary::open(const fs::path &shared, platform::Ui *ui)
+{
+    auto d = std::unique_ptr<Dictionary>(new Dictionary);
+    std::error_code ec;
+    // A missing index file: every tag of the three tables made again.
+    if (!fs::exists(shared / "words1.cdx", ec)) {
+        int step = 0;
+        for (const char *name : kNames) {
+            auto t = Table::open(store::tablePath(shared, name), xbase::OpenMode::Exclusive, false);
+            if (!t) return t.error();
+            for (int k = 0; k < 2; ++k)
+                if (ui)
+                    ui->notice(QStringLiteral("Creating the spell checker's index files: STEP %1 OF 6 %2")
+                                   .arg(++step)
+                                   .arg(QString(step, QLatin1Char('.'))),
+                               0.2);
+            XB_TRY((*t)->reindex(store::findTable(name)->tags));
+        }
+        if (ui) ui->notice(QStringLiteral("Finished creating the index files"), 0.5);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const fs::path path = store::tablePath(shared, kNames[i]);
+        {
+            // Tables from elsewhere may carry a SOUND tag built by another Soundex.
+            auto alone = Table::open(path, xbase::OpenMode::Exclusive);
+            if (alone && !soundTagAgrees(**alone)) XB_TRY((*alone)->reindex(store::findTable(kNames[i])->tags));
+        }
+        auto t = Table::open(path, xbase::OpenMode::Shared);
+        if (!t) return t.error();
+        (*t)->setDeletedHidden(true);
+        d->tables_[i] = std::move(*t);
+        Table &tab = *d->tables_[i];
+        for (std::uint32_t r = 1; r <= tab.recordCount(); ++r) {
+            XB_TRY(tab.go(r));
+            if (tab.deleted()) continue;
+            const QString w = store::RecordReader(tab).text("word").value_or({}).trimmed();
+            if (!w.isEmpty()) d->index(i, w);
+        }
+        d->sorted_[i].sort(Qt::CaseSensitive);
+    }
+    return d;
+}
+
+std::unique_ptr<Dictionary> Dictionary::fromWords(const QStringList &words)
+{
+    auto d = std::unique_ptr<Dictionary>(new Dictionary);
+    for (const QString &w : words) {
+        const int t = tableFor(int(w.size()));
+        if (t >= 0 && !d->exact_.contains(w)) d->index(t, w);
+    }
+    for (auto &s : d->sorted_) s.sort(Qt::CaseSensitive);
+    return d;
+}
+
+void Dictionary::index(int table, const QString &word, bool keepSorted)
+{
+    if (keepSorted) {
+        auto &s = sorted_[table];
+        s.insert(std::lower_bound(s.begin(), s.end(), word), word);
+    } else {
+        sorted_[table].append(word);
+    }
+    exact_.insert(word);
+    lower_.insert(word.toLower(), word);
+    sound_[table][code(word)].append(word);
+}
+
+void Dictionary::unindex(int table, const QString &word)
+{
+    sorted_[table].removeAll(word);
+    exact_.remove(word);
+    if (lower_.value(word.toLower()) == word) {
+        lower_.remove(word.toLower());
+        // Another form of the same letters may remain.
+        for (int t = 0; t < 3; ++t)
+            for (const QString &w : sorted_[t])
+                if (w.compare(word, Qt::CaseInsensitive) == 0) lower_.insert(w.toLower(), w);
+    }
+    sound_[table][code(word)].removeAll(word);
+}
+
+bool Dictionary::contains(const QString &word) const { return exact_.contains(word); }
+
+QString Dictionary::anyCase(const QString &word) const { return lower_.value(word.toLower()); }
+
+QStringList Dictionary::withPrefix(int table, const QString &prefix, int max) const
+{
+    QStringList out;
+    if (table < 0 || table > 2) return out;
+    const QStringList &s = sorted_[table];
+    auto it = std::lower_bound(s.begin(), s.end(), prefix);
+    for (; it != s.end() && out.size() < max && it->startsWith(prefix); ++it) out << *it;
+    return out;
+}
+
+const QStringList &Dictionary::withSound(int table, const QString &c) const
+{
+    static const QStringList none;
+    if (table < 0 || table > 2) return none;
+    auto it = sound_[table].find(c);
+    return it == sound_[table].end() ? none : *it;
+}
+
+Result<Dictionary::Added> Dictionary::add(const QString &word)
+{
+    const QString w = word.trimmed();
+    const int t = tableFor(int(w.size()));
+    if (t < 0) return xbase::Error{xbase::Err::InvalidArgument, "A word of 1 to 20 letters can be added"};
+    if (exact_.contains(w)) return Added::AlreadyThere;
+    Table &tab = *tables_[t];
+    if (!tab.lockTable()) return Added::Locked;
+    // The blank record of a removed word is used again.
+    std::uint32_t blank = 0;
+    for (std::uint32_t r = 1; r <= tab.recordCount() && !blank; ++r) {
+        if (!tab.go(r) || tab.deleted()) continue;
+        if (store::RecordReader(tab).text("word").value_or(QStringLiteral("x")).trimmed().isEmpty()) blank = r;
+    }
+    Status st = blank ? (tab.go(blank) ? store::RecordWriter(tab).text("word", w).replace() : Status{})
+                      : store::RecordWriter(tab).text("word", w).append();
+    tab.unlockAll();
+    XB_TRY(st);
+    index(t, w, true);
+    return Added::Added;
+}
+
+Result<Dictionary::Removed> Dictionary::remove(const QString &word, QString *found)
+{
+    const QString typed = word.trimmed();
+    QString w;
+    for (const QString &form : {typed, typed.toLower(), typed.toUpper()})
+        if (exact_.contains(form)) {
+            w = form;
+            break;
+        }
+    if (w.isEmpty()) {
+        const QString other = anyCase(typed);
+        if (found) *found = other;
+        return other.isEmpty() ? Removed::NotThere : Removed::OtherCase;
+    }
+    if (found) *found = w;
+    if (w != typed) return Removed::OtherCase;
+    const int t = tableFor(int(w.size()));
+    Table &tab = *tables_[t];
+    for (std::uint32_t r = 1; r <= tab.recordCount(); ++r) {
+        if (!tab.go(r) || tab.deleted()) continue;
+        if (store::RecordReader(tab).text("word").value_or({}).trimmed() != w) continue;
+        if (!tab.lockRecord(r)) return Removed::Locked;
+        const Status st = store::RecordWriter(tab).text("word", QString()).replace();
+        (void)tab.unlockRecord(r);
+        XB_TRY(st);
+        unindex(t, w);
+        return Removed::Removed;
+    }
+    return Removed::NotThere;
+}
+
+Result<int> Dictionary::import(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return xbase::Error{xbase::Err::FileNotFound, ("No file was found named: " + file).toStdString()};
+    int added = 0;
+    while (!f.atEnd()) {
+        const QString w = QString::fromUtf8(f.readLine()).trimmed();
+        if (w.isEmpty() || w.size() > 20 || w.contains(QLatin1Char(' '))) continue;
+        auto r = add(w);
+        if (!r) return r.error();
+        if (*r == Added::Added) ++added;
+    }
+    return added;
+}
+
+}  // namespace spell

@@ -1,0 +1,67 @@
+// The spell checker's dictionary: three word tables of the shared files, split
+// by word length (words1: 1-8, words2: 9-12, words3: 13-20 letters), held in
+// memory while checking so lookups cost no disk reads. Words are stored as
+// written: a proper noun keeps its capital.
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/ui.h"
+#include "xbase/error.h"
+
+namespace xbase {
+class Table;
+}
+
+namespace spell {
+
+// The table of a word of this length: 0, 1 or 2 (-1 outside 1..20).
+int tableFor(int length);
+inline constexpr int kWidths[3] = {8, 12, 20};
+
+class Dictionary {
+public:
+    ~Dictionary();
+    // Opens the shared folder's three tables. A missing index is rebuilt first
+    // (with the six notices); a SOUND tag whose order disagrees with our Soundex
+    // codes is rebuilt when the table can be had alone.
+    static xbase::Result<std::unique_ptr<Dictionary>> open(const std::filesystem::path &shared, platform::Ui *ui = nullptr);
+    // A dictionary in memory only (tests, tools).
+    static std::unique_ptr<Dictionary> fromWords(const QStringList &words);
+
+    bool contains(const QString &word) const;  // exactly as written
+    // The dictionary's form of a word written in another case ("paris" -> "Paris").
+    QString anyCase(const QString &word) const;
+    // Words of one table beginning with prefix (case as given), in TEXT order.
+    QStringList withPrefix(int table, const QString &prefix, int max) const;
+    // Words of one table with this Soundex code, in SOUND order.
+    const QStringList &withSound(int table, const QString &code) const;
+    // Every word of one table, in TEXT order.
+    const QStringList &words(int table) const { return sorted_[table]; }
+
+    enum class Added { Added, AlreadyThere, Locked };
+    xbase::Result<Added> add(const QString &word);
+    enum class Removed { Removed, NotThere, OtherCase, Locked };
+    // Looked up as typed, then in lower case, then in upper case; only the exact
+    // word is removed (blanked, so the record is reused by the next added word).
+    xbase::Result<Removed> remove(const QString &word, QString *found = nullptr);
+    // Imports a text file of one word per line; the number added.
+    xbase::Result<int> import(const QString &file);
+
+private:
+    void index(int table, const QString &word, bool keepSorted = false);
+    void unindex(int table, const QString &word);
+    std::unique_ptr<xbase::Table> tables_[3];
+    QStringList sorted_[3];
+    QSet<QString> exact_;
+    QHash<QString, QString> lower_;  // lower case -> the stored form
+    QHash<QString, QStringList> sound_[3];
+};
+
+}  // namespace spell

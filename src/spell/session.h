@@ -1,0 +1,76 @@
+// A whole check: the suspect words of a text put to the user one by one, and the
+// drivers that check the appraisal's fields with it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "spell/checker.h"
+#include "xbase/error.h"
+
+namespace appraisals {
+class OpenAppraisal;
+}
+namespace xbase {
+class Table;
+}
+
+namespace spell {
+
+class Dictionary;
+
+struct Decision {
+    enum class Action { Replace, IgnoreOnce, IgnoreAll, Add, Cancel, ExitSave };
+    Action action = Action::IgnoreOnce;
+    QString replacement;          // Replace: the typed text or the chosen suggestion
+    bool fromSuggestion = false;  // a suggestion takes the word's case and possessive
+};
+
+// The suspect-word dialog, or a script in tests.
+class Prompt {
+public:
+    virtual ~Prompt() = default;
+    virtual Decision ask(const Checker &checker, const Suspect &suspect, const QStringList &suggestions) = 0;
+};
+
+struct Outcome {
+    bool completed = true;  // the user did not quit
+    bool accepted = true;   // the changes are to be kept
+    bool changed = false;
+    QString text;
+};
+
+// Checks a text. stopAtEnd: the end is reported (and changes confirmed).
+Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::Ui &ui, bool stopAtEnd = true,
+                  bool forFile = false);
+
+// A text file checked and, when changed and accepted, rewritten through a
+// temporary file. False when the file could not be checked.
+bool checkFile(Dictionary &d, const QString &path, Prompt &prompt, platform::Ui &ui);
+
+// Double blanks made single, as the fields store corrected text.
+QString collapseBlanks(QString text);
+
+// One field of the current record: checked and written back (under a record
+// lock; a correction that cannot be written is reported, not dropped). Empty
+// and one-character fields are refused with the engine's messages. False when
+// the user quit.
+bool checkField(xbase::Table &table, const char *field, Dictionary &d, Prompt &prompt, platform::Ui &ui,
+                bool stopAtEnd = true, bool quietRefusals = false);
+
+// "Spell check this object": its descriptive and flex fields, captions, set
+// lines and comparables, then last_spell. labels: the field captions shown.
+bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt, platform::Ui &ui,
+                 const platform::Clock &clock, const QString &appraiser);
+
+struct AllParts {
+    bool objects = true, sets = true, comparables = true;
+};
+// "Spell Check All Objects". quitAsked: polled between fields (Escape).
+bool checkAllObjects(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt, platform::Ui &ui,
+                     const platform::Clock &clock, AllParts parts, const std::function<bool()> &quitAsked = {});
+
+}  // namespace spell

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <deque>
+
+#include "appraisals/open.h"
+#include "platform/scripted_ui.h"
+#include "spell/checker.h"
+#include "spell/dictionary.h"
+#include "spell/session.h"
+#include "store/catalogue.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using spell::Decision;
+using spell::Kind;
+
+namespace {
+
+// Answers the suspect dialog from a queue (ignore once when it runs dry) and
+// records what it was asked.
+class ScriptedPrompt : public spell::Prompt {
+public:
+    std::deque<Decision> answers;
+    struct Asked {
+        QString word;
+        Kind kind;
+        QString proposal;
+        QStringList suggestions;
+    };
+    std::vector<Asked> asked;
+    Decision ask(const spell::Checker &, const spell::Suspect &s, const QStringList &suggestions) override
+    {
+        asked.push_back({s.word, s.kind, s.proposal, suggestions});
+        if (answers.empty()) return {};
+        Decision d = answers.front();
+        answers.pop_front();
+        return d;
+    }
+};
+
+std::vector<spell::Suspect> suspects(const spell::Dictionary &d, const QString &text)
+{
+    spell::Checker c(d, text);
+    std::vector<spell::Suspect> out;
+    while (auto s = c.next()) out.push_back(*s);
+    return out;
+}
+
+// The installed dictionary: Debian's American English word list.
+spell::Dictionary &english()
+{
+    static QTemporaryDir tmp;
+    static std::unique_ptr<spell::Dictionary> d = [] {
+        const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+        EXPECT_TRUE(store::install(root).ok());
+        auto opened = spell::Dictionary::open(root / "sharedfiles");
+        EXPECT_TRUE(opened.ok());
+        return opened ? std::move(*opened) : spell::Dictionary::fromWords({});
+    }();
+    return *d;
+}
+
+}  // namespace
+
+TEST(SpellScanner, RepeatedWordsCapitalsAndLengths)
+{
+    auto d = spell::Dictionary::fromWords({"best", "Paris", "lovely", "chair", "chain", "charm"});
+    // "the the" inside a sentence is repeated; "that that" is English; a sentence start is not compared.
+    auto s = suspects(*d, "It is the the best. The the best, that that best.");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].kind, Kind::Repeated);
+    EXPECT_EQ(spell::kindText(s[0].kind), "Repeated Word");
+    EXPECT_EQ(s[0].start, 10);
+
+    // A capitalized dictionary word passes at a sentence start; odd capitals do not.
+    EXPECT_TRUE(suspects(*d, "Paris is lovely.").empty());
+    s = suspects(*d, "It is pARis.");
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].kind, Kind::UnknownCapitalization);
+    EXPECT_EQ(s[0].proposal, "Paris");
+    EXPECT_EQ(spell::kindText(s[0].kind), "Unknown capitalization");
+
+    // Words outside 2..20 letters, numbers and skip characters are passed over.
+    EXPECT_TRUE(suspects(*d, "a 123 x-y $45 abcdefghijklmnopqrstu").empty());
+    s = suspects(*d, "abcdefghijklmnopqrst");
+    EXPECT_EQ(s.size(), 1u);  // 20 letters are checked
+
+    // A possessive is checked without its "'s".
+    s = suspects(*d, "the chiar's legs");
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].word, "chiar");
+    EXPECT_EQ(s[0].possessive, "'s");
+}
+
+TEST(SpellSession, ReplaceIgnoreAllAndEndTexts)
+{
+    auto d = spell::Dictionary::fromWords({"chair", "legs", "oak", "with", "Table"});
+    platform::ScriptedUi ui;
+    ScriptedPrompt prompt;
+    // A suggestion takes the word's case and gets its possessive back; the
+    // correction is proposed again for the next occurrence.
+    prompt.answers = {{Decision::Action::Replace, "chair", true}, {Decision::Action::Replace, "chair", false}};
+    ui.answer(platform::Answer::Yes);  // save the changes
+    auto o = spell::checkText(*d, "Chiar's legs, oak chiar", prompt, ui);
+    EXPECT_TRUE(o.completed && o.accepted && o.changed);
+    EXPECT_EQ(o.text, "Chair's legs, oak chair");
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[1].proposal, "chair");
+    EXPECT_TRUE(ui.shown("No more suspect words have been found.\n\nDo you want to save the spelling changes you made?"));
+
+    // "Ignore all": later occurrences pass.
+    prompt.asked.clear();
+    prompt.answers = {{Decision::Action::IgnoreAll, {}, false}};
+    o = spell::checkText(*d, "zorb chair zorb oak zorb", prompt, ui);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_FALSE(o.changed);
+
+    // Nothing wrong; nothing to check; declined changes are dropped.
+    ui.clear();
+    spell::checkText(*d, "Oak chair with legs.", prompt, ui);
+    EXPECT_EQ(ui.texts(), QStringList{"No suspect words were found."});
+    ui.clear();
+    spell::checkText(*d, "1 2 3", prompt, ui);
+    EXPECT_EQ(ui.texts(), QStringList{"No words were found that could be checked."});
+    prompt.answers = {{Decision::Action::Replace, "oak", false}};
+    ui.answer(platform::Answer::No);
+    o = spell::checkText(*d, "oka chair", prompt, ui);
+    EXPECT_FALSE(o.accepted);
+    EXPECT_EQ(o.text, "oka chair");
+    // Quitting keeps nothing.
+    prompt.answers = {{Decision::Action::Cancel, {}, false}};
+    o = spell::checkText(*d, "oka chair", prompt, ui);
+    EXPECT_FALSE(o.completed);
+}
+
+TEST(SpellSuggestions, EnglishDictionary)
+{
+    spell::Dictionary &d = english();
+    ASSERT_TRUE(d.contains("chair"));
+    ASSERT_TRUE(d.contains("Paris"));
+    EXPECT_FALSE(d.contains("chair's"));  // possessives are not stored
+    const QStringList chiar = spell::suggest(d, "chiar", false);
+    ASSERT_FALSE(chiar.isEmpty());
+    EXPECT_EQ(chiar.first(), "chair");
+    EXPECT_LE(chiar.size(), spell::kMaxShown);
+    EXPECT_EQ(spell::suggest(d, "mahogny", false).first(), "mahogany");
+    EXPECT_TRUE(spell::suggest(d, "teh", false).contains("the"));
+    EXPECT_EQ(spell::matchCase("chair", "CHIAR"), "CHAIR");
+    EXPECT_EQ(spell::matchCase("chair", "Chiar"), "Chair");
+
+    // "chiar's" becomes "chair's" through the first suggestion.
+    platform::ScriptedUi ui;
+    ScriptedPrompt prompt;
+    prompt.answers = {{Decision::Action::Replace, chiar.first(), true}};
+    ui.answer(platform::Answer::Yes);
+    EXPECT_EQ(spell::checkText(d, "A mahogany chiar's leg.", prompt, ui).text, "A mahogany chair's leg.");
+}
+
+TEST(SpellDictionary, AddRemoveAndReuse)
+{
+    QTemporaryDir tmp;
+    const fs::path shared(tmp.path().toStdString());
+    for (const char *n : {"words1", "words2", "words3"}) ASSERT_TRUE(store::createTable(*store::findTable(n), shared).ok());
+    auto opened = spell::Dictionary::open(shared);
+    ASSERT_TRUE(opened.ok());
+    spell::Dictionary &d = **opened;
+    EXPECT_EQ(*d.add("Curavel"), spell::Dictionary::Added::Added);
+    EXPECT_EQ(*d.add("Curavel"), spell::Dictionary::Added::AlreadyThere);
+    EXPECT_EQ(*d.add("appraisership"), spell::Dictionary::Added::Added);  // 13 letters: the third table
+    EXPECT_TRUE(d.contains("Curavel"));
+    EXPECT_EQ(d.anyCase("CURAVEL"), "Curavel");
+    QString found;
+    EXPECT_EQ(*d.remove("curavel", &found), spell::Dictionary::Removed::OtherCase);
+    EXPECT_EQ(found, "Curavel");
+    EXPECT_EQ(*d.remove("nowhere"), spell::Dictionary::Removed::NotThere);
+    EXPECT_EQ(*d.remove("Curavel"), spell::Dictionary::Removed::Removed);
+    EXPECT_FALSE(d.contains("Curavel"));
+    // The blanked record takes the next word; the words come back on opening again.
+    EXPECT_EQ(*d.add("Ormolu"), spell::Dictionary::Added::Added);
+    opened->reset();
+    auto again = spell::Dictionary::open(shared);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE((*again)->contains("Ormolu"));
+    EXPECT_TRUE((*again)->contains("appraisership"));
+    EXPECT_FALSE((*again)->contains("Curavel"));
+    auto t = xbase::Table::open(shared / "words1.dbf", xbase::OpenMode::ReadOnly);
+    EXPECT_EQ((*t)->recordCount(), 1u);
+}
+
+TEST(SpellFields, DriversWriteBackAndSkipKeys)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    auto d = spell::Dictionary::fromWords({"mahogany", "chest", "with", "drawers", "brass"});
+    xbase::Table &object = *open.table("object");
+    ASSERT_TRUE(object.goTop().ok());
+    ASSERT_TRUE(store::RecordWriter(object).text("descriptio", "  mahogny  chest  with drawers ").text("type", "x")
+                    .text("category", "Qqqq").replace().ok());
+    ScriptedPrompt prompt;
+    prompt.answers = {{Decision::Action::Replace, "mahogany", true}};
+    ui.answer(platform::Answer::Yes);
+    EXPECT_TRUE(spell::checkField(object, "descriptio", *d, prompt, ui));
+    EXPECT_EQ(store::RecordReader(object).text("descriptio").value(), "mahogany chest with drawers");  // blanks collapsed
+    ui.clear();
+    EXPECT_TRUE(spell::checkField(object, "type", *d, prompt, ui));  // one character: refused, left as it is
+    EXPECT_EQ(ui.texts(), QStringList{"Field must contain more than one character"});
+
+    // All objects: keys and copies are never put to the user; quitting stops there.
+    prompt.asked.clear();
+    prompt.answers = {{Decision::Action::Cancel, {}, false}};
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
+    EXPECT_FALSE(spell::checkAllObjects(open, *d, prompt, ui, clock, {true, false, false}));
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_NE(prompt.asked[0].word, "Qqqq");
+    EXPECT_TRUE(ui.shown("Quit spell checking!"));
+    ASSERT_TRUE(object.goTop().ok());
+    EXPECT_FALSE(store::RecordReader(object).dateTime("last_spell").value().isValid());  // not checked to the end
+}
