@@ -20,6 +20,7 @@
 #include "backup/forms/backupforms.h"
 #include "backup/reminder.h"
 #include "images/forms/picturedialogs.h"
+#include "spell/forms/spelldialog.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
@@ -300,6 +301,17 @@ int main(int argc, char *argv[])
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
         backup::addBackupCommands(commands, hooks);
+    }
+    {
+        spell::SpellHooks hooks;
+        hooks.root = session.dataFolder;
+        hooks.ui = &ui;
+        hooks.parent = [&]() -> QWidget * { return window; };
+        hooks.open = &current;
+        hooks.clock = &clock;
+        hooks.closeWorkspace = closeWorkspace;
+        hooks.openWorkspace = openWorkspace;
+        spell::addSpellCommands(commands, hooks);
     }
     // The reminder offers a quick backup every two hours; it waits while a dialog
     // is open or an object is being edited.

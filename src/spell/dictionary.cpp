@@ -221,4 +221,20 @@ Result<int> Dictionary::import(const QString &file)
     return added;
 }
 
+Dictionary *sharedDictionary(const fs::path &root, platform::Ui &ui)
+{
+    static fs::path openedFor;
+    static std::unique_ptr<Dictionary> d;
+    if (d && openedFor == root) return d.get();
+    auto opened = Dictionary::open(root / "sharedfiles", &ui);
+    if (!opened) {
+        ui.message({QString::fromStdString(opened.error().text()), QStringLiteral("Curavel Spell Checker"),
+                    platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        return nullptr;
+    }
+    d = std::move(*opened);
+    openedFor = root;
+    return d.get();
+}
+
 }  // namespace spell

@@ -64,4 +64,8 @@ private:
     QHash<QString, QStringList> sound_[3];
 };
 
+// The program's dictionary of a data tree, opened once and kept while the
+// program runs; nullptr (after the message) when it cannot be opened.
+Dictionary *sharedDictionary(const std::filesystem::path &root, platform::Ui &ui);
+
 }  // namespace spell

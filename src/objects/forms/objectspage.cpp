@@ -34,6 +34,9 @@
 #include "images/forms/imagepages.h"
 #include "images/images.h"
 #include "objects/copying.h"
+#include "spell/dictionary.h"
+#include "spell/forms/spelldialog.h"
+#include "spell/session.h"
 #include "objects/groupings.h"
 #include "objects/values.h"
 #include "platform/desktop.h"
@@ -111,7 +114,7 @@ protected:
 
 ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &appraiser, bool multi, platform::Ui &ui,
                          const platform::Clock &clock, QWidget *parent)
-    : QWidget(parent), open_(open), ui_(ui), multi_(multi)
+    : QWidget(parent), open_(open), ui_(ui), multi_(multi), clock_(clock)
 {
     editor_ = std::make_unique<ObjectEditor>(ObjectEditor::Context{open, ui, clock, multi, appraiser});
     appraiser_ = appraiser;
@@ -168,6 +171,10 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     connect(addKey, &QShortcut::activated, this, [this] {
         if (button(QStringLiteral("add"))->isEnabled()) add();
     });
+    // F7 checks the spelling of the descriptive or flex field that has the focus.
+    auto *spellKey = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    spellKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(spellKey, &QShortcut::activated, this, [this] { spellFocusedField(); });
     auto *editKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_E), this);
     editKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(editKey, &QShortcut::activated, this, [this] {
@@ -229,7 +236,7 @@ void ObjectsPage::buildToolbar(QLayout *into)
     make("browse", {}, QStringLiteral("Browse objects"), QStyle::SP_FileDialogDetailedView, nullptr);
     make("browsecat", {}, QStringLiteral("Browse by category"), QStyle::SP_FileDialogListView, nullptr);
     make("print", {}, QStringLiteral("Print"), QStyle::SP_FileDialogInfoView, nullptr);
-    make("spell", QStringLiteral("Spell"), QStringLiteral("Spell check"), none, nullptr);
+    make("spell", QStringLiteral("Spell"), QStringLiteral("Spell check"), none, [this] { spellObject(); });
     make("mail", QStringLiteral("E-mail"), QStringLiteral("E-mail"), none, [this] { mail(); });
     make("search", {}, QStringLiteral("Search"), QStyle::SP_FileDialogContentsView, nullptr);
     make("clone", QStringLiteral("Clone"), QStringLiteral("Clone"), none, [this] { clone(); });
@@ -783,7 +790,7 @@ void ObjectsPage::updateStates()
         // While editing, copies can be made; in multi-user mode only then.
         else if (name == "clone" || name == "copyto") on = on && have && (editing || (browsing && !multi_));
         else if (name == "add") on = on && browsing;
-        else if (name == "mail") on = on && have && !multi_;
+        else if (name == "mail" || name == "spell") on = on && have && !multi_;
         b->setEnabled(on);
     }
     store::RecordReader r(t);
@@ -1048,6 +1055,35 @@ void ObjectsPage::mail()
     if (!platform::writeEml(path, QString(), m.subject, m.body, m.attachments) || !platform::openFile(path))
         ui_.message({QStringLiteral("The message could not be handed to a mail program."), QStringLiteral("E-mail"),
                      platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+}
+
+void ObjectsPage::spellObject()
+{
+    if (editor_->table().eof() || multi_) return;
+    spell::Dictionary *d = spell::sharedDictionary(open_.root, ui_);
+    if (!d) return;
+    if (QWidget *f = focusWidget()) f->clearFocus();  // the box being typed in gives its text first
+    spell::SpellDialog dialog(*d, ui_, this);
+    spell::checkObject(open_, *d, dialog, ui_, clock_, appraiser_);
+    refresh();
+}
+
+void ObjectsPage::spellFocusedField()
+{
+    QWidget *focus = focusWidget();
+    Binding *b = nullptr;
+    for (auto &x : bindings_)
+        if (x->widget == focus && x->kind == Kind::Memo) b = x.get();
+    if (!b || !editable()) return;
+    const QString field = QString::fromStdString(b->field);
+    if (!workspace::descriptiveFields().contains(field) && !field.startsWith(QLatin1String("flex"))) return;
+    commit(*b);
+    spell::Dictionary *d = spell::sharedDictionary(open_.root, ui_);
+    if (!d) return;
+    spell::SpellDialog dialog(*d, ui_, this);
+    spell::checkField(editor_->table(), b->field.c_str(), *d, dialog, ui_);
+    load();
+    focus->setFocus();
 }
 
 QWidget *ObjectsPage::fieldWidget(const QString &field) const

@@ -59,6 +59,8 @@ public:
     void clone();
     void copyToAppraisal();
     void mail();
+    void spellObject();
+    void spellFocusedField();  // F7
 
 signals:
     void objectChanged();
@@ -94,6 +96,7 @@ private:
     platform::Ui &ui_;
     bool multi_;
     std::unique_ptr<ObjectEditor> editor_;
+    const platform::Clock &clock_;
     bool loading_ = false;
     bool useNumber_ = false;
 
