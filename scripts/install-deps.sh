@@ -14,8 +14,10 @@ packages=(
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   # headless runs and screenshots of the desktop program
   xvfb xauth imagemagick
-  # the backup benchmark's peer
-  zip
+  # the spell checker's word list
+  wamerican
+  # the benchmarks' peers
+  zip hunspell hunspell-en-us
 )
 
 missing=()

@@ -18,6 +18,7 @@ void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
     std::fprintf(stderr, "       curavel-cli [--data DIR] appraisal list | create NAME [--description TEXT]\n");
     std::fprintf(stderr, "       curavel-cli [--data DIR] backup quick [NAME] | appraisal NAME [--pictures] [--shared] | all | shared  [--to DIR]\n");
     std::fprintf(stderr, "       curavel-cli [--data DIR] restore ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]\n");
+    std::fprintf(stderr, "       curavel-cli [--data DIR] spell \"TEXT\"   (suspect words as JSON lines)\n");
     for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
 }
 
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     if (args[0] == QLatin1String("appraisal")) return cli::appraisalCommand(dataFolder)->run(args.mid(1));
     if (args[0] == QLatin1String("backup")) return cli::backupCommand(dataFolder)->run(args.mid(1));
     if (args[0] == QLatin1String("restore")) return cli::restoreCommand(dataFolder)->run(args.mid(1));
+    if (args[0] == QLatin1String("spell")) return cli::spellCommand(dataFolder)->run(args.mid(1));
     if (args[0] != QLatin1String("table")) {
         cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
         usage(table);

@@ -260,6 +260,14 @@ with tempfile.TemporaryDirectory() as tmp3:
     expect("backup all", rc == 0 and "allappraisalbackup.zip" in out, out + err)
     expect_error("restore of a file that is not a backup", ["--data", root, "restore", os.path.join(sample, "object.dbf")],
                  1, 15)
+    # the spell checker on the installed dictionary
+    rc, out, err = run("--data", root, "spell", "It is the the best chiar's leg. Paris is fine, pARis is not.")
+    lines = [json.loads(l) for l in out.splitlines()] if rc == 0 else []
+    expect("spell", rc == 0 and [(l["word"], l["reason"]) for l in lines] ==
+           [("the", "Repeated Word"), ("chiar's", "Not in Dictionary"), ("pARis", "Unknown capitalization")], out + err)
+    expect("spell suggestions", len(lines) == 3 and lines[1]["suggestions"][0] == "chair's" and lines[2]["suggestions"] == ["Paris"], out)
+    rc, out, err = run("--data", root, "spell", "A fine mahogany chest.")
+    expect("spell, nothing wrong", rc == 0 and out == "" and "No suspect words were found." in err, out + err)
     expect_error("backup of a missing appraisal", ["--data", root, "backup", "appraisal", "Nobody", "--to", usb], 1, 1)
 
 # the table catalogue
