@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <deque>
 
@@ -222,4 +223,28 @@ TEST(SpellFields, DriversWriteBackAndSkipKeys)
     EXPECT_TRUE(ui.shown("Quit spell checking!"));
     ASSERT_TRUE(object.goTop().ok());
     EXPECT_FALSE(store::RecordReader(object).dateTime("last_spell").value().isValid());  // not checked to the end
+}
+
+TEST(SpellFiles, ACheckedFileIsRewrittenWhole)
+{
+    QTemporaryDir tmp;
+    auto d = spell::Dictionary::fromWords({"oak", "chair", "legs"});
+    const QString path = tmp.filePath("notes.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("oka chair\nthree legs\n");
+    }
+    platform::ScriptedUi ui;
+    ScriptedPrompt prompt;
+    prompt.answers = {{Decision::Action::Replace, "oak", false}, {Decision::Action::IgnoreOnce, {}, false}};
+    ui.answer(platform::Answer::Yes);
+    EXPECT_TRUE(spell::checkFile(*d, path, prompt, ui));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("oak chair\nthree legs\n"));
+    // A missing file says why.
+    ui.clear();
+    EXPECT_FALSE(spell::checkFile(*d, tmp.filePath("gone.txt"), prompt, ui));
+    EXPECT_TRUE(ui.texts().first().endsWith(" because it was not found!"));
 }
