@@ -1,5 +1,7 @@
 #include "backup/backup.h"
 
+#include "backup/staging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStorageInfo>
@@ -77,7 +79,6 @@ std::optional<QString> spaceProblem(const fs::path &target, qint64 needed)
 
 namespace {
 
-Error failure(Err code, const QString &text) { return Error{code, text.toStdString()}; }
 
 std::string lower(std::string s)
 {
@@ -128,20 +129,6 @@ void addStaging(std::vector<Source> &into, const fs::path &staging)
         if (it->is_regular_file(ec)) into.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
 }
 
-// A staging folder below root/<parent>, removed (with every copy in it) when done.
-struct Staging {
-    std::unique_ptr<QTemporaryDir> dir;
-    fs::path path;
-    explicit Staging(const fs::path &parent)
-    {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        dir = std::make_unique<QTemporaryDir>(QString::fromStdString((parent / "XXXXXX").string()));
-        dir->setAutoRemove(true);
-        if (dir->isValid()) path = fs::path(dir->path().toStdString());
-    }
-    bool ok() const { return !path.empty(); }
-};
 
 // The pictures of one archive folder: each original file copied once; a second
 // picture with a taken file name gets "name (2).ext"; the list names the source.
@@ -244,6 +231,20 @@ Status writeTheArchive(const RunContext &c, const fs::path &staging, std::vector
 
 }  // namespace
 
+namespace {
+
+// The folder the archive goes to must exist; the staging folder must be made.
+Status prepare(const fs::path &targetDir, const Staging &staging)
+{
+    std::error_code ec;
+    if (!fs::is_directory(targetDir, ec))
+        return failure(Err::FileNotFound, QStringLiteral("The backup folder %1 was not found").arg(QString::fromStdString(targetDir.string())));
+    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The staging folder for the backup cannot be created"));
+    return {};
+}
+
+}  // namespace
+
 int BackupResult::failures() const
 {
     return int(std::count_if(log.begin(), log.end(), [](const LogLine &l) { return !l.success; }));
@@ -278,12 +279,10 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     std::error_code ec;
     if (name.trimmed().isEmpty() || !fs::is_directory(folder, ec))
         return failure(Err::FileNotFound, QStringLiteral("The appraisal folder %1 was not found").arg(name));
-    if (!fs::is_directory(targetDir, ec))
-        return failure(Err::FileNotFound, QStringLiteral("The backup folder %1 was not found").arg(QString::fromStdString(targetDir.string())));
     // A held appraisal is not backed up, and nothing reports success.
     if (!lockTest(folder)) return failure(Err::AccessDenied, kLockMessage);
     Staging staging(c.root / "tempbackup");
-    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The staging folder for the backup cannot be created"));
+    XB_TRY(prepare(targetDir, staging));
 
     BackupResult res;
     const QString folderName = QString::fromStdString(folder.filename().string());
@@ -376,10 +375,8 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
 Result<BackupResult> backupAll(const RunContext &c, const fs::path &targetDir)
 {
     std::error_code ec;
-    if (!fs::is_directory(targetDir, ec))
-        return failure(Err::FileNotFound, QStringLiteral("The backup folder %1 was not found").arg(QString::fromStdString(targetDir.string())));
     Staging staging(c.root / "tempbackupall");
-    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The staging folder for the backup cannot be created"));
+    XB_TRY(prepare(targetDir, staging));
     BackupResult res;
     XB_TRY(writeDescription(staging.path, "backupall", c.now.date(), c.current, QStringLiteral("ALL Appraisal Backup"), {},
                             c.version, std::nullopt));
@@ -417,11 +414,8 @@ Result<BackupResult> backupAll(const RunContext &c, const fs::path &targetDir)
 
 Result<BackupResult> backupShared(const RunContext &c, const fs::path &targetDir)
 {
-    std::error_code ec;
-    if (!fs::is_directory(targetDir, ec))
-        return failure(Err::FileNotFound, QStringLiteral("The backup folder %1 was not found").arg(QString::fromStdString(targetDir.string())));
     Staging staging(c.root / "tempbackupall");
-    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The staging folder for the backup cannot be created"));
+    XB_TRY(prepare(targetDir, staging));
     BackupResult res;
     XB_TRY(writeDescription(staging.path, "backupshared", c.now.date(), c.current, QStringLiteral("Shared Files Backup"),
                             {}, c.version, std::nullopt));

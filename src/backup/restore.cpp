@@ -1,5 +1,7 @@
 #include "backup/restore.h"
 
+#include "backup/staging.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -28,21 +30,8 @@ using xbase::Status;
 
 namespace {
 
-Error failure(Err code, const QString &text) { return Error{code, text.toStdString()}; }
 QString qs(const fs::path &p) { return QString::fromStdString(p.string()); }
 
-struct Staging {
-    std::unique_ptr<QTemporaryDir> dir;
-    fs::path path;
-    explicit Staging(const fs::path &parent)
-    {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        dir = std::make_unique<QTemporaryDir>(qs(parent / "XXXXXX"));
-        if (dir->isValid()) path = fs::path(dir->path().toStdString());
-    }
-    bool ok() const { return !path.empty(); }
-};
 
 bool plainEntry(const QString &entry)
 {

@@ -32,6 +32,9 @@ const char *const kLong[][2] = {
     {"flex4", "iflex4"},       {"flex5", "iflex5"},   {"flex6", "iflex6"},       {"flex7", "iflex7"},
     {"flex8", "iflex8"}};
 
+// A text field of every row of a dependent table that belongs to the object.
+Status setOnRows(Table *rows, qint64 serial, const char *field, const QString &value);
+
 }  // namespace
 
 Result<Numbers> nextNumbers(Table &object)
@@ -78,6 +81,18 @@ std::vector<std::uint32_t> recordsWith(Table &t, const char *field, qint64 value
     }
     return out;
 }
+
+namespace {
+Status setOnRows(Table *rows, qint64 serial, const char *field, const QString &value)
+{
+    if (!rows) return {};
+    for (std::uint32_t r : recordsWith(*rows, "serialno", serial)) {
+        XB_TRY(rows->go(r));
+        XB_TRY(store::RecordWriter(*rows).text(field, value).replace());
+    }
+    return {};
+}
+}  // namespace
 
 const char *levelField(Level l)
 {
@@ -373,12 +388,7 @@ Status ObjectEditor::ownIdChanged(const QString &before, const QString &after)
     if (t.eof()) return {};
     const qint64 serial = numberOf(t, "serialno");
     const std::uint32_t at = t.recno();
-    if (Table *comps = c_.open.table("comparable")) {
-        for (std::uint32_t r : recordsWith(*comps, "serialno", serial)) {
-            XB_TRY(comps->go(r));
-            XB_TRY(store::RecordWriter(*comps).text("id_own", after).replace());
-        }
-    }
+    XB_TRY(setOnRows(c_.open.table("comparable"), serial, "id_own", after));
     if (Table *sets = c_.open.table("objectset")) {
         const auto rows = recordsWith(*sets, "serialno", serial);
         if (!rows.empty()) {
@@ -394,12 +404,7 @@ Status ObjectEditor::ownIdChanged(const QString &before, const QString &after)
             c_.ui.notice(QStringLiteral("Set details relinked...."), 1);
         }
     }
-    if (Table *lines = c_.open.table("objectval")) {
-        for (std::uint32_t r : recordsWith(*lines, "serialno", serial)) {
-            XB_TRY(lines->go(r));
-            XB_TRY(store::RecordWriter(*lines).text("own_id", after).replace());
-        }
-    }
+    XB_TRY(setOnRows(c_.open.table("objectval"), serial, "own_id", after));
     return t.go(at);
 }
 
@@ -409,12 +414,7 @@ Status ObjectEditor::sortKeyChanged(const QString &sortKey)
     if (t.eof()) return {};
     const qint64 serial = numberOf(t, "serialno");
     const std::uint32_t at = t.recno();
-    if (Table *comps = c_.open.table("comparable")) {
-        for (std::uint32_t r : recordsWith(*comps, "serialno", serial)) {
-            XB_TRY(comps->go(r));
-            XB_TRY(store::RecordWriter(*comps).text("sort_key", sortKey).replace());
-        }
-    }
+    XB_TRY(setOnRows(c_.open.table("comparable"), serial, "sort_key", sortKey));
     return t.go(at);
 }
 

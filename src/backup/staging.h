@@ -1,0 +1,29 @@
+// Pieces the backup and restore code share: numbered failures with their own
+// text, and a staging folder removed with everything in it when done.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+
+#include "xbase/error.h"
+
+namespace backup {
+
+inline xbase::Error failure(xbase::Err code, const QString &text) { return xbase::Error{code, text.toStdString()}; }
+
+struct Staging {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::filesystem::path path;
+    explicit Staging(const std::filesystem::path &parent)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        dir = std::make_unique<QTemporaryDir>(QString::fromStdString((parent / "XXXXXX").string()));
+        if (dir->isValid()) path = std::filesystem::path(dir->path().toStdString());
+    }
+    bool ok() const { return !path.empty(); }
+};
+
+}  // namespace backup
