@@ -1,0 +1,96 @@
+#include "reports/engine/document.h"
+
+#include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextOption>
+
+namespace reports {
+
+void Document::render(QPainter &p, int page, double scale) const
+{
+    if (page < 0 || page >= int(pages.size())) return;
+    p.save();
+    p.scale(scale, scale);
+    for (const PageItem &it : pages[std::size_t(page)].items) {
+        switch (it.kind) {
+        case PageItem::Kind::Text: {
+            p.setFont(it.font);
+            p.setPen(Qt::black);
+            QTextOption o(it.align);
+            o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            p.drawText(it.rect, it.text, o);
+            break;
+        }
+        case PageItem::Kind::Line:
+            p.setPen(QPen(Qt::black, it.lineWidth));
+            p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+            break;
+        case PageItem::Kind::Box:
+            p.setPen(QPen(Qt::black, it.lineWidth));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(it.rect);
+            break;
+        case PageItem::Kind::Picture: {
+            // Decoded at the size it is drawn, upright.
+            QImageReader r(it.text);
+            r.setAutoTransform(true);
+            const QSize full = r.size();
+            const QSizeF box = it.rect.size() * std::max(scale, 1.0) * 2;
+            if (full.isValid()) r.setScaledSize(full.scaled(box.toSize().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).boundedTo(full));
+            const QImage img = r.read();
+            if (img.isNull()) break;
+            QSizeF s = QSizeF(img.size()).scaled(it.rect.size(), Qt::KeepAspectRatio);
+            const QRectF target(it.rect.topLeft() + QPointF((it.rect.width() - s.width()) / 2, 0), s);
+            p.drawImage(target, img);
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+QImage Document::image(int page, double zoom) const
+{
+    QImage img((pageSize * zoom).toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    render(p, page, zoom);
+    return img;
+}
+
+xbase::Status Document::writePdf(const std::filesystem::path &file, const QString &title) const
+{
+    QPdfWriter w(QString::fromStdString(file.string()));
+    w.setTitle(title);
+    w.setCreator(QStringLiteral("Curavel Appraiser"));
+    w.setPageSize(QPageSize(pageSize, QPageSize::Point));
+    w.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    w.setResolution(1200);
+    QPainter p;
+    if (!p.begin(&w))
+        return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + file.string()};
+    const double scale = w.resolution() / 72.0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) w.newPage();
+        render(p, int(i), scale);
+    }
+    p.end();
+    return {};
+}
+
+QString Document::pageText(int page) const
+{
+    QString out;
+    if (page < 0 || page >= int(pages.size())) return out;
+    for (const PageItem &it : pages[std::size_t(page)].items)
+        if (it.kind == PageItem::Kind::Text) out += it.text + QLatin1Char('\n');
+    return out;
+}
+
+}  // namespace reports

@@ -1,0 +1,48 @@
+// The page model every output shares: pages of positioned items in points.
+// The counting pass, the preview, the PDF and the printer draw the same pages.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <filesystem>
+#include <vector>
+
+#include "xbase/error.h"
+
+class QPainter;
+
+namespace reports {
+
+struct PageItem {
+    enum class Kind { Text, Line, Box, Picture } kind = Kind::Text;
+    QRectF rect;
+    QString text;  // text, or the picture's path
+    QFont font;
+    Qt::Alignment align = Qt::AlignLeft;
+    double lineWidth = 0.5;
+};
+
+struct Page {
+    int number = 0;  // the printed page number
+    std::vector<PageItem> items;
+};
+
+class Document {
+public:
+    QSizeF pageSize{612, 792};
+    std::vector<Page> pages;
+    double pageLastY = 0;  // where the last band ended on the last page (for chaining without a page eject)
+
+    // Draws a page scaled to the painter's device (points to device pixels given by scale).
+    void render(QPainter &p, int page, double scale) const;
+    // A page as an image at a zoom (1.0 = 72 dpi); pictures are decoded only for it.
+    QImage image(int page, double zoom) const;
+    xbase::Status writePdf(const std::filesystem::path &file, const QString &title = {}) const;
+    // All text of a page, in order (tests, searches).
+    QString pageText(int page) const;
+};
+
+}  // namespace reports

@@ -1,0 +1,145 @@
+#include "reports/engine/layout.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace reports {
+
+using xbase::Err;
+using xbase::Error;
+using xbase::Result;
+
+const QStringList &allowedCommands()
+{
+    static const QStringList c = {"indexupdate", "cover_toc", "addendum_toc", "groupheaderonexit", "groupfooteronexit"};
+    return c;
+}
+
+namespace {
+
+Error refused(const QString &name, const QString &why)
+{
+    return Error{Err::InvalidArgument, QStringLiteral("The report layout %1 cannot be used: %2").arg(name, why).toStdString()};
+}
+
+QFont fontOf(const QJsonObject &o, const QFont &base)
+{
+    QFont f = base;
+    if (o.contains("family")) f.setFamily(o.value("family").toString());
+    if (o.contains("size")) f.setPointSizeF(o.value("size").toDouble(10));
+    if (o.contains("bold")) f.setBold(o.value("bold").toBool());
+    if (o.contains("italic")) f.setItalic(o.value("italic").toBool());
+    if (o.contains("underline")) f.setUnderline(o.value("underline").toBool());
+    return f;
+}
+
+Result<Band> bandOf(const QJsonValue &v, const QString &name)
+{
+    Band b;
+    if (!v.isObject()) return b;
+    const QJsonObject o = v.toObject();
+    b.present = true;
+    b.height = o.value("height").toDouble(0);
+    b.printWhen = o.value("printWhen").toString();
+    for (const QJsonValue &ev : o.value("elements").toArray()) {
+        const QJsonObject e = ev.toObject();
+        Element el;
+        const QString type = e.value("type").toString();
+        if (type == QLatin1String("text")) el.type = Element::Type::Text;
+        else if (type == QLatin1String("field")) el.type = Element::Type::Field;
+        else if (type == QLatin1String("line")) el.type = Element::Type::Line;
+        else if (type == QLatin1String("box")) el.type = Element::Type::Box;
+        else if (type == QLatin1String("picture")) el.type = Element::Type::Picture;
+        else if (type == QLatin1String("call")) el.type = Element::Type::Call;
+        else return refused(name, QStringLiteral("the element type \"%1\" is unknown").arg(type));
+        el.rect = QRectF(e.value("x").toDouble(), e.value("y").toDouble(), e.value("width").toDouble(),
+                         e.value("height").toDouble());
+        el.text = e.value("text").toString();
+        el.expression = e.value("expression").toString();
+        el.templ = e.value("template").toString();
+        el.stretch = e.value("stretch").toBool(false);
+        el.printWhen = e.value("printWhen").toString();
+        el.lineWidth = e.value("lineWidth").toDouble(0.5);
+        const QString align = e.value("align").toString();
+        el.align = align == QLatin1String("right")    ? Qt::AlignRight
+                   : align == QLatin1String("center") ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft;
+        if (e.contains("font")) el.font = fontOf(e.value("font").toObject(), QFont());
+        if (el.type == Element::Type::Call) {
+            el.command = e.value("command").toString().trimmed().toLower();
+            // Nothing but the five commands: a layout file cannot make the program do anything else.
+            if (!allowedCommands().contains(el.command))
+                return refused(name, QStringLiteral("it calls the command \"%1\", which layouts may not call")
+                                         .arg(e.value("command").toString()));
+        }
+        b.elements.push_back(el);
+    }
+    return b;
+}
+
+}  // namespace
+
+Result<Layout> parseLayout(const QByteArray &json, const QString &name)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+    if (doc.isNull() || !doc.isObject())
+        return refused(name, QStringLiteral("it is not a layout file (%1 at %2)").arg(err.errorString()).arg(err.offset));
+    const QJsonObject o = doc.object();
+    Layout l;
+    l.name = name;
+    const QJsonObject page = o.value("page").toObject();
+    const QString size = page.value("size").toString(QStringLiteral("Letter"));
+    l.pageSize = size.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0      ? QSizeF(595.28, 841.89)
+                 : size.compare(QLatin1String("Legal"), Qt::CaseInsensitive) == 0 ? QSizeF(612, 1008)
+                                                                                   : QSizeF(612, 792);
+    if (page.value("orientation").toString() == QLatin1String("landscape")) l.pageSize.transpose();
+    const QJsonArray m = page.value("margins").toArray();
+    for (int i = 0; i < 4 && i < m.size(); ++i) l.margins[i] = m[i].toDouble(54);
+    QFont base(QStringLiteral("Times New Roman"), 10);
+    l.font = fontOf(o.value("font").toObject(), base);
+    auto band = [&](const char *key, Band &into) -> xbase::Status {
+        auto b = bandOf(o.value(QLatin1String(key)), name);
+        if (!b) return b.error();
+        into = *b;
+        return {};
+    };
+    XB_TRY(band("title", l.title));
+    XB_TRY(band("pageHeader", l.pageHeader));
+    XB_TRY(band("pageFooter", l.pageFooter));
+    XB_TRY(band("detail", l.detail));
+    XB_TRY(band("summary", l.summary));
+    for (const QJsonValue &gv : o.value("groups").toArray()) {
+        const QJsonObject g = gv.toObject();
+        Group group;
+        group.expression = g.value("expression").toString();
+        group.newPage = g.value("newPage").toBool(false);
+        auto h = bandOf(g.value("header"), name);
+        if (!h) return h.error();
+        auto f = bandOf(g.value("footer"), name);
+        if (!f) return f.error();
+        group.header = *h;
+        group.footer = *f;
+        l.groups.push_back(group);
+    }
+    for (const QJsonValue &vv : o.value("variables").toArray()) {
+        const QJsonObject v = vv.toObject();
+        l.variables.push_back({v.value("name").toString(), v.value("expression").toString(),
+                               v.value("kind").toString() == QLatin1String("count") ? Variable::Kind::Count : Variable::Kind::Sum});
+    }
+    return l;
+}
+
+Result<Layout> loadLayout(const std::filesystem::path &folder, const QString &name)
+{
+    QFile f(QString::fromStdString((folder / (name.toStdString() + ".json")).string()));
+    if (!f.open(QIODevice::ReadOnly))
+        return Error{Err::FileNotFound, QStringLiteral("The report layout %1 was not found in %2")
+                                            .arg(name, QString::fromStdString(folder.string()))
+                                            .toStdString()};
+    return parseLayout(f.readAll(), name);
+}
+
+}  // namespace reports

@@ -1,0 +1,89 @@
+// Report layouts: one UTF-8 JSON file per report, named by the report, in the
+// report layouts folder; read again on every run, so replacing a file changes
+// the report. Units are points (1/72 inch).
+//
+// {
+//   "page": {"size": "Letter", "orientation": "portrait", "margins": [54, 54, 54, 54]},
+//   "font": {"family": "Times New Roman", "size": 10},
+//   "title": BAND, "pageHeader": BAND, "pageFooter": BAND,
+//   "groups": [{"expression": "chapter", "header": BAND, "footer": BAND}],
+//   "detail": BAND, "summary": BAND,
+//   "variables": [{"name": "total", "expression": "value", "kind": "sum"}]
+// }
+// BAND: {"height": 20, "printWhen": "EXPR", "elements": [ELEMENT, ...]}
+// ELEMENT: {"type": "text" | "field" | "line" | "box" | "picture" | "call",
+//           "x", "y", "width", "height", "text", "expression", "template",
+//           "stretch": true, "align": "left" | "center" | "right",
+//           "font": {"family", "size", "bold", "italic"}, "printWhen": "EXPR",
+//           "command": one of the five commands a layout may call}
+// Expressions are the table engine's; run values are parameters (?name), and
+// ?_pageno / ?_pagetotal give the page numbers.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "xbase/error.h"
+
+namespace reports {
+
+// The only commands a layout may call while printing.
+const QStringList &allowedCommands();
+
+struct Element {
+    enum class Type { Text, Field, Line, Box, Picture, Call } type = Type::Text;
+    QRectF rect;
+    QString text;        // a label's text
+    QString expression;  // fields, pictures (the path), print-when of a call
+    QString templ;       // display template of a field ("999,999.99", "@!")
+    bool stretch = false;
+    Qt::Alignment align = Qt::AlignLeft;
+    std::optional<QFont> font;
+    QString printWhen;
+    QString command;
+    double lineWidth = 0.5;
+};
+
+struct Band {
+    bool present = false;
+    double height = 0;
+    QString printWhen;
+    std::vector<Element> elements;
+};
+
+struct Group {
+    QString expression;
+    Band header, footer;
+    bool newPage = false;
+};
+
+struct Variable {
+    QString name;
+    QString expression;
+    enum class Kind { Sum, Count } kind = Kind::Sum;
+};
+
+struct Layout {
+    QString name;
+    QSizeF pageSize{612, 792};  // Letter portrait
+    double margins[4] = {54, 54, 54, 54};  // left, top, right, bottom
+    QFont font;
+    Band title, pageHeader, pageFooter, detail, summary;
+    std::vector<Group> groups;
+    std::vector<Variable> variables;
+};
+
+// Parses a layout; a command outside the allowed five, an unknown element type
+// or bad JSON is refused with the reason.
+xbase::Result<Layout> parseLayout(const QByteArray &json, const QString &name = {});
+// The layout file of a report in a folder ("<name>.json").
+xbase::Result<Layout> loadLayout(const std::filesystem::path &folder, const QString &name);
+
+}  // namespace reports

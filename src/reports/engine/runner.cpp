@@ -1,0 +1,443 @@
+#include "reports/engine/runner.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <cmath>
+#include <memory>
+
+#include "store/codepage.h"
+#include "store/money.h"
+#include "xbase/expr.h"
+#include "xbase/table.h"
+
+namespace reports {
+
+using xbase::Expr;
+using xbase::Result;
+using xbase::Status;
+using xbase::Table;
+using xbase::Value;
+
+namespace {
+
+// A one-record table for layouts that print no records (expressions still need
+// a table to be read against).
+Table &dual()
+{
+    static QTemporaryDir dir;
+    static std::unique_ptr<Table> t = [] {
+        const std::filesystem::path p = std::filesystem::path(dir.path().toStdString()) / "dual.dbf";
+        (void)Table::create(p, *xbase::parseFieldList("x C(1)"));
+        auto opened = Table::open(p, xbase::OpenMode::Exclusive);
+        std::unique_ptr<Table> table = opened ? std::move(*opened) : nullptr;
+        if (table) (void)table->append({});
+        return table;
+    }();
+    return *t;
+}
+
+QString formatValue(const Value &v, const QString &templ)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null: return {};
+    case Value::Kind::Text: {
+        QString s = store::decodeText(v.str());
+        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        if (templ.contains(QLatin1String("@!"))) s = s.toUpper();
+        return s;
+    }
+    case Value::Kind::Bytes: return {};
+    case Value::Kind::Logical: return v.logical() ? QStringLiteral("Yes") : QStringLiteral("No");
+    case Value::Kind::Date: {
+        int y, m, d;
+        if (v.date().jdn == 0) return {};
+        xbase::fromJulianDay(v.date().jdn, y, m, d);
+        return QStringLiteral("%1/%2/%3").arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0')).arg(y);
+    }
+    case Value::Kind::DateTime: {
+        int y, m, d;
+        if (v.dateTime().jdn == 0) return {};
+        xbase::fromJulianDay(v.dateTime().jdn, y, m, d);
+        return QStringLiteral("%1/%2/%3").arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0')).arg(y);
+    }
+    default: break;
+    }
+    // Numbers: the template's decimals and grouping; money exactly.
+    int decimals = v.kind() == Value::Kind::Currency ? 2 : -1;
+    const int dot = templ.indexOf(QLatin1Char('.'));
+    if (!templ.isEmpty()) decimals = dot < 0 ? 0 : int(templ.size()) - dot - 1;
+    const bool group = templ.contains(QLatin1Char(','));
+    if (v.kind() == Value::Kind::Currency) {
+        const store::Money m = store::Money::fromCurrency(v.currency());
+        if (decimals == 2 && group) return m.toDisplay();
+        const std::int64_t raw = m.raw();
+        const double d = double(raw) / 10000.0;
+        QString s = QString::number(d, 'f', std::max(decimals, 0));
+        if (group) s = QLocale(QLocale::English).toString(d, 'f', std::max(decimals, 0));
+        return s;
+    }
+    const double d = v.num();
+    if (decimals < 0) return QString::number(d, 'g', 15);
+    return group ? QLocale(QLocale::English).toString(d, 'f', decimals) : QString::number(d, 'f', decimals);
+}
+
+// One entry of the chain being laid out.
+class EntryRun {
+public:
+    EntryRun(const Layout &l, Table &table, Document &doc, int &pageNo, int totalPages,
+             const std::map<std::string, Value> &values, std::function<void(const QString &, int)> &command,
+             QStringList &problems)
+        : l_(l), t_(table), doc_(doc), pageNo_(pageNo), total_(totalPages), values_(values), command_(command),
+          problems_(problems)
+    {
+    }
+
+    Status run(bool newPage)
+    {
+        if (newPage || doc_.pages.empty()) startPage();
+        else restoreBody();
+        if (l_.title.present) place(l_.title);
+        std::vector<QString> groupValues(l_.groups.size());
+        bool any = false;
+        if (&t_ != &dual() && l_.detail.present) {
+            XB_TRY(t_.goTop());
+            bool first = true;
+            while (!t_.eof()) {
+                any = true;
+                // Group headers where a group's value changes (and all inner ones).
+                std::size_t changedFrom = l_.groups.size();
+                for (std::size_t g = 0; g < l_.groups.size(); ++g) {
+                    const QString v = text(l_.groups[g].expression);
+                    if (first || v != groupValues[g]) {
+                        changedFrom = std::min(changedFrom, g);
+                    }
+                    groupValues[g] = v;
+                }
+                for (std::size_t g = changedFrom; g < l_.groups.size(); ++g) {
+                    if (l_.groups[g].newPage && !first) {
+                        finishPage();
+                        startPage();
+                    }
+                    if (l_.groups[g].header.present) place(l_.groups[g].header);
+                }
+                first = false;
+                accumulate();
+                place(l_.detail);
+                // Footers: look at the next record's group values.
+                const std::uint32_t here = t_.recno();
+                XB_TRY(t_.skip(1));
+                const bool end = t_.eof();
+                std::vector<QString> next(l_.groups.size());
+                if (!end)
+                    for (std::size_t g = 0; g < l_.groups.size(); ++g) next[g] = text(l_.groups[g].expression);
+                XB_TRY(t_.go(here));
+                std::size_t closeFrom = l_.groups.size();
+                for (std::size_t g = 0; g < l_.groups.size(); ++g)
+                    if (end || next[g] != groupValues[g]) {
+                        closeFrom = g;
+                        break;
+                    }
+                for (std::size_t g = l_.groups.size(); g-- > closeFrom;)
+                    if (l_.groups[g].footer.present) place(l_.groups[g].footer);
+                XB_TRY(t_.skip(1));
+            }
+        }
+        (void)any;
+        if (l_.summary.present) {
+            if (&t_ != &dual() && !t_.eof()) (void)t_.goBottom();
+            place(l_.summary);
+        }
+        return {};
+    }
+
+    void finishPage()
+    {
+        if (!page() || l_.pageFooter.present == false) return;
+        double y = doc_.pageSize.height() - l_.margins[3] - l_.pageFooter.height;
+        drawFixed(l_.pageFooter, y);
+    }
+
+    double y() const { return y_; }
+
+private:
+    Page *page() { return doc_.pages.empty() ? nullptr : &doc_.pages.back(); }
+
+    void restoreBody()
+    {
+        top_ = l_.margins[1] + (l_.pageHeader.present ? l_.pageHeader.height : 0);
+        bottom_ = doc_.pageSize.height() - l_.margins[3] - (l_.pageFooter.present ? l_.pageFooter.height : 0);
+        y_ = std::max(y_, doc_.pageLastY);
+    }
+
+    void startPage()
+    {
+        doc_.pages.push_back(Page{++pageNo_, {}});
+        top_ = l_.margins[1];
+        bottom_ = doc_.pageSize.height() - l_.margins[3] - (l_.pageFooter.present ? l_.pageFooter.height : 0);
+        if (l_.pageHeader.present) {
+            drawFixed(l_.pageHeader, top_);
+            top_ += l_.pageHeader.height;
+        }
+        y_ = top_;
+    }
+
+    void breakPage()
+    {
+        finishPage();
+        startPage();
+    }
+
+    Expr *expr(const QString &text)
+    {
+        auto it = exprs_.find(text);
+        if (it != exprs_.end()) return it->second.get();
+        std::unique_ptr<Expr> e;
+        auto parsed = Expr::parse(store::encodeText(text), t_);
+        if (!parsed) {
+            problems_ << QStringLiteral("%1: %2 (%3)").arg(l_.name, QString::fromStdString(parsed.error().text()), text);
+        } else {
+            e = std::make_unique<Expr>(std::move(*parsed));
+        }
+        return (exprs_[text] = std::move(e)).get();
+    }
+
+    void setParams(Expr &e)
+    {
+        const std::string &src = e.text();
+        for (const auto &[name, v] : values_)
+            if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, v);
+        if (src.find("?_pageno") != std::string::npos) (void)e.setParam("_pageno", Value::integer(pageNo_));
+        if (src.find("?_pagetotal") != std::string::npos) (void)e.setParam("_pagetotal", Value::integer(total_));
+        for (const auto &[name, v] : sums_)
+            if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, Value::number(v));
+    }
+
+    std::optional<Value> eval(const QString &text)
+    {
+        Expr *e = expr(text);
+        if (!e) return std::nullopt;
+        setParams(*e);
+        auto v = e->eval(t_);
+        if (!v) {
+            problems_ << QStringLiteral("%1: %2").arg(l_.name, QString::fromStdString(v.error().text()));
+            return std::nullopt;
+        }
+        return *v;
+    }
+
+    QString text(const QString &expression, const QString &templ = {})
+    {
+        if (expression.trimmed().isEmpty()) return {};
+        auto v = eval(expression);
+        return v ? formatValue(*v, templ) : QString();
+    }
+
+    bool when(const QString &condition)
+    {
+        if (condition.trimmed().isEmpty()) return true;
+        auto v = eval(condition);
+        return v && v->kind() == Value::Kind::Logical && v->logical();
+    }
+
+    void accumulate()
+    {
+        for (const Variable &var : l_.variables) {
+            const std::string name = var.name.toStdString();
+            if (var.kind == Variable::Kind::Count) {
+                sums_[name] += 1;
+                continue;
+            }
+            auto v = eval(var.expression);
+            if (v && v->kind() != Value::Kind::Null) sums_[name] += v->num();
+        }
+    }
+
+    QFont fontOf(const Element &e) const { return e.font ? *e.font : l_.font; }
+
+    // Header and footer: drawn where they belong, no stretching across pages.
+    void drawFixed(const Band &b, double at)
+    {
+        if (!when(b.printWhen)) return;
+        for (const Element &e : b.elements) put(e, at, false);
+    }
+
+    // The lines of a text wrapped to a width.
+    std::vector<std::pair<QString, double>> lines(const QString &s, const QFont &f, double width)
+    {
+        std::vector<std::pair<QString, double>> out;
+        const QFontMetricsF fm(f);
+        for (const QString &para : s.split(QLatin1Char('\n'))) {
+            QTextLayout layout(para, f);
+            QTextOption o;
+            o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(o);
+            layout.beginLayout();
+            bool anyLine = false;
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid()) break;
+                line.setLineWidth(width);
+                out.emplace_back(para.mid(line.textStart(), line.textLength()).trimmed(), fm.lineSpacing());
+                anyLine = true;
+            }
+            layout.endLayout();
+            if (!anyLine) out.emplace_back(QString(), fm.lineSpacing());
+        }
+        return out;
+    }
+
+    // One element at a band's origin; returns its bottom.
+    double put(const Element &e, double origin, bool flowing)
+    {
+        if (!when(e.printWhen)) return origin + e.rect.y();
+        QRectF r = e.rect.translated(l_.margins[0], origin);
+        switch (e.type) {
+        case Element::Type::Text:
+        case Element::Type::Field: {
+            QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
+            const QFont f = fontOf(e);
+            if (!e.stretch) {
+                page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5});
+                return r.bottom();
+            }
+            // Stretching text: line by line, onto the next pages when it does not fit.
+            double y = r.top();
+            for (const auto &[line, h] : lines(s, f, r.width())) {
+                if (flowing && y + h > bottom_ + 0.01) {
+                    breakPage();
+                    y = y_;
+                }
+                page()->items.push_back({PageItem::Kind::Text, QRectF(r.left(), y, r.width(), h), line, f, e.align, 0.5});
+                y += h;
+            }
+            return std::max(y, r.top() + (s.isEmpty() ? 0 : 0));
+        }
+        case Element::Type::Line:
+            page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth});
+            return r.bottom();
+        case Element::Type::Box:
+            page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth});
+            return r.bottom();
+        case Element::Type::Picture: {
+            const QString path = text(e.expression).trimmed();
+            if (!path.isEmpty() && QFileInfo(path).isFile())
+                page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5});
+            return r.bottom();
+        }
+        case Element::Type::Call:
+            if (command_) command_(e.command, pageNo_);
+            return origin + e.rect.y();
+        }
+        return r.bottom();
+    }
+
+    // The height a band needs, its stretching fields measured.
+    double measure(const Band &b)
+    {
+        double bottom = b.height;
+        double growth = 0;
+        for (const Element &e : b.elements) {
+            if (!e.stretch || (e.type != Element::Type::Field && e.type != Element::Type::Text)) continue;
+            const QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
+            double h = 0;
+            for (const auto &line : lines(s, fontOf(e), e.rect.width())) h += line.second;
+            growth = std::max(growth, h - e.rect.height());
+        }
+        return std::max(bottom, b.height + std::max(0.0, growth));
+    }
+
+    void place(const Band &b)
+    {
+        if (!when(b.printWhen)) return;
+        const double need = measure(b);
+        const double room = bottom_ - top_;
+        if (y_ + need > bottom_ + 0.01 && (need <= room || y_ > top_ + 0.01)) breakPage();
+        // Elements in order of their tops; those below a grown field float down with it.
+        std::vector<const Element *> order;
+        for (const Element &e : b.elements) order.push_back(&e);
+        std::stable_sort(order.begin(), order.end(), [](const Element *a, const Element *c) { return a->rect.y() < c->rect.y(); });
+        double origin = y_;
+        double shift = 0;       // growth of the stretched fields above
+        double grownTo = 0;     // band-relative bottom of what was grown
+        double lowest = y_ + b.height;
+        int startPage = int(doc_.pages.size());
+        for (const Element *e : order) {
+            double top = e->rect.y();
+            if (top >= grownTo && shift > 0) top += shift;
+            // A page break inside the band moves what follows to the new page.
+            if (int(doc_.pages.size()) != startPage) {
+                origin = y_ - top + e->rect.y();
+                startPage = int(doc_.pages.size());
+            }
+            const double bottom = put(*e, origin + (top - e->rect.y()), e->stretch);
+            if (int(doc_.pages.size()) != startPage) {
+                // The element went on to other pages: continue below it there.
+                y_ = bottom;
+                origin = bottom - (e->rect.y() + e->rect.height());
+                shift = 0;
+                grownTo = e->rect.bottom();
+                startPage = int(doc_.pages.size());
+                lowest = bottom;
+                continue;
+            }
+            if (e->stretch) {
+                const double grown = bottom - (origin + top + e->rect.height());
+                if (grown > 0) {
+                    shift += grown;
+                    grownTo = std::max(grownTo, e->rect.bottom());
+                }
+            }
+            lowest = std::max(lowest, bottom);
+        }
+        y_ = std::max(lowest, origin + b.height + shift);
+        doc_.pageLastY = y_;
+    }
+
+    const Layout &l_;
+    Table &t_;
+    Document &doc_;
+    int &pageNo_;
+    int total_;
+    const std::map<std::string, Value> &values_;
+    std::function<void(const QString &, int)> &command_;
+    QStringList &problems_;
+    std::map<QString, std::unique_ptr<Expr>> exprs_;
+    std::map<std::string, double> sums_;
+    double top_ = 0, bottom_ = 0, y_ = 0;
+};
+
+}  // namespace
+
+Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int totalPages)
+{
+    Document doc;
+    if (!chain.empty()) doc.pageSize = chain.front().layout.pageSize;
+    int pageNo = firstPage - 1;
+    problems_.clear();
+    std::unique_ptr<EntryRun> previous;
+    for (ChainEntry &entry : chain) {
+        if (entry.prepare) entry.prepare();
+        if (entry.resetPageNumbers) pageNo = 0;
+        Table &t = entry.table ? *entry.table : dual();
+        if (&t == &dual()) (void)t.goTop();
+        const bool newPage = entry.newPage || doc.pages.empty();
+        if (previous && newPage) previous->finishPage();
+        auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, command_, problems_);
+        XB_TRY(run->run(newPage));
+        previous = std::move(run);
+    }
+    if (previous) previous->finishPage();
+    return doc;
+}
+
+Result<Document> Runner::runTwoPass(std::vector<ChainEntry> &chain, int firstPage)
+{
+    auto counted = run(chain, firstPage, 0);
+    if (!counted) return counted.error();
+    const int total = firstPage - 1 + int(counted->pages.size());
+    return run(chain, firstPage, total);
+}
+
+}  // namespace reports

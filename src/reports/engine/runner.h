@@ -1,0 +1,53 @@
+// Running layouts: one or a chain of them, with continuous page numbers, into
+// one page model; the two-pass run (count the pages, then lay them out knowing
+// the total).
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "reports/engine/document.h"
+#include "reports/engine/layout.h"
+#include "xbase/value.h"
+
+namespace xbase {
+class Table;
+}
+
+namespace reports {
+
+struct ChainEntry {
+    Layout layout;
+    xbase::Table *table = nullptr;  // the records of the detail band (visible ones, current order)
+    // Prepares this entry's own data just before it is laid out, in both passes,
+    // so one section's preparation never overwrites another's.
+    std::function<void()> prepare;
+    bool newPage = true;  // false: continues on the current page ("nopageeject")
+    bool resetPageNumbers = false;  // true: this entry starts again at page 1
+};
+
+class Runner {
+public:
+    // Run values, read by layouts as ?name.
+    void setValue(const std::string &name, xbase::Value v) { values_[name] = std::move(v); }
+    // The five commands a layout may call; the page they are called on is currentPage().
+    void onCommand(std::function<void(const QString &command, int page)> f) { command_ = std::move(f); }
+    // Problems met while running (an expression that does not parse, a missing
+    // picture): reported, the rest of the report still runs.
+    const QStringList &problems() const { return problems_; }
+
+    // One pass: the chain laid out with pages numbered from firstPage; totalPages
+    // is what ?_pagetotal shows.
+    xbase::Result<Document> run(std::vector<ChainEntry> &chain, int firstPage = 1, int totalPages = 0);
+    // Both passes: the first counts, the second lays out with the total known.
+    xbase::Result<Document> runTwoPass(std::vector<ChainEntry> &chain, int firstPage = 1);
+
+private:
+    std::map<std::string, xbase::Value> values_;
+    std::function<void(const QString &, int)> command_;
+    QStringList problems_;
+};
+
+}  // namespace reports

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "reports/engine/layout.h"
+#include "reports/engine/runner.h"
+#include "store/codepage.h"
+#include "xbase/field.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<xbase::Table> table(const QTemporaryDir &dir, int rows, const QString &memo = {})
+{
+    const fs::path p = fs::path(dir.path().toStdString()) / "items.dbf";
+    EXPECT_TRUE(xbase::Table::create(p, *xbase::parseFieldList("name C(20), notes M")).ok());
+    auto t = xbase::Table::open(p, xbase::OpenMode::Exclusive);
+    EXPECT_TRUE(t.ok());
+    for (int i = 1; i <= rows; ++i)
+        EXPECT_TRUE((*t)->append({{0, xbase::Value::text(store::encodeText(QStringLiteral("Item %1").arg(i)))},
+                                  {1, xbase::Value::text(store::encodeText(memo))}})
+                        .ok());
+    return std::move(*t);
+}
+
+reports::Layout layout(const QString &json)
+{
+    auto l = reports::parseLayout(json.toUtf8(), QStringLiteral("test"));
+    EXPECT_TRUE(l.ok()) << (l ? "" : l.error().text());
+    return l ? *l : reports::Layout{};
+}
+
+// Two details of 300 points fit a Letter page: four records make two pages.
+const QString kTwoPages = QString::fromUtf8(R"json({
+  "pageFooter": {"height": 20, "elements": [
+    {"type": "field", "x": 0, "y": 0, "width": 300, "height": 14,
+     "expression": "'Page ' + LTRIM(STR(?_pageno)) + ' of ' + LTRIM(STR(?_pagetotal))"}]},
+  "detail": {"height": 300, "elements": [
+    {"type": "text", "x": 0, "y": 0, "width": 100, "height": 14, "text": "%1"},
+    {"type": "field", "x": 100, "y": 0, "width": 200, "height": 14, "expression": "name"}]}
+})json");
+
+}  // namespace
+
+TEST(ReportEngine, AChainNumbersItsPagesContinuously)
+{
+    QTemporaryDir tmp;
+    auto t = table(tmp, 4);
+    std::vector<reports::ChainEntry> chain;
+    QStringList prepared;
+    for (const char *section : {"First", "Second", "Third"}) {
+        reports::ChainEntry e{layout(kTwoPages.arg(QLatin1String(section))), t.get(), {}, true, false};
+        e.prepare = [&prepared, section] { prepared << QLatin1String(section); };
+        chain.push_back(e);
+    }
+    reports::Runner runner;
+    auto doc = runner.runTwoPass(chain);
+    ASSERT_TRUE(doc.ok()) << doc.error().text();
+    ASSERT_EQ(doc->pages.size(), 6u);
+    for (int p = 0; p < 6; ++p) {
+        EXPECT_EQ(doc->pages[std::size_t(p)].number, p + 1);
+        EXPECT_TRUE(doc->pageText(p).contains(QStringLiteral("Page %1 of 6").arg(p + 1))) << doc->pageText(p).toStdString();
+    }
+    EXPECT_TRUE(doc->pageText(2).startsWith("Second"));
+    // Each section prepared its own data in both passes.
+    EXPECT_EQ(prepared, (QStringList{"First", "Second", "Third", "First", "Second", "Third"}));
+    EXPECT_TRUE(runner.problems().isEmpty()) << runner.problems().join("; ").toStdString();
+
+    // A start offset carries through.
+    doc = runner.runTwoPass(chain, 5);
+    ASSERT_TRUE(doc.ok());
+    EXPECT_TRUE(doc->pageText(5).contains("Page 10 of 10"));
+}
+
+TEST(ReportEngine, ALayoutFileIsReadAgainOnEveryRun)
+{
+    QTemporaryDir tmp;
+    auto t = table(tmp, 1);
+    const fs::path folder(tmp.path().toStdString());
+    auto write = [&](const QString &label) {
+        QFile f(tmp.filePath("items.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(kTwoPages.arg(label).toUtf8());
+    };
+    auto run = [&]() -> QString {
+        auto l = reports::loadLayout(folder, "items");
+        EXPECT_TRUE(l.ok());
+        std::vector<reports::ChainEntry> chain{{*l, t.get(), {}, true, false}};
+        auto doc = reports::Runner().run(chain);
+        return doc ? doc->pageText(0) : QString();
+    };
+    write("Before");
+    EXPECT_TRUE(run().startsWith("Before"));
+    write("After");
+    EXPECT_TRUE(run().startsWith("After"));
+    EXPECT_FALSE(reports::loadLayout(folder, "missing").ok());
+}
+
+TEST(ReportEngine, ALongTextSplitsAcrossPagesUnderItsHeader)
+{
+    QTemporaryDir tmp;
+    QString memo;
+    for (int i = 0; memo.size() < 10000; ++i) memo += QStringLiteral("word%1 ").arg(i);
+    memo += QStringLiteral("THE-END");
+    auto t = table(tmp, 1, memo);
+    const auto l = layout(QString::fromUtf8(R"({
+      "pageHeader": {"height": 30, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Appraisal of Personal Property"}]},
+      "detail": {"height": 40, "elements": [
+        {"type": "field", "x": 0, "y": 0, "width": 300, "height": 14, "expression": "name"},
+        {"type": "field", "x": 0, "y": 16, "width": 300, "height": 14, "expression": "notes", "stretch": true},
+        {"type": "text", "x": 0, "y": 30, "width": 300, "height": 10, "text": "Below the text"}]}
+    })"));
+    std::vector<reports::ChainEntry> chain{{l, t.get(), {}, true, false}};
+    auto doc = reports::Runner().runTwoPass(chain);
+    ASSERT_TRUE(doc.ok());
+    ASSERT_GE(doc->pages.size(), 2u);
+    QString all;
+    for (int p = 0; p < int(doc->pages.size()); ++p) {
+        EXPECT_TRUE(doc->pageText(p).startsWith("Appraisal of Personal Property")) << p;
+        all += doc->pageText(p);
+        for (const auto &item : doc->pages[std::size_t(p)].items)
+            EXPECT_LE(item.rect.bottom(), 792 - 54 + 0.5) << "page " << p;  // nothing runs into the margin
+    }
+    EXPECT_TRUE(all.contains("THE-END"));
+    // What lay below the text floats down after it, on the last page.
+    EXPECT_TRUE(doc->pageText(int(doc->pages.size()) - 1).contains("Below the text"));
+    EXPECT_LT(all.indexOf("THE-END"), all.indexOf("Below the text"));
+
+    if (const QByteArray dir = qgetenv("CURAVEL_SHOTS"); !dir.isEmpty())
+        for (int p = 0; p < 2; ++p) doc->image(p, 1.0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/report-page%1.png").arg(p + 1));
+    QTemporaryDir out;
+    const fs::path pdf = fs::path(out.path().toStdString()) / "report.pdf";
+    ASSERT_TRUE(doc->writePdf(pdf).ok());
+    QFile f(QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+TEST(ReportEngine, OnlyTheFiveCommandsMayBeCalled)
+{
+    auto refused = reports::parseLayout(R"({"detail": {"height": 10, "elements": [{"type": "call", "command": "ERASE"}]}})", "bad");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("may not call"), std::string::npos);
+    EXPECT_FALSE(reports::parseLayout("{ not json", "broken").ok());
+    EXPECT_FALSE(reports::parseLayout(R"({"detail": {"elements": [{"type": "script"}]}})", "odd").ok());
+
+    // An allowed call reaches the program with the page it is on.
+    QTemporaryDir tmp;
+    auto t = table(tmp, 3);
+    auto l = reports::parseLayout(R"({"title": {"height": 700, "elements": []},
+        "detail": {"height": 20, "elements": [{"type": "call", "command": "IndexUpdate"}]}})", "calls");
+    ASSERT_TRUE(l.ok());
+    std::vector<reports::ChainEntry> chain{{*l, t.get(), {}, true, false}};
+    reports::Runner runner;
+    std::vector<int> pages;
+    runner.onCommand([&](const QString &c, int page) {
+        EXPECT_EQ(c, "indexupdate");
+        pages.push_back(page);
+    });
+    ASSERT_TRUE(runner.run(chain).ok());
+    EXPECT_EQ(pages, (std::vector<int>{2, 2, 2}));  // the title filled the first page
+}
