@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # TIFF and WebP pictures
   qt6-image-formats-plugins
+  # metric-compatible faces for the report fonts (Arial, Times New Roman, Courier New)
+  fonts-liberation2
   libzip-dev libsqlite3-dev libsodium-dev
   libgtest-dev libgmock-dev
   # independent DBF readers and writers the interoperability tests compare against

@@ -167,3 +167,32 @@ TEST(ObjectsPage, MultiUserFieldsOpenOnlyForEditing)
     page.save();
     EXPECT_TRUE(type->isReadOnly());
 }
+
+#include "reports/builtin.h"
+#include "reports/engine/runner.h"
+#include "reports/forms/previewwindow.h"
+
+// The Customer Report of Sample in the preview window.
+TEST(ReportPreview, CustomerReport)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    std::vector<reports::ChainEntry> chain{{reports::customerLayout(), open.table("customer"), {}, true, false}};
+    reports::Runner runner;
+    auto doc = runner.runTwoPass(chain);
+    ASSERT_TRUE(doc.ok());
+    EXPECT_TRUE(runner.problems().isEmpty()) << runner.problems().join("; ").toStdString();
+    ASSERT_EQ(doc->pages.size(), 1u);
+    const QString text = doc->pageText(0);
+    for (const char *s : {"Customer Report", "Ellison", "Linden Avenue", "Page 1", "Replacement Value"})
+        EXPECT_TRUE(text.contains(s)) << s;
+    reports::PreviewWindow preview(*doc, "Customer Report");
+    preview.show();
+    preview.showPage(5);
+    EXPECT_EQ(preview.currentPage(), 0);
+    shot(preview, "customer-report");
+}

@@ -19,9 +19,9 @@ void Document::render(QPainter &p, int page, double scale) const
         case PageItem::Kind::Text: {
             p.setFont(it.font);
             p.setPen(Qt::black);
-            QTextOption o(it.align);
-            o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            p.drawText(it.rect, it.text, o);
+            // Lines come laid out already (stretching text is split into them):
+            // no wrapping here, and a caption wider than its box is not cut.
+            p.drawText(it.rect, int(it.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, it.text);
             break;
         }
         case PageItem::Kind::Line:

@@ -38,6 +38,8 @@ Table &dual()
     return *t;
 }
 
+QString formatNumber(const Value &v, const QString &templ);
+
 QString formatValue(const Value &v, const QString &templ)
 {
     switch (v.kind()) {
@@ -64,7 +66,19 @@ QString formatValue(const Value &v, const QString &templ)
     }
     default: break;
     }
-    // Numbers: the template's decimals and grouping; money exactly.
+    // Numbers: the template's decimals and grouping, and any text before its
+    // digits ("$99.99"); money exactly.
+    const int firstDigit = [&] {
+        for (int i = 0; i < templ.size(); ++i)
+            if (templ[i] == QLatin1Char('9') || templ[i] == QLatin1Char('#')) return i;
+        return 0;
+    }();
+    const QString prefix = templ.left(firstDigit);
+    return prefix + formatNumber(v, templ.mid(firstDigit));
+}
+
+QString formatNumber(const Value &v, const QString &templ)
+{
     int decimals = v.kind() == Value::Kind::Currency ? 2 : -1;
     const int dot = templ.indexOf(QLatin1Char('.'));
     if (!templ.isEmpty()) decimals = dot < 0 ? 0 : int(templ.size()) - dot - 1;

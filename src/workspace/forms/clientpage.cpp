@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 
 #include "platform/desktop.h"
+#include "reports/builtin.h"
+#include "reports/engine/runner.h"
+#include "reports/forms/previewwindow.h"
 #include "store/money.h"
 #include "store/record.h"
 #include "workspace/workspace.h"
@@ -88,11 +91,21 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
     auto *retrieve = new QPushButton(QStringLiteral("Retrieve Client Data Set"), this);
     auto *clone = new QPushButton(QStringLiteral("Clone Appraisal"), this);
     auto *import = new QPushButton(QStringLiteral("Import Objects"), this);
-    for (QPushButton *b : {print, retrieve, clone, import}) {
+    for (QPushButton *b : {retrieve, clone, import}) {
         // Each comes with its own part of the program.
         b->setEnabled(false);
         b->setToolTip(QStringLiteral("Not available yet"));
     }
+    // The Customer Report, previewed; printing from the preview asks for the printer.
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (!customer_) return;
+        std::vector<reports::ChainEntry> chain{{reports::customerLayout(), customer_, {}, true, false}};
+        reports::Runner runner;
+        auto doc = runner.runTwoPass(chain);
+        if (!doc) return;
+        reports::PreviewWindow preview(std::move(*doc), QStringLiteral("Customer Report"), this);
+        preview.exec();
+    });
     for (QPushButton *b : {map, print, retrieve, clone, import}) top->addWidget(b);
     outer->addLayout(top);
 

@@ -1,0 +1,115 @@
+#include "reports/builtin.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace reports {
+
+namespace {
+
+QJsonObject text(double x, double y, double w, const QString &t, bool bold = false, double size = 10,
+                 const QString &align = QStringLiteral("left"))
+{
+    return {{"type", "text"}, {"x", x}, {"y", y}, {"width", w}, {"height", size + 6}, {"text", t}, {"align", align},
+            {"font", QJsonObject{{"family", "Arial"}, {"size", size}, {"bold", bold}}}};
+}
+
+QJsonObject field(double x, double y, double w, const QString &expr, bool stretch = false, const QString &templ = {})
+{
+    return {{"type", "field"}, {"x", x}, {"y", y}, {"width", w}, {"height", 14}, {"expression", expr},
+            {"stretch", stretch}, {"template", templ}, {"font", QJsonObject{{"family", "Arial"}, {"size", 10}}}};
+}
+
+QJsonObject rule(double y, double w = 504, double width = 1)
+{
+    return {{"type", "line"}, {"x", 0}, {"y", y}, {"width", w}, {"height", 0}, {"lineWidth", width}};
+}
+
+}  // namespace
+
+Layout customerLayout()
+{
+    QJsonArray detail;
+    double y = 0;
+    constexpr double cap = 110;
+    auto row = [&](const QString &caption, const QString &expr, double capWidth = 110, bool stretch = false,
+                   const QString &templ = {}) {
+        detail.append(text(0, y, capWidth - 8, caption, true, 10, QStringLiteral("right")));
+        detail.append(field(capWidth, y, 504 - capWidth, expr, true, templ));
+        (void)stretch;
+        y += 16;
+    };
+    row("Customer Id:", "customerid");
+    row("First Name:", "firstname");
+    row("Last Name:", "lastname");
+    row("Company:", "company");
+    row("Address1:", "address1");
+    row("Address2:", "address2");
+    detail.append(text(0, y, cap - 8, "City:", true, 10, "right"));
+    detail.append(field(cap, y, 150, "city"));
+    detail.append(text(262, y, 58, "State:", true, 10, "right"));
+    detail.append(field(324, y, 30, "state"));
+    detail.append(text(354, y, 36, "Zip:", true, 10, "right"));
+    detail.append(field(394, y, 100, "zip"));
+    y += 16;
+    row("Country:", "country");
+    row("Nickname:", "contname");
+    row("Phone1:", "phone1");
+    row("Phone2:", "phone2");
+    row("Fax:", "fax");
+    row("Title:", "conttitle");
+    row("Email:", "email");
+    row("Website:", "website");
+    row("Comment:", "comment");
+    detail.append(text(0, y, cap - 8, "Date Start:", true, 10, "right"));
+    detail.append(field(cap, y, 100, "datestart"));
+    detail.append(text(240, y, 80, "Date End:", true, 10, "right"));
+    detail.append(field(324, y, 100, "dateend"));
+    y += 16;
+    detail.append(text(0, y, cap - 8, "Rate:", true, 10, "right"));
+    detail.append(field(cap, y, 100, "'$' + ALLTRIM(STR(rate, 12, 2))"));
+    detail.append(text(240, y, 80, "Fee:", true, 10, "right"));
+    detail.append(field(324, y, 150, "fee", false, "$99,999,999.99"));
+    y += 24;
+    const double wide = 150;
+    row("Appraisal Use:", "capp_use", wide);
+    row("Type of Property:", "cprop_type", wide);
+    row("Name of Property:", "cprop_name", wide);
+    row("Address of Property:", "cprop_add", wide);
+    row("Address of Property 2:", "cprop_add2", wide);
+    detail.append(text(0, y, wide - 8, "City:", true, 10, "right"));
+    detail.append(field(wide, y, 130, "cprop_city"));
+    detail.append(text(270, y, 54, "State:", true, 10, "right"));
+    detail.append(field(328, y, 26, "cprop_st"));
+    detail.append(text(352, y, 78, "Postal Code:", true, 10, "right"));
+    detail.append(field(434, y, 70, "cprop_zip"));
+    y += 16;
+    row("Appraisal Purpose:", "cpurp", wide);
+    row("Intended Use:", "cint_use", wide);
+    row("Intended Users:", "cint_usr", wide, true);
+    row("Premise of Value:", "cpremise", wide);
+    row("Overall Condition:", "m_ocond", wide, true);
+    detail.append(rule(y + 4, 120, 0.5));
+    y += 12;
+    row("Notes:", "note", wide, true);
+
+    const QJsonObject layout{
+        {"page", QJsonObject{{"size", "Letter"}, {"margins", QJsonArray{54, 54, 54, 54}}}},
+        {"font", QJsonObject{{"family", "Arial"}, {"size", 10}}},
+        {"pageHeader",
+         QJsonObject{{"height", 44},
+                     {"elements", QJsonArray{rule(0, 504, 2), text(0, 6, 300, "Customer Report", true, 14),
+                                             field(354, 10, 150, "DTOC(DATE())"), rule(32, 504, 1)}}}},
+        {"detail", QJsonObject{{"height", y}, {"elements", detail}}},
+        {"pageFooter",
+         QJsonObject{{"height", 20},
+                     {"elements", QJsonArray{QJsonObject{{"type", "field"}, {"x", 0}, {"y", 4}, {"width", 504},
+                                                         {"height", 14}, {"align", "center"},
+                                                         {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
+                                                         {"font", QJsonObject{{"family", "Arial"}, {"size", 9}}}}}}}}};
+    auto l = parseLayout(QJsonDocument(layout).toJson(), QStringLiteral("customer"));
+    return l ? *l : Layout{};
+}
+
+}  // namespace reports

@@ -1,0 +1,121 @@
+#include "reports/forms/previewwindow.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace reports {
+
+PreviewWindow::PreviewWindow(Document doc, const QString &title, QWidget *parent)
+    : QDialog(parent), doc_(std::move(doc))
+{
+    setWindowTitle(title);
+    auto *lay = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    auto button = [&](QStyle::StandardPixmap icon, const QString &tip, auto fn) {
+        auto *b = new QPushButton(style()->standardIcon(icon), QString(), this);
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, fn);
+        bar->addWidget(b);
+        return b;
+    };
+    button(QStyle::SP_MediaSkipBackward, QStringLiteral("First page"), [this] { showPage(0); });
+    button(QStyle::SP_MediaSeekBackward, QStringLiteral("Previous page"), [this] { showPage(page_ - 1); });
+    where_ = new QLabel(this);
+    where_->setMinimumWidth(110);
+    where_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(where_);
+    button(QStyle::SP_MediaSeekForward, QStringLiteral("Next page"), [this] { showPage(page_ + 1); });
+    button(QStyle::SP_MediaSkipForward, QStringLiteral("Last page"), [this] { showPage(int(doc_.pages.size()) - 1); });
+    zoomBox_ = new QComboBox(this);
+    for (int z : {50, 75, 100, 125, 150, 200}) zoomBox_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
+    zoomBox_->setCurrentIndex(2);
+    connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this] {
+        zoom_ = zoomBox_->currentData().toDouble();
+        showPage(page_);
+    });
+    bar->addWidget(zoomBox_);
+    bar->addStretch();
+    auto *print = new QPushButton(QStringLiteral("Print..."), this);
+    auto *pdf = new QPushButton(QStringLiteral("Save as PDF..."), this);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    bar->addWidget(print);
+    bar->addWidget(pdf);
+    bar->addWidget(close);
+    connect(print, &QPushButton::clicked, this, &PreviewWindow::print);
+    connect(pdf, &QPushButton::clicked, this, &PreviewWindow::savePdf);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    lay->addLayout(bar);
+    scroll_ = new QScrollArea(this);
+    scroll_->setAlignment(Qt::AlignHCenter);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    view_ = new QLabel(scroll_);
+    scroll_->setWidget(view_);
+    lay->addWidget(scroll_, 1);
+    auto *next = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this, [this] { showPage(page_ + 1); });
+    auto *prev = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    connect(prev, &QShortcut::activated, this, [this] { showPage(page_ - 1); });
+    resize(760, 900);
+    showPage(0);
+}
+
+void PreviewWindow::showPage(int index)
+{
+    const int n = int(doc_.pages.size());
+    if (n == 0) {
+        where_->setText(QStringLiteral("No pages"));
+        return;
+    }
+    page_ = std::clamp(index, 0, n - 1);
+    const QImage img = doc_.image(page_, zoom_ * devicePixelRatioF());
+    QPixmap pm = QPixmap::fromImage(img);
+    pm.setDevicePixelRatio(devicePixelRatioF());
+    view_->setPixmap(pm);
+    view_->resize(pm.deviceIndependentSize().toSize());
+    where_->setText(QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(n));
+}
+
+void PreviewWindow::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(doc_.pageSize, QPageSize::Point));
+    printer.setFullPage(true);
+    printer.setFromTo(1, int(doc_.pages.size()));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QPainter p;
+    if (!p.begin(&printer)) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("The printer could not be started."));
+        return;
+    }
+    const double scale = printer.resolution() / 72.0;
+    int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
+    int to = printer.toPage() > 0 ? printer.toPage() - 1 : int(doc_.pages.size()) - 1;
+    for (int i = from; i <= to; ++i) {
+        if (i > from) printer.newPage();
+        doc_.render(p, i, scale);
+    }
+    p.end();
+}
+
+void PreviewWindow::savePdf()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), windowTitle() + QStringLiteral(".pdf"),
+                                                      QStringLiteral("PDF files (*.pdf)"));
+    if (file.isEmpty()) return;
+    if (auto st = doc_.writePdf(file.toStdString(), windowTitle()); !st)
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(st.error().text()));
+}
+
+}  // namespace reports

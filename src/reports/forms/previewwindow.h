@@ -1,0 +1,35 @@
+// The report preview: pages through the output, zooms, prints on the printer the
+// user picks, saves a PDF. A page is drawn only when it is shown, so a long
+// report previews at once.
+#pragma once
+
+#include <QDialog>
+
+#include "reports/engine/document.h"
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+
+namespace reports {
+
+class PreviewWindow : public QDialog {
+    Q_OBJECT
+public:
+    PreviewWindow(Document doc, const QString &title, QWidget *parent = nullptr);
+    void showPage(int index);
+    int currentPage() const { return page_; }
+
+private:
+    void print();
+    void savePdf();
+    Document doc_;
+    int page_ = 0;
+    double zoom_ = 1.0;
+    QScrollArea *scroll_;
+    QLabel *view_;
+    QLabel *where_;
+    QComboBox *zoomBox_;
+};
+
+}  // namespace reports
