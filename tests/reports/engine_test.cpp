@@ -163,3 +163,30 @@ TEST(ReportEngine, OnlyTheFiveCommandsMayBeCalled)
     ASSERT_TRUE(runner.run(chain).ok());
     EXPECT_EQ(pages, (std::vector<int>{2, 2, 2}));  // the title filled the first page
 }
+
+TEST(ReportEngine, FontRewriteOfTheLayoutsFolder)
+{
+    QTemporaryDir tmp;
+    auto write = [&](const char *name, const QByteArray &content) {
+        QFile f(tmp.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    };
+    write("good.json", R"({"font": {"family": "Arial", "size": 10},
+        "detail": {"height": 10, "elements": [{"type": "text", "text": "x", "font": {"family": "Courier New", "size": 8}}]}})");
+    write("broken.json", "{ not a layout");
+    const fs::path folder(tmp.path().toStdString());
+    EXPECT_TRUE(reports::rewriteFonts(folder, "  ").isEmpty());  // no face chosen: nothing done
+    auto l = reports::loadLayout(folder, "good");
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->font.family(), "Arial");
+    EXPECT_EQ(reports::rewriteFonts(folder, "Liberation Serif"), QStringList{"broken.json"});
+    l = reports::loadLayout(folder, "good");
+    ASSERT_TRUE(l.ok());
+    EXPECT_EQ(l->font.family(), "Liberation Serif");
+    EXPECT_EQ(l->detail.elements[0].font->family(), "Liberation Serif");
+    EXPECT_EQ(l->detail.elements[0].font->pointSizeF(), 8);
+    QFile broken(tmp.filePath("broken.json"));
+    ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(broken.readAll(), QByteArray("{ not a layout"));
+}

@@ -1,6 +1,8 @@
 #include "reports/engine/layout.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,6 +142,60 @@ Result<Layout> loadLayout(const std::filesystem::path &folder, const QString &na
                                             .arg(name, QString::fromStdString(folder.string()))
                                             .toStdString()};
     return parseLayout(f.readAll(), name);
+}
+
+namespace {
+
+QJsonValue withFace(const QJsonValue &v, const QString &face)
+{
+    if (v.isArray()) {
+        QJsonArray a;
+        for (const QJsonValue &x : v.toArray()) a.append(withFace(x, face));
+        return a;
+    }
+    if (!v.isObject()) return v;
+    QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() == QLatin1String("font") && it.value().isObject()) {
+            QJsonObject f = it.value().toObject();
+            f.insert(QStringLiteral("family"), face);
+            it.value() = f;
+        } else {
+            it.value() = withFace(it.value(), face);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+QStringList rewriteFonts(const std::filesystem::path &folder, const QString &face)
+{
+    QStringList skipped;
+    if (face.trimmed().isEmpty()) return skipped;
+    const QDir dir(QString::fromStdString(folder.string()));
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile in(dir.filePath(name));
+        if (!in.open(QIODevice::ReadOnly)) {
+            skipped << name;
+            continue;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
+        in.close();
+        if (!doc.isObject()) {
+            skipped << name;  // left untouched
+            continue;
+        }
+        const QJsonValue changed = withFace(doc.object(), face.trimmed());
+        QSaveFile out(dir.filePath(name));
+        if (!out.open(QIODevice::WriteOnly)) {
+            skipped << name;
+            continue;
+        }
+        out.write(QJsonDocument(changed.toObject()).toJson());
+        if (!out.commit()) skipped << name;
+    }
+    return skipped;
 }
 
 }  // namespace reports

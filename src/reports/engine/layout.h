@@ -86,4 +86,10 @@ xbase::Result<Layout> parseLayout(const QByteArray &json, const QString &name = 
 // The layout file of a report in a folder ("<name>.json").
 xbase::Result<Layout> loadLayout(const std::filesystem::path &folder, const QString &name);
 
+// The report font chosen for the installation written into every layout of the
+// folder (each font's family), each file through a temporary file. Nothing is
+// done for an empty face; a file that does not parse is left as it is and
+// named in the result.
+QStringList rewriteFonts(const std::filesystem::path &folder, const QString &face);
+
 }  // namespace reports
