@@ -34,6 +34,7 @@ std::unique_ptr<Command> appraisalCommand(const QString &dataFolder);
 std::unique_ptr<Command> backupCommand(const QString &dataFolder);
 std::unique_ptr<Command> restoreCommand(const QString &dataFolder);
 std::unique_ptr<Command> spellCommand(const QString &dataFolder);
+std::unique_ptr<Command> reportCommand(const QString &dataFolder);
 
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).

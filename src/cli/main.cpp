@@ -19,6 +19,7 @@ void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
     std::fprintf(stderr, "       curavel-cli [--data DIR] backup quick [NAME] | appraisal NAME [--pictures] [--shared] | all | shared  [--to DIR]\n");
     std::fprintf(stderr, "       curavel-cli [--data DIR] restore ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]\n");
     std::fprintf(stderr, "       curavel-cli [--data DIR] spell \"TEXT\"   (suspect words as JSON lines)\n");
+    std::fprintf(stderr, "       curavel-cli [--data DIR] report [--appraisal NAME] [--no-images] [--start-pages N] [--end-pages N] [--date YYYY-MM-DD] --pdf FILE\n");
     for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
 }
 
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
     // Installing the data tree draws pictures: that takes a GUI application
     // object (offscreen, no window is shown); everything else a plain one.
     bool drawing = false;
-    for (int i = 1; i < argc; ++i) drawing |= std::strcmp(argv[i], "init") == 0;
+    for (int i = 1; i < argc; ++i) drawing |= std::strcmp(argv[i], "init") == 0 || std::strcmp(argv[i], "report") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (drawing) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -56,6 +57,7 @@ int main(int argc, char *argv[])
     if (args[0] == QLatin1String("backup")) return cli::backupCommand(dataFolder)->run(args.mid(1));
     if (args[0] == QLatin1String("restore")) return cli::restoreCommand(dataFolder)->run(args.mid(1));
     if (args[0] == QLatin1String("spell")) return cli::spellCommand(dataFolder)->run(args.mid(1));
+    if (args[0] == QLatin1String("report")) return cli::reportCommand(dataFolder)->run(args.mid(1));
     if (args[0] != QLatin1String("table")) {
         cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
         usage(table);

@@ -104,7 +104,7 @@ TEST(ReportEngine, ALongTextSplitsAcrossPagesUnderItsHeader)
     QTemporaryDir tmp;
     QString memo;
     for (int i = 0; memo.size() < 10000; ++i) memo += QStringLiteral("word%1 ").arg(i);
-    memo += QStringLiteral("THE-END");
+    memo += QStringLiteral("FINALWORD");
     auto t = table(tmp, 1, memo);
     const auto l = layout(QString::fromUtf8(R"({
       "pageHeader": {"height": 30, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Appraisal of Personal Property"}]},
@@ -124,10 +124,10 @@ TEST(ReportEngine, ALongTextSplitsAcrossPagesUnderItsHeader)
         for (const auto &item : doc->pages[std::size_t(p)].items)
             EXPECT_LE(item.rect.bottom(), 792 - 54 + 0.5) << "page " << p;  // nothing runs into the margin
     }
-    EXPECT_TRUE(all.contains("THE-END"));
+    EXPECT_TRUE(all.contains("FINALWORD"));
     // What lay below the text floats down after it, on the last page.
     EXPECT_TRUE(doc->pageText(int(doc->pages.size()) - 1).contains("Below the text"));
-    EXPECT_LT(all.indexOf("THE-END"), all.indexOf("Below the text"));
+    EXPECT_LT(all.indexOf("FINALWORD"), all.indexOf("Below the text"));
 
     if (const QByteArray dir = qgetenv("CURAVEL_SHOTS"); !dir.isEmpty())
         for (int p = 0; p < 2; ++p) doc->image(p, 1.0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/report-page%1.png").arg(p + 1));
@@ -189,4 +189,54 @@ TEST(ReportEngine, FontRewriteOfTheLayoutsFolder)
     QFile broken(tmp.filePath("broken.json"));
     ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
     EXPECT_EQ(broken.readAll(), QByteArray("{ not a layout"));
+}
+
+#include "appraisals/open.h"
+#include "platform/scripted_ui.h"
+#include "reports/appraisalreport.h"
+#include "store/install.h"
+#include "store/record.h"
+
+// Sample's appraisal report: every table-of-contents entry names the page its
+// section's heading is on, with the inserted pages counted.
+TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_toc", true).logical("use_valsum", true).logical("print_det", true)
+                    .logical("p_index", true).logical("indx_ord", true).replace().ok());
+    reports::ReportOptions o;
+    o.startPages = 2;
+    o.endPages = 3;
+    o.date = QDate(2026, 12, 13);
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    const auto &doc = r->document;
+    ASSERT_GE(doc.pages.size(), 4u);
+    EXPECT_EQ(doc.pages.front().number, 3);  // two pages inserted before
+    EXPECT_EQ(r->totalPages, doc.pages.back().number + 3);
+    EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("Page 3 of %1").arg(r->totalPages)));
+    ASSERT_EQ(r->contents.size(), 3u);
+    for (const auto &[caption, page] : r->contents) {
+        const int index = page - 3;
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, int(doc.pages.size()));
+        EXPECT_TRUE(doc.pageText(index).contains(caption)) << caption.toStdString() << " on page " << page;
+        EXPECT_TRUE(doc.pageText(0).contains(caption));  // listed in the contents
+    }
+    // The index, alphabetical, gives each object's page.
+    const QString last = doc.pageText(int(doc.pages.size()) - 1);
+    EXPECT_LT(last.indexOf("Cathedral Steps"), last.indexOf("Harbor at Dusk"));
+    bool harborOnItsPage = false;
+    for (int p = 0; p < int(doc.pages.size()); ++p)
+        if (doc.pageText(p).contains("Harbor at Dusk") && doc.pageText(p).contains("Object ID: 1")) harborOnItsPage = true;
+    EXPECT_TRUE(harborOnItsPage);
+    EXPECT_TRUE(fs::exists(root / "reports" / "a-cont-image.json"));  // the shipped layouts are in the folder
 }

@@ -17,7 +17,11 @@ void Document::render(QPainter &p, int page, double scale) const
     for (const PageItem &it : pages[std::size_t(page)].items) {
         switch (it.kind) {
         case PageItem::Kind::Text: {
-            p.setFont(it.font);
+            // Page units are points: the font's points are taken at 72 per inch
+            // of the page, whatever the device's resolution.
+            QFont f = it.font;
+            f.setPointSizeF(it.font.pointSizeF() * 72.0 / p.device()->logicalDpiY());
+            p.setFont(f);
             p.setPen(Qt::black);
             // Lines come laid out already (stretching text is split into them):
             // no wrapping here, and a caption wider than its box is not cut.

@@ -34,7 +34,8 @@ class Document {
 public:
     QSizeF pageSize{612, 792};
     std::vector<Page> pages;
-    double pageLastY = 0;  // where the last band ended on the last page (for chaining without a page eject)
+    double pageLastY = 0;
+    std::vector<int> entryStarts;  // the printed page number each chain entry starts on  // where the last band ended on the last page (for chaining without a page eject)
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
     void render(QPainter &p, int page, double scale) const;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <cmath>
@@ -101,10 +102,10 @@ QString formatNumber(const Value &v, const QString &templ)
 class EntryRun {
 public:
     EntryRun(const Layout &l, Table &table, Document &doc, int &pageNo, int totalPages,
-             const std::map<std::string, Value> &values, std::function<void(const QString &, int)> &command,
-             QStringList &problems)
-        : l_(l), t_(table), doc_(doc), pageNo_(pageNo), total_(totalPages), values_(values), command_(command),
-          problems_(problems)
+             const std::map<std::string, Value> &values, const xbase::AliasResolver &aliases,
+             std::function<void(const QString &, int)> &command, QStringList &problems)
+        : l_(l), t_(table), doc_(doc), pageNo_(pageNo), total_(totalPages), values_(values), aliases_(aliases),
+          command_(command), problems_(problems)
     {
     }
 
@@ -208,7 +209,7 @@ private:
         auto it = exprs_.find(text);
         if (it != exprs_.end()) return it->second.get();
         std::unique_ptr<Expr> e;
-        auto parsed = Expr::parse(store::encodeText(text), t_);
+        auto parsed = Expr::parse(store::encodeText(text), t_, aliases_);
         if (!parsed) {
             problems_ << QStringLiteral("%1: %2 (%3)").arg(l_.name, QString::fromStdString(parsed.error().text()), text);
         } else {
@@ -278,12 +279,24 @@ private:
     }
 
     // The lines of a text wrapped to a width.
+    // Text is measured at 72 dots per inch: one dot is one point of the page.
+    static QPaintDevice *pointDevice()
+    {
+        static QImage device = [] {
+            QImage i(1, 1, QImage::Format_RGB32);
+            i.setDotsPerMeterX(2835);
+            i.setDotsPerMeterY(2835);
+            return i;
+        }();
+        return &device;
+    }
+
     std::vector<std::pair<QString, double>> lines(const QString &s, const QFont &f, double width)
     {
         std::vector<std::pair<QString, double>> out;
-        const QFontMetricsF fm(f);
+        const QFontMetricsF fm(f, pointDevice());
         for (const QString &para : s.split(QLatin1Char('\n'))) {
-            QTextLayout layout(para, f);
+            QTextLayout layout(para, f, pointDevice());
             QTextOption o;
             o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             layout.setTextOption(o);
@@ -350,16 +363,20 @@ private:
     // The height a band needs, its stretching fields measured.
     double measure(const Band &b)
     {
-        double bottom = b.height;
-        double growth = 0;
+        // Stretching fields grow with their text; one that does not print takes no room.
+        double need = b.height;
         for (const Element &e : b.elements) {
             if (!e.stretch || (e.type != Element::Type::Field && e.type != Element::Type::Text)) continue;
+            if (!when(e.printWhen)) {
+                need -= e.rect.height();
+                continue;
+            }
             const QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
             double h = 0;
             for (const auto &line : lines(s, fontOf(e), e.rect.width())) h += line.second;
-            growth = std::max(growth, h - e.rect.height());
+            need += std::max(0.0, h - e.rect.height());
         }
-        return std::max(bottom, b.height + std::max(0.0, growth));
+        return std::max(need, 1.0);
     }
 
     void place(const Band &b)
@@ -375,11 +392,17 @@ private:
         double origin = y_;
         double shift = 0;       // growth of the stretched fields above
         double grownTo = 0;     // band-relative bottom of what was grown
-        double lowest = y_ + b.height;
+        double lowest = y_;
         int startPage = int(doc_.pages.size());
         for (const Element *e : order) {
             double top = e->rect.y();
-            if (top >= grownTo && shift > 0) top += shift;
+            if (top >= grownTo && shift != 0) top += shift;
+            // A stretching field that does not print collapses: what lies below moves up.
+            if (e->stretch && !when(e->printWhen)) {
+                shift -= e->rect.height();
+                grownTo = std::max(grownTo, e->rect.bottom());
+                continue;
+            }
             // A page break inside the band moves what follows to the new page.
             if (int(doc_.pages.size()) != startPage) {
                 origin = y_ - top + e->rect.y();
@@ -405,7 +428,7 @@ private:
             }
             lowest = std::max(lowest, bottom);
         }
-        y_ = std::max(lowest, origin + b.height + shift);
+        y_ = std::max(lowest, origin + std::max(1.0, b.height + shift));
         doc_.pageLastY = y_;
     }
 
@@ -415,6 +438,7 @@ private:
     int &pageNo_;
     int total_;
     const std::map<std::string, Value> &values_;
+    const xbase::AliasResolver &aliases_;
     std::function<void(const QString &, int)> &command_;
     QStringList &problems_;
     std::map<QString, std::unique_ptr<Expr>> exprs_;
@@ -438,7 +462,8 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
         if (&t == &dual()) (void)t.goTop();
         const bool newPage = entry.newPage || doc.pages.empty();
         if (previous && newPage) previous->finishPage();
-        auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, command_, problems_);
+        doc.entryStarts.push_back(newPage ? pageNo + 1 : std::max(pageNo, 1));
+        auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, aliases_, command_, problems_);
         XB_TRY(run->run(newPage));
         previous = std::move(run);
     }

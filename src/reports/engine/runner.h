@@ -10,6 +10,7 @@
 
 #include "reports/engine/document.h"
 #include "reports/engine/layout.h"
+#include "xbase/expr.h"
 #include "xbase/value.h"
 
 namespace xbase {
@@ -32,6 +33,8 @@ class Runner {
 public:
     // Run values, read by layouts as ?name.
     void setValue(const std::string &name, xbase::Value v) { values_[name] = std::move(v); }
+    // Other open tables layouts may read as alias.field.
+    void setAliases(xbase::AliasResolver r) { aliases_ = std::move(r); }
     // The five commands a layout may call; the page they are called on is currentPage().
     void onCommand(std::function<void(const QString &command, int page)> f) { command_ = std::move(f); }
     // Problems met while running (an expression that does not parse, a missing
@@ -46,6 +49,7 @@ public:
 
 private:
     std::map<std::string, xbase::Value> values_;
+    xbase::AliasResolver aliases_;
     std::function<void(const QString &, int)> command_;
     QStringList problems_;
 };

@@ -1,0 +1,243 @@
+#include "reports/appraisalreport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "appraisals/open.h"
+#include "objects/numbering.h"
+#include "reports/engine/runner.h"
+#include "store/codepage.h"
+#include "store/record.h"
+#include "workspace/setup.h"
+#include "xbase/field.h"
+#include "xbase/table.h"
+
+static void initLayoutResources() { Q_INIT_RESOURCE(layouts); }
+
+namespace reports {
+
+namespace fs = std::filesystem;
+using xbase::Result;
+using xbase::Status;
+using xbase::Table;
+using xbase::Value;
+
+xbase::Status installLayouts(const fs::path &reportsFolder)
+{
+    initLayoutResources();
+    std::error_code ec;
+    fs::create_directories(reportsFolder, ec);
+    QDirIterator it(QStringLiteral(":/layouts"), {QStringLiteral("*.json")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const fs::path to = reportsFolder / it.fileName().toStdString();
+        if (fs::exists(to, ec)) continue;  // an installation's own layout stays
+        QFile in(from);
+        QFile out(QString::fromStdString(to.string()));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return xbase::Error{xbase::Err::WriteFailed, "The report layout " + to.string() + " cannot be written"};
+        out.write(in.readAll());
+    }
+    return {};
+}
+
+namespace {
+
+Value text(const QString &s) { return Value::text(store::encodeText(s)); }
+
+QString trimmed(Table *t, const char *f) { return store::firstRecordText(t, f).trimmed(); }
+
+// The detail layout of a report format.
+QString detailLayout(const QString &format, bool images, bool onePerPage)
+{
+    static const std::vector<std::pair<QString, QString>> letters = {
+        {"Use Report Format A", "a"}, {"Use Report Format B", "b"}, {"Use Report Format C", "c"},
+        {"Use Report Format D", "d"}, {"Use Report Format E", "e"}, {"Use Report Format H", "h"}};
+    const QString f = format.trimmed();
+    for (const auto &[caption, letter] : letters)
+        if (f == caption) return letter + (onePerPage ? QStringLiteral("-one") : QStringLiteral("-cont")) + (images ? QStringLiteral("-image") : QString());
+    if (f == QLatin1String("Use Report Format F")) return images ? QStringLiteral("f-one-image") : QStringLiteral("f-one");
+    if (f == QLatin1String("Use Report Format G"))
+        return images ? QStringLiteral("g-one-chapter-image") : QStringLiteral("g-one-chapter");
+    if (f == QLatin1String("Vehicle Appraisal")) return QStringLiteral("vehicle");
+    if (f == QLatin1String("Aircraft Appraisal")) return images ? QStringLiteral("aircraft-image") : QStringLiteral("aircraft");
+    if (f == QLatin1String("Condensed (Table)")) return images ? QStringLiteral("inventory_list_image") : QStringLiteral("inventory_list");
+    return QStringLiteral("a") + (onePerPage ? QStringLiteral("-one") : QStringLiteral("-cont")) + (images ? QStringLiteral("-image") : QString());
+}
+
+Result<std::unique_ptr<Table>> scratch(const fs::path &folder, const char *name, const char *fields,
+                                       const std::vector<xbase::TagDef> &tags)
+{
+    const fs::path p = folder / (std::string(name) + ".dbf");
+    auto specs = xbase::parseFieldList(fields);
+    if (!specs) return specs.error();
+    XB_TRY(Table::create(p, *specs));
+    auto t = Table::open(p, xbase::OpenMode::Exclusive, false);
+    if (!t) return t.error();
+    if (!tags.empty()) XB_TRY((*t)->createTags(tags));
+    return t;
+}
+
+}  // namespace
+
+Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
+                                        const ReportOptions &o, platform::Ui &ui)
+{
+    ReportResult result;
+    XB_TRY(installLayouts(reportsFolder));
+    Table *object = open.table("object");
+    Table *prefs = open.table("preferences");
+    Table *customer = open.table("customer");
+    if (!object || !prefs) return xbase::Error{xbase::Err::FileNotFound, "The appraisal is not open"};
+    auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
+
+    // Objects are numbered in report order first (not in draft mode, not under a filter).
+    if (auto r = objects::renumber(open, o.filterSet, ui); !r) return r.error();
+
+    QTemporaryDir work;
+    const fs::path scratchFolder(work.path().toStdString());
+    auto toc = scratch(scratchFolder, "toc", "desc C(100), page N(5,0)", {});
+    if (!toc) return toc.error();
+    xbase::TagDef byPage;
+    byPage.name = "pgno";
+    byPage.keyExpr = "pgno";
+    xbase::TagDef byText;
+    byText.name = "desc";
+    byText.keyExpr = "UPPER(desc)";
+    auto indx = scratch(scratchFolder, "indx", "pgno N(5,0), desc C(100)", {byPage, byText});
+    if (!indx) return indx.error();
+
+    // The sections, in report order; a section whose layout is missing is left out and said.
+    struct Section {
+        QString caption;  // its table-of-contents entry; empty: none
+        QString layout;
+        Table *table;
+        std::function<void()> prepare;
+    };
+    std::vector<Section> sections;
+    auto caption = [&](const char *field, const QString &fallback) {
+        const QString t = trimmed(prefs, field);
+        return t.isEmpty() ? fallback : t;
+    };
+    const bool own = flag("use_number");
+    const std::string objectOrder = flag("use_sort") ? "sort_key" : own ? "id_own" : "id";
+    if (flag("use_toc")) sections.push_back({{}, QStringLiteral("toc"), toc->get(), {}});
+    if (flag("use_valsum"))
+        sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")), QStringLiteral("value_summary"), object,
+                            [object, objectOrder] { (void)object->setOrder(objectOrder); }});
+    if (flag("print_det")) {
+        const QString wanted = detailLayout(trimmed(prefs, "report_f"), o.images, flag("p_newpage"));
+        QString use = wanted;
+        if (!fs::exists(reportsFolder / (wanted.toStdString() + ".json"))) {
+            use = detailLayout(QString(), o.images, flag("p_newpage"));
+            result.problems << QStringLiteral("The report layout %1 is not in the report layouts folder; %2 was used for the "
+                                              "object detail.")
+                                   .arg(wanted, use);
+        }
+        sections.push_back({caption("ti_det", QStringLiteral("Appraisal Detail")), use, object,
+                            [object, objectOrder] { (void)object->setOrder(objectOrder); }});
+    }
+    Table *index = indx->get();
+    const bool alphabetical = flag("indx_ord");
+    if (flag("p_index"))
+        sections.push_back({caption("ti_index", QStringLiteral("Index")), QStringLiteral("index"), index,
+                            [index, alphabetical] { (void)index->setOrder(alphabetical ? "desc" : "pgno"); }});
+
+    std::vector<ChainEntry> chain;
+    std::vector<const Section *> inChain;
+    for (const Section &s : sections) {
+        auto layout = loadLayout(reportsFolder, s.layout);
+        if (!layout) {
+            result.problems << QString::fromStdString(layout.error().message);
+            continue;
+        }
+        chain.push_back({*layout, s.table, s.prepare, true, false});
+        inChain.push_back(&s);
+    }
+    // The table of contents has its rows from the start, so both passes paginate alike.
+    for (const Section *s : inChain)
+        if (!s->caption.isEmpty()) XB_TRY(store::RecordWriter(**toc).text("desc", s->caption).number("page", 0).append());
+
+    Runner runner;
+    runner.setAliases([&open](std::string_view alias) { return open.table(std::string(alias)); });
+    const QDate date = o.date.isValid() ? o.date : QDate::currentDate();
+    const QString client = (trimmed(customer, "firstname") + QLatin1Char(' ') + trimmed(customer, "lastname")).trimmed() +
+                           (trimmed(customer, "company").isEmpty() ? QString() : QStringLiteral(", ") + trimmed(customer, "company"));
+    QString valueType = trimmed(prefs, "appr_type");
+    if (valueType.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0) valueType = trimmed(prefs, "appr_typeo");
+    runner.setValue("_reporttitle", text(caption("rep_title", QStringLiteral("Appraisal Report"))));
+    runner.setValue("_client", text(client));
+    runner.setValue("_alt_date", text(date.toString(QStringLiteral("MMMM d, yyyy"))));
+    runner.setValue("_appraisalid", text(QStringLiteral("Appraisal ID: ") + trimmed(customer, "customerid")));
+    runner.setValue("_usenumber", Value::logical(own));
+    runner.setValue("_useitems", Value::logical(flag("p_itm_obj")));
+    runner.setValue("_valtype", text(valueType.isEmpty() ? QStringLiteral("Value") : valueType));
+    runner.setValue("_ti_toc", text(QStringLiteral("Table of Contents")));
+    runner.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
+    runner.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));
+    runner.setValue("_ti_index", text(caption("ti_index", QStringLiteral("Index"))));
+    {
+        Table *labels = open.table("labels");
+        const bool have = store::onFirstRecord(labels);
+        for (const auto &f : workspace::labelFields()) {
+            const QString own = have ? store::RecordReader(*labels).text(f.field).value_or({}) : QString();
+            const std::string field = std::string(f.field) == "desc" ? "descriptio" : f.field;
+            runner.setValue("_lbl_" + field, text(workspace::shownLabel(own, f.defaultCaption)));
+        }
+    }
+    qint64 count = 0, quantity = 0;
+    if (object->goTop()) {
+        while (!object->eof()) {
+            ++count;
+            quantity += store::RecordReader(*object).integer("quantity").value_or(0);
+            if (!object->skip(1)) break;
+        }
+    }
+    runner.setValue("_numberofobjects", Value::number(double(count)));
+    runner.setValue("_quantityofobjects", Value::number(double(quantity)));
+
+    // Each printed object adds its index entry on the page it is printed.
+    runner.onCommand([&](const QString &command, int page) {
+        if (command != QLatin1String("indexupdate") || object->eof()) return;
+        store::RecordReader r(*object);
+        QString entry = r.text("idxentry").value_or({}).trimmed();
+        if (entry.isEmpty()) entry = r.text("type").value_or({}).simplified().left(100);
+        (void)store::RecordWriter(*index).number("pgno", page).text("desc", entry).append();
+    });
+
+    const int first = o.startPages + 1;
+    auto pass = [&](int total) -> Result<Document> {
+        XB_TRY(index->zap());
+        runner.setValue("_grandtotal", Value::number(total));
+        runner.setValue("_totalreportpages", Value::number(total));
+        return runner.run(chain, first, total);
+    };
+    ui.notice(QStringLiteral("Creating all the report sections so we can get a total page count..."), 1);
+    auto counted = pass(0);
+    if (!counted) return counted.error();
+    const int last = counted->pages.empty() ? o.startPages : counted->pages.back().number;
+    const int total = last + o.endPages;
+
+    // The table of contents gets the pages where its sections start.
+    std::uint32_t row = 1;
+    for (std::size_t i = 0; i < inChain.size(); ++i) {
+        if (inChain[i]->caption.isEmpty()) continue;
+        const int start = i < counted->entryStarts.size() ? counted->entryStarts[i] : 0;
+        XB_TRY((*toc)->go(row++));
+        XB_TRY(store::RecordWriter(**toc).number("page", start).replace());
+        result.contents.emplace_back(inChain[i]->caption, start);
+    }
+    ui.notice(QStringLiteral("Got the total page count, will now create the report preview..."), 1);
+    auto doc = pass(total);
+    if (!doc) return doc.error();
+    result.document = std::move(*doc);
+    result.totalPages = total;
+    result.problems << runner.problems();
+    (void)object->setOrder(objectOrder);
+    (void)object->goTop();
+    return result;
+}
+
+}  // namespace reports

@@ -1,0 +1,45 @@
+// The appraisal report: the chosen sections chained into one continuously
+// numbered report, run twice — the first pass counts the pages and learns where
+// each section and each object starts, the second lays the report out with the
+// table of contents, the index and the page totals filled in.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <map>
+
+#include "platform/ui.h"
+#include "reports/engine/document.h"
+#include "xbase/error.h"
+
+namespace appraisals {
+class OpenAppraisal;
+}
+
+namespace reports {
+
+struct ReportOptions {
+    bool images = true;
+    int startPages = 0;  // pages the appraiser inserts before the report (0..999)
+    int endPages = 0;    // and after it
+    QDate date;          // the report date; today when not valid
+    bool filterSet = false;
+};
+
+struct ReportResult {
+    Document document;
+    int totalPages = 0;                  // the report's pages + the inserted ones
+    std::vector<std::pair<QString, int>> contents;  // table-of-contents entries: caption, page
+    QStringList problems;                // missing layouts, expressions that failed
+};
+
+// The layouts shipped with the program, copied into the report layouts folder
+// where missing (a layout an installation changed is never replaced).
+xbase::Status installLayouts(const std::filesystem::path &reportsFolder);
+
+xbase::Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
+                                               const ReportOptions &options, platform::Ui &ui);
+
+}  // namespace reports
