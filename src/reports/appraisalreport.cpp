@@ -139,6 +139,24 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         sections.push_back({caption("ti_det", QStringLiteral("Appraisal Detail")), use, object,
                             [object, objectOrder] { (void)object->setOrder(objectOrder); }});
     }
+    // Sections this version cannot print yet are said, not silently dropped.
+    {
+        QStringList later;
+        const std::vector<std::pair<const char *, const char *>> notYet = {
+            {"use_title", "title page"},           {"use_uspap", "transmittal and certification"},
+            {"p_addsig", "additional appraisers"}, {"use_cov_pg", "cover documents"},
+            {"print_chap", "summary by chapter"},  {"use_summ", "summary by category"},
+            {"print_sub", "summary by subcategory"}, {"print_com", "comparables"},
+            {"p_set", "set details"},              {"p_images", "more images"},
+            {"p_addimg", "addendum images"},       {"p_gloss", "glossary"},
+            {"p_maker", "artist/maker"},           {"p_addendum", "addendum documents"}};
+        for (const auto &[field, name] : notYet)
+            if (flag(field)) later << QString::fromLatin1(name);
+        if (!later.isEmpty())
+            result.problems << QStringLiteral("These sections are not available yet in this version of Curavel and were left "
+                                              "out: %1.")
+                                   .arg(later.join(QStringLiteral(", ")));
+    }
     Table *index = indx->get();
     const bool alphabetical = flag("indx_ord");
     if (flag("p_index"))

@@ -25,8 +25,8 @@ std::vector<Page> pages(bool items)
             {QStringLiteral("Attach"), QStringLiteral("Attachments"), true},
             {QStringLiteral("Addendum"), QStringLiteral("Addendums"), true},
             {QStringLiteral("Quality Stats"), QStringLiteral("Quality/Stats"), true},
-            {QStringLiteral("Report Settings"), QStringLiteral("Report Settings"), false},
-            {QStringLiteral("Create Report"), QStringLiteral("Create Report"), false}};
+            {QStringLiteral("Report Settings"), QStringLiteral("Report Settings"), true},
+            {QStringLiteral("Create Report"), QStringLiteral("Create Report"), true}};
 }
 
 int openTodos(xbase::Table &todo)

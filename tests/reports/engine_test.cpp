@@ -210,7 +210,9 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     ASSERT_TRUE(store::RecordWriter(prefs).logical("use_toc", true).logical("use_valsum", true).logical("print_det", true)
-                    .logical("p_index", true).logical("indx_ord", true).replace().ok());
+                    .logical("p_index", true).logical("indx_ord", true).logical("use_title", false).logical("use_uspap", false)
+                    .logical("use_cov_pg", false).logical("use_summ", false).logical("print_com", false).logical("p_set", false)
+                    .logical("p_images", false).replace().ok());
     reports::ReportOptions o;
     o.startPages = 2;
     o.endPages = 3;

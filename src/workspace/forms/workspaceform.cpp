@@ -10,6 +10,7 @@
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "objects/forms/groupingspage.h"
+#include "reports/forms/reportpages.h"
 #include "objects/forms/objectspage.h"
 #include "store/record.h"
 #include "workspace/forms/attachpage.h"
@@ -74,6 +75,10 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             docs->setAlignment(Qt::AlignCenter);
             tabs->addTab(docs, QStringLiteral("Addendum Documents"));
             page = tabs;
+        } else if (i == 10) {
+            page = new reports::ReportSettingsPage(open, ui, stack_);
+        } else if (i == 11) {
+            page = new reports::CreateReportPage(open, root, ui, stack_);
         } else if (i == 7) {
             page = new AttachPage(open.table("attach"), ui, store::firstRecordText(open.table("preferences"), "img_loc"),
                                   stack_);
