@@ -80,6 +80,48 @@ Result<std::unique_ptr<Table>> scratch(const fs::path &folder, const char *name,
     return t;
 }
 
+// The rows of a table chosen and ordered for a section, copied into a scratch
+// table (fields by name) that the section's layout walks.
+Result<std::unique_ptr<Table>> copyRows(const fs::path &folder, const char *name, Table *from,
+                                        const std::vector<std::string> &fields,
+                                        const std::function<bool(Table &)> &keep,
+                                        const std::function<QString(Table &)> &sortKey)
+{
+    if (!from) return std::unique_ptr<Table>();
+    std::vector<xbase::FieldSpec> specs;
+    std::vector<int> source;
+    for (const std::string &f : fields) {
+        const int i = from->fieldIndex(f);
+        if (i < 0) continue;
+        specs.push_back(from->field(i).spec);
+        source.push_back(i);
+    }
+    const fs::path p = folder / (std::string(name) + ".dbf");
+    XB_TRY(Table::create(p, specs));
+    auto t = Table::open(p, xbase::OpenMode::Exclusive, false);
+    if (!t) return t.error();
+    std::vector<std::pair<QString, std::uint32_t>> rows;
+    XB_TRY(from->goTop());
+    while (!from->eof()) {
+        if (!keep || keep(*from)) rows.emplace_back(sortKey ? sortKey(*from) : QString(), from->recno());
+        XB_TRY(from->skip(1));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[key, recno] : rows) {
+        XB_TRY(from->go(recno));
+        std::vector<xbase::Assignment> set;
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            auto v = from->get(source[i]);
+            if (!v) return v.error();
+            set.emplace_back(int(i), *v);
+        }
+        XB_TRY((*t)->append(set));
+    }
+    return t;
+}
+
+QString padded(qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); }
+
 }  // namespace
 
 Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
@@ -146,9 +188,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
             {"use_title", "title page"},           {"use_uspap", "transmittal and certification"},
             {"p_addsig", "additional appraisers"}, {"use_cov_pg", "cover documents"},
             {"print_chap", "summary by chapter"},  {"use_summ", "summary by category"},
-            {"print_sub", "summary by subcategory"}, {"print_com", "comparables"},
-            {"p_set", "set details"},              {"p_images", "more images"},
-            {"p_addimg", "addendum images"},       {"p_gloss", "glossary"},
+            {"print_sub", "summary by subcategory"}, {"p_gloss", "glossary"},
             {"p_maker", "artist/maker"},           {"p_addendum", "addendum documents"}};
         for (const auto &[field, name] : notYet)
             if (flag(field)) later << QString::fromLatin1(name);
@@ -157,6 +197,53 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                                               "out: %1.")
                                    .arg(later.join(QStringLiteral(", ")));
     }
+    // Comparables, set details and the appraisal's and addendum pictures, each in the report's order.
+    const QString format = trimmed(prefs, "report_f");
+    const bool insideDetail = o.images && (format == QLatin1String("Use Report Format E") ||
+                                            format == QLatin1String("Use Report Format F") ||
+                                            format == QLatin1String("Use Report Format G"));
+    auto objectKey = [&](Table &t, const char *idField, const char *ownField) {
+        store::RecordReader r(t);
+        if (flag("use_sort") && t.fieldIndex("sort_key") >= 0) return r.text("sort_key").value_or({});
+        if (own) return r.text(ownField).value_or({}).toUpper();
+        return padded(r.integer(idField).value_or(0));
+    };
+    std::vector<std::unique_ptr<Table>> keepOpen;
+    auto add = [&](bool wanted, const char *table, const char *scratchName, const std::vector<std::string> &fields,
+                   std::function<bool(Table &)> keep, std::function<QString(Table &)> key, const QString &title,
+                   const QString &layout) -> Status {
+        if (!wanted) return {};
+        auto rows = copyRows(scratchFolder, scratchName, open.table(table), fields, std::move(keep), std::move(key));
+        if (!rows) return rows.error();
+        if (!*rows || (*rows)->recordCount() == 0) return {};  // a section without data is left out
+        sections.push_back({title, layout, rows->get(), {}});
+        keepOpen.push_back(std::move(*rows));
+        return {};
+    };
+    XB_TRY(add(flag("print_com") && !insideDetail, "comparable", "comparablereport",
+               {"serialno", "id", "id_own", "order", "name", "desc", "valuetype", "value", "date", "image", "sort_key"},
+               [](Table &t) { return store::RecordReader(t).logical("print").value_or(false); },
+               [&](Table &t) { return objectKey(t, "id", "id_own") + padded(store::RecordReader(t).integer("order").value_or(0)); },
+               caption("ti_com", QStringLiteral("Comparables")),
+               o.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables")));
+    XB_TRY(add(flag("p_set") && !insideDetail, "objectset", "setreport",
+               {"serialno", "id", "own_id", "desc", "quantity", "priceeach"}, {},
+               [&](Table &t) { return objectKey(t, "id", "own_id") + padded(t.recno()); },
+               caption("ti_set", QStringLiteral("Set Details")), QStringLiteral("setdetail")));
+    auto imageKey = [&](Table &t) {
+        store::RecordReader r(t);
+        if (own) return r.text("obj_link_o").value_or({}).toUpper() + padded(t.recno());
+        return (r.isNull("obj_link").value_or(true) ? QStringLiteral("~") : padded(r.integer("obj_link").value_or(0))) +
+               padded(t.recno());
+    };
+    const std::vector<std::string> imageFields = {"id", "image_loc", "caption", "obj_link", "obj_linksn", "obj_link_o"};
+    if (flag("p_images") && flag("p_images_f"))
+        result.problems << QStringLiteral("More images nine to a page are not available yet; they print two to a page.");
+    XB_TRY(add(flag("p_images"), "appraisalimages", "imagereport", imageFields, {}, imageKey,
+               caption("ti_img", QStringLiteral("Additional Images")), QStringLiteral("image-summary")));
+    XB_TRY(add(flag("p_addimg"), "addendumimages", "addendumimagereport", imageFields, {}, imageKey,
+               caption("ti_addimg", QStringLiteral("Addendum Images")), QStringLiteral("addendum-images")));
+
     Table *index = indx->get();
     const bool alphabetical = flag("indx_ord");
     if (flag("p_index"))
@@ -196,6 +283,10 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     runner.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
     runner.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));
     runner.setValue("_ti_index", text(caption("ti_index", QStringLiteral("Index"))));
+    runner.setValue("_ti_com", text(caption("ti_com", QStringLiteral("Comparables"))));
+    runner.setValue("_ti_set", text(caption("ti_set", QStringLiteral("Set Details"))));
+    runner.setValue("_ti_img", text(caption("ti_img", QStringLiteral("Additional Images"))));
+    runner.setValue("_ti_addimg", text(caption("ti_addimg", QStringLiteral("Addendum Images"))));
     {
         Table *labels = open.table("labels");
         const bool have = store::onFirstRecord(labels);

@@ -211,8 +211,8 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     ASSERT_TRUE(store::RecordWriter(prefs).logical("use_toc", true).logical("use_valsum", true).logical("print_det", true)
                     .logical("p_index", true).logical("indx_ord", true).logical("use_title", false).logical("use_uspap", false)
-                    .logical("use_cov_pg", false).logical("use_summ", false).logical("print_com", false).logical("p_set", false)
-                    .logical("p_images", false).replace().ok());
+                    .logical("use_cov_pg", false).logical("use_summ", false).logical("print_com", true).logical("p_set", true)
+                    .logical("p_images", true).logical("p_images_f", false).logical("p_addimg", true).replace().ok());
     reports::ReportOptions o;
     o.startPages = 2;
     o.endPages = 3;
@@ -225,7 +225,10 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     EXPECT_EQ(doc.pages.front().number, 3);  // two pages inserted before
     EXPECT_EQ(r->totalPages, doc.pages.back().number + 3);
     EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("Page 3 of %1").arg(r->totalPages)));
-    ASSERT_EQ(r->contents.size(), 3u);
+    // Contents, value summary, detail, comparables, set details, more and addendum pictures, index.
+    QStringList captions;
+    for (const auto &c : r->contents) captions << c.first;
+    EXPECT_EQ(captions, (QStringList{"Value Summary", "Appraisal Detail", "Comparables", "Set Details", "Additional Images", "Addendum Images", "Index"}));
     for (const auto &[caption, page] : r->contents) {
         const int index = page - 3;
         ASSERT_GE(index, 0);
