@@ -122,6 +122,34 @@ Result<std::unique_ptr<Table>> copyRows(const fs::path &folder, const char *name
 
 QString padded(qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); }
 
+// Value totals of the objects by one grouping field: one row per value (an
+// empty value is a group too), exact money sums, in order of the name.
+Result<std::unique_ptr<Table>> summary(const fs::path &folder, const char *name, Table &object, const char *key)
+{
+    struct Sums {
+        qint64 count = 0;
+        std::int64_t value[5] = {0, 0, 0, 0, 0};
+    };
+    std::map<QString, Sums> groups;
+    XB_TRY(object.goTop());
+    while (!object.eof()) {
+        store::RecordReader r(object);
+        Sums &g = groups[r.text(key).value_or({}).trimmed()];
+        ++g.count;
+        const char *fields[] = {"value", "val1", "val2", "val3", "val4"};
+        for (int i = 0; i < 5; ++i) g.value[i] += r.money(fields[i]).value_or(store::Money()).raw();
+        XB_TRY(object.skip(1));
+    }
+    auto t = scratch(folder, name, "name C(60), count N(6,0), value Y, value1 Y, value2 Y, value3 Y, value4 Y", {});
+    if (!t) return t.error();
+    for (const auto &[k, g] : groups) {
+        std::vector<xbase::Assignment> set = {{0, text(k)}, {1, Value::number(double(g.count))}};
+        for (int i = 0; i < 5; ++i) set.emplace_back(2 + i, Value::currency(xbase::Currency{g.value[i]}));
+        XB_TRY((*t)->append(set));
+    }
+    return t;
+}
+
 }  // namespace
 
 Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
@@ -169,6 +197,29 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     if (flag("use_valsum"))
         sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")), QStringLiteral("value_summary"), object,
                             [object, objectOrder] { (void)object->setOrder(objectOrder); }});
+    // Value totals by chapter, category and subcategory, for the levels in use.
+    std::vector<std::unique_ptr<Table>> summaries;
+    auto label = [&](const char *field, const QString &fallback) {
+        const QString l = store::firstRecordText(open.table("labels"), field).trimmed();
+        return l.isEmpty() ? fallback : l;
+    };
+    const struct {
+        bool wanted;
+        const char *cursor, *key, *titleField, *layout;
+        QString level;
+    } kSummaries[] = {
+        {flag("print_chap") && flag("use_chap"), "tempchapter", "chapter", "", "summary-by-chapter", label("chap", QStringLiteral("Chapter"))},
+        {flag("use_summ") && flag("use_cat"), "tempsum", "category", "ti_sum", "summary-by-category", label("cat", QStringLiteral("Category"))},
+        {flag("print_sub") && flag("use_sub"), "tempsubcat", "subcat", "", "summary-by-subcategory", label("scat", QStringLiteral("Subcategory"))}};
+    for (const auto &k : kSummaries) {
+        if (!k.wanted) continue;
+        auto t = summary(scratchFolder, k.cursor, *object, k.key);
+        if (!t) return t.error();
+        const QString title = *k.titleField ? caption(k.titleField, QStringLiteral("Summary by ") + k.level)
+                                            : QStringLiteral("Summary by ") + k.level;
+        sections.push_back({title, QString::fromLatin1(k.layout), t->get(), {}});
+        summaries.push_back(std::move(*t));
+    }
     if (flag("print_det")) {
         const QString wanted = detailLayout(trimmed(prefs, "report_f"), o.images, flag("p_newpage"));
         QString use = wanted;
@@ -187,8 +238,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         const std::vector<std::pair<const char *, const char *>> notYet = {
             {"use_title", "title page"},           {"use_uspap", "transmittal and certification"},
             {"p_addsig", "additional appraisers"}, {"use_cov_pg", "cover documents"},
-            {"print_chap", "summary by chapter"},  {"use_summ", "summary by category"},
-            {"print_sub", "summary by subcategory"}, {"p_gloss", "glossary"},
+            {"p_gloss", "glossary"},
             {"p_maker", "artist/maker"},           {"p_addendum", "addendum documents"}};
         for (const auto &[field, name] : notYet)
             if (flag(field)) later << QString::fromLatin1(name);
@@ -283,6 +333,12 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     runner.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
     runner.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));
     runner.setValue("_ti_index", text(caption("ti_index", QStringLiteral("Index"))));
+    runner.setValue("_ti_cha", text(QStringLiteral("Summary by ") + label("chap", QStringLiteral("Chapter"))));
+    runner.setValue("_ti_sum", text(caption("ti_sum", QStringLiteral("Summary by ") + label("cat", QStringLiteral("Category")))));
+    runner.setValue("_ti_scat", text(QStringLiteral("Summary by ") + label("scat", QStringLiteral("Subcategory"))));
+    runner.setValue("_grp_chap", text(label("chap", QStringLiteral("Chapter"))));
+    runner.setValue("_grp_cat", text(label("cat", QStringLiteral("Category"))));
+    runner.setValue("_grp_scat", text(label("scat", QStringLiteral("Subcategory"))));
     runner.setValue("_ti_com", text(caption("ti_com", QStringLiteral("Comparables"))));
     runner.setValue("_ti_set", text(caption("ti_set", QStringLiteral("Set Details"))));
     runner.setValue("_ti_img", text(caption("ti_img", QStringLiteral("Additional Images"))));

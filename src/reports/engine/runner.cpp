@@ -226,7 +226,9 @@ private:
         if (src.find("?_pageno") != std::string::npos) (void)e.setParam("_pageno", Value::integer(pageNo_));
         if (src.find("?_pagetotal") != std::string::npos) (void)e.setParam("_pagetotal", Value::integer(total_));
         for (const auto &[name, v] : sums_)
-            if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, Value::number(v));
+            if (src.find("?" + name) != std::string::npos && !money_.count(name)) (void)e.setParam(name, Value::number(v));
+        for (const auto &[name, raw] : money_)
+            if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, Value::currency(xbase::Currency{raw}));
     }
 
     std::optional<Value> eval(const QString &text)
@@ -265,7 +267,10 @@ private:
                 continue;
             }
             auto v = eval(var.expression);
-            if (v && v->kind() != Value::Kind::Null) sums_[name] += v->num();
+            if (!v || v->kind() == Value::Kind::Null) continue;
+            // Money adds up exactly.
+            if (v->kind() == Value::Kind::Currency) money_[name] += v->currency().raw;
+            else sums_[name] += v->num();
         }
     }
 
@@ -443,6 +448,7 @@ private:
     QStringList &problems_;
     std::map<QString, std::unique_ptr<Expr>> exprs_;
     std::map<std::string, double> sums_;
+    std::map<std::string, std::int64_t> money_;  // currency sums, in ten-thousandths
     double top_ = 0, bottom_ = 0, y_ = 0;
 };
 
