@@ -238,8 +238,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         const std::vector<std::pair<const char *, const char *>> notYet = {
             {"use_title", "title page"},           {"use_uspap", "transmittal and certification"},
             {"p_addsig", "additional appraisers"}, {"use_cov_pg", "cover documents"},
-            {"p_gloss", "glossary"},
-            {"p_maker", "artist/maker"},           {"p_addendum", "addendum documents"}};
+            {"p_addendum", "addendum documents"}};
         for (const auto &[field, name] : notYet)
             if (flag(field)) later << QString::fromLatin1(name);
         if (!later.isEmpty())
@@ -294,6 +293,16 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     XB_TRY(add(flag("p_addimg"), "addendumimages", "addendumimagereport", imageFields, {}, imageKey,
                caption("ti_addimg", QStringLiteral("Addendum Images")), QStringLiteral("addendum-images")));
 
+    XB_TRY(add(flag("p_gloss"), "glossary", "glossaryreport", {"type", "term", "define"}, {},
+               [](Table &t) {
+                   store::RecordReader r(t);
+                   return r.text("type").value_or({}).toUpper() + QChar(1) + r.text("term").value_or({}).toUpper();
+               },
+               caption("ti_glo", QStringLiteral("Glossary")), QStringLiteral("glossary")));
+    XB_TRY(add(flag("p_maker"), "maker", "makerreport", {"maker", "term", "define", "date", "image"}, {},
+               [](Table &t) { return store::RecordReader(t).text("term").value_or({}).toUpper(); },
+               caption("ti_maker", QStringLiteral("Artist/Maker")), QStringLiteral("maker")));
+
     Table *index = indx->get();
     const bool alphabetical = flag("indx_ord");
     if (flag("p_index"))
@@ -339,6 +348,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     runner.setValue("_grp_chap", text(label("chap", QStringLiteral("Chapter"))));
     runner.setValue("_grp_cat", text(label("cat", QStringLiteral("Category"))));
     runner.setValue("_grp_scat", text(label("scat", QStringLiteral("Subcategory"))));
+    runner.setValue("_ti_glo", text(caption("ti_glo", QStringLiteral("Glossary"))));
+    runner.setValue("_ti_maker", text(caption("ti_maker", QStringLiteral("Artist/Maker"))));
     runner.setValue("_ti_com", text(caption("ti_com", QStringLiteral("Comparables"))));
     runner.setValue("_ti_set", text(caption("ti_set", QStringLiteral("Set Details"))));
     runner.setValue("_ti_img", text(caption("ti_img", QStringLiteral("Additional Images"))));
