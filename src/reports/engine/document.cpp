@@ -42,7 +42,9 @@ void Document::render(QPainter &p, int page, double scale) const
             QImageReader r(it.text);
             r.setAutoTransform(true);
             const QSize full = r.size();
-            const QSizeF box = it.rect.size() * std::max(scale, 1.0) * 2;
+            // Enough pixels for the device, at most 300 per inch (a printer or a PDF
+            // needs no more of a photograph).
+            const QSizeF box = it.rect.size() * std::min(std::max(scale, 1.0) * 2, 300.0 / 72.0);
             if (full.isValid()) r.setScaledSize(full.scaled(box.toSize().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).boundedTo(full));
             const QImage img = r.read();
             if (img.isNull()) break;

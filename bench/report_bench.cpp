@@ -1,0 +1,138 @@
+// The appraisal report against its floor, in one run: a generated appraisal of
+// N objects with two large JPEG pictures each, both passes to a PDF; beside it
+// the time to decode and scale every picture once (what no report can avoid).
+// Also the report without pictures over M objects.
+//
+// usage: report_bench [--objects N] [--megapixels P] [--distinct D] [--plain M]
+//   D distinct picture files are generated and shared among the objects
+//   (generating thousands of 12-megapixel files would dominate the run).
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "appraisals/create.h"
+#include "appraisals/open.h"
+#include "platform/clock.h"
+#include "platform/scripted_ui.h"
+#include "reports/appraisalreport.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+bool fill(appraisals::OpenAppraisal &open, int objects, const QStringList &pictures, bool withPictures)
+{
+    xbase::Table &t = *open.table("object");
+    for (int i = 1; i <= objects; ++i) {
+        store::RecordWriter w(t);
+        w.number("serialno", i).number("id", i).text("idxentry", QStringLiteral("Object %1").arg(i))
+            .text("type", QStringLiteral("Oil on canvas")).text("material", QStringLiteral("Oil on canvas, giltwood frame"))
+            .text("descriptio", QStringLiteral("A harbour scene at dusk with moored sailing vessels, a lighthouse on the far "
+                                               "point and figures on the quay; warm palette, loose brushwork."))
+            .text("condition", QStringLiteral("Relined; minor inpainting.")).money("value", store::Money::fromCents(125000 + i));
+        if (withPictures) {
+            w.text("image1", pictures[(2 * i) % pictures.size()]);
+            w.text("image2", pictures[(2 * i + 1) % pictures.size()]);
+        }
+        if (!w.append()) return false;
+    }
+    xbase::Table &p = *open.table("preferences");
+    if (!store::goFirstRecord(p)) return false;
+    return bool(store::RecordWriter(p).logical("use_toc", true).logical("use_valsum", true).logical("print_det", true)
+                    .logical("p_index", true).logical("use_summ", false).logical("print_com", false).logical("p_set", false)
+                    .logical("p_images", false).logical("p_addimg", false).logical("p_gloss", false).logical("p_maker", false)
+                    .logical("use_title", false).logical("use_uspap", false).logical("use_cov_pg", false)
+                    .text("report_f", QStringLiteral("Use Report Format A")).replace());
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int objects = 1000, distinct = 20, plain = 10000;
+    double megapixels = 12;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--objects")) objects = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--megapixels")) megapixels = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--distinct")) distinct = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--plain")) plain = std::atoi(argv[i + 1]);
+    }
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    if (!store::install(root)) return 1;
+    platform::FixedClock clock(QDateTime::currentDateTime());
+    platform::ScriptedUi ui;
+
+    std::printf("generating %d pictures of %.0f megapixels ...\n", distinct, megapixels);
+    QStringList pictures;
+    const int w = int(std::sqrt(megapixels * 1e6 * 4 / 3)), h = w * 3 / 4;
+    std::mt19937 rng(3);
+    for (int i = 0; i < distinct; ++i) {
+        QImage img(w, h, QImage::Format_RGB32);
+        QPainter p(&img);
+        p.fillRect(img.rect(), QColor(int(rng() % 255), int(rng() % 255), int(rng() % 255)));
+        for (int k = 0; k < 40; ++k)
+            p.fillRect(int(rng() % w), int(rng() % h), w / 6, h / 6, QColor(int(rng() % 255), int(rng() % 255), int(rng() % 255)));
+        p.end();
+        const QString path = tmp.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        img.save(path, "JPEG", 88);
+        pictures << path;
+    }
+
+    auto report = [&](const QString &name, int n, bool images, double *seconds) -> int {
+        if (!appraisals::createAppraisal(root, name, {}, clock)) return -1;
+        appraisals::OpenAppraisal open;
+        if (!appraisals::openAppraisal(root, name, false, ui, open)) return -1;
+        if (!fill(open, n, pictures, images)) return -1;
+        reports::ReportOptions o;
+        o.images = images;
+        const auto t0 = Clock::now();
+        auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+        if (!r) return -1;
+        if (!r->document.writePdf(fs::path(tmp.path().toStdString()) / (name.toStdString() + ".pdf"))) return -1;
+        *seconds = since(t0);
+        return int(r->document.pages.size());
+    };
+
+    double withImages = 0, withoutImages = 0;
+    const int pages = report(QStringLiteral("Bench"), objects, true, &withImages);
+    // The floor: every printed picture (format A prints each object's first)
+    // decoded and scaled once, as the PDF needs it (300 per inch of its 160 x 150 point box).
+    const auto t0 = Clock::now();
+    for (int i = 1; i <= objects; ++i)
+        for (int k = 0; k < 1; ++k) {
+            QImageReader r(pictures[(2 * i + k) % pictures.size()]);
+            r.setAutoTransform(true);
+            const QSize full = r.size();
+            r.setScaledSize(full.scaled(QSize(667, 625), Qt::KeepAspectRatio));
+            (void)r.read();
+        }
+    const double floor = since(t0);
+    const int plainPages = report(QStringLiteral("Plain"), plain, false, &withoutImages);
+    if (pages < 0 || plainPages < 0) {
+        std::fprintf(stderr, "the report failed\n");
+        return 1;
+    }
+    std::printf("%-44s %10s %8s\n", "", "seconds", "pages");
+    std::printf("%-44s %10.2f %8d\n", QStringLiteral("report with pictures, %1 objects (both passes, PDF)").arg(objects).toUtf8().constData(), withImages, pages);
+    std::printf("%-44s %10.2f\n", "floor: decode and scale each printed picture", floor);
+    std::printf("ratio report / floor: %.2f\n", withImages / floor);
+    std::printf("%-44s %10.2f %8d\n", QStringLiteral("report without pictures, %1 objects").arg(plain).toUtf8().constData(), withoutImages, plainPages);
+    return 0;
+}
