@@ -21,6 +21,7 @@
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "support/sample_tree.h"
 #include "workspace/forms/workspaceform.h"
 
 namespace fs = std::filesystem;
@@ -136,13 +137,9 @@ TEST(ObjectsPage, AddEditDeleteAndRenumberThroughThePage)
 // In multi-user mode the fields are read-only until Edit locks the object.
 TEST(ObjectsPage, MultiUserFieldsOpenOnlyForEditing)
 {
-    QTemporaryDir tmp;
-    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
-    ASSERT_TRUE(store::install(root).ok());
-    platform::ScriptedUi ui;
+    SampleTree tree(true);
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
     platform::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
-    appraisals::OpenAppraisal open;
-    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", true, ui, open).ok());
     objects::ObjectsPage page(open, "Pat Example", true, ui, clock);
     auto *type = static_cast<QPlainTextEdit *>(page.fieldWidget("material"));
     ASSERT_NE(type, nullptr);
@@ -175,12 +172,8 @@ TEST(ObjectsPage, MultiUserFieldsOpenOnlyForEditing)
 // The Customer Report of Sample in the preview window.
 TEST(ReportPreview, CustomerReport)
 {
-    QTemporaryDir tmp;
-    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
-    ASSERT_TRUE(store::install(root).ok());
-    platform::ScriptedUi ui;
-    appraisals::OpenAppraisal open;
-    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    SampleTree tree;
+    appraisals::OpenAppraisal &open = tree.open;
     std::vector<reports::ChainEntry> chain{{reports::customerLayout(), open.table("customer"), {}, true, false}};
     reports::Runner runner;
     auto doc = runner.runTwoPass(chain);

@@ -191,9 +191,8 @@ TEST(ReportEngine, FontRewriteOfTheLayoutsFolder)
     EXPECT_EQ(broken.readAll(), QByteArray("{ not a layout"));
 }
 
-#include "appraisals/open.h"
-#include "platform/scripted_ui.h"
 #include "reports/appraisalreport.h"
+#include "support/sample_tree.h"
 #include "store/install.h"
 #include "store/record.h"
 
@@ -201,12 +200,8 @@ TEST(ReportEngine, FontRewriteOfTheLayoutsFolder)
 // section's heading is on, with the inserted pages counted.
 TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
 {
-    QTemporaryDir tmp;
-    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
-    ASSERT_TRUE(store::install(root).ok());
-    platform::ScriptedUi ui;
-    appraisals::OpenAppraisal open;
-    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     ASSERT_TRUE(store::RecordWriter(prefs).logical("use_toc", true).logical("use_valsum", true).logical("print_det", true)

@@ -12,6 +12,7 @@
 #include "store/catalogue.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "support/sample_tree.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -193,12 +194,8 @@ TEST(SpellDictionary, AddRemoveAndReuse)
 
 TEST(SpellFields, DriversWriteBackAndSkipKeys)
 {
-    QTemporaryDir tmp;
-    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
-    ASSERT_TRUE(store::install(root).ok());
-    platform::ScriptedUi ui;
-    appraisals::OpenAppraisal open;
-    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    SampleTree tree;
+    auto [ui, open] = std::tie(tree.ui, tree.open);
     auto d = spell::Dictionary::fromWords({"mahogany", "chest", "with", "drawers", "brass"});
     xbase::Table &object = *open.table("object");
     ASSERT_TRUE(object.goTop().ok());
