@@ -21,6 +21,8 @@
 #include "backup/reminder.h"
 #include "images/forms/picturedialogs.h"
 #include "spell/forms/spelldialog.h"
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
@@ -313,6 +315,11 @@ int main(int argc, char *argv[])
         hooks.openWorkspace = openWorkspace;
         spell::addSpellCommands(commands, hooks);
     }
+    commands.add(QStringLiteral("printmergecodelist"), [&] {
+        auto doc = platform::check(reports::mergeCodeList(), "printmergecodelist");
+        reports::PreviewWindow preview(std::move(doc), QStringLiteral("Merge Code List"), window);
+        preview.exec();
+    });
     // The reminder offers a quick backup every two hours; it waits while a dialog
     // is open or an object is being edited.
     backup::BackupReminder reminder(

@@ -3,6 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "merge/mergecodes.h"
+#include "reports/engine/runner.h"
+#include "store/codepage.h"
+#include "xbase/field.h"
+#include "xbase/table.h"
 
 namespace reports {
 
@@ -110,6 +117,44 @@ Layout customerLayout()
                                                          {"font", QJsonObject{{"family", "Arial"}, {"size", 9}}}}}}}}};
     auto l = parseLayout(QJsonDocument(layout).toJson(), QStringLiteral("customer"));
     return l ? *l : Layout{};
+}
+
+xbase::Result<Document> mergeCodeList()
+{
+    QTemporaryDir dir;
+    const std::filesystem::path p = std::filesystem::path(dir.path().toStdString()) / "mergecodes.dbf";
+    XB_TRY(xbase::Table::create(p, *xbase::parseFieldList("code C(50), desc C(50)")));
+    auto t = xbase::Table::open(p, xbase::OpenMode::Exclusive);
+    if (!t) return t.error();
+    for (const merge::Code &c : merge::listedCodes())
+        XB_TRY((*t)->append({{0, xbase::Value::text(store::encodeText(c.code))}, {1, xbase::Value::text(store::encodeText(c.desc))}}));
+    auto cell = [](double x, double w, const QString &expr, bool field, double size, bool bold) {
+        QJsonObject o{{"type", field ? "field" : "text"}, {"x", x}, {"y", field ? 1 : 34}, {"width", w}, {"height", size + 4},
+                      {"font", QJsonObject{{"family", "Courier New"}, {"size", size}, {"bold", bold}}}};
+        o.insert(field ? "expression" : "text", expr);
+        return o;
+    };
+    const QJsonObject layout{
+        {"font", QJsonObject{{"family", "Courier New"}, {"size", 10}}},
+        {"pageHeader", QJsonObject{{"height", 56},
+                                   {"elements", QJsonArray{QJsonObject{{"type", "text"}, {"x", 0}, {"y", 0}, {"width", 504},
+                                                                       {"height", 22}, {"text", "Merge Code List"},
+                                                                       {"font", QJsonObject{{"family", "Courier New"}, {"size", 16}}}},
+                                                           cell(0, 252, "Merge Code", false, 10, true),
+                                                           cell(252, 306, "Field Name", false, 10, true),
+                                                           rule(52, 504, 0.5)}}}},
+        {"detail", QJsonObject{{"height", 14}, {"elements", QJsonArray{cell(0, 252, "code", true, 10, false),
+                                                                          cell(252, 252, "desc", true, 10, false)}}}},
+        {"pageFooter", QJsonObject{{"height", 20},
+                                   {"elements", QJsonArray{QJsonObject{{"type", "field"}, {"x", 0}, {"y", 4}, {"width", 504},
+                                                                       {"height", 14}, {"align", "center"},
+                                                                       {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
+                                                                       {"font", QJsonObject{{"family", "Courier New"}, {"size", 9}}}}}}}}};
+    auto l = parseLayout(QJsonDocument(layout).toJson(), QStringLiteral("merge_code_list"));
+    if (!l) return l.error();
+    std::vector<ChainEntry> chain{{*l, t->get(), {}, true, false}};
+    Runner runner;
+    return runner.runTwoPass(chain);
 }
 
 }  // namespace reports

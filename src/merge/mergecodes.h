@@ -1,0 +1,57 @@
+// Merge codes: "<firstname>" and the like stand for data of the current
+// appraisal inside the documents the appraiser writes once and reuses. The
+// vocabulary, the values of one appraisal, and the merge itself (a pure function).
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "store/money.h"
+
+namespace appraisals {
+class OpenAppraisal;
+}
+
+namespace merge {
+
+struct Code {
+    QString code;  // "<firstname>"
+    QString desc;  // its text in the list, "Client First Name"
+};
+// The codes offered to the user, in the list's order (the `mergecodes` list).
+const std::vector<Code> &listedCodes();
+// Every code in the order the merge replaces them (hidden ones last).
+const std::vector<QString> &mergeOrder();
+
+// The values of one appraisal's codes.
+struct Values {
+    std::map<QString, QString> byCode;
+    std::set<QString> replacedWhenEmpty;  // the valuation types of valuations not in use disappear
+};
+
+// "$" is not included: the sum with its four stored decimals cut (not rounded)
+// to two, commas between the groups of three digits; a negative total gets a
+// leading minus ("-1,234.56").
+QString totalText(store::Money total);
+
+// Replaces the codes in a text: trimmed first, then each code in the merge
+// order, case-sensitively, every occurrence, only when its value is not empty.
+QString mergeText(const QString &text, const Values &values);
+
+struct Context {
+    bool multiUser = false;
+    int totalPages = 0;  // "<totalpages>" stays as typed while this is 0
+    QDate today;
+};
+// The values from the appraisal's client record, preferences, objects,
+// pictures and appraiser (company record, or the appraisal's appraiser in
+// multi-user mode).
+Values collect(appraisals::OpenAppraisal &open, const Context &context);
+
+// A merge value written into RTF text: "\", "{", "}" escaped, non-ASCII as \u.
+QString rtfEscape(const QString &value);
+
+}  // namespace merge
