@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "appraisals/open.h"
+#include "merge/mergecodes.h"
 #include "objects/numbering.h"
 #include "reports/engine/runner.h"
 #include "store/codepage.h"
@@ -150,6 +151,31 @@ Result<std::unique_ptr<Table>> summary(const fs::path &folder, const char *name,
     return t;
 }
 
+// The stored documents lose their trailing blanks and empty lines before a report.
+Status trimDocuments(Table *customer)
+{
+    if (!store::onFirstRecord(customer)) return {};
+    store::RecordWriter w(*customer);
+    bool any = false;
+    for (const char *f : {"resources", "addendum1", "addendum2", "privacy", "limit", "addendum3", "uspap", "cert", "scope",
+                          "cover1", "cover2", "cover3", "cover4", "cover5", "biblio"}) {
+        if (customer->fieldIndex(f) < 0) continue;
+        const QString t = store::RecordReader(*customer).text(f).value_or({});
+        int n = int(t.size());
+        while (n > 0 && (t[n - 1] == QLatin1Char(' ') || t[n - 1] == QLatin1Char('\r') || t[n - 1] == QLatin1Char('\n'))) --n;
+        if (n != t.size()) {
+            w.text(f, t.left(n));
+            any = true;
+        }
+    }
+    return any ? w.replace() : Status{};
+}
+
+struct Document_ {
+    QString title;
+    QString text;
+};
+
 }  // namespace
 
 Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
@@ -165,6 +191,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
 
     // Objects are numbered in report order first (not in draft mode, not under a filter).
     if (auto r = objects::renumber(open, o.filterSet, ui); !r) return r.error();
+
+    XB_TRY(trimDocuments(customer));
 
     QTemporaryDir work;
     const fs::path scratchFolder(work.path().toStdString());
@@ -191,9 +219,51 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         const QString t = trimmed(prefs, field);
         return t.isEmpty() ? fallback : t;
     };
+    // The merged documents: each its own section, so each is listed at the page it starts on.
+    // Each is merged just before it is laid out, in both passes (the page total is known in the second).
+    int totalForMerge = 0;
+    merge::Context mergeContext;
+    mergeContext.multiUser = object->mode() == xbase::OpenMode::Shared;
+    mergeContext.today = o.date.isValid() ? o.date : QDate::currentDate();
+    std::vector<std::unique_ptr<Table>> documents;
+    auto document = [&](const QString &title, const char *textField) -> Status {
+        const QString body = store::onFirstRecord(customer) ? store::RecordReader(*customer).text(textField).value_or({}) : QString();
+        if (body.trimmed().isEmpty()) return {};
+        auto t = scratch(scratchFolder, (std::string("doc_") + textField).c_str(), "title C(85), body M", {});
+        if (!t) return t.error();
+        XB_TRY((*t)->append({}));
+        Table *doc = t->get();
+        sections.push_back({title, QStringLiteral("document"), doc, [&open, doc, title, body, &mergeContext, &totalForMerge] {
+                                mergeContext.totalPages = totalForMerge;
+                                const merge::Values values = merge::collect(open, mergeContext);
+                                (void)doc->go(1);
+                                (void)store::RecordWriter(*doc)
+                                    .text("title", merge::mergeText(title, values))
+                                    .text("body", merge::mergeText(body, values))
+                                    .replace();
+                            }});
+        documents.push_back(std::move(*t));
+        return {};
+    };
+    auto customerText = [&](const char *f, const QString &fallback) {
+        const QString t = trimmed(customer, f);
+        return t.isEmpty() ? fallback : t;
+    };
+    if (flag("use_toc")) sections.push_back({{}, QStringLiteral("toc"), toc->get(), {}});
+    if (flag("use_uspap")) {
+        XB_TRY(document(caption("ti_uspap", QStringLiteral("Letter of Transmittal")), "uspap"));
+        XB_TRY(document(caption("ti_cert", QStringLiteral("Certification")), "cert"));
+    }
+    if (flag("use_cov_pg")) {
+        XB_TRY(document(customerText("scopet", QStringLiteral("Scope of Work")), "scope"));
+        for (int i = 1; i <= 5; ++i) {
+            const std::string n = std::to_string(i);
+            XB_TRY(document(customerText(("cover" + n + "t").c_str(), QStringLiteral("Cover Document %1").arg(i)),
+                            i == 1 ? "cover1" : i == 2 ? "cover2" : i == 3 ? "cover3" : i == 4 ? "cover4" : "cover5"));
+        }
+    }
     const bool own = flag("use_number");
     const std::string objectOrder = flag("use_sort") ? "sort_key" : own ? "id_own" : "id";
-    if (flag("use_toc")) sections.push_back({{}, QStringLiteral("toc"), toc->get(), {}});
     if (flag("use_valsum"))
         sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")), QStringLiteral("value_summary"), object,
                             [object, objectOrder] { (void)object->setOrder(objectOrder); }});
@@ -236,9 +306,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     {
         QStringList later;
         const std::vector<std::pair<const char *, const char *>> notYet = {
-            {"use_title", "title page"},           {"use_uspap", "transmittal and certification"},
-            {"p_addsig", "additional appraisers"}, {"use_cov_pg", "cover documents"},
-            {"p_addendum", "addendum documents"}};
+            {"use_title", "title page"}, {"p_addsig", "additional appraisers"}};
         for (const auto &[field, name] : notYet)
             if (flag(field)) later << QString::fromLatin1(name);
         if (!later.isEmpty())
@@ -302,6 +370,26 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     XB_TRY(add(flag("p_maker"), "maker", "makerreport", {"maker", "term", "define", "date", "image"}, {},
                [](Table &t) { return store::RecordReader(t).text("term").value_or({}).toUpper(); },
                caption("ti_maker", QStringLiteral("Artist/Maker")), QStringLiteral("maker")));
+
+    if (flag("p_addendum")) {
+        // In the order of their order numbers; equal numbers keep this order.
+        struct Addendum {
+            const char *text, *title, *order;
+            QString fallback;
+        };
+        const std::vector<Addendum> kinds = {{"biblio", "bibliot", "biblio_ord", QStringLiteral("Bibliography")},
+                                             {"resources", "resourcet", "resour_ord", QStringLiteral("Resources")},
+                                             {"addendum1", "addendum1t", "add1_ord", QStringLiteral("Addendum")},
+                                             {"addendum2", "addendum2t", "add2_ord", QStringLiteral("Addendum")},
+                                             {"privacy", "privacyt", "priv_ord", QStringLiteral("Privacy Statement")},
+                                             {"limit", "limitt", "limit_ord", QStringLiteral("Limiting Conditions")},
+                                             {"addendum3", "profilet", "profil_ord", QStringLiteral("Appraiser Profile")}};
+        std::vector<std::pair<qint64, const Addendum *>> ordered;
+        for (const Addendum &a : kinds)
+            ordered.emplace_back(store::onFirstRecord(customer) ? store::RecordReader(*customer).integer(a.order).value_or(0) : 0, &a);
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+        for (const auto &[order, a] : ordered) XB_TRY(document(customerText(a->title, a->fallback), a->text));
+    }
 
     Table *index = indx->get();
     const bool alphabetical = flag("indx_ord");
@@ -405,6 +493,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         XB_TRY(store::RecordWriter(**toc).number("page", start).replace());
         result.contents.emplace_back(inChain[i]->caption, start);
     }
+    totalForMerge = total;
     ui.notice(QStringLiteral("Got the total page count, will now create the report preview..."), 1);
     auto doc = pass(total);
     if (!doc) return doc.error();

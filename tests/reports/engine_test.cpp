@@ -242,3 +242,45 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     EXPECT_TRUE(harborOnItsPage);
     EXPECT_TRUE(fs::exists(root / "reports" / "a-cont-image.json"));  // the shipped layouts are in the folder
 }
+
+// Merged documents: each listed at the page it starts on, codes replaced, addenda in their order.
+TEST(AppraisalReport, MergedDocumentsAndTheAddendumOrder)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_toc", true).logical("use_uspap", true).logical("use_cov_pg", true)
+                    .logical("p_addendum", true).logical("use_valsum", false).logical("print_det", false)
+                    .logical("use_summ", false).logical("print_com", false).logical("p_set", false).logical("p_images", false)
+                    .logical("p_addimg", false).logical("p_gloss", false).logical("p_maker", false).logical("p_index", false)
+                    .logical("use_title", false).replace().ok());
+    xbase::Table &customer = *open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    // Limiting conditions first (order 1); privacy and addendum 1 share order 2 and keep the insertion order
+    // (addendum 1 before privacy).
+    ASSERT_TRUE(store::RecordWriter(customer)
+                    .text("privacy", "Privacy for <firstname>.\n\n\n  ").text("privacyt", "Privacy").number("priv_ord", 2)
+                    .text("addendum1", "About <lastname>.").text("addendum1t", "Notes").number("add1_ord", 2)
+                    .text("limit", "Limits of <totalpages> pages.").text("limitt", "Limiting Conditions").number("limit_ord", 1)
+                    .replace().ok());
+    reports::ReportOptions o;
+    o.date = QDate(2026, 12, 13);
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    QStringList captions;
+    for (const auto &[caption, page] : r->contents) {
+        captions << caption;
+        EXPECT_TRUE(r->document.pageText(page - 1).contains(caption)) << caption.toStdString();
+    }
+    ASSERT_GE(captions.size(), 3);
+    EXPECT_EQ(captions.mid(captions.size() - 3), (QStringList{"Limiting Conditions", "Notes", "Privacy"}));
+    QString all;
+    for (int p = 0; p < int(r->document.pages.size()); ++p) all += r->document.pageText(p);
+    EXPECT_TRUE(all.contains("Privacy for Margaret."));
+    EXPECT_TRUE(all.contains("About Ellison."));
+    EXPECT_TRUE(all.contains(QStringLiteral("Limits of %1 pages.").arg(r->totalPages)));  // known in the second pass
+    // The stored text lost its trailing blank lines.
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    EXPECT_EQ(store::RecordReader(customer).text("privacy").value(), "Privacy for <firstname>.");
+}
