@@ -1,6 +1,7 @@
 #include "backup/backup.h"
 
 #include "backup/staging.h"
+#include "images/images.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,8 +143,7 @@ public:
         const QString trimmed = source.trimmed();
         auto known = bySource_.find(trimmed);
         if (known != bySource_.end()) return known->second;
-        // Paths written on Windows keep their backslashes: the name is after either separator.
-        QString file = trimmed.mid(std::max(trimmed.lastIndexOf(QLatin1Char('/')), trimmed.lastIndexOf(QLatin1Char('\\'))) + 1);
+        const QString file = images::fileNamePart(trimmed);
         std::error_code ec;
         const fs::path path(trimmed.toStdString());
         if (file.isEmpty() || !fs::is_regular_file(path, ec)) return std::nullopt;
@@ -322,7 +322,7 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
                     log(id, QStringLiteral("Image%1 field empty").arg(i), true);
                     continue;
                 }
-                const QString file = path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+                const QString file = images::fileNamePart(path);
                 log(id, file + QStringLiteral(" File Name Only b4 checking exist or copying"), true);
                 if (pics.add(path)) log(id, path, true);
                 else log(id, QStringLiteral("Image %1 not empty but file not found").arg(i), false);

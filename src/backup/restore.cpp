@@ -13,6 +13,7 @@
 #include "appraisals/list.h"
 #include "backup/backup.h"
 #include "backup/zip.h"
+#include "images/images.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"
 #include "store/install.h"
@@ -142,11 +143,6 @@ fs::path freeName(const fs::path &folder, const fs::path &source, const QString 
     }
 }
 
-QString fileNameOf(const QString &path)
-{
-    const QString t = path.trimmed();
-    return t.mid(std::max(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('\\'))) + 1);
-}
 
 // Copies one picture folder of an archive into `into`; the new path of every
 // original path (from the archive's list) and of every file name.
@@ -157,7 +153,7 @@ struct Relink {
     {
         auto a = byOriginal.find(stored.trimmed());
         if (a != byOriginal.end()) return a->second;
-        auto b = byName.find(fileNameOf(stored).toLower());
+        auto b = byName.find(images::fileNamePart(stored).toLower());
         return b == byName.end() ? QString() : b->second;
     }
 };
@@ -187,7 +183,7 @@ Result<Relink> copyPictures(const fs::path &from, const fs::path &into)
         auto orig = archiveToOriginal.find(name);
         if (orig != archiveToOriginal.end()) r.byOriginal[orig->second] = now;
         // A name listed for another original keeps its own; an unlisted one goes by name.
-        if (orig == archiveToOriginal.end() || fileNameOf(orig->second).compare(name, Qt::CaseInsensitive) == 0)
+        if (orig == archiveToOriginal.end() || images::fileNamePart(orig->second).compare(name, Qt::CaseInsensitive) == 0)
             r.byName.emplace(name.toLower(), now);
     }
     return r;

@@ -57,16 +57,6 @@ Status appendNamed(Table &to, const std::vector<std::pair<std::string, Value>> &
 Value num(qint64 n) { return Value::number(double(n)); }
 Value txt(const QString &s) { return Value::text(store::encodeText(s)); }
 
-qint64 serialOf(Table &t)
-{
-    auto v = t.get("serialno");
-    return v && !v->isNull() ? static_cast<qint64>(v->num()) : 0;
-}
-
-struct Hold {
-    Table &t;
-    ~Hold() { t.releaseAppends(); }
-};
 
 }  // namespace
 
@@ -109,16 +99,13 @@ Result<int> cloneObject(appraisals::OpenAppraisal &open, int copies, platform::U
         if (!rec) return rec.error();
         compData.push_back(*rec);
     }
-    const QString appId = [&] {
-        const QString id = store::firstRecordText(open.table("customer"), "customerid").trimmed();
-        return id.isEmpty() ? open.global : id;
-    }();
+    const QString appId = appraisalId(open);
     bool useSet = false;
     for (const auto &[n, v] : *fields)
         if (n == "use_set") useSet = v.logical();
 
-    XB_TRY(object.holdAppends());
-    Hold hold{object};
+    AppendHold hold(object);
+    XB_TRY(hold.take());
     auto next = takeNumbers(object, open.table("preferences"), copies);
     if (!next) return next.error();
     int made = 0;
@@ -169,10 +156,10 @@ Result<bool> copyObjectTo(appraisals::OpenAppraisal &open, const QString &target
         if (!id.isEmpty()) appId = id;
     }
 
-    XB_TRY(to.holdAppends());
     qint64 id = 0, sn = 0;
     {
-        Hold hold{to};
+        AppendHold hold(to);
+        XB_TRY(hold.take());
         auto targetPrefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Shared);
         auto next = takeNumbers(to, targetPrefs ? targetPrefs->get() : nullptr);
         if (!next) return next.error();

@@ -66,6 +66,14 @@ Result<Numbers> takeNumbers(Table &object, Table *preferences, int count)
     return n;
 }
 
+qint64 serialOf(Table &t) { return t.eof() ? 0 : numberOf(t, "serialno"); }
+
+QString appraisalId(appraisals::OpenAppraisal &open)
+{
+    const QString id = store::firstRecordText(open.table("customer"), "customerid").trimmed();
+    return id.isEmpty() ? open.global : id;
+}
+
 QString newGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 QString researchKey(const QString &appId, qint64 serialno) { return appId.trimmed() + QString::number(serialno); }
@@ -187,12 +195,7 @@ qint64 ObjectEditor::currentSerial()
 
 bool ObjectEditor::mayChange() const { return !c_.open.noadd; }
 
-QString ObjectEditor::appId() const
-{
-    Table *customer = c_.open.table("customer");
-    const QString id = store::firstRecordText(customer, "customerid").trimmed();
-    return id.isEmpty() ? c_.open.global : id;
-}
+QString ObjectEditor::appId() const { return appraisalId(c_.open); }
 
 Result<bool> ObjectEditor::add()
 {
@@ -210,11 +213,8 @@ Result<bool> ObjectEditor::add()
 
     // The numbers and the new record under one hold of the table's appends, so
     // two appraisers adding at once never share a number.
-    XB_TRY(t.holdAppends());
-    struct Release {
-        Table &t;
-        ~Release() { t.releaseAppends(); }
-    } release{t};
+    AppendHold hold(t);
+    XB_TRY(hold.take());
     auto numbers = takeNumbers(t, prefs);
     if (!numbers) return numbers.error();
     store::RecordWriter w(t);

@@ -34,6 +34,35 @@ xbase::Result<Numbers> nextNumbers(xbase::Table &object);
 // taken: `count` consecutive objects are being added.
 xbase::Result<Numbers> takeNumbers(xbase::Table &object, xbase::Table *preferences, int count = 1);
 
+// The serial number of the current record of an object or dependent table (0 when none).
+qint64 serialOf(xbase::Table &t);
+
+// The id the objects of the open appraisal carry in app_id: the client record's
+// customerid, or the appraisal's folder name when that is empty.
+QString appraisalId(appraisals::OpenAppraisal &open);
+
+// Holds a table's appends while numbers are taken and records appended; released when it goes.
+class AppendHold {
+public:
+    explicit AppendHold(xbase::Table &t) : t_(t) {}
+    xbase::Status take()
+    {
+        XB_TRY(t_.holdAppends());
+        held_ = true;
+        return {};
+    }
+    ~AppendHold()
+    {
+        if (held_) t_.releaseAppends();
+    }
+    AppendHold(const AppendHold &) = delete;
+    AppendHold &operator=(const AppendHold &) = delete;
+
+private:
+    xbase::Table &t_;
+    bool held_ = false;
+};
+
 // A new GUID in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
 QString newGuid();
 

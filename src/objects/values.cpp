@@ -24,11 +24,6 @@ std::int64_t roundDiv(__int128 n, std::int64_t d)
     return std::int64_t(q);
 }
 
-qint64 serialOf(Table &t)
-{
-    auto v = t.get("serialno");
-    return v && !v->isNull() ? static_cast<qint64>(v->num()) : 0;
-}
 
 }  // namespace
 

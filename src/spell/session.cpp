@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include "appraisals/open.h"
+#include "objects/objects.h"
 #include "spell/dictionary.h"
 #include "store/codepage.h"
 #include "store/record.h"
@@ -191,19 +192,13 @@ bool checkField(Table &table, const char *field, Dictionary &d, Prompt &prompt, 
 
 namespace {
 
-qint64 serialOf(Table &t)
-{
-    auto v = t.get("serialno");
-    return v && !v->isNull() ? static_cast<qint64>(v->num()) : 0;
-}
-
-// Rows of a table belonging to an object (all rows when serial is 0).
-std::vector<std::uint32_t> rowsOf(Table &t, qint64 serial)
+// Every visible row of a table, in its order.
+std::vector<std::uint32_t> allRows(Table &t)
 {
     std::vector<std::uint32_t> out;
     if (!t.goTop()) return out;
     while (!t.eof()) {
-        if (serial == 0 || serialOf(t) == serial) out.push_back(t.recno());
+        out.push_back(t.recno());
         if (!t.skip(1)) break;
     }
     return out;
@@ -244,16 +239,16 @@ bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt,
         if (nonEmpty(f.c_str()) && !checkField(object, f.c_str(), d, prompt, ui)) return false;
     }
     (void)object.go(recno);
-    const qint64 serial = serialOf(object);
+    const qint64 serial = objects::serialOf(object);
     ui.notice(appraiser + QStringLiteral(", Next we will be checking the set details"), 1);
     if (Table *sets = open.table("objectset"))
-        for (std::uint32_t r : rowsOf(*sets, serial)) {
+        for (std::uint32_t r : objects::recordsWith(*sets, "serialno", serial)) {
             (void)sets->go(r);
             if (!checkField(*sets, "desc", d, prompt, ui, true, true)) return false;
         }
     ui.notice(appraiser + QStringLiteral(", Next we will be checking the comparables"), 1);
     if (Table *comps = open.table("comparable"))
-        for (std::uint32_t r : rowsOf(*comps, serial))
+        for (std::uint32_t r : objects::recordsWith(*comps, "serialno", serial))
             for (const char *f : {"name", "desc", "valuetype"}) {
                 (void)comps->go(r);
                 if (!checkField(*comps, f, d, prompt, ui, true, true)) return false;
@@ -288,7 +283,7 @@ bool checkAllObjects(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &pro
         return kSkip.contains(name) || kCopies.contains(name) || (name.startsWith(QLatin1String("iflex")));
     };
     if (parts.objects) {
-        const auto records = rowsOf(object, 0);
+        const auto records = allRows(object);
         if (records.empty()) {
             ui.message({QStringLiteral("No Objects to Spell Check...."), QStringLiteral("No Objects to Spell Check"),
                         Icon::Information, Buttons::Ok, 0, 1});
@@ -318,7 +313,7 @@ bool checkAllObjects(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &pro
     }
     auto loop = [&](Table *t, const std::vector<const char *> &fields, const QString &what, const char *label,
                     const QString &none, const QString &noneTitle, const QString &startText, const QString &doneText) {
-        const auto rows = t ? rowsOf(*t, 0) : std::vector<std::uint32_t>{};
+        const auto rows = t ? allRows(*t) : std::vector<std::uint32_t>{};
         if (rows.empty()) {
             ui.message({none, noneTitle, Icon::Information, Buttons::Ok, 0, 1});
             return true;

@@ -18,6 +18,7 @@
 #include "appraisals/open.h"
 #include "images/forms/picturedialogs.h"
 #include "images/images.h"
+#include "objects/objects.h"
 #include "store/record.h"
 #include "workspace/workspace.h"
 #include "xbase/table.h"
@@ -52,11 +53,6 @@ QString pictureFolder(appraisals::OpenAppraisal &open)
     return startFolder(store::firstRecordText(open.table("preferences"), "img_loc"));
 }
 
-QString appIdOf(appraisals::OpenAppraisal &open)
-{
-    const QString id = store::firstRecordText(open.table("customer"), "customerid").trimmed();
-    return id.isEmpty() ? open.global : id;
-}
 
 void failed(platform::Ui &ui, const xbase::Error &e)
 {
@@ -483,7 +479,7 @@ void MoreImagesPage::addNew()
     const auto chosen = ui_.openPicture(QStringLiteral("Select Picture"), pictureFolder(open_), QStringLiteral("Attach"));
     auto path = checkChosen(chosen, Limit::None, ui_);
     if (!path) return;  // nothing appended, so nothing to take back
-    auto r = addImage(*t, appIdOf(open_), *path);
+    auto r = addImage(*t, objects::appraisalId(open_), *path);
     if (!r) {
         failed(ui_, r.error());
         return;
@@ -498,7 +494,7 @@ void MoreImagesPage::bulkLoad()
     if (!t) return;
     auto folder = ui_.folder(QStringLiteral("Locate the folder where the images are located"), pictureFolder(open_));
     if (!folder || folder->isEmpty()) return;
-    auto n = images::bulkLoad(*t, *folder, appIdOf(open_), ui_);
+    auto n = images::bulkLoad(*t, *folder, objects::appraisalId(open_), ui_);
     if (!n) failed(ui_, n.error());
     reload();
 }
