@@ -147,11 +147,8 @@ public:
         std::error_code ec;
         const fs::path path(trimmed.toStdString());
         if (file.isEmpty() || !fs::is_regular_file(path, ec)) return std::nullopt;
-        const QFileInfo fi(file);
         QString name = file;
-        for (int n = 2; taken_.count(name.toLower()); ++n)
-            name = fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
-                   (fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
+        for (int n = 2; taken_.count(name.toLower()); ++n) name = numberedName(file, n);
         taken_[name.toLower()] = trimmed;
         bySource_[trimmed] = name;
         lines_ << name + QLatin1Char('\t') + trimmed;

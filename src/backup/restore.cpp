@@ -128,7 +128,6 @@ Status addRegisterRow(const fs::path &root, const QString &name, const QString &
 // A file name not yet used in the folder (or the same picture already there).
 fs::path freeName(const fs::path &folder, const fs::path &source, const QString &name)
 {
-    const QFileInfo fi(name);
     QString candidate = name;
     for (int n = 2;; ++n) {
         const fs::path target = folder / candidate.toStdString();
@@ -138,8 +137,7 @@ fs::path freeName(const fs::path &folder, const fs::path &source, const QString 
             QFile a(qs(target)), b(qs(source));
             if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll()) return target;
         }
-        candidate = fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
-                    (fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
+        candidate = numberedName(name, n);
     }
 }
 

@@ -2,6 +2,7 @@
 // text, and a staging folder removed with everything in it when done.
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -10,6 +11,14 @@
 #include "xbase/error.h"
 
 namespace backup {
+
+// "name (n).ext": another file of the same name kept beside the first.
+inline QString numberedName(const QString &file, int n)
+{
+    const QFileInfo fi(file);
+    return fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) +
+           (fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
+}
 
 inline xbase::Error failure(xbase::Err code, const QString &text) { return xbase::Error{code, text.toStdString()}; }
 

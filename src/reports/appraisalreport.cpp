@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
@@ -222,6 +223,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     // The merged documents: each its own section, so each is listed at the page it starts on.
     // Each is merged just before it is laid out, in both passes (the page total is known in the second).
     int totalForMerge = 0;
+    std::optional<merge::Values> mergeValues;  // the appraisal's values for the pass under way
+    int mergeValuesFor = -1;
     merge::Context mergeContext;
     mergeContext.multiUser = object->mode() == xbase::OpenMode::Shared;
     mergeContext.today = o.date.isValid() ? o.date : QDate::currentDate();
@@ -233,9 +236,15 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         if (!t) return t.error();
         XB_TRY((*t)->append({}));
         Table *doc = t->get();
-        sections.push_back({title, QStringLiteral("document"), doc, [&open, doc, title, body, &mergeContext, &totalForMerge] {
-                                mergeContext.totalPages = totalForMerge;
-                                const merge::Values values = merge::collect(open, mergeContext);
+        sections.push_back({title, QStringLiteral("document"), doc,
+                            [&open, doc, title, body, &mergeContext, &totalForMerge, &mergeValues, &mergeValuesFor] {
+                                // Collected once per pass (they walk every object), not once per document.
+                                if (mergeValuesFor != totalForMerge) {
+                                    mergeContext.totalPages = totalForMerge;
+                                    mergeValues = merge::collect(open, mergeContext);
+                                    mergeValuesFor = totalForMerge;
+                                }
+                                const merge::Values &values = *mergeValues;
                                 (void)doc->go(1);
                                 (void)store::RecordWriter(*doc)
                                     .text("title", merge::mergeText(title, values))

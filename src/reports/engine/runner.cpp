@@ -53,17 +53,11 @@ QString formatValue(const Value &v, const QString &templ)
     }
     case Value::Kind::Bytes: return {};
     case Value::Kind::Logical: return v.logical() ? QStringLiteral("Yes") : QStringLiteral("No");
-    case Value::Kind::Date: {
-        int y, m, d;
-        if (v.date().jdn == 0) return {};
-        xbase::fromJulianDay(v.date().jdn, y, m, d);
-        return QStringLiteral("%1/%2/%3").arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0')).arg(y);
-    }
+    case Value::Kind::Date:
     case Value::Kind::DateTime: {
-        int y, m, d;
-        if (v.dateTime().jdn == 0) return {};
-        xbase::fromJulianDay(v.dateTime().jdn, y, m, d);
-        return QStringLiteral("%1/%2/%3").arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0')).arg(y);
+        xbase::Date d;
+        if (!v.asDate(d) || d.jdn == 0) return {};
+        return QString::fromStdString(xbase::formatDtoc(d));  // MM/DD/YYYY
     }
     default: break;
     }
