@@ -117,13 +117,9 @@ namespace {
 Status emptyOnEveryObject(Table &object, const std::vector<const char *> &fields)
 {
     const std::uint32_t at = object.recno();
-    XB_TRY(object.goTop());
-    std::vector<std::uint32_t> all;
-    while (!object.eof()) {
-        all.push_back(object.recno());
-        XB_TRY(object.skip(1));
-    }
-    for (std::uint32_t r : all) {
+    auto all = visibleRecords(object);
+    if (!all) return all.error();
+    for (std::uint32_t r : *all) {
         XB_TRY(object.go(r));
         store::RecordWriter w(object);
         for (const char *f : fields) w.text(f, QString());

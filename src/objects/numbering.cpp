@@ -107,13 +107,9 @@ Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet,
         renumberOrder(flag("use_sort"), flag("use_chap"), flag("use_cat"), flag("use_sub")).value_or(was);
     // The walk's order is fixed first: rewriting ids moves records within the id order.
     XB_TRY(object.setOrder(order));
-    std::vector<std::uint32_t> walk;
-    XB_TRY(object.goTop());
-    while (!object.eof()) {
-        walk.push_back(object.recno());
-        XB_TRY(object.skip(1));
-    }
-    auto res = number(object, walk, multiUser(open));
+    auto walk = visibleRecords(object);
+    if (!walk) return walk.error();
+    auto res = number(object, *walk, multiUser(open));
     if (!res) return res.error();
     XB_TRY(finish(open, *res, was, ui, false));
     return res;

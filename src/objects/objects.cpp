@@ -102,6 +102,17 @@ Status setOnRows(Table *rows, qint64 serial, const char *field, const QString &v
 }
 }  // namespace
 
+Result<std::vector<std::uint32_t>> visibleRecords(Table &t)
+{
+    std::vector<std::uint32_t> out;
+    XB_TRY(t.goTop());
+    while (!t.eof()) {
+        out.push_back(t.recno());
+        XB_TRY(t.skip(1));
+    }
+    return out;
+}
+
 const char *levelField(Level l)
 {
     switch (l) {

@@ -72,6 +72,9 @@ QString researchKey(const QString &appId, qint64 serialno);
 // The record numbers, in the table's current order, of the visible records whose
 // numeric field equals value.
 std::vector<std::uint32_t> recordsWith(xbase::Table &t, const char *field, qint64 value);
+// The record numbers of every visible record, in the table's current order
+// (fixed before records are rewritten, since rewriting can move them in it).
+xbase::Result<std::vector<std::uint32_t>> visibleRecords(xbase::Table &t);
 
 enum class Level { Chapter, Category, Subcategory };
 const char *levelField(Level l);  // chapter, category, subcat

@@ -192,17 +192,7 @@ bool checkField(Table &table, const char *field, Dictionary &d, Prompt &prompt, 
 
 namespace {
 
-// Every visible row of a table, in its order.
-std::vector<std::uint32_t> allRows(Table &t)
-{
-    std::vector<std::uint32_t> out;
-    if (!t.goTop()) return out;
-    while (!t.eof()) {
-        out.push_back(t.recno());
-        if (!t.skip(1)) break;
-    }
-    return out;
-}
+std::vector<std::uint32_t> allRows(Table &t) { return objects::visibleRecords(t).value_or({}); }
 
 }  // namespace
 

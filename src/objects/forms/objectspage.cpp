@@ -901,9 +901,7 @@ void ObjectsPage::refresh()
     r.on(workspace::RefreshStep::Comparables, [this] {
         Table *comps = open_.table("comparable");
         const qint64 serial = editor_->currentSerial();
-        const std::uint32_t at = editor_->table().recno();
         const int n = comps && serial ? workspace::comparableCount(*comps, serial) : 0;
-        (void)at;
         tabs_->setTabText(3, workspace::comparablesCaption(n));
     });
     r.on(workspace::RefreshStep::ValueCalculation, [this] {
