@@ -1,5 +1,7 @@
 #include "merge/mergecodes.h"
 
+#include "richtext/rtf.h"
+
 #include "appraisals/open.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -326,23 +328,12 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
     return v;
 }
 
-QString rtfEscape(const QString &value)
+QString rtfEscape(const QString &value) { return richtext::escape(value); }
+
+Values forRtf(const Values &values)
 {
-    QString out;
-    for (const QChar ch : value) {
-        const char16_t u = ch.unicode();
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('{') || ch == QLatin1Char('}')) {
-            out += QLatin1Char('\\');
-            out += ch;
-        } else if (u == '\n') {
-            out += QStringLiteral("\\par ");
-        } else if (u < 0x80) {
-            out += ch;
-        } else {
-            // \uN with "?" for readers without Unicode; N is signed 16-bit.
-            out += QStringLiteral("\\u%1?").arg(int(std::int16_t(u)));
-        }
-    }
+    Values out = values;
+    for (auto &[code, value] : out.byCode) value = richtext::escape(value);
     return out;
 }
 

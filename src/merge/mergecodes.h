@@ -53,5 +53,8 @@ Values collect(appraisals::OpenAppraisal &open, const Context &context);
 
 // A merge value written into RTF text: "\", "{", "}" escaped, non-ASCII as \u.
 QString rtfEscape(const QString &value);
+// The values made safe for merging into an RTF source (a client named
+// "O'Neil {Jr}" prints intact and the RTF stays valid).
+Values forRtf(const Values &values);
 
 }  // namespace merge

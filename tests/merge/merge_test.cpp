@@ -46,8 +46,12 @@ TEST(MergeCodes, ListAndOrder)
     EXPECT_EQ(at("<insurancestreet>") + 1, at("<insurancecity>"));
     EXPECT_EQ(at("<propertyaddress1>"), -1);  // replaced, never offered
     for (const auto &c : list) {
-        if (c.code == "<defendantattyfname>") EXPECT_EQ(c.desc, "Defendant Attorney First Name");
-        if (c.code == "<plaintiffattylname>") EXPECT_EQ(c.desc, "Plaintiff Attorney Laste");
+        if (c.code == "<defendantattyfname>") {
+            EXPECT_EQ(c.desc, "Defendant Attorney First Name");
+        }
+        if (c.code == "<plaintiffattylname>") {
+            EXPECT_EQ(c.desc, "Plaintiff Attorney Laste");
+        }
     }
     EXPECT_EQ(merge::mergeOrder().back(), "<propertystate>");
     EXPECT_EQ(list.size() + 4, merge::mergeOrder().size());
