@@ -10,6 +10,7 @@
 #include "merge/mergecodes.h"
 #include "objects/numbering.h"
 #include "reports/engine/runner.h"
+#include "richtext/rtf.h"
 #include "store/codepage.h"
 #include "store/record.h"
 #include "workspace/setup.h"
@@ -190,10 +191,16 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     if (!object || !prefs) return xbase::Error{xbase::Err::FileNotFound, "The appraisal is not open"};
     auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
 
-    // Objects are numbered in report order first (not in draft mode, not under a filter).
-    if (auto r = objects::renumber(open, o.filterSet, ui); !r) return r.error();
-
-    XB_TRY(trimDocuments(customer));
+    const bool preview = o.only != DocumentPreview::None;
+    if (!preview) {
+        // Objects are numbered in report order first (not in draft mode, not under a filter).
+        if (auto r = objects::renumber(open, o.filterSet, ui); !r) return r.error();
+        XB_TRY(trimDocuments(customer));
+    }
+    // A section's switch; a preview shows only its own kind of document.
+    auto wanted = [&](const char *field, DocumentPreview kind = DocumentPreview::None) {
+        return preview ? kind == o.only : flag(field);
+    };
 
     QTemporaryDir work;
     const fs::path scratchFolder(work.path().toStdString());
@@ -229,6 +236,15 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     mergeContext.multiUser = object->mode() == xbase::OpenMode::Shared;
     mergeContext.today = o.date.isValid() ? o.date : QDate::currentDate();
     std::vector<std::unique_ptr<Table>> documents;
+    // Collected once per pass (they walk every object), not once per document.
+    auto currentValues = [&]() -> const merge::Values & {
+        if (mergeValuesFor != totalForMerge || !mergeValues) {
+            mergeContext.totalPages = totalForMerge;
+            mergeValues = merge::collect(open, mergeContext);
+            mergeValuesFor = totalForMerge;
+        }
+        return *mergeValues;
+    };
     auto document = [&](const QString &title, const char *textField) -> Status {
         const QString body = store::onFirstRecord(customer) ? store::RecordReader(*customer).text(textField).value_or({}) : QString();
         if (body.trimmed().isEmpty()) return {};
@@ -237,14 +253,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         XB_TRY((*t)->append({}));
         Table *doc = t->get();
         sections.push_back({title, QStringLiteral("document"), doc,
-                            [&open, doc, title, body, &mergeContext, &totalForMerge, &mergeValues, &mergeValuesFor] {
-                                // Collected once per pass (they walk every object), not once per document.
-                                if (mergeValuesFor != totalForMerge) {
-                                    mergeContext.totalPages = totalForMerge;
-                                    mergeValues = merge::collect(open, mergeContext);
-                                    mergeValuesFor = totalForMerge;
-                                }
-                                const merge::Values &values = *mergeValues;
+                            [doc, title, body, &currentValues] {
+                                const merge::Values &values = currentValues();
                                 (void)doc->go(1);
                                 (void)store::RecordWriter(*doc)
                                     .text("title", merge::mergeText(title, values))
@@ -258,12 +268,34 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         const QString t = trimmed(customer, f);
         return t.isEmpty() ? fallback : t;
     };
-    if (flag("use_toc")) sections.push_back({{}, QStringLiteral("toc"), toc->get(), {}});
-    if (flag("use_uspap")) {
-        XB_TRY(document(caption("ti_uspap", QStringLiteral("Letter of Transmittal")), "uspap"));
-        XB_TRY(document(caption("ti_cert", QStringLiteral("Certification")), "cert"));
+    // The title page: the appraiser's rich text, merged (values escaped for RTF), no contents entry.
+    std::unique_ptr<Table> titleTable;
+    if (wanted("use_title", DocumentPreview::Title)) {
+        const QByteArray stored = store::onFirstRecord(prefs) ? store::RecordReader(*prefs).bytes("titlepg").value_or({}) : QByteArray();
+        const QByteArray rtf = richtext::findRtf(stored);
+        if (!rtf.isEmpty()) {
+            auto t = scratch(scratchFolder, "titlesummary", "titlepg M", {});
+            if (!t) return t.error();
+            XB_TRY((*t)->append({}));
+            Table *title = t->get();
+            const QString source = store::decodeText(std::string_view(rtf.constData(), std::size_t(rtf.size())));
+            sections.push_back({{}, QStringLiteral("title"), title, [title, source, &currentValues] {
+                                    (void)title->go(1);
+                                    (void)store::RecordWriter(*title)
+                                        .text("titlepg", merge::mergeText(source, merge::forRtf(currentValues())))
+                                        .replace();
+                                }});
+            titleTable = std::move(*t);
+        } else if (preview) {
+            result.problems << QStringLiteral("There is no title page to preview.  Write one on the Title Page tab first.");
+        }
     }
-    if (flag("use_cov_pg")) {
+    if (!preview && flag("use_toc")) sections.push_back({{}, QStringLiteral("toc"), toc->get(), {}});
+    if (wanted("use_uspap", DocumentPreview::Transmittal))
+        XB_TRY(document(caption("ti_uspap", QStringLiteral("Letter of Transmittal")), "uspap"));
+    if (wanted("use_uspap", DocumentPreview::Certification))
+        XB_TRY(document(caption("ti_cert", QStringLiteral("Certification")), "cert"));
+    if (wanted("use_cov_pg", DocumentPreview::Covers)) {
         XB_TRY(document(customerText("scopet", QStringLiteral("Scope of Work")), "scope"));
         for (int i = 1; i <= 5; ++i) {
             const std::string n = std::to_string(i);
@@ -273,7 +305,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     }
     const bool own = flag("use_number");
     const std::string objectOrder = flag("use_sort") ? "sort_key" : own ? "id_own" : "id";
-    if (flag("use_valsum"))
+    if (!preview && flag("use_valsum"))
         sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")), QStringLiteral("value_summary"), object,
                             [object, objectOrder] { (void)object->setOrder(objectOrder); }});
     // Value totals by chapter, category and subcategory, for the levels in use.
@@ -291,7 +323,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         {flag("use_summ") && flag("use_cat"), "tempsum", "category", "ti_sum", "summary-by-category", label("cat", QStringLiteral("Category"))},
         {flag("print_sub") && flag("use_sub"), "tempsubcat", "subcat", "", "summary-by-subcategory", label("scat", QStringLiteral("Subcategory"))}};
     for (const auto &k : kSummaries) {
-        if (!k.wanted) continue;
+        if (!k.wanted || preview) continue;
         auto t = summary(scratchFolder, k.cursor, *object, k.key);
         if (!t) return t.error();
         const QString title = *k.titleField ? caption(k.titleField, QStringLiteral("Summary by ") + k.level)
@@ -299,7 +331,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         sections.push_back({title, QString::fromLatin1(k.layout), t->get(), {}});
         summaries.push_back(std::move(*t));
     }
-    if (flag("print_det")) {
+    if (!preview && flag("print_det")) {
         const QString wanted = detailLayout(trimmed(prefs, "report_f"), o.images, flag("p_newpage"));
         QString use = wanted;
         if (!fs::exists(reportsFolder / (wanted.toStdString() + ".json"))) {
@@ -315,9 +347,9 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     {
         QStringList later;
         const std::vector<std::pair<const char *, const char *>> notYet = {
-            {"use_title", "title page"}, {"p_addsig", "additional appraisers"}};
+            {"p_addsig", "additional appraisers"}};
         for (const auto &[field, name] : notYet)
-            if (flag(field)) later << QString::fromLatin1(name);
+            if (!preview && flag(field)) later << QString::fromLatin1(name);
         if (!later.isEmpty())
             result.problems << QStringLiteral("These sections are not available yet in this version of Curavel and were left "
                                               "out: %1.")
@@ -335,10 +367,10 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         return padded(r.integer(idField).value_or(0));
     };
     std::vector<std::unique_ptr<Table>> keepOpen;
-    auto add = [&](bool wanted, const char *table, const char *scratchName, const std::vector<std::string> &fields,
+    auto add = [&](bool on, const char *table, const char *scratchName, const std::vector<std::string> &fields,
                    std::function<bool(Table &)> keep, std::function<QString(Table &)> key, const QString &title,
                    const QString &layout) -> Status {
-        if (!wanted) return {};
+        if (!on || preview) return {};
         auto rows = copyRows(scratchFolder, scratchName, open.table(table), fields, std::move(keep), std::move(key));
         if (!rows) return rows.error();
         if (!*rows || (*rows)->recordCount() == 0) return {};  // a section without data is left out
@@ -363,7 +395,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                padded(t.recno());
     };
     const std::vector<std::string> imageFields = {"id", "image_loc", "caption", "obj_link", "obj_linksn", "obj_link_o"};
-    if (flag("p_images") && flag("p_images_f"))
+    if (!preview && flag("p_images") && flag("p_images_f"))
         result.problems << QStringLiteral("More images nine to a page are not available yet; they print two to a page.");
     XB_TRY(add(flag("p_images"), "appraisalimages", "imagereport", imageFields, {}, imageKey,
                caption("ti_img", QStringLiteral("Additional Images")), QStringLiteral("image-summary")));
@@ -380,7 +412,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                [](Table &t) { return store::RecordReader(t).text("term").value_or({}).toUpper(); },
                caption("ti_maker", QStringLiteral("Artist/Maker")), QStringLiteral("maker")));
 
-    if (flag("p_addendum")) {
+    if (wanted("p_addendum", DocumentPreview::Addenda)) {
         // In the order of their order numbers; equal numbers keep this order.
         struct Addendum {
             const char *text, *title, *order;
@@ -402,7 +434,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
 
     Table *index = indx->get();
     const bool alphabetical = flag("indx_ord");
-    if (flag("p_index"))
+    if (!preview && flag("p_index"))
         sections.push_back({caption("ti_index", QStringLiteral("Index")), QStringLiteral("index"), index,
                             [index, alphabetical] { (void)index->setOrder(alphabetical ? "desc" : "pgno"); }});
 

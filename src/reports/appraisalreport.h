@@ -20,12 +20,18 @@ class OpenAppraisal;
 
 namespace reports {
 
+// The merged documents a workspace page previews on their own.
+enum class DocumentPreview { None, Title, Transmittal, Certification, Covers, Addenda };
+
 struct ReportOptions {
     bool images = true;
     int startPages = 0;  // pages the appraiser inserts before the report (0..999)
     int endPages = 0;    // and after it
     QDate date;          // the report date; today when not valid
     bool filterSet = false;
+    // A preview of one kind of document: only its sections, merged as in the
+    // report; objects are not renumbered and the stored documents not touched.
+    DocumentPreview only = DocumentPreview::None;
 };
 
 struct ReportResult {

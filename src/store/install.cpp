@@ -26,6 +26,25 @@ using xbase::Table;
 
 namespace {
 
+// The Sample appraisal's title page, as the title-page editor writes it.
+const QByteArray kSampleTitlePage =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
+    "{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}}\n"
+    "{\\colortbl ;\\red31\\green56\\blue100;\\red90\\green90\\blue90;}\n"
+    "\\pard\\qc\\sb2880\\sa120 {\\f0\\fs56\\b\\cf1 APPRAISAL REPORT}\\par\n"
+    "\\pard\\qc\\sa1440 {\\f0\\fs32\\i\\cf2 of Personal Property}\\par\n"
+    "\\pard\\qc\\sa120 {\\f0\\fs24\\cf2 Prepared for}\\par\n"
+    "\\pard\\qc {\\f0\\fs36\\b <fullname>}\\par\n"
+    "\\pard\\qc {\\f0\\fs24 <address1>}\\par\n"
+    "\\pard\\qc\\sa1440 {\\f0\\fs24 <city>, <state> <zip>}\\par\n"
+    "\\pard\\qc {\\f0\\fs24 <valuationtype>}\\par\n"
+    "\\pard\\qc\\sa1440 {\\f0\\fs24 Effective date: <effectivedate>}\\par\n"
+    "\\pard\\qc\\sa120 {\\f0\\fs24\\cf2 Prepared by}\\par\n"
+    "\\pard\\qc {\\f0\\fs28\\b <appraisername>}\\par\n"
+    "\\pard\\qc {\\f0\\fs24 <appraisertitle>}\\par\n"
+    "\\pard\\qc {\\f0\\fs24 <appraisercompany>}\\par\n"
+    "}\n";
+
 struct Installer {
     fs::path root;
     InstallReport report;
@@ -410,6 +429,7 @@ Status Installer::sample()
                    .logical("p_values", true)
                    .text("ti_cert", QStringLiteral("Certification"))
                    .text("rep_title", QStringLiteral("Appraisal Report"))
+                   .bytes("titlepg", kSampleTitlePage)
                    .append());
     }
     {

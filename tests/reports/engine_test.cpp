@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include "reports/engine/layout.h"
+#include "richtext/rtf.h"
 #include "reports/engine/runner.h"
 #include "store/codepage.h"
 #include "xbase/field.h"
@@ -137,6 +142,48 @@ TEST(ReportEngine, ALongTextSplitsAcrossPagesUnderItsHeader)
     QFile f(QString::fromStdString(pdf.string()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+// A rich-text title: laid out to the element's width, in slices of whole lines
+// page by page under the header, a page break where the document asks.
+TEST(ReportEngine, RichTextFlowsOverPagesAndBreaksWhereAsked)
+{
+    QTemporaryDir tmp;
+    QString body;
+    for (int i = 1; i <= 120; ++i) body += QStringLiteral("\\pard\\qc\\fs28 Line %1 of the title page\\par\n").arg(i);
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + body +
+                        QStringLiteral("\\page\\pard\\b Last page\\b0\\par}");
+    auto t = table(tmp, 1, rtf);
+    const QString json = QString::fromUtf8(R"json({
+      "pageHeader": {"height": 20, "elements": [{"type": "text", "x": 0, "y": 0, "width": 200, "height": 14, "text": "HEADER"}]},
+      "detail": {"height": 40, "elements": [
+        {"type": "richtext", "x": 0, "y": 0, "width": 504, "height": 40, "expression": "notes", "stretch": true}]}
+    })json");
+    std::vector<reports::ChainEntry> chain{{layout(json), t.get(), {}, true, false}};
+    reports::Runner runner;
+    auto doc = runner.runTwoPass(chain);
+    ASSERT_TRUE(doc.ok()) << doc.error().text();
+    ASSERT_GE(doc->pages.size(), 3u);
+    QString all;
+    for (int p = 0; p < int(doc->pages.size()); ++p) {
+        const QString text = doc->pageText(p);
+        EXPECT_TRUE(text.startsWith("HEADER")) << p;
+        all += text;
+    }
+    // Every line once, in order; the last page holds only what follows the break.
+    int at = -1;
+    for (int i = 1; i <= 120; ++i) {
+        const int next = int(all.indexOf(QStringLiteral("Line %1 of the title page\n").arg(i)));
+        ASSERT_GT(next, at) << i;
+        at = next;
+    }
+    EXPECT_EQ(doc->pageText(int(doc->pages.size()) - 1).trimmed(), QStringLiteral("HEADER\nLast page"));
+    // The page draws: dark pixels where the text is, in the middle of the line.
+    const QImage img = doc->image(0, 1.0);
+    int dark = 0;
+    for (int y = 60; y < 200; ++y)
+        for (int x = 200; x < 420; ++x) dark += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100);
 }
 
 TEST(ReportEngine, OnlyTheFiveCommandsMayBeCalled)
@@ -283,4 +330,51 @@ TEST(AppraisalReport, MergedDocumentsAndTheAddendumOrder)
     // The stored text lost its trailing blank lines.
     ASSERT_TRUE(store::goFirstRecord(customer).ok());
     EXPECT_EQ(store::RecordReader(customer).text("privacy").value(), "Privacy for <firstname>.");
+}
+
+// The title page prints first, merged (a client named with RTF's special
+// characters prints intact), with no contents entry; previews show one kind.
+TEST(AppraisalReport, TitlePageAndDocumentPreviews)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    QTextDocument title;
+    QTextCursor(&title).insertText(QStringLiteral("Appraisal for <firstname> <lastname>"));
+    const QByteArray rtf = richtext::writeRtf(title);
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).bytes("titlepg", rtf).logical("use_title", true).logical("use_toc", true)
+                    .logical("use_uspap", true).logical("use_valsum", true).logical("print_det", false)
+                    .logical("p_addendum", true).replace().ok());
+    xbase::Table &customer = *open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    ASSERT_TRUE(store::RecordWriter(customer).text("firstname", "O'Neil {Jr}").text("limit", "Limits for <lastname>.")
+                    .text("limitt", "Limiting Conditions").replace().ok());
+    reports::ReportOptions o;
+    o.date = QDate(2026, 12, 13);
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->document.pageText(0).contains("Appraisal for O'Neil {Jr} Ellison")) << r->document.pageText(0).toStdString();
+    for (const auto &[caption, page] : r->contents) {
+        EXPECT_GT(page, 1) << caption.toStdString();
+        EXPECT_TRUE(r->document.pageText(page - 1).contains(caption)) << caption.toStdString();
+    }
+    EXPECT_TRUE(r->document.pageText(1).contains("Table of Contents"));
+    // The stored title page keeps its codes.
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    EXPECT_EQ(store::RecordReader(prefs).bytes("titlepg").value(), rtf);
+
+    o.only = reports::DocumentPreview::Title;
+    r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->document.pages.size(), 1u);
+    EXPECT_TRUE(r->document.pageText(0).contains("Appraisal for O'Neil {Jr} Ellison"));
+    o.only = reports::DocumentPreview::Addenda;
+    r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok());
+    QString all;
+    for (int p = 0; p < int(r->document.pages.size()); ++p) all += r->document.pageText(p);
+    EXPECT_TRUE(all.contains("Limits for Ellison."));
+    EXPECT_FALSE(all.contains("Appraisal for"));
+    EXPECT_FALSE(all.contains("Value Summary"));
 }

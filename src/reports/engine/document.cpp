@@ -5,6 +5,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QAbstractTextDocumentLayout>
+#include <QPalette>
+#include <QTextDocument>
 #include <QTextOption>
 
 namespace reports {
@@ -53,6 +56,18 @@ void Document::render(QPainter &p, int page, double scale) const
             p.drawImage(target, img);
             break;
         }
+        case PageItem::Kind::RichText: {
+            if (!it.richText) break;
+            p.save();
+            p.setClipRect(it.rect);
+            p.translate(it.rect.left(), it.rect.top() - it.sliceTop);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, it.sliceTop, it.rect.width(), it.rect.height());
+            context.palette.setColor(QPalette::Text, Qt::black);
+            it.richText->documentLayout()->draw(&p, context);
+            p.restore();
+            break;
+        }
         }
     }
     p.restore();
@@ -95,7 +110,7 @@ QString Document::pageText(int page) const
     QString out;
     if (page < 0 || page >= int(pages.size())) return out;
     for (const PageItem &it : pages[std::size_t(page)].items)
-        if (it.kind == PageItem::Kind::Text) out += it.text + QLatin1Char('\n');
+        if (it.kind == PageItem::Kind::Text || it.kind == PageItem::Kind::RichText) out += it.text + QLatin1Char('\n');
     return out;
 }
 

@@ -8,21 +8,27 @@
 #include <QSizeF>
 #include <QString>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "xbase/error.h"
 
 class QPainter;
+class QTextDocument;
 
 namespace reports {
 
 struct PageItem {
-    enum class Kind { Text, Line, Box, Picture } kind = Kind::Text;
+    enum class Kind { Text, Line, Box, Picture, RichText } kind = Kind::Text;
     QRectF rect;
-    QString text;  // text, or the picture's path
+    QString text;  // text, or the picture's path; a rich text's lines on this page
     QFont font;
     Qt::Alignment align = Qt::AlignLeft;
     double lineWidth = 0.5;
+    // Rich text: the laid-out document (in points) and the top of the slice
+    // of it this item shows.
+    std::shared_ptr<const QTextDocument> richText;
+    double sliceTop = 0;
 };
 
 struct Page {

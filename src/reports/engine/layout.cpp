@@ -54,6 +54,7 @@ Result<Band> bandOf(const QJsonValue &v, const QString &name)
         else if (type == QLatin1String("line")) el.type = Element::Type::Line;
         else if (type == QLatin1String("box")) el.type = Element::Type::Box;
         else if (type == QLatin1String("picture")) el.type = Element::Type::Picture;
+        else if (type == QLatin1String("richtext")) el.type = Element::Type::RichText;
         else if (type == QLatin1String("call")) el.type = Element::Type::Call;
         else return refused(name, QStringLiteral("the element type \"%1\" is unknown").arg(type));
         el.rect = QRectF(e.value("x").toDouble(), e.value("y").toDouble(), e.value("width").toDouble(),

@@ -11,11 +11,13 @@
 //   "variables": [{"name": "total", "expression": "value", "kind": "sum"}]
 // }
 // BAND: {"height": 20, "printWhen": "EXPR", "elements": [ELEMENT, ...]}
-// ELEMENT: {"type": "text" | "field" | "line" | "box" | "picture" | "call",
+// ELEMENT: {"type": "text" | "field" | "line" | "box" | "picture" | "richtext" | "call",
 //           "x", "y", "width", "height", "text", "expression", "template",
 //           "stretch": true, "align": "left" | "center" | "right",
 //           "font": {"family", "size", "bold", "italic"}, "printWhen": "EXPR",
 //           "command": one of the five commands a layout may call}
+// A "richtext" element prints the RTF its expression gives, laid out to the
+// element's width, flowing onto further pages when it is longer than the room.
 // Expressions are the table engine's; run values are parameters (?name), and
 // ?_pageno / ?_pagetotal give the page numbers.
 #pragma once
@@ -38,7 +40,7 @@ namespace reports {
 const QStringList &allowedCommands();
 
 struct Element {
-    enum class Type { Text, Field, Line, Box, Picture, Call } type = Type::Text;
+    enum class Type { Text, Field, Line, Box, Picture, RichText, Call } type = Type::Text;
     QRectF rect;
     QString text;        // a label's text
     QString expression;  // fields, pictures (the path), print-when of a call

@@ -4,10 +4,14 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <cmath>
 #include <memory>
 
+#include "richtext/rtf.h"
 #include "store/codepage.h"
 #include "store/money.h"
 #include "xbase/expr.h"
@@ -325,7 +329,7 @@ private:
             QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
             const QFont f = fontOf(e);
             if (!e.stretch) {
-                page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5});
+                page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5, {}, 0});
                 return r.bottom();
             }
             // Stretching text: line by line, onto the next pages when it does not fit.
@@ -335,28 +339,124 @@ private:
                     breakPage();
                     y = y_;
                 }
-                page()->items.push_back({PageItem::Kind::Text, QRectF(r.left(), y, r.width(), h), line, f, e.align, 0.5});
+                page()->items.push_back({PageItem::Kind::Text, QRectF(r.left(), y, r.width(), h), line, f, e.align, 0.5, {}, 0});
                 y += h;
             }
             return std::max(y, r.top() + (s.isEmpty() ? 0 : 0));
         }
         case Element::Type::Line:
-            page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth});
+            page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0});
             return r.bottom();
         case Element::Type::Box:
-            page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth});
+            page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0});
             return r.bottom();
         case Element::Type::Picture: {
             const QString path = text(e.expression).trimmed();
             if (!path.isEmpty() && QFileInfo(path).isFile())
-                page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5});
+                page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0});
             return r.bottom();
         }
+        case Element::Type::RichText:
+            return putRichText(e, r, flowing);
         case Element::Type::Call:
             if (command_) command_(e.command, pageNo_);
             return origin + e.rect.y();
         }
         return r.bottom();
+    }
+
+    // The rich text of an element laid out to its width (in points); the last
+    // one is kept, as a band is measured before it is placed.
+    std::shared_ptr<QTextDocument> richDocument(const Element &e)
+    {
+        auto v = eval(e.expression);
+        const QByteArray rtf = v ? richtext::findRtf(QByteArray::fromStdString(v->str())) : QByteArray();
+        if (rtf.isEmpty()) return nullptr;
+        if (rich_ && richSource_ == rtf && richWidth_ == e.rect.width()) return rich_;
+        auto doc = std::make_shared<QTextDocument>();
+        doc->documentLayout()->setPaintDevice(pointDevice());
+        doc->setDefaultFont(fontOf(e));
+        if (!richtext::readRtf(rtf, *doc)) return nullptr;
+        doc->setDocumentMargin(0);
+        doc->setTextWidth(e.rect.width());
+        rich_ = doc;
+        richSource_ = rtf;
+        richWidth_ = e.rect.width();
+        return doc;
+    }
+
+    // Rich text in slices of whole lines, page by page; a paragraph that asks
+    // for a new page gets one.
+    double putRichText(const Element &e, const QRectF &r, bool flowing)
+    {
+        std::shared_ptr<QTextDocument> doc = richDocument(e);
+        if (!doc) return r.top();
+        struct Line {
+            double top, bottom;
+            bool breakBefore;
+            QString text;
+        };
+        std::vector<Line> lines;
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QRectF box = layout->blockBoundingRect(b);
+            const bool breakBefore = b != doc->begin() && (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            QTextLayout *tl = b.layout();
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine ln = tl->lineAt(i);
+                QString t = b.text().mid(ln.textStart(), ln.textLength());
+                t.remove(QChar::ObjectReplacementCharacter);
+                lines.push_back({box.top() + ln.y(), box.top() + ln.y() + ln.height(), breakBefore && i == 0, t.trimmed()});
+            }
+        }
+        std::shared_ptr<const QTextDocument> shared = doc;
+        auto slice = [&](double y, double from, double to, std::size_t i, std::size_t j) {
+            QStringList text;
+            for (std::size_t k = i; k < j; ++k) text << lines[k].text;
+            PageItem item{PageItem::Kind::RichText, QRectF(r.left(), y, r.width(), to - from), text.join(QLatin1Char('\n')),
+                          {}, e.align, 0.5, shared, from};
+            page()->items.push_back(std::move(item));
+        };
+        if (!flowing) {
+            std::size_t j = 0;
+            while (j < lines.size() && lines[j].bottom <= r.height() + 0.01) ++j;
+            slice(r.top(), 0, std::min(r.height(), layout->documentSize().height()), 0, j);
+            return r.bottom();
+        }
+        double y = r.top();
+        double from = 0;
+        std::size_t i = 0;
+        while (i < lines.size()) {
+            const double room = bottom_ - y;
+            std::size_t j = i;
+            double end = from;
+            while (j < lines.size()) {
+                if (j > i && lines[j].breakBefore) break;
+                if (lines[j].bottom - from > room + 0.01) break;
+                end = lines[j].bottom;
+                ++j;
+            }
+            if (j == i) {
+                // Not even one line fits: a new page (a line taller than a page is cut).
+                if (y > top_ + 0.01) {
+                    breakPage();
+                    y = y_;
+                    continue;
+                }
+                end = std::min(lines[i].bottom, from + room);
+                j = i + 1;
+            }
+            slice(y, from, end, i, j);
+            y += end - from;
+            from = end;
+            i = j;
+            if (i < lines.size()) {
+                breakPage();
+                y = y_;
+                if (lines[i].breakBefore) from = lines[i].top;
+            }
+        }
+        return y;
     }
 
     // The height a band needs, its stretching fields measured.
@@ -365,9 +465,17 @@ private:
         // Stretching fields grow with their text; one that does not print takes no room.
         double need = b.height;
         for (const Element &e : b.elements) {
-            if (!e.stretch || (e.type != Element::Type::Field && e.type != Element::Type::Text)) continue;
+            if (!e.stretch || (e.type != Element::Type::Field && e.type != Element::Type::Text &&
+                               e.type != Element::Type::RichText))
+                continue;
             if (!when(e.printWhen)) {
                 need -= e.rect.height();
+                continue;
+            }
+            if (e.type == Element::Type::RichText) {
+                const auto doc = richDocument(e);
+                const double h = doc ? doc->documentLayout()->documentSize().height() : 0;
+                need += std::max(0.0, h - e.rect.height());
                 continue;
             }
             const QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
@@ -443,6 +551,9 @@ private:
     std::map<QString, std::unique_ptr<Expr>> exprs_;
     std::map<std::string, double> sums_;
     std::map<std::string, std::int64_t> money_;  // currency sums, in ten-thousandths
+    std::shared_ptr<QTextDocument> rich_;
+    QByteArray richSource_;
+    double richWidth_ = 0;
     double top_ = 0, bottom_ = 0, y_ = 0;
 };
 
