@@ -9,6 +9,7 @@
 
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
+#include "merge/forms/documentpages.h"
 #include "objects/forms/groupingspage.h"
 #include "reports/forms/reportpages.h"
 #include "objects/forms/objectspage.h"
@@ -66,15 +67,15 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
         } else if (i == 5) {
             page = new images::MoreImagesPage(open, "appraisalimages", ui, appraiser, stack_);
         } else if (i == 8) {
-            // The addendum documents come with the merged documents; the addendum pictures are here.
+            // The addendum documents and the addendum pictures.
             auto *tabs = new QTabWidget(stack_);
+            addendumDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Addendum, ui, tabs);
+            tabs->addTab(addendumDocs_, QStringLiteral("Addendum Documents"));
             tabs->addTab(new images::MoreImagesPage(open, "addendumimages", ui, appraiser, tabs), QStringLiteral("Addendum Images"));
-            auto *docs = new QLabel(QStringLiteral("Addendum documents\n\nThis part of the page is not available yet in this "
-                                                   "version of Curavel."),
-                                    tabs);
-            docs->setAlignment(Qt::AlignCenter);
-            tabs->addTab(docs, QStringLiteral("Addendum Documents"));
             page = tabs;
+        } else if (i == 6) {
+            coverDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Cover, ui, stack_);
+            page = coverDocs_;
         } else if (i == 10) {
             page = new reports::ReportSettingsPage(open, ui, stack_);
         } else if (i == 11) {
@@ -126,6 +127,8 @@ void WorkspaceForm::showPage(int index)
     const int was = stack_->currentIndex();
     if (was == 3 && index != 3 && objects_) objects_->saveIfEditing();
     if (was == 2 && index != 2 && groupings_) groupings_->saveAll();
+    if (was == 6 && index != 6 && coverDocs_) coverDocs_->saveAll();
+    if (was == 8 && index != 8 && addendumDocs_) addendumDocs_->saveAll();
     if (index == 3 && was != 3 && objects_) objects_->reload();
     stack_->setCurrentIndex(index);
 }
@@ -135,6 +138,8 @@ void WorkspaceForm::closeEvent(QCloseEvent *e)
     // An object being added or edited is saved, never lost.
     if (objects_) objects_->saveIfEditing();
     if (groupings_) groupings_->saveAll();
+    if (coverDocs_) coverDocs_->saveAll();
+    if (addendumDocs_) addendumDocs_->saveAll();
     QWidget::closeEvent(e);
 }
 

@@ -19,6 +19,9 @@ namespace objects {
 class GroupingsPage;
 class ObjectsPage;
 }
+namespace merge {
+class DocumentsPage;
+}
 
 namespace workspace {
 
@@ -42,6 +45,8 @@ private:
     std::vector<QPushButton *> buttons_;
     objects::GroupingsPage *groupings_ = nullptr;
     objects::ObjectsPage *objects_ = nullptr;
+    merge::DocumentsPage *coverDocs_ = nullptr;
+    merge::DocumentsPage *addendumDocs_ = nullptr;
 };
 
 }  // namespace workspace
