@@ -255,7 +255,7 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
                     .logical("p_index", true).logical("indx_ord", true).logical("use_title", false).logical("use_uspap", false)
                     .logical("use_cov_pg", false).logical("use_summ", false).logical("print_com", true).logical("p_set", true)
                     .logical("p_images", true).logical("p_images_f", false).logical("p_addimg", true).logical("p_gloss", true)
-                    .logical("p_maker", true).replace().ok());
+                    .logical("p_maker", true).logical("p_addendum", false).replace().ok());
     reports::ReportOptions o;
     o.startPages = 2;
     o.endPages = 3;

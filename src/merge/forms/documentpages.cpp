@@ -37,6 +37,29 @@ namespace merge {
 
 namespace {
 
+// The title page as it prints: a page 6.5 inches wide between grey margins.
+class PageEdit : public QTextEdit {
+public:
+    explicit PageEdit(QWidget *parent) : QTextEdit(parent)
+    {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(pageWidth());
+        setStyleSheet(QStringLiteral("QTextEdit { background: rgb(200,200,200); }"));
+        viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        const int side = std::max(0, (width() - pageWidth() - 2 * frameWidth() - 40) / 2);
+        setViewportMargins(side, 0, side, 0);
+        QTextEdit::resizeEvent(e);
+    }
+
+private:
+    int pageWidth() const { return qRound(6.5 * logicalDpiX()) + 20; }
+};
+
 void failed(platform::Ui &ui, const QString &what)
 {
     ui.message({QStringLiteral("%1 could not be saved: the client record is in use or cannot be written.  Try again in a "
@@ -182,16 +205,14 @@ TitlePageEditor::TitlePageEditor(appraisals::OpenAppraisal &open, platform::Ui &
     : QWidget(parent), open_(open), ui_(ui)
 {
     auto *lay = new QVBoxLayout(this);
-    edit_ = new QTextEdit(this);
+    edit_ = new PageEdit(this);
     edit_->setObjectName(QStringLiteral("titlepg"));
     edit_->setAcceptRichText(true);
     edit_->installEventFilter(this);
     QFont base(QStringLiteral("Times New Roman"));
     base.setPointSize(12);
     edit_->document()->setDefaultFont(base);
-    // Lines wrap where they wrap on the printed page (6.5 inches between the margins).
-    edit_->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    edit_->setLineWrapColumnOrWidth(qRound(6.5 * edit_->logicalDpiX()));
+    edit_->document()->setDocumentMargin(10);
 
     auto *bar = new QHBoxLayout;
     bar->setSpacing(3);
