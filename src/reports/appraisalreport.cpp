@@ -326,8 +326,10 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         if (!k.wanted || preview) continue;
         auto t = summary(scratchFolder, k.cursor, *object, k.key);
         if (!t) return t.error();
-        const QString title = *k.titleField ? caption(k.titleField, QStringLiteral("Summary by ") + k.level)
-                                            : QStringLiteral("Summary by ") + k.level;
+        // The subcategory summary has no contents entry.
+        const QString title = *k.titleField                       ? caption(k.titleField, QStringLiteral("Summary by ") + k.level)
+                              : std::string_view(k.key) == "chapter" ? QStringLiteral("Summary Totals by ") + k.level
+                                                                    : QString();
         sections.push_back({title, QString::fromLatin1(k.layout), t->get(), {}});
         summaries.push_back(std::move(*t));
     }
@@ -471,7 +473,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     runner.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
     runner.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));
     runner.setValue("_ti_index", text(caption("ti_index", QStringLiteral("Index"))));
-    runner.setValue("_ti_cha", text(QStringLiteral("Summary by ") + label("chap", QStringLiteral("Chapter"))));
+    runner.setValue("_ti_cha", text(QStringLiteral("Summary Totals by ") + label("chap", QStringLiteral("Chapter"))));
     runner.setValue("_ti_sum", text(caption("ti_sum", QStringLiteral("Summary by ") + label("cat", QStringLiteral("Category")))));
     runner.setValue("_ti_scat", text(QStringLiteral("Summary by ") + label("scat", QStringLiteral("Subcategory"))));
     runner.setValue("_grp_chap", text(label("chap", QStringLiteral("Chapter"))));

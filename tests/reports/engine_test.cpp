@@ -255,7 +255,8 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
                     .logical("p_index", true).logical("indx_ord", true).logical("use_title", false).logical("use_uspap", false)
                     .logical("use_cov_pg", false).logical("use_summ", false).logical("print_com", true).logical("p_set", true)
                     .logical("p_images", true).logical("p_images_f", false).logical("p_addimg", true).logical("p_gloss", true)
-                    .logical("p_maker", true).logical("p_addendum", false).replace().ok());
+                    .logical("p_maker", true).logical("p_addendum", false).logical("print_chap", true)
+                    .logical("print_sub", true).replace().ok());
     reports::ReportOptions o;
     o.startPages = 2;
     o.endPages = 3;
@@ -271,7 +272,8 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     // Contents, value summary, detail, comparables, set details, more and addendum pictures, index.
     QStringList captions;
     for (const auto &c : r->contents) captions << c.first;
-    EXPECT_EQ(captions, (QStringList{"Value Summary", "Appraisal Detail", "Comparables", "Set Details", "Additional Images", "Addendum Images", "Glossary",
+    // The chapter summary is listed under its own words; the subcategory summary is not listed.
+    EXPECT_EQ(captions, (QStringList{"Value Summary", "Summary Totals by Chapter", "Appraisal Detail", "Comparables", "Set Details", "Additional Images", "Addendum Images", "Glossary",
                                    "Artist/Maker", "Index"}));
     for (const auto &[caption, page] : r->contents) {
         const int index = page - 3;
