@@ -153,14 +153,15 @@ Result<std::unique_ptr<Table>> summary(const fs::path &folder, const char *name,
     return t;
 }
 
-// The stored documents lose their trailing blanks and empty lines before a report.
+// The stored documents lose their trailing blanks and empty lines before a
+// report; the bibliography keeps them.
 Status trimDocuments(Table *customer)
 {
     if (!store::onFirstRecord(customer)) return {};
     store::RecordWriter w(*customer);
     bool any = false;
     for (const char *f : {"resources", "addendum1", "addendum2", "privacy", "limit", "addendum3", "uspap", "cert", "scope",
-                          "cover1", "cover2", "cover3", "cover4", "cover5", "biblio"}) {
+                          "cover1", "cover2", "cover3", "cover4", "cover5"}) {
         if (customer->fieldIndex(f) < 0) continue;
         const QString t = store::RecordReader(*customer).text(f).value_or({});
         int n = int(t.size());

@@ -312,7 +312,7 @@ TEST(AppraisalReport, MergedDocumentsAndTheAddendumOrder)
                     .text("privacy", "Privacy for <firstname>.\n\n\n  ").text("privacyt", "Privacy").number("priv_ord", 2)
                     .text("addendum1", "About <lastname>.").text("addendum1t", "Notes").number("add1_ord", 2)
                     .text("limit", "Limits of <totalpages> pages.").text("limitt", "Limiting Conditions").number("limit_ord", 1)
-                    .replace().ok());
+                    .text("biblio", "Books.\n\n").number("biblio_ord", 9).replace().ok());
     reports::ReportOptions o;
     o.date = QDate(2026, 12, 13);
     auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
@@ -323,7 +323,7 @@ TEST(AppraisalReport, MergedDocumentsAndTheAddendumOrder)
         EXPECT_TRUE(r->document.pageText(page - 1).contains(caption)) << caption.toStdString();
     }
     ASSERT_GE(captions.size(), 3);
-    EXPECT_EQ(captions.mid(captions.size() - 3), (QStringList{"Limiting Conditions", "Notes", "Privacy"}));
+    EXPECT_EQ(captions.mid(captions.size() - 4), (QStringList{"Limiting Conditions", "Notes", "Privacy", "Bibliography"}));
     QString all;
     for (int p = 0; p < int(r->document.pages.size()); ++p) all += r->document.pageText(p);
     EXPECT_TRUE(all.contains("Privacy for Margaret."));
@@ -332,6 +332,7 @@ TEST(AppraisalReport, MergedDocumentsAndTheAddendumOrder)
     // The stored text lost its trailing blank lines.
     ASSERT_TRUE(store::goFirstRecord(customer).ok());
     EXPECT_EQ(store::RecordReader(customer).text("privacy").value(), "Privacy for <firstname>.");
+    EXPECT_EQ(store::RecordReader(customer).text("biblio").value(), "Books.\n\n");
 }
 
 // The title page prints first, merged (a client named with RTF's special
