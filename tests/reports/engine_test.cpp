@@ -186,6 +186,61 @@ TEST(ReportEngine, RichTextFlowsOverPagesAndBreaksWhereAsked)
     EXPECT_GT(dark, 100);
 }
 
+// One-to-many: each record is followed by its own related rows (filtered,
+// ordered); labels print side by side in columns.
+TEST(ReportEngine, SubDetailsAndColumns)
+{
+    QTemporaryDir tmp;
+    auto items = table(tmp, 3);
+    const fs::path pp = fs::path(tmp.path().toStdString()) / "parts.dbf";
+    ASSERT_TRUE(xbase::Table::create(pp, *xbase::parseFieldList("owner C(20), line C(20), keep L, ord N(3,0)")).ok());
+    auto parts = xbase::Table::open(pp, xbase::OpenMode::Exclusive);
+    ASSERT_TRUE(parts.ok());
+    auto add = [&](const char *owner, const char *line, bool keep, int ord) {
+        ASSERT_TRUE((*parts)->append({{0, xbase::Value::text(owner)}, {1, xbase::Value::text(line)},
+                                      {2, xbase::Value::logical(keep)}, {3, xbase::Value::number(ord)}})
+                        .ok());
+    };
+    add("Item 3", "lid", true, 2);
+    add("Item 1", "cup", true, 5);
+    add("Item 3", "base", true, 1);
+    add("Item 1", "hidden", false, 1);
+    add("Item 1", "saucer", true, 3);
+    const QString json = QString::fromUtf8(R"json({
+      "detail": {"height": 16, "elements": [{"type": "field", "x": 0, "y": 0, "width": 200, "height": 14, "expression": "name"}]},
+      "subDetails": [{"alias": "parts", "key": "name", "childKey": "owner", "filter": "keep", "order": "STR(ord, 3)",
+        "header": {"height": 14, "elements": [{"type": "text", "x": 10, "y": 0, "width": 100, "height": 14, "text": "Parts:"}]},
+        "detail": {"height": 14, "elements": [{"type": "field", "x": 20, "y": 0, "width": 200, "height": 14, "expression": "line"}]}}]
+    })json");
+    std::vector<reports::ChainEntry> chain{{layout(json), items.get(), {}, true, false}};
+    reports::Runner runner;
+    xbase::Table *partsTable = parts->get();
+    runner.setAliases([partsTable](std::string_view alias) { return alias == "parts" ? partsTable : nullptr; });
+    auto doc = runner.run(chain);
+    ASSERT_TRUE(doc.ok()) << doc.error().text();
+    EXPECT_EQ(doc->pageText(0), "Item 1\nParts:\nsaucer\ncup\nItem 2\nItem 3\nParts:\nbase\nlid\n");
+    EXPECT_TRUE(runner.problems().isEmpty()) << runner.problems().join("; ").toStdString();
+
+    // Three to a row: 7 labels make three rows; the fourth starts the second row at the left.
+    QTemporaryDir other;
+    auto seven = table(other, 0);
+    for (int i = 1; i <= 7; ++i)
+        ASSERT_TRUE(seven->append({{0, xbase::Value::text(store::encodeText(QStringLiteral("Label %1").arg(i)))}}).ok());
+    const QString labels = QString::fromUtf8(R"json({"columns": 3,
+      "detail": {"height": 72, "elements": [{"type": "field", "x": 0, "y": 0, "width": 160, "height": 14, "expression": "name"}]}})json");
+    std::vector<reports::ChainEntry> sheet{{layout(labels), seven.get(), {}, true, false}};
+    doc = runner.run(sheet);
+    ASSERT_TRUE(doc.ok());
+    const auto &its = doc->pages[0].items;
+    ASSERT_EQ(its.size(), 7u);
+    EXPECT_DOUBLE_EQ(its[0].rect.top(), its[2].rect.top());
+    EXPECT_GT(its[1].rect.left(), its[0].rect.left());
+    EXPECT_GT(its[2].rect.left(), its[1].rect.left());
+    EXPECT_DOUBLE_EQ(its[3].rect.left(), its[0].rect.left());
+    EXPECT_DOUBLE_EQ(its[3].rect.top(), its[0].rect.top() + 72);
+    EXPECT_DOUBLE_EQ(its[6].rect.top(), its[0].rect.top() + 144);
+}
+
 TEST(ReportEngine, OnlyTheFiveCommandsMayBeCalled)
 {
     auto refused = reports::parseLayout(R"({"detail": {"height": 10, "elements": [{"type": "call", "command": "ERASE"}]}})", "bad");

@@ -127,6 +127,31 @@ Result<Layout> parseLayout(const QByteArray &json, const QString &name)
         group.footer = *f;
         l.groups.push_back(group);
     }
+    for (const QJsonValue &sv : o.value("subDetails").toArray()) {
+        const QJsonObject so = sv.toObject();
+        SubDetail sub;
+        sub.alias = so.value("alias").toString().trimmed().toLower();
+        sub.key = so.value("key").toString();
+        sub.childKey = so.value("childKey").toString(sub.key);
+        sub.filter = so.value("filter").toString();
+        sub.order = so.value("order").toString();
+        if (sub.alias.isEmpty() || sub.key.trimmed().isEmpty())
+            return refused(name, QStringLiteral("a sub-detail needs an alias and a key"));
+        auto h = bandOf(so.value("header"), name);
+        if (!h) return h.error();
+        auto d = bandOf(so.value("detail"), name);
+        if (!d) return d.error();
+        auto f = bandOf(so.value("footer"), name);
+        if (!f) return f.error();
+        sub.header = *h;
+        sub.detail = *d;
+        sub.footer = *f;
+        l.subDetails.push_back(sub);
+    }
+    l.columns = std::max(1, o.value("columns").toInt(1));
+    l.columnWidth = o.value("columnWidth").toDouble(0);
+    if (l.columns > 1 && l.columnWidth <= 0)
+        l.columnWidth = (l.pageSize.width() - l.margins[0] - l.margins[2]) / l.columns;
     for (const QJsonValue &vv : o.value("variables").toArray()) {
         const QJsonObject v = vv.toObject();
         l.variables.push_back({v.value("name").toString(), v.value("expression").toString(),

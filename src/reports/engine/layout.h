@@ -8,6 +8,10 @@
 //   "title": BAND, "pageHeader": BAND, "pageFooter": BAND,
 //   "groups": [{"expression": "chapter", "header": BAND, "footer": BAND}],
 //   "detail": BAND, "summary": BAND,
+//   "columns": 1, "columnWidth": 0,   (detail bands side by side, as on label sheets)
+//   "subDetails": [{"alias": "objectset", "key": "serialno", "childKey": "serialno",
+//                   "filter": "EXPR", "order": "EXPR",
+//                   "header": BAND, "detail": BAND, "footer": BAND}],
 //   "variables": [{"name": "total", "expression": "value", "kind": "sum"}]
 // }
 // BAND: {"height": 20, "printWhen": "EXPR", "elements": [ELEMENT, ...]}
@@ -66,6 +70,17 @@ struct Group {
     bool newPage = false;
 };
 
+// The rows of another open table that belong to the current record (a
+// one-to-many relation), printed after its detail band: those whose childKey
+// equals the record's key, passing the filter, in the order of `order` (else
+// the table's own).
+struct SubDetail {
+    QString alias;
+    QString key, childKey;
+    QString filter, order;
+    Band header, detail, footer;
+};
+
 struct Variable {
     QString name;
     QString expression;
@@ -79,7 +94,10 @@ struct Layout {
     QFont font;
     Band title, pageHeader, pageFooter, detail, summary;
     std::vector<Group> groups;
+    std::vector<SubDetail> subDetails;
     std::vector<Variable> variables;
+    int columns = 1;
+    double columnWidth = 0;
 };
 
 // Parses a layout; a command outside the allowed five, an unknown element type

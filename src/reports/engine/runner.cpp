@@ -128,6 +128,7 @@ public:
                     }
                     groupValues[g] = v;
                 }
+                if (changedFrom < l_.groups.size()) endColumns();
                 for (std::size_t g = changedFrom; g < l_.groups.size(); ++g) {
                     if (l_.groups[g].newPage && !first) {
                         finishPage();
@@ -137,7 +138,8 @@ public:
                 }
                 first = false;
                 accumulate();
-                place(l_.detail);
+                placeDetail();
+                XB_TRY(placeSubDetails());
                 // Footers: look at the next record's group values.
                 const std::uint32_t here = t_.recno();
                 XB_TRY(t_.skip(1));
@@ -152,15 +154,101 @@ public:
                         closeFrom = g;
                         break;
                     }
+                if (closeFrom < l_.groups.size()) endColumns();
                 for (std::size_t g = l_.groups.size(); g-- > closeFrom;)
                     if (l_.groups[g].footer.present) place(l_.groups[g].footer);
                 XB_TRY(t_.skip(1));
             }
+            endColumns();
         }
         (void)any;
         if (l_.summary.present) {
             if (&t_ != &dual() && !t_.eof()) (void)t_.goBottom();
             place(l_.summary);
+        }
+        return {};
+    }
+
+    // The detail band; with several columns, side by side, a row at a time.
+    void placeDetail()
+    {
+        if (l_.columns <= 1) {
+            place(l_.detail);
+            return;
+        }
+        if (column_ == 0) {
+            if (!when(l_.detail.printWhen)) return;
+            const double need = measure(l_.detail);
+            if (y_ + need > bottom_ + 0.01 && y_ > top_ + 0.01) breakPage();
+            rowTop_ = rowBottom_ = y_;
+        }
+        y_ = rowTop_;
+        xOffset_ = column_ * l_.columnWidth;
+        const int pagesBefore = int(doc_.pages.size());
+        place(l_.detail);
+        xOffset_ = 0;
+        if (int(doc_.pages.size()) != pagesBefore) {
+            // A band taller than the room left started a page: the row goes on from there.
+            rowTop_ = top_;
+            rowBottom_ = y_;
+        }
+        rowBottom_ = std::max(rowBottom_, y_);
+        if (++column_ == l_.columns) endColumns();
+        else y_ = rowTop_;
+    }
+
+    void endColumns()
+    {
+        if (l_.columns <= 1 || column_ == 0) return;
+        column_ = 0;
+        y_ = rowBottom_;
+        doc_.pageLastY = y_;
+    }
+
+    // The related rows of the current record, each sub-detail in turn.
+    Status placeSubDetails()
+    {
+        if (l_.subDetails.empty()) return {};
+        childRows_.resize(l_.subDetails.size());
+        childRowsBuilt_.resize(l_.subDetails.size(), false);
+        for (std::size_t i = 0; i < l_.subDetails.size(); ++i) {
+            const SubDetail &sub = l_.subDetails[i];
+            Table *child = aliases_ ? aliases_(sub.alias.toStdString()) : nullptr;
+            if (!child) {
+                if (!childRowsBuilt_[i]) problems_ << QStringLiteral("%1: the table %2 is not open").arg(l_.name, sub.alias);
+                childRowsBuilt_[i] = true;
+                continue;
+            }
+            if (!childRowsBuilt_[i]) {
+                // One walk over the child: its rows by key, in the wanted order.
+                childRowsBuilt_[i] = true;
+                std::map<QString, std::vector<std::pair<QString, std::uint32_t>>> rows;
+                cur_ = child;
+                XB_TRY(child->goTop());
+                while (!child->eof()) {
+                    if (when(sub.filter))
+                        rows[text(sub.childKey).trimmed()].emplace_back(sub.order.isEmpty() ? QString() : text(sub.order),
+                                                                         child->recno());
+                    XB_TRY(child->skip(1));
+                }
+                cur_ = &t_;
+                for (auto &[key, list] : rows) {
+                    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+                    auto &out = childRows_[i][key];
+                    for (const auto &r : list) out.push_back(r.second);
+                }
+            }
+            const auto found = childRows_[i].find(text(sub.key).trimmed());
+            if (found == childRows_[i].end() || found->second.empty()) continue;
+            cur_ = child;
+            XB_TRY(child->go(found->second.front()));
+            if (sub.header.present) place(sub.header);
+            for (const std::uint32_t recno : found->second) {
+                XB_TRY(child->go(recno));
+                place(sub.detail);
+            }
+            if (sub.footer.present) place(sub.footer);
+            cur_ = &t_;
         }
         return {};
     }
@@ -204,16 +292,17 @@ private:
 
     Expr *expr(const QString &text)
     {
-        auto it = exprs_.find(text);
+        const auto key = std::make_pair(static_cast<const void *>(cur_), text);
+        auto it = exprs_.find(key);
         if (it != exprs_.end()) return it->second.get();
         std::unique_ptr<Expr> e;
-        auto parsed = Expr::parse(store::encodeText(text), t_, aliases_);
+        auto parsed = Expr::parse(store::encodeText(text), *cur_, aliases_);
         if (!parsed) {
             problems_ << QStringLiteral("%1: %2 (%3)").arg(l_.name, QString::fromStdString(parsed.error().text()), text);
         } else {
             e = std::make_unique<Expr>(std::move(*parsed));
         }
-        return (exprs_[text] = std::move(e)).get();
+        return (exprs_[key] = std::move(e)).get();
     }
 
     void setParams(Expr &e)
@@ -234,7 +323,7 @@ private:
         Expr *e = expr(text);
         if (!e) return std::nullopt;
         setParams(*e);
-        auto v = e->eval(t_);
+        auto v = e->eval(*cur_);
         if (!v) {
             problems_ << QStringLiteral("%1: %2").arg(l_.name, QString::fromStdString(v.error().text()));
             return std::nullopt;
@@ -322,7 +411,7 @@ private:
     double put(const Element &e, double origin, bool flowing)
     {
         if (!when(e.printWhen)) return origin + e.rect.y();
-        QRectF r = e.rect.translated(l_.margins[0], origin);
+        QRectF r = e.rect.translated(l_.margins[0] + xOffset_, origin);
         switch (e.type) {
         case Element::Type::Text:
         case Element::Type::Field: {
@@ -548,7 +637,14 @@ private:
     const xbase::AliasResolver &aliases_;
     std::function<void(const QString &, int)> &command_;
     QStringList &problems_;
-    std::map<QString, std::unique_ptr<Expr>> exprs_;
+    std::map<std::pair<const void *, QString>, std::unique_ptr<Expr>> exprs_;
+    Table *cur_ = &t_;  // the table expressions are read against (a sub-detail's rows while they print)
+    // Sub-details: each one's rows by key, found once per entry.
+    std::vector<std::map<QString, std::vector<std::uint32_t>>> childRows_;
+    std::vector<bool> childRowsBuilt_;
+    // Detail bands side by side.
+    int column_ = 0;
+    double xOffset_ = 0, rowTop_ = 0, rowBottom_ = 0;
     std::map<std::string, double> sums_;
     std::map<std::string, std::int64_t> money_;  // currency sums, in ten-thousandths
     std::shared_ptr<QTextDocument> rich_;
