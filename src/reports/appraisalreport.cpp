@@ -470,6 +470,12 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     runner.setValue("_usenumber", Value::logical(own));
     runner.setValue("_useitems", Value::logical(flag("p_itm_obj")));
     runner.setValue("_valtype", text(valueType.isEmpty() ? QStringLiteral("Value") : valueType));
+    // The other valuations: their captions and whether they print.
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        runner.setValue("_use_val" + n, Value::logical(flag(("use_val" + n).c_str())));
+        runner.setValue("_val" + n + "caption", text(trimmed(prefs, ("val" + n).c_str())));
+    }
     runner.setValue("_ti_toc", text(QStringLiteral("Table of Contents")));
     runner.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
     runner.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));

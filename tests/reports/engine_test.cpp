@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -435,4 +436,52 @@ TEST(AppraisalReport, TitlePageAndDocumentPreviews)
     EXPECT_TRUE(all.contains("Limits for Ellison."));
     EXPECT_FALSE(all.contains("Appraisal for"));
     EXPECT_FALSE(all.contains("Value Summary"));
+}
+
+// Every report format has its layouts: the report runs without a problem in
+// each, every object is printed and indexed, and the formats that carry sets
+// and comparables inside the detail print them there.
+TEST(AppraisalReport, EveryFormatPrintsEveryObject)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    xbase::Table &prefs = *open.table("preferences");
+    const QByteArray shots = qgetenv("CURAVEL_SHOTS");
+    for (const char *format : {"Use Report Format B", "Use Report Format C", "Use Report Format D", "Use Report Format E",
+                               "Use Report Format F", "Use Report Format G", "Use Report Format H", "Vehicle Appraisal",
+                               "Aircraft Appraisal", "Condensed (Table)"}) {
+        for (bool images : {true, false}) {
+            for (bool onePerPage : {true, false}) {
+                SCOPED_TRACE(std::string(format) + (images ? " images" : "") + (onePerPage ? " one" : " cont"));
+                ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+                ASSERT_TRUE(store::RecordWriter(prefs).text("report_f", format).logical("p_newpage", onePerPage)
+                                .logical("use_title", false).logical("use_toc", false).logical("use_uspap", false)
+                                .logical("use_cov_pg", false).logical("use_valsum", false).logical("use_summ", false)
+                                .logical("print_det", true).logical("print_com", true).logical("p_set", true)
+                                .logical("p_images", false).logical("p_addendum", false).logical("p_index", true)
+                                .replace().ok());
+                reports::ReportOptions o;
+                o.images = images;
+                o.date = QDate(2026, 12, 13);
+                auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+                ASSERT_TRUE(r.ok()) << r.error().text();
+                EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+                QString all;
+                for (int p = 0; p < int(r->document.pages.size()); ++p) all += r->document.pageText(p);
+                for (const char *name : {"Harbor at Dusk", "Cathedral Steps"}) EXPECT_TRUE(all.contains(name)) << name;
+                const QString f = QString::fromLatin1(format);
+                const bool inside = images && (f.endsWith(" E") || f.endsWith(" F") || f.endsWith(" G"));
+                const bool insideAlways = f.endsWith(" F") || f.endsWith(" G") || f.endsWith(" E");
+                // Sets and comparables print inside the detail, or as their own sections.
+                EXPECT_EQ(r->contents.size(), inside ? 2u : 4u);  // detail, [comparables, set details,] index
+                if (insideAlways) {
+                    EXPECT_TRUE(all.contains("Comparables"));
+                }
+                if (!shots.isEmpty() && onePerPage)
+                    r->document.image(0, 1.0).save(QDir(QString::fromLocal8Bit(shots))
+                                                       .filePath(QStringLiteral("format-%1%2.png")
+                                                                     .arg(f.right(1), images ? "-image" : "")));
+            }
+        }
+    }
 }
