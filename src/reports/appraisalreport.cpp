@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -174,6 +175,32 @@ Status trimDocuments(Table *customer)
     return any ? w.replace() : Status{};
 }
 
+// The signature printed under the transmittal and the certification: the
+// appraisal's appraiser's (multi-user) or the company's; the missing-signature
+// picture when none is stored or its file is gone.
+QString signaturePath(appraisals::OpenAppraisal &open, bool multiUser)
+{
+    QString sig;
+    if (multiUser) {
+        const QString who = store::firstRecordText(open.table("preferences"), "appraiser").trimmed().toUpper();
+        Table *people = open.table("appraiserinfo");
+        if (people && !who.isEmpty() && people->goTop()) {
+            while (!people->eof()) {
+                store::RecordReader r(*people);
+                if (r.text("name").value_or({}).trimmed().toUpper() == who) {
+                    sig = r.text("sig").value_or({}).trimmed();
+                    break;
+                }
+                if (!people->skip(1)) break;
+            }
+        }
+    } else {
+        sig = store::firstRecordText(open.table("company"), "sig").trimmed();
+    }
+    if (!sig.isEmpty() && QFileInfo(sig).isFile()) return sig;
+    return QString::fromStdString((open.root / "sharedfiles" / "sigmissing.jpg").string());
+}
+
 struct Document_ {
     QString title;
     QString text;
@@ -246,12 +273,15 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         }
         return *mergeValues;
     };
+    // The electronic signature goes under the transmittal and the certification when asked for.
+    const QString signature = flag("use_certs") ? signaturePath(open, mergeContext.multiUser) : QString();
     auto document = [&](const QString &title, const char *textField) -> Status {
         const QString body = store::onFirstRecord(customer) ? store::RecordReader(*customer).text(textField).value_or({}) : QString();
         if (body.trimmed().isEmpty()) return {};
-        auto t = scratch(scratchFolder, (std::string("doc_") + textField).c_str(), "title C(85), body M", {});
+        auto t = scratch(scratchFolder, (std::string("doc_") + textField).c_str(), "title C(85), body M, sig C(254)", {});
         if (!t) return t.error();
-        XB_TRY((*t)->append({}));
+        const bool signs = std::string_view(textField) == "uspap" || std::string_view(textField) == "cert";
+        XB_TRY(store::RecordWriter(**t).text("sig", signs ? signature : QString()).append());
         Table *doc = t->get();
         sections.push_back({title, QStringLiteral("document"), doc,
                             [doc, title, body, &currentValues] {
@@ -296,6 +326,16 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         XB_TRY(document(caption("ti_uspap", QStringLiteral("Letter of Transmittal")), "uspap"));
     if (wanted("use_uspap", DocumentPreview::Certification))
         XB_TRY(document(caption("ti_cert", QStringLiteral("Certification")), "cert"));
+    // The additional appraisers' names and signature pictures.
+    std::unique_ptr<Table> signers;
+    if (!preview && flag("p_addsig") && !trimmed(prefs, "apprsig1").isEmpty()) {
+        auto rows = copyRows(scratchFolder, "addsig", prefs, {"apprsig1", "apprsig2", "apprsig3", "sig1", "sig2", "sig3"}, {}, {});
+        if (!rows) return rows.error();
+        if (*rows) {
+            sections.push_back({{}, QStringLiteral("additional-appraisers"), rows->get(), {}});
+            signers = std::move(*rows);
+        }
+    }
     if (wanted("use_cov_pg", DocumentPreview::Covers)) {
         XB_TRY(document(customerText("scopet", QStringLiteral("Scope of Work")), "scope"));
         for (int i = 1; i <= 5; ++i) {
@@ -345,18 +385,6 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         }
         sections.push_back({caption("ti_det", QStringLiteral("Appraisal Detail")), use, object,
                             [object, objectOrder] { (void)object->setOrder(objectOrder); }});
-    }
-    // Sections this version cannot print yet are said, not silently dropped.
-    {
-        QStringList later;
-        const std::vector<std::pair<const char *, const char *>> notYet = {
-            {"p_addsig", "additional appraisers"}};
-        for (const auto &[field, name] : notYet)
-            if (!preview && flag(field)) later << QString::fromLatin1(name);
-        if (!later.isEmpty())
-            result.problems << QStringLiteral("These sections are not available yet in this version of Curavel and were left "
-                                              "out: %1.")
-                                   .arg(later.join(QStringLiteral(", ")));
     }
     // Comparables, set details and the appraisal's and addendum pictures, each in the report's order.
     const QString format = trimmed(prefs, "report_f");

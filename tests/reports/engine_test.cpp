@@ -485,3 +485,52 @@ TEST(AppraisalReport, EveryFormatPrintsEveryObject)
         }
     }
 }
+
+// Signatures: the company's under the transmittal and the certification (the
+// missing-signature picture when its file is gone), and the additional
+// appraisers' section after the certification, without a contents entry.
+TEST(AppraisalReport, SignaturesAndAdditionalAppraisers)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    const QString sig = QString::fromStdString((root / "sig.png").string());
+    QImage(468, 60, QImage::Format_RGB32).save(sig);
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_title", false).logical("use_toc", true).logical("use_uspap", true)
+                    .logical("use_certs", true).logical("p_addsig", true).text("apprsig1", "Lee Park").text("sig1", sig)
+                    .text("apprsig2", "Dana Cruz").logical("use_cov_pg", true).logical("print_det", false)
+                    .logical("use_valsum", false).logical("use_summ", false).replace().ok());
+    ASSERT_TRUE(store::goFirstRecord(*open.table("company")).ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("company")).text("sig", sig).replace().ok());
+    reports::ReportOptions o;
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    auto pictureOn = [&](int page, const QString &path) {
+        for (const auto &it : r->document.pages[std::size_t(page)].items)
+            if (it.kind == reports::PageItem::Kind::Picture && it.text == path) return true;
+        return false;
+    };
+    int additional = -1, cert = -1, cover = -1;
+    for (const auto &[caption, page] : r->contents) {
+        if (caption == "Certification") cert = page - 1;
+        if (caption == "Cover Letter") cover = page - 1;
+        EXPECT_NE(caption, "Additional Appraisers");
+    }
+    for (int p = 0; p < int(r->document.pages.size()); ++p)
+        if (r->document.pageText(p).contains("Additional Appraisers")) additional = p;
+    ASSERT_GE(cert, 0);
+    EXPECT_TRUE(pictureOn(cert, sig));
+    EXPECT_GT(additional, cert);
+    EXPECT_LT(additional, cover);
+    EXPECT_TRUE(r->document.pageText(additional).contains("Lee Park"));
+    EXPECT_TRUE(r->document.pageText(additional).contains("Dana Cruz"));
+    EXPECT_TRUE(pictureOn(additional, sig));
+
+    // A signature file that is gone prints the missing-signature picture.
+    QFile::remove(sig);
+    r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(pictureOn(cert, QString::fromStdString((root / "sharedfiles" / "sigmissing.jpg").string())));
+}

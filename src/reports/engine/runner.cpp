@@ -161,9 +161,9 @@ public:
             }
             endColumns();
         }
-        (void)any;
         if (l_.summary.present) {
-            if (&t_ != &dual() && !t_.eof()) (void)t_.goBottom();
+            // The summary reads the last record.
+            if (&t_ != &dual() && any) (void)t_.goBottom();
             place(l_.summary);
         }
         return {};
