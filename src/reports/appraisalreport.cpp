@@ -346,9 +346,29 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     }
     const bool own = flag("use_number");
     const std::string objectOrder = flag("use_sort") ? "sort_key" : own ? "id_own" : "id";
-    if (!preview && flag("use_valsum"))
+    std::unique_ptr<Table> byChapter;
+    if (!preview && flag("use_valsum") && flag("use_chap")) {
+        // By chapter: the objects in report order, each chapter together where it first appears.
+        XB_TRY(object->setOrder(objectOrder));
+        std::map<QString, qint64> firstSeen;
+        XB_TRY(object->goTop());
+        while (!object->eof()) {
+            firstSeen.emplace(store::RecordReader(*object).text("chapter").value_or({}).trimmed(), qint64(firstSeen.size()));
+            XB_TRY(object->skip(1));
+        }
+        auto rows = copyRows(scratchFolder, "valsumchapter", object,
+                             {"id", "id_own", "idxentry", "type", "chapter", "quantity", "value", "val1", "val2", "val3", "val4"},
+                             {}, [&firstSeen](Table &t) {
+                                 return padded(firstSeen[store::RecordReader(t).text("chapter").value_or({}).trimmed()]);
+                             });
+        if (!rows) return rows.error();
+        sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")), QStringLiteral("value_summary_chapter"),
+                            rows->get(), {}});
+        byChapter = std::move(*rows);
+    } else if (!preview && flag("use_valsum")) {
         sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")), QStringLiteral("value_summary"), object,
                             [object, objectOrder] { (void)object->setOrder(objectOrder); }});
+    }
     // Value totals by chapter, category and subcategory, for the levels in use.
     std::vector<std::unique_ptr<Table>> summaries;
     auto label = [&](const char *field, const QString &fallback) {
@@ -426,10 +446,9 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                padded(t.recno());
     };
     const std::vector<std::string> imageFields = {"id", "image_loc", "caption", "obj_link", "obj_linksn", "obj_link_o"};
-    if (!preview && flag("p_images") && flag("p_images_f"))
-        result.problems << QStringLiteral("More images nine to a page are not available yet; they print two to a page.");
     XB_TRY(add(flag("p_images"), "appraisalimages", "imagereport", imageFields, {}, imageKey,
-               caption("ti_img", QStringLiteral("Additional Images")), QStringLiteral("image-summary")));
+               caption("ti_img", QStringLiteral("Additional Images")),
+               flag("p_images_f") ? QStringLiteral("image-summary1") : QStringLiteral("image-summary")));
     XB_TRY(add(flag("p_addimg"), "addendumimages", "addendumimagereport", imageFields, {}, imageKey,
                caption("ti_addimg", QStringLiteral("Addendum Images")), QStringLiteral("addendum-images")));
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -533,4 +534,56 @@ TEST(AppraisalReport, SignaturesAndAdditionalAppraisers)
     r = reports::runAppraisalReport(open, root / "reports", o, ui);
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(pictureOn(cert, QString::fromStdString((root / "sharedfiles" / "sigmissing.jpg").string())));
+}
+
+// More images nine to a page (three by three), and the value summary with a
+// total under each chapter.
+TEST(AppraisalReport, NineImagesToAPageAndChapterTotals)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    xbase::Table &images = *open.table("appraisalimages");
+    // Enough pictures for two pages.
+    ASSERT_TRUE(images.goTop().ok());
+    const QString path = store::RecordReader(images).text("image_loc").value();
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(store::RecordWriter(images).text("image_loc", path).text("caption", QStringLiteral("Extra %1").arg(i)).append().ok());
+    const int count = int(images.recordCount());
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_title", false).logical("use_toc", false).logical("use_uspap", false)
+                    .logical("use_cov_pg", false).logical("use_valsum", true).logical("use_chap", true).logical("print_det", false)
+                    .logical("use_summ", false).logical("print_com", false).logical("p_set", false).logical("p_addendum", false)
+                    .logical("p_index", false).logical("p_images", true).logical("p_images_f", true).replace().ok());
+    reports::ReportOptions o;
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    int pictures = 0, fullPages = 0;
+    for (const auto &page : r->document.pages) {
+        int here = 0;
+        for (const auto &it : page.items) here += it.kind == reports::PageItem::Kind::Picture;
+        EXPECT_LE(here, 9);
+        fullPages += here == 9;
+        pictures += here;
+    }
+    EXPECT_EQ(pictures, count);
+    EXPECT_GE(fullPages, 1);
+    // Each chapter's total is the sum of its objects' values.
+    QString summary = r->document.pageText(0);
+    std::map<QString, std::int64_t> byChapter;
+    xbase::Table &object = *open.table("object");
+    ASSERT_TRUE(object.goTop().ok());
+    while (!object.eof()) {
+        store::RecordReader rr(object);
+        byChapter[rr.text("chapter").value().trimmed()] += rr.money("value").value().raw();
+        ASSERT_TRUE(object.skip(1).ok());
+    }
+    ASSERT_GE(byChapter.size(), 2u);
+    for (const auto &[chapter, raw] : byChapter) {
+        if (chapter.isEmpty()) continue;
+        const QString total = QLocale(QLocale::English).toString(double(raw) / 10000.0, 'f', 2);
+        EXPECT_TRUE(summary.contains(QStringLiteral("Total %1\n$%2").arg(chapter, total))) << chapter.toStdString() << "\n"
+                                                                                           << summary.toStdString();
+    }
 }

@@ -155,7 +155,8 @@ Result<Layout> parseLayout(const QByteArray &json, const QString &name)
     for (const QJsonValue &vv : o.value("variables").toArray()) {
         const QJsonObject v = vv.toObject();
         l.variables.push_back({v.value("name").toString(), v.value("expression").toString(),
-                               v.value("kind").toString() == QLatin1String("count") ? Variable::Kind::Count : Variable::Kind::Sum});
+                               v.value("kind").toString() == QLatin1String("count") ? Variable::Kind::Count : Variable::Kind::Sum,
+                               v.value("resetOn").toString()});
     }
     return l;
 }

@@ -12,7 +12,7 @@
 //   "subDetails": [{"alias": "objectset", "key": "serialno", "childKey": "serialno",
 //                   "filter": "EXPR", "order": "EXPR",
 //                   "header": BAND, "detail": BAND, "footer": BAND}],
-//   "variables": [{"name": "total", "expression": "value", "kind": "sum"}]
+//   "variables": [{"name": "total", "expression": "value", "kind": "sum", "resetOn": "chapter"}]
 // }
 // BAND: {"height": 20, "printWhen": "EXPR", "elements": [ELEMENT, ...]}
 // ELEMENT: {"type": "text" | "field" | "line" | "box" | "picture" | "richtext" | "call",
@@ -85,6 +85,7 @@ struct Variable {
     QString name;
     QString expression;
     enum class Kind { Sum, Count } kind = Kind::Sum;
+    QString resetOn;  // a group's expression: starts again at each of its groups
 };
 
 struct Layout {

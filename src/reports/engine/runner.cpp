@@ -134,6 +134,12 @@ public:
                         finishPage();
                         startPage();
                     }
+                    // Group totals start again.
+                    for (const Variable &var : l_.variables)
+                        if (!var.resetOn.isEmpty() && var.resetOn == l_.groups[g].expression) {
+                            sums_.erase(var.name.toStdString());
+                            money_.erase(var.name.toStdString());
+                        }
                     if (l_.groups[g].header.present) place(l_.groups[g].header);
                 }
                 first = false;
