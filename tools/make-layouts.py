@@ -312,3 +312,211 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+
+# ---- the layouts built into the program (src/reports/builtin/, compiled in)
+
+BUILTIN = os.path.join(os.path.dirname(__file__), "..", "src", "reports", "builtin")
+BW = 540  # 7.5 inches
+
+
+def arial(size=10, bold=False, italic=False):
+    return {"family": "Arial", "size": size, "bold": bold, "italic": italic}
+
+
+def afield(x, y, w, h, expr, size=10, bold=False, italic=False, align="left", stretch=False, when=None, template=None):
+    e = field(x, y, w, h, expr, size, bold, italic, align, stretch, when, template)
+    e["font"] = arial(size, bold, italic)
+    return e
+
+
+def atext(x, y, w, h, t, size=10, bold=False, italic=False, align="left"):
+    e = text(x, y, w, h, t, size, bold, italic, align)
+    e["font"] = arial(size, bold, italic)
+    return e
+
+
+def ruled_title(title_expr, size, extra=(), height=None):
+    """Two thin rules, the bold title, the print date in italics, two more rules."""
+    els = [line(0, 0, BW, 0.5), line(0, 3, BW, 0.5),
+           afield(0, 8, BW - 140, size + 6, title_expr, size, True),
+           afield(BW - 140, 10, 140, 14, "DTOC(DATE())", 9, italic=True, align="right")]
+    y = 8 + size + 10
+    for e in extra:
+        e = dict(e)
+        e["y"] = y
+        els.append(e)
+        y += e["height"]
+    els += [line(0, y + 2, BW, 0.5), line(0, y + 5, BW, 0.5)]
+    return {"height": height or (y + 10), "elements": els}
+
+
+def page_no_footer():
+    return {"height": 18, "elements": [afield(0, 4, 200, 14, "'Page ' + LTRIM(STR(?_pageno))", 9, italic=True)]}
+
+
+def builtin_page(font_family="Arial"):
+    return {"page": {"size": "Letter", "orientation": "portrait", "margins": [36, 36, 36, 36]},
+            "font": {"family": font_family, "size": 10}}
+
+
+def verify_layout():
+    d = builtin_page()
+    d["title"] = ruled_title("'Appraisal Verification Report'", 16, [
+        afield(0, 0, BW, 16, "'For ' + ?_folder + ' Appraisal'", 11),
+        afield(0, 0, BW, 16, "'This report lists all objects that may have a potential of missing data that could "
+                             "affect the appraisal report.'", 9, italic=True, stretch=True)])
+    d["pageHeader"] = {"height": 24, "elements": [
+        line(0, 0, BW, 0.5), atext(0, 5, 100, 14, "Object ID", 10, True),
+        atext(110, 5, 430, 14, "Verification Message", 10, True), line(0, 21, BW, 0.5)]}
+    d["detail"] = {"height": 16, "elements": [
+        afield(0, 1, 100, 14, "IIF(?_usenumber, ALLTRIM(id_own), LTRIM(STR(id)))"),
+        afield(110, 1, 430, 14, "error", stretch=True)]}
+    d["pageFooter"] = page_no_footer()
+    return d
+
+
+def todo_layout():
+    d = builtin_page()
+    d["title"] = ruled_title("'TO DO REPORT'", 14)
+    rows = [("Name:", "todoname"), ("Owner:", "owner"), ("Due Date:", "date"), ("Status:", "status")]
+    els, y = [], 4
+    for cap, f in rows:
+        els += [atext(0, y, 80, 14, cap, 10, True, align="right"), afield(86, y, 454, 14, f)]
+        y += 16
+    els += [atext(0, y, 80, 14, "Todo:", 10, True, align="right"), afield(86, y, 454, 14, "todo", stretch=True),
+            line(0, y + 20, BW, 0.5)]
+    d["detail"] = {"height": y + 24, "elements": els}
+    d["pageFooter"] = page_no_footer()
+    return d
+
+
+def stats_layout():
+    d = builtin_page()
+    d["title"] = {"height": 34, "elements": [
+        afield(0, 4, BW - 140, 18, "'Counts by Appraiser - ' + ?_folder", 13, True),
+        afield(BW - 140, 6, 140, 14, "DTOC(DATE())", 9, italic=True, align="right")]}
+    d["pageHeader"] = {"height": 24, "elements": [
+        atext(0, 4, 260, 14, "Appraiser", 10, True), atext(270, 4, 130, 14, "# of Objects Assigned", 10, True, align="right"),
+        atext(410, 4, 130, 14, "# of Objects Complete", 10, True, align="right"), line(0, 21, BW, 0.5)]}
+    d["detail"] = {"height": 20, "elements": [
+        afield(0, 2, 260, 16, "IIF(EMPTY(appraiser), 'Not Assigned', appraiser)", 12, True),
+        afield(270, 2, 130, 16, "count", align="right", template="99999999"),
+        afield(410, 2, 130, 16, "complete", align="right", template="999999")]}
+    d["variables"] = [{"name": "counts", "expression": "count", "kind": "sum"},
+                      {"name": "completes", "expression": "complete", "kind": "sum"}]
+    d["summary"] = {"height": 28, "elements": [
+        line(0, 2, BW, 0.5), atext(0, 8, 260, 16, "Totals:", 12, True),
+        afield(270, 8, 130, 16, "?counts", align="right", template="99999999"),
+        afield(410, 8, 130, 16, "?completes", align="right", template="999999")]}
+    d["pageFooter"] = page_no_footer()
+    return d
+
+
+def images_header():
+    return {"height": 112, "elements": [
+        picture(0, 0, BW, 44, "?_banner"),
+        field(0, 46, BW, 20, "?_imagestitle", 16, True),
+        field(0, 66, BW, 14, "'Prepared for ' + ?_client", 9, italic=True, when="?_prepared"),
+        field(0, 80, BW, 14, "?_appraisalid", 9, italic=True, when="?_showappid"),
+        field(0, 94, BW, 14, "'Report Date: ' + ?_alt_date", 9),
+        line(0, 109, BW, 1)]}
+
+
+def images_alone(nine):
+    d = builtin_page("Times New Roman")
+    d["pageHeader"] = images_header()
+    if nine:
+        d["columns"] = 3
+        d["detail"] = {"height": 196, "elements": [
+            field(0, 4, 176, 13, "IIF(?_usenumber, IIF(?_useitems, 'Image of Item #:', 'Image of Object ID #:') + "
+                                 "ALLTRIM(obj_link_o), IIF(NVL(obj_link, 0) > 0, 'Image of Object ID #: ' + "
+                                 "LTRIM(STR(obj_link)), ''))", 8, True, align="center"),
+            field(0, 18, 176, 24, "LEFT(caption, 50)", 8, italic=True, align="center", stretch=True),
+            picture(16, 44, 144, 144, "image_loc")]}
+    else:
+        d["detail"] = {"height": 300, "elements": [
+            picture(0, 8, 180, 280, "image_loc"),
+            field(196, 8, BW - 196, 16, "IIF(NVL(obj_link, 0) > 0, 'Image of # ' + IIF(?_usenumber, ALLTRIM(obj_link_o), "
+                                        "LTRIM(STR(obj_link))), '')", 11, True),
+            field(196, 26, BW - 196, 14, "caption", 8, italic=True, stretch=True)]}
+    d["pageFooter"] = {"height": 18, "elements": [field(0, 4, 200, 14, "'Page ' + LTRIM(STR(?_pageno))", 9, italic=True)]}
+    return d
+
+
+def single_object():
+    d = builtin_page("Times New Roman")
+    d["pageHeader"] = {"height": 122, "elements": [
+        picture(0, 0, BW, 44, "?_banner"),
+        field(0, 46, BW - 150, 18, "?_reporttitle", 14),
+        field(BW - 150, 48, 150, 14, "DTOC(DATE())", 9, italic=True, align="right"),
+        field(0, 66, BW, 13, "'Prepared for ' + ?_client", 9, when="?_prepared"),
+        field(0, 79, BW, 13, "?_appraisalid", 9, when="?_showappid"),
+        line(0, 95, BW, 2),
+        field(0, 101, BW, 17, "IIF(?_useitems, 'Item #: ', 'Object ID: ') + IIF(?_usenumber, ALLTRIM(id_own), LTRIM(STR(id)))",
+              12, True, when=".NOT. ?_usealt")]}
+    cap_w, val_x, val_w = 94, 100, 440
+    els, y = [], 2
+
+    def row(caption_expr, expr, when, size=10, bold=False, template=None):
+        nonlocal y
+        els.append(field(0, y, cap_w, 14, caption_expr, size, True, align="right", when=when))
+        els.append(field(val_x, y, val_w, 15, expr, size, bold, stretch=True, when=when, template=template))
+        y += 16
+
+    # The values, bold.
+    row("?_valtype + ':'", "value", "?_values", 11, True, "999,999,999.99")
+    for i in range(1, 5):
+        row("?_val%dcaption + ':'" % i, "val%d" % i, "?_values .AND. ?_use_val%d" % i, 11, True,
+            "999,999,999.99" if i < 3 else "$99,999,999.99")
+    row("?_grp_cat + ':'", "category", "!EMPTY(category)")
+    els.append(field(300, y - 16, 240, 15, "'Weight in ' + ALLTRIM(wmeas) + ': ' + LTRIM(STR(weight, 9, 2))", 10,
+                     when="useweight .AND. !EMPTY(category)"))
+    row("?_grp_scat + ':'", "subcat", "?_usesub .AND. !EMPTY(subcat)")
+    els.append(field(300, y - 16, 240, 15, "'Quantity: ' + LTRIM(STR(quantity))", 10, when="?_qty .AND. ?_usesub .AND. !EMPTY(subcat)"))
+    row("?_grp_chap + ':'", "chapter", "?_usechap .AND. !EMPTY(chapter)")
+    for f in FIELDS:
+        row("?_lbl_%s" % f, f, "!EMPTY(%s)" % f)
+    any_image = "!EMPTY(image1) .OR. !EMPTY(image2) .OR. !EMPTY(image3)"
+    els.append(field(0, y + 6, BW, 16, "'Images for ' + IIF(?_useitems, 'Item # ', 'Object ID ') + "
+                                       "IIF(?_usenumber, ALLTRIM(id_own), LTRIM(STR(id)))", 10, True, stretch=True, when=any_image))
+    y += 24
+    for i in range(3):
+        x = i * 180
+        els.append(field(x, y, 170, 12, "image%dc" % (i + 1), 8, italic=True, align="center",
+                         when="!EMPTY(image%dc)" % (i + 1)))
+        els.append(picture(x, y + 14, 170, 150, "image%d" % (i + 1)))
+    y += 170
+    for i in range(1, 5):
+        row("?_lbl_flex%d" % i, "flex%d" % i, "!EMPTY(flex%d)" % i, 9)
+    d["detail"] = {"height": y + 4, "elements": els}
+    d["groups"] = [{"expression": "STR(serialno)", "newPage": True}]
+    d["pageFooter"] = {"height": 18, "elements": [field(0, 4, 200, 14, "'Page ' + LTRIM(STR(?_pageno))", 9, italic=True)]}
+    return d
+
+
+def chain_end():
+    d = builtin_page("Times New Roman")
+    d["pageHeader"] = {"height": 0, "elements": []}
+    d["detail"] = {"height": 0, "elements": []}
+    d["pageFooter"] = {"height": 0, "elements": []}
+    return d
+
+
+def builtins():
+    made = {"verify": verify_layout(), "todo": todo_layout(), "stats2": stats_layout(),
+            "imagesummaryalone": images_alone(False), "imagesummary1alone": images_alone(True),
+            "singleobject": single_object(), "AppraisalReport": chain_end()}
+    os.makedirs(BUILTIN, exist_ok=True)
+    for name, layout in made.items():
+        with open(os.path.join(BUILTIN, name + ".json"), "w", encoding="utf-8") as f:
+            json.dump(layout, f, indent=1)
+            f.write("\n")
+    with open(os.path.join(BUILTIN, "builtin.qrc"), "w", encoding="utf-8") as f:
+        f.write("<RCC>\n  <qresource prefix=\"/builtin\">\n")
+        for name in sorted(made):
+            f.write("    <file>%s.json</file>\n" % name)
+        f.write("  </qresource>\n</RCC>\n")
+
+
+builtins()

@@ -320,6 +320,10 @@ int main(int argc, char *argv[])
         reports::PreviewWindow preview(std::move(doc), QStringLiteral("Merge Code List"), window);
         preview.exec();
     });
+    // Objects and completed objects per appraiser of the current appraisal.
+    commands.add(QStringLiteral("stats"), [&] {
+        reports::showReport(reports::appraiserStatistics(current), QStringLiteral("Appraiser Statistics"), ui, window);
+    });
     // The reminder offers a quick backup every two hours; it waits while a dialog
     // is open or an object is being edited.
     backup::BackupReminder reminder(

@@ -11,6 +11,7 @@
 #include "merge/mergecodes.h"
 #include "objects/numbering.h"
 #include "reports/engine/runner.h"
+#include "reports/scratch.h"
 #include "richtext/rtf.h"
 #include "store/codepage.h"
 #include "store/record.h"
@@ -69,59 +70,6 @@ QString detailLayout(const QString &format, bool images, bool onePerPage)
     if (f == QLatin1String("Aircraft Appraisal")) return images ? QStringLiteral("aircraft-image") : QStringLiteral("aircraft");
     if (f == QLatin1String("Condensed (Table)")) return images ? QStringLiteral("inventory_list_image") : QStringLiteral("inventory_list");
     return QStringLiteral("a") + (onePerPage ? QStringLiteral("-one") : QStringLiteral("-cont")) + (images ? QStringLiteral("-image") : QString());
-}
-
-Result<std::unique_ptr<Table>> scratch(const fs::path &folder, const char *name, const char *fields,
-                                       const std::vector<xbase::TagDef> &tags)
-{
-    const fs::path p = folder / (std::string(name) + ".dbf");
-    auto specs = xbase::parseFieldList(fields);
-    if (!specs) return specs.error();
-    XB_TRY(Table::create(p, *specs));
-    auto t = Table::open(p, xbase::OpenMode::Exclusive, false);
-    if (!t) return t.error();
-    if (!tags.empty()) XB_TRY((*t)->createTags(tags));
-    return t;
-}
-
-// The rows of a table chosen and ordered for a section, copied into a scratch
-// table (fields by name) that the section's layout walks.
-Result<std::unique_ptr<Table>> copyRows(const fs::path &folder, const char *name, Table *from,
-                                        const std::vector<std::string> &fields,
-                                        const std::function<bool(Table &)> &keep,
-                                        const std::function<QString(Table &)> &sortKey)
-{
-    if (!from) return std::unique_ptr<Table>();
-    std::vector<xbase::FieldSpec> specs;
-    std::vector<int> source;
-    for (const std::string &f : fields) {
-        const int i = from->fieldIndex(f);
-        if (i < 0) continue;
-        specs.push_back(from->field(i).spec);
-        source.push_back(i);
-    }
-    const fs::path p = folder / (std::string(name) + ".dbf");
-    XB_TRY(Table::create(p, specs));
-    auto t = Table::open(p, xbase::OpenMode::Exclusive, false);
-    if (!t) return t.error();
-    std::vector<std::pair<QString, std::uint32_t>> rows;
-    XB_TRY(from->goTop());
-    while (!from->eof()) {
-        if (!keep || keep(*from)) rows.emplace_back(sortKey ? sortKey(*from) : QString(), from->recno());
-        XB_TRY(from->skip(1));
-    }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[key, recno] : rows) {
-        XB_TRY(from->go(recno));
-        std::vector<xbase::Assignment> set;
-        for (std::size_t i = 0; i < source.size(); ++i) {
-            auto v = from->get(source[i]);
-            if (!v) return v.error();
-            set.emplace_back(int(i), *v);
-        }
-        XB_TRY((*t)->append(set));
-    }
-    return t;
 }
 
 QString padded(qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); }
@@ -207,6 +155,63 @@ struct Document_ {
 };
 
 }  // namespace
+
+void setCommonValues(Runner &runner, appraisals::OpenAppraisal &open, const QDate &date)
+{
+    Table *prefs = open.table("preferences");
+    Table *customer = open.table("customer");
+    auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
+    auto label = [&](const char *field, const QString &fallback) {
+        const QString l = store::firstRecordText(open.table("labels"), field).trimmed();
+        return l.isEmpty() ? fallback : l;
+    };
+    runner.setAliases([&open](std::string_view alias) { return open.table(std::string(alias)); });
+    const fs::path shared = open.root / "sharedfiles";
+    runner.setMissingPicture(QString::fromStdString((shared / "imagemissing.jpg").string()));
+    const QString client = (trimmed(customer, "firstname") + QLatin1Char(' ') + trimmed(customer, "lastname")).trimmed() +
+                           (trimmed(customer, "company").isEmpty() ? QString() : QStringLiteral(", ") + trimmed(customer, "company"));
+    QString valueType = trimmed(prefs, "appr_type");
+    if (valueType.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0) valueType = trimmed(prefs, "appr_typeo");
+    const QString title = trimmed(prefs, "rep_title");
+    runner.setValue("_reporttitle", text(title.isEmpty() ? QStringLiteral("Appraisal Report") : title));
+    runner.setValue("_client", text(client));
+    runner.setValue("_alt_date", text(date.toString(QStringLiteral("MMMM d, yyyy"))));
+    runner.setValue("_appraisalid", text(QStringLiteral("Appraisal ID: ") + trimmed(customer, "customerid")));
+    runner.setValue("_folder", text(open.global));
+    runner.setValue("_usenumber", Value::logical(flag("use_number")));
+    runner.setValue("_useitems", Value::logical(flag("p_itm_obj")));
+    runner.setValue("_usealt", Value::logical(flag("use_alt")));
+    runner.setValue("_prepared", Value::logical(flag("p_prepared")));
+    runner.setValue("_showappid", Value::logical(flag("p_app_id")));
+    runner.setValue("_values", Value::logical(flag("p_values")));
+    runner.setValue("_qty", Value::logical(flag("p_qty")));
+    runner.setValue("_usesub", Value::logical(flag("use_sub")));
+    runner.setValue("_usechap", Value::logical(flag("use_chap")));
+    runner.setValue("_valtype", text(valueType.isEmpty() ? QStringLiteral("Value") : valueType));
+    // The other valuations: their captions and whether they print.
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        runner.setValue("_use_val" + n, Value::logical(flag(("use_val" + n).c_str())));
+        runner.setValue("_val" + n + "caption", text(trimmed(prefs, ("val" + n).c_str())));
+    }
+    runner.setValue("_grp_chap", text(label("chap", QStringLiteral("Chapter"))));
+    runner.setValue("_grp_cat", text(label("cat", QStringLiteral("Category"))));
+    runner.setValue("_grp_scat", text(label("scat", QStringLiteral("Subcategory"))));
+    // The object fields' captions: the appraisal's own labels, else the built-in ones.
+    Table *labels = open.table("labels");
+    const bool have = store::onFirstRecord(labels);
+    for (const auto &f : workspace::labelFields()) {
+        const QString own = have ? store::RecordReader(*labels).text(f.field).value_or({}) : QString();
+        const std::string field = std::string(f.field) == "desc" ? "descriptio" : f.field;
+        runner.setValue("_lbl_" + field, text(workspace::shownLabel(own, f.defaultCaption)));
+    }
+    // The banner: the company's picture when it is set and the appraisal prints it.
+    QString banner;
+    const QString companyBanner = store::firstRecordText(open.table("company"), "banner").trimmed();
+    if (!companyBanner.isEmpty() && flag("p_banner"))
+        banner = QFileInfo(companyBanner).isFile() ? companyBanner : QString::fromStdString((shared / "bannermissing.jpg").string());
+    runner.setValue("_banner", text(banner));
+}
 
 Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
                                         const ReportOptions &o, platform::Ui &ui)
@@ -504,25 +509,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         if (!s->caption.isEmpty()) XB_TRY(store::RecordWriter(**toc).text("desc", s->caption).number("page", 0).append());
 
     Runner runner;
-    runner.setAliases([&open](std::string_view alias) { return open.table(std::string(alias)); });
     const QDate date = o.date.isValid() ? o.date : QDate::currentDate();
-    const QString client = (trimmed(customer, "firstname") + QLatin1Char(' ') + trimmed(customer, "lastname")).trimmed() +
-                           (trimmed(customer, "company").isEmpty() ? QString() : QStringLiteral(", ") + trimmed(customer, "company"));
-    QString valueType = trimmed(prefs, "appr_type");
-    if (valueType.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0) valueType = trimmed(prefs, "appr_typeo");
-    runner.setValue("_reporttitle", text(caption("rep_title", QStringLiteral("Appraisal Report"))));
-    runner.setValue("_client", text(client));
-    runner.setValue("_alt_date", text(date.toString(QStringLiteral("MMMM d, yyyy"))));
-    runner.setValue("_appraisalid", text(QStringLiteral("Appraisal ID: ") + trimmed(customer, "customerid")));
-    runner.setValue("_usenumber", Value::logical(own));
-    runner.setValue("_useitems", Value::logical(flag("p_itm_obj")));
-    runner.setValue("_valtype", text(valueType.isEmpty() ? QStringLiteral("Value") : valueType));
-    // The other valuations: their captions and whether they print.
-    for (int i = 1; i <= 4; ++i) {
-        const std::string n = std::to_string(i);
-        runner.setValue("_use_val" + n, Value::logical(flag(("use_val" + n).c_str())));
-        runner.setValue("_val" + n + "caption", text(trimmed(prefs, ("val" + n).c_str())));
-    }
+    setCommonValues(runner, open, date);
     runner.setValue("_ti_toc", text(QStringLiteral("Table of Contents")));
     runner.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
     runner.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));
@@ -530,24 +518,12 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     runner.setValue("_ti_cha", text(QStringLiteral("Summary Totals by ") + label("chap", QStringLiteral("Chapter"))));
     runner.setValue("_ti_sum", text(caption("ti_sum", QStringLiteral("Summary by ") + label("cat", QStringLiteral("Category")))));
     runner.setValue("_ti_scat", text(QStringLiteral("Summary by ") + label("scat", QStringLiteral("Subcategory"))));
-    runner.setValue("_grp_chap", text(label("chap", QStringLiteral("Chapter"))));
-    runner.setValue("_grp_cat", text(label("cat", QStringLiteral("Category"))));
-    runner.setValue("_grp_scat", text(label("scat", QStringLiteral("Subcategory"))));
     runner.setValue("_ti_glo", text(caption("ti_glo", QStringLiteral("Glossary"))));
     runner.setValue("_ti_maker", text(caption("ti_maker", QStringLiteral("Artist/Maker"))));
     runner.setValue("_ti_com", text(caption("ti_com", QStringLiteral("Comparables"))));
     runner.setValue("_ti_set", text(caption("ti_set", QStringLiteral("Set Details"))));
     runner.setValue("_ti_img", text(caption("ti_img", QStringLiteral("Additional Images"))));
     runner.setValue("_ti_addimg", text(caption("ti_addimg", QStringLiteral("Addendum Images"))));
-    {
-        Table *labels = open.table("labels");
-        const bool have = store::onFirstRecord(labels);
-        for (const auto &f : workspace::labelFields()) {
-            const QString own = have ? store::RecordReader(*labels).text(f.field).value_or({}) : QString();
-            const std::string field = std::string(f.field) == "desc" ? "descriptio" : f.field;
-            runner.setValue("_lbl_" + field, text(workspace::shownLabel(own, f.defaultCaption)));
-        }
-    }
     qint64 count = 0, quantity = 0;
     if (object->goTop()) {
         while (!object->eof()) {

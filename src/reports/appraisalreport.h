@@ -45,6 +45,12 @@ struct ReportResult {
 // where missing (a layout an installation changed is never replaced).
 xbase::Status installLayouts(const std::filesystem::path &reportsFolder);
 
+class Runner;
+// The run values every report of an appraisal shares: its title and client,
+// the report date, numbering and valuation settings, the field captions, the
+// banner, and the picture printed where a picture's file is missing.
+void setCommonValues(Runner &runner, appraisals::OpenAppraisal &open, const QDate &date);
+
 xbase::Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
                                                const ReportOptions &options, platform::Ui &ui);
 

@@ -5,7 +5,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <QFile>
+#include <map>
+
+#include "appraisals/open.h"
 #include "merge/mergecodes.h"
+#include "reports/appraisalreport.h"
+#include "reports/scratch.h"
+#include "store/record.h"
 #include "reports/engine/runner.h"
 #include "store/codepage.h"
 #include "xbase/field.h"
@@ -155,6 +162,115 @@ xbase::Result<Document> mergeCodeList()
     std::vector<ChainEntry> chain{{*l, t->get(), {}, true, false}};
     Runner runner;
     return runner.runTwoPass(chain);
+}
+
+}  // namespace reports
+
+static void initBuiltinResources() { Q_INIT_RESOURCE(builtin); }
+
+namespace reports {
+
+xbase::Result<Layout> builtinLayout(const QString &name)
+{
+    initBuiltinResources();
+    QFile f(QStringLiteral(":/builtin/%1.json").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return xbase::Error{xbase::Err::FileNotFound, "The built-in layout " + name.toStdString() + " is missing"};
+    return parseLayout(f.readAll(), name);
+}
+
+namespace {
+
+// One built-in layout over a table, both passes, with the appraisal's run values.
+xbase::Result<Document> runBuiltin(appraisals::OpenAppraisal &open, const QString &name, xbase::Table *table,
+                                   const QDate &date = {}, const std::map<std::string, xbase::Value> &extra = {})
+{
+    auto layout = builtinLayout(name);
+    if (!layout) return layout.error();
+    Runner runner;
+    setCommonValues(runner, open, date.isValid() ? date : QDate::currentDate());
+    for (const auto &[k, v] : extra) runner.setValue(k, v);
+    std::vector<ChainEntry> chain{{*layout, table, {}, true, false}};
+    return runner.runTwoPass(chain);
+}
+
+}  // namespace
+
+xbase::Result<Document> singleObjectReport(appraisals::OpenAppraisal &open, const QDate &date)
+{
+    xbase::Table *object = open.table("object");
+    if (!object || object->eof() || object->bof())
+        return xbase::Error{xbase::Err::EndOfFile, "There is no current object to print"};
+    const std::uint32_t current = object->recno();
+    QTemporaryDir dir;
+    auto one = copyRows(std::filesystem::path(dir.path().toStdString()), "singleobject", object, {},
+                        [current](xbase::Table &t) { return t.recno() == current; }, {});
+    XB_TRY(object->go(current));
+    if (!one) return one.error();
+    return runBuiltin(open, QStringLiteral("singleobject"), one->get(), date);
+}
+
+xbase::Result<Document> verifyReport(appraisals::OpenAppraisal &open, xbase::Table &verify)
+{
+    return runBuiltin(open, QStringLiteral("verify"), &verify);
+}
+
+xbase::Result<Document> moreImagesReport(appraisals::OpenAppraisal &open, const QDate &reportDate)
+{
+    xbase::Table *images = open.table("appraisalimages");
+    if (!images) return xbase::Error{xbase::Err::FileNotFound, "The appraisal's images are not open"};
+    const bool own = store::firstRecordFlag(open.table("preferences"), "use_number");
+    QTemporaryDir dir;
+    // In the order of the objects they show.
+    auto rows = copyRows(std::filesystem::path(dir.path().toStdString()), "imagesalone", images, {}, {},
+                         [own](xbase::Table &t) {
+                             store::RecordReader r(t);
+                             if (own) return r.text("obj_link_o").value_or({}).toUpper();
+                             return QStringLiteral("%1").arg(r.integer("obj_link").value_or(0), 12, 10, QLatin1Char('0'));
+                         });
+    if (!rows) return rows.error();
+    const QString title = store::firstRecordText(open.table("preferences"), "img_title").trimmed();
+    const bool nine = store::firstRecordFlag(open.table("preferences"), "p_images_f");
+    return runBuiltin(open, nine ? QStringLiteral("imagesummary1alone") : QStringLiteral("imagesummaryalone"), rows->get(),
+                      reportDate,
+                      {{"_imagestitle", xbase::Value::text(store::encodeText(title.isEmpty() ? QStringLiteral("More Images") : title))}});
+}
+
+xbase::Result<Document> todoReport(appraisals::OpenAppraisal &open)
+{
+    xbase::Table *todo = open.table("todo");
+    if (!todo) return xbase::Error{xbase::Err::FileNotFound, "The appraisal's to-do list is not open"};
+    return runBuiltin(open, QStringLiteral("todo"), todo);
+}
+
+xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open)
+{
+    xbase::Table *object = open.table("object");
+    if (!object) return xbase::Error{xbase::Err::FileNotFound, "The appraisal's objects are not open"};
+    // Per appraiser (trimmed, any case): objects assigned and completed.
+    struct Counts {
+        QString name;
+        qint64 count = 0, complete = 0;
+    };
+    std::map<QString, Counts> by;
+    XB_TRY(object->goTop());
+    while (!object->eof()) {
+        store::RecordReader r(*object);
+        const QString who = r.text("appraiser").value_or({}).trimmed();
+        Counts &c = by[who.toUpper()];
+        if (c.name.isEmpty()) c.name = who;
+        ++c.count;
+        if (r.logical("complete").value_or(false)) ++c.complete;
+        XB_TRY(object->skip(1));
+    }
+    QTemporaryDir dir;
+    auto stats = scratch(std::filesystem::path(dir.path().toStdString()), "stats",
+                         "appraiser C(35), count N(8,0), complete N(8,0)", {});
+    if (!stats) return stats.error();
+    for (const auto &[key, c] : by)
+        XB_TRY(store::RecordWriter(**stats).text("appraiser", c.name).number("count", double(c.count))
+                   .number("complete", double(c.complete)).append());
+    return runBuiltin(open, QStringLiteral("stats2"), stats->get());
 }
 
 }  // namespace reports

@@ -12,6 +12,8 @@
 #include "reports/engine/layout.h"
 #include "richtext/rtf.h"
 #include "reports/engine/runner.h"
+#include "reports/builtin.h"
+#include "reports/scratch.h"
 #include "store/codepage.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -585,5 +587,82 @@ TEST(AppraisalReport, NineImagesToAPageAndChapterTotals)
         const QString total = QLocale(QLocale::English).toString(double(raw) / 10000.0, 'f', 2);
         EXPECT_TRUE(summary.contains(QStringLiteral("Total %1\n$%2").arg(chapter, total))) << chapter.toStdString() << "\n"
                                                                                            << summary.toStdString();
+    }
+}
+
+// The layouts built into the program.
+TEST(BuiltinReports, SingleObjectVerifyStatisticsToDoAndImages)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    xbase::Table &object = *open.table("object");
+    ASSERT_TRUE(object.goTop().ok());
+    // The first picture's file is gone, the second path is empty: the first prints the missing picture.
+    const QString gone = QString::fromStdString((root / "gone.jpg").string());
+    ASSERT_TRUE(store::RecordWriter(object).text("image1", gone).text("image2", "").text("inscript", "").replace().ok());
+    auto single = reports::singleObjectReport(open, QDate(2026, 12, 13));
+    ASSERT_TRUE(single.ok()) << single.error().text();
+    ASSERT_EQ(single->pages.size(), 1u);
+    EXPECT_TRUE(single->problems.isEmpty()) << single->problems.join("; ").toStdString();
+    const QString page = single->pageText(0);
+    EXPECT_TRUE(page.contains("Object ID: 1")) << page.toStdString();
+    EXPECT_TRUE(page.contains("Harbor at Dusk"));
+    EXPECT_TRUE(page.contains("Material:\nOil on canvas"));
+    EXPECT_FALSE(page.contains("Inscription:"));  // empty: no caption, no gap
+    int pictures = 0;
+    for (const auto &it : single->pages[0].items)
+        if (it.kind == reports::PageItem::Kind::Picture) {
+            ++pictures;
+            if (pictures == 1) {
+                EXPECT_TRUE(it.text.endsWith("imagemissing.jpg")) << it.text.toStdString();
+            }
+        }
+    EXPECT_GE(pictures, 1);
+
+    // Verification: own numbers when the appraisal uses them.
+    QTemporaryDir tmp;
+    auto verify = reports::scratch(fs::path(tmp.path().toStdString()), "verify", "id N(9,0), id_own C(20), error C(150)", {});
+    ASSERT_TRUE(verify.ok());
+    ASSERT_TRUE(store::RecordWriter(**verify).number("id", 7).text("id_own", "A-7").text("error", "No value entered").append().ok());
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_number", true).replace().ok());
+    auto v = reports::verifyReport(open, **verify);
+    ASSERT_TRUE(v.ok());
+    EXPECT_TRUE(v->pageText(0).contains("Appraisal Verification Report"));
+    EXPECT_TRUE(v->pageText(0).contains("A-7\nNo value entered"));
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_number", false).replace().ok());
+    v = reports::verifyReport(open, **verify);
+    ASSERT_TRUE(v.ok());
+    EXPECT_TRUE(v->pageText(0).contains("\n7\nNo value entered"));
+
+    // Statistics: appraisers compared trimmed and in any case; none is "Not Assigned"; totals.
+    ASSERT_TRUE(object.goTop().ok());
+    int n = 0;
+    while (!object.eof()) {
+        const char *who = n % 3 == 0 ? "Pat Example" : n % 3 == 1 ? "PAT EXAMPLE " : "";
+        ASSERT_TRUE(store::RecordWriter(object).text("appraiser", who).logical("complete", n % 2 == 0).replace().ok());
+        ++n;
+        ASSERT_TRUE(object.skip(1).ok());
+    }
+    auto stats = reports::appraiserStatistics(open);
+    ASSERT_TRUE(stats.ok());
+    const QString st = stats->pageText(0);
+    EXPECT_TRUE(st.contains("Not Assigned")) << st.toStdString();
+    EXPECT_TRUE(st.contains(QStringLiteral("Totals:\n%1\n").arg(n))) << st.toStdString();
+
+    auto todo = reports::todoReport(open);
+    ASSERT_TRUE(todo.ok());
+    EXPECT_TRUE(todo->pageText(0).contains("TO DO REPORT"));
+    EXPECT_TRUE(todo->pageText(0).contains("Status:"));
+
+    for (bool nine : {false, true}) {
+        ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+        ASSERT_TRUE(store::RecordWriter(prefs).logical("p_images_f", nine).replace().ok());
+        auto images = reports::moreImagesReport(open, QDate(2026, 12, 13));
+        ASSERT_TRUE(images.ok()) << images.error().text();
+        ASSERT_FALSE(images->pages.empty());
+        EXPECT_TRUE(images->pageText(0).contains("Report Date: December 13, 2026"));
     }
 }

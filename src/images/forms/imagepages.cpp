@@ -1,5 +1,12 @@
 #include "images/forms/imagepages.h"
 
+#include <QDateEdit>
+#include <QDialog>
+#include <QFormLayout>
+
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
+
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -367,6 +374,31 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
     auto *clear = new QPushButton(QStringLiteral("Clear Link"), this);
     auto *refresh = new QPushButton(QStringLiteral("Refresh Picture"), this);
     for (auto *b : {link, clear, refresh}) row2->addWidget(b);
+    if (!addendum_) {
+        // "More Images Report": the pictures on their own, with a report date.
+        auto *report = new QPushButton(QStringLiteral("Preview Images Report"), this);
+        row2->addWidget(report);
+        connect(report, &QPushButton::clicked, this, [this] {
+            QDialog d(this);
+            d.setWindowTitle(QStringLiteral("More Images Report"));
+            auto *form = new QFormLayout(&d);
+            auto *date = new QDateEdit(QDate::currentDate(), &d);
+            date->setCalendarPopup(true);
+            form->addRow(QStringLiteral("Enter date for report"), date);
+            auto *buttons = new QHBoxLayout;
+            auto *preview = new QPushButton(QStringLiteral("Preview Report"), &d);
+            auto *close = new QPushButton(QStringLiteral("Close"), &d);
+            buttons->addStretch();
+            buttons->addWidget(preview);
+            buttons->addWidget(close);
+            form->addRow(buttons);
+            connect(close, &QPushButton::clicked, &d, &QDialog::reject);
+            connect(preview, &QPushButton::clicked, &d, [this, &d, date] {
+                reports::showReport(reports::moreImagesReport(open_, date->date()), QStringLiteral("More Images Report"), ui_, &d);
+            });
+            d.exec();
+        });
+    }
     row2->addStretch();
     right->addLayout(row2);
     right->addStretch();

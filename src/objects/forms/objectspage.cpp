@@ -1,5 +1,8 @@
 #include "objects/forms/objectspage.h"
 
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -235,7 +238,11 @@ void ObjectsPage::buildToolbar(QLayout *into)
     make("delete", QStringLiteral("Delete"), QStringLiteral("Delete"), none, [this] { remove(); });
     make("browse", {}, QStringLiteral("Browse objects"), QStyle::SP_FileDialogDetailedView, nullptr);
     make("browsecat", {}, QStringLiteral("Browse by category"), QStyle::SP_FileDialogListView, nullptr);
-    make("print", {}, QStringLiteral("Print"), QStyle::SP_FileDialogInfoView, nullptr);
+    make("print", {}, QStringLiteral("Print"), QStyle::SP_FileDialogInfoView, [this] {
+        if (editor_->table().eof()) return;
+        saveIfEditing();
+        reports::showReport(reports::singleObjectReport(open_), QStringLiteral("Object Report"), ui_, this);
+    });
     make("spell", QStringLiteral("Spell"), QStringLiteral("Spell check"), none, [this] { spellObject(); });
     make("mail", QStringLiteral("E-mail"), QStringLiteral("E-mail"), none, [this] { mail(); });
     make("search", {}, QStringLiteral("Search"), QStyle::SP_FileDialogContentsView, nullptr);
@@ -790,7 +797,8 @@ void ObjectsPage::updateStates()
         // While editing, copies can be made; in multi-user mode only then.
         else if (name == "clone" || name == "copyto") on = on && have && (editing || (browsing && !multi_));
         else if (name == "add") on = on && browsing;
-        else if (name == "mail" || name == "spell") on = on && have && !multi_;
+        // The single-object report: in single-user mode only.
+        else if (name == "mail" || name == "spell" || name == "print") on = on && have && !multi_;
         b->setEnabled(on);
     }
     store::RecordReader r(t);

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     QSizeF pageSize{612, 792};
     std::vector<Page> pages;
     double pageLastY = 0;
+    QStringList problems;  // what went wrong while laying it out (the rest still printed)
     std::vector<int> entryStarts;  // the printed page number each chain entry starts on  // where the last band ended on the last page (for chaining without a page eject)
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).

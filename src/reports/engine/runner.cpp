@@ -101,14 +101,16 @@ class EntryRun {
 public:
     EntryRun(const Layout &l, Table &table, Document &doc, int &pageNo, int totalPages,
              const std::map<std::string, Value> &values, const xbase::AliasResolver &aliases,
-             std::function<void(const QString &, int)> &command, QStringList &problems)
+             std::function<void(const QString &, int)> &command, QStringList &problems, const QString &missing)
         : l_(l), t_(table), doc_(doc), pageNo_(pageNo), total_(totalPages), values_(values), aliases_(aliases),
-          command_(command), problems_(problems)
+          command_(command), problems_(problems), missing_(missing)
     {
     }
 
     Status run(bool newPage)
     {
+        // The first page's header reads the first record.
+        if (&t_ != &dual()) XB_TRY(t_.goTop());
         if (newPage || doc_.pages.empty()) startPage();
         else restoreBody();
         if (l_.title.present) place(l_.title);
@@ -446,7 +448,8 @@ private:
             page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0});
             return r.bottom();
         case Element::Type::Picture: {
-            const QString path = text(e.expression).trimmed();
+            QString path = text(e.expression).trimmed();
+            if (!path.isEmpty() && !QFileInfo(path).isFile()) path = missing_;
             if (!path.isEmpty() && QFileInfo(path).isFile())
                 page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0});
             return r.bottom();
@@ -643,6 +646,7 @@ private:
     const xbase::AliasResolver &aliases_;
     std::function<void(const QString &, int)> &command_;
     QStringList &problems_;
+    const QString &missing_;
     std::map<std::pair<const void *, QString>, std::unique_ptr<Expr>> exprs_;
     Table *cur_ = &t_;  // the table expressions are read against (a sub-detail's rows while they print)
     // Sub-details: each one's rows by key, found once per entry.
@@ -676,11 +680,13 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
         const bool newPage = entry.newPage || doc.pages.empty();
         if (previous && newPage) previous->finishPage();
         doc.entryStarts.push_back(newPage ? pageNo + 1 : std::max(pageNo, 1));
-        auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, aliases_, command_, problems_);
+        auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, aliases_, command_, problems_,
+                                              missingPicture_);
         XB_TRY(run->run(newPage));
         previous = std::move(run);
     }
     if (previous) previous->finishPage();
+    doc.problems = problems_;
     return doc;
 }
 

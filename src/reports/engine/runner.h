@@ -40,6 +40,8 @@ public:
     // Problems met while running (an expression that does not parse, a missing
     // picture): reported, the rest of the report still runs.
     const QStringList &problems() const { return problems_; }
+    // The picture printed where a picture's file is missing (none: nothing prints).
+    void setMissingPicture(const QString &path) { missingPicture_ = path; }
 
     // One pass: the chain laid out with pages numbered from firstPage; totalPages
     // is what ?_pagetotal shows.
@@ -52,6 +54,7 @@ private:
     xbase::AliasResolver aliases_;
     std::function<void(const QString &, int)> command_;
     QStringList problems_;
+    QString missingPicture_;
 };
 
 }  // namespace reports

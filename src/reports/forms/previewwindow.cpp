@@ -118,4 +118,16 @@ void PreviewWindow::savePdf()
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(st.error().text()));
 }
 
+void showReport(xbase::Result<Document> doc, const QString &title, platform::Ui &ui, QWidget *parent)
+{
+    if (!doc) {
+        ui.message({QString::fromStdString(doc.error().text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        return;
+    }
+    if (!doc->problems.isEmpty())
+        ui.message({doc->problems.join(QLatin1Char('\n')), title, platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+    PreviewWindow preview(std::move(*doc), title, parent);
+    preview.exec();
+}
+
 }  // namespace reports

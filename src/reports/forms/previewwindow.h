@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
+#include "platform/ui.h"
 #include "reports/engine/document.h"
+#include "xbase/error.h"
 
 class QComboBox;
 class QLabel;
@@ -31,5 +33,9 @@ private:
     QLabel *where_;
     QComboBox *zoomBox_;
 };
+
+// A report run's outcome shown to the user: its error, or what went wrong
+// while laying it out, then the preview.
+void showReport(xbase::Result<Document> doc, const QString &title, platform::Ui &ui, QWidget *parent);
 
 }  // namespace reports

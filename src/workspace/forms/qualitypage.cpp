@@ -1,5 +1,9 @@
 #include "workspace/forms/qualitypage.h"
 
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
+#include "xbase/table.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -95,7 +99,7 @@ void QualityPage::runCheck()
                      platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
-    // The issue report comes with the report engine; until then the list is shown here.
+    // The issues listed here, then printed as the verification report.
     issues_->setRowCount(0);
     for (const auto &i : *result) {
         const int r = issues_->rowCount();
@@ -106,6 +110,12 @@ void QualityPage::runCheck()
     }
     showLastChecked();
     refreshStatistics();
+    // The issues as the "Appraisal Verification Report".
+    if (!result->empty()) {
+        auto verify = xbase::Table::open(open_.root / "sharedfiles" / "verify.dbf", xbase::OpenMode::ReadOnly);
+        if (verify) reports::showReport(reports::verifyReport(open_, **verify), QStringLiteral("Appraisal Verification Report"),
+                                        ui_, this);
+    }
 }
 
 void QualityPage::refreshStatistics()

@@ -1,5 +1,8 @@
 #include "workspace/forms/setuppage.h"
 
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -446,6 +449,11 @@ QWidget *SetupPage::todoTab()
     auto *add = new QPushButton(QStringLiteral("Add New"), w);
     auto *save = new QPushButton(QStringLiteral("Save"), w);
     auto *del = new QPushButton(QStringLiteral("Delete"), w);
+    auto *report = new QPushButton(QStringLiteral("Tasks Report"), w);
+    connect(report, &QPushButton::clicked, w, [this, w] {
+        reports::showReport(reports::todoReport(open_), QStringLiteral("To Do Report"), ui_, w);
+    });
+    buttons->addWidget(report);
     buttons->addStretch();
     for (QPushButton *b : {add, save, del}) buttons->addWidget(b);
     layout->addLayout(buttons);
