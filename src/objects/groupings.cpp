@@ -1,5 +1,7 @@
 #include "objects/groupings.h"
 
+#include <set>
+
 #include "appraisals/open.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -21,6 +23,40 @@ Table *groupingTable(appraisals::OpenAppraisal &open, Level level)
 }
 
 const char *groupingNameField(Level level) { return level == Level::Chapter ? "name" : "category"; }
+
+xbase::Result<int> addMissingGroupings(appraisals::OpenAppraisal &open)
+{
+    Table *object = open.table("object");
+    if (!object) return 0;
+    struct Level_ {
+        Level level;
+        const char *objectField;
+    };
+    int added = 0;
+    for (const Level_ &l : {Level_{Level::Category, "category"}, Level_{Level::Subcategory, "subcat"},
+                            Level_{Level::Chapter, "chapter"}}) {
+        Table *list = groupingTable(open, l.level);
+        if (!list) continue;
+        const char *name = groupingNameField(l.level);
+        std::set<QString> listed;
+        XB_TRY(list->goTop());
+        while (!list->eof()) {
+            listed.insert(store::RecordReader(*list).text(name).value_or({}).trimmed().toUpper());
+            XB_TRY(list->skip(1));
+        }
+        XB_TRY(object->goTop());
+        while (!object->eof()) {
+            const QString value = store::RecordReader(*object).text(l.objectField).value_or({}).trimmed();
+            if (!value.isEmpty() && listed.insert(value.toUpper()).second) {
+                XB_TRY(store::RecordWriter(*list).text(name, value).logical("show", true).append());
+                ++added;
+            }
+            XB_TRY(object->skip(1));
+        }
+        XB_TRY(list->goTop());
+    }
+    return added;
+}
 
 std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level level)
 {

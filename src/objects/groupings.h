@@ -28,6 +28,11 @@ xbase::Table *groupingTable(appraisals::OpenAppraisal &open, Level level);
 const char *groupingNameField(Level level);
 
 std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level level);
+
+// Every chapter, category and subcategory some object uses is put in its list
+// (shown) when it is missing there (names compared trimmed, in any case), so
+// the summaries list every grouping. Returns how many were added.
+xbase::Result<int> addMissingGroupings(appraisals::OpenAppraisal &open);
 // The names offered in the object page's drop-down: the shown rows, in order.
 QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level);
 

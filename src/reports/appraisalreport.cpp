@@ -9,6 +9,7 @@
 
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
+#include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "reports/engine/runner.h"
 #include "reports/scratch.h"
@@ -229,6 +230,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         // Objects are numbered in report order first (not in draft mode, not under a filter).
         if (auto r = objects::renumber(open, o.filterSet, ui); !r) return r.error();
         XB_TRY(trimDocuments(customer));
+        // Every grouping an object uses is listed before the summaries are made.
+        if (auto added = objects::addMissingGroupings(open); !added) return added.error();
     }
     // A section's switch; a preview shows only its own kind of document.
     auto wanted = [&](const char *field, DocumentPreview kind = DocumentPreview::None) {

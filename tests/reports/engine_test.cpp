@@ -13,6 +13,8 @@
 #include "richtext/rtf.h"
 #include "reports/engine/runner.h"
 #include "reports/builtin.h"
+#include "reports/chart.h"
+#include "objects/groupings.h"
 #include "reports/scratch.h"
 #include "store/codepage.h"
 #include "xbase/field.h"
@@ -665,4 +667,70 @@ TEST(BuiltinReports, SingleObjectVerifyStatisticsToDoAndImages)
         ASSERT_FALSE(images->pages.empty());
         EXPECT_TRUE(images->pageText(0).contains("Report Date: December 13, 2026"));
     }
+}
+
+// The chart's data: exact category names (trailing blanks aside), "No Category"
+// only when some object has none, categories without objects left out, the
+// shared table emptied before every use.
+TEST(ValueChart, CategoriesCountedExactly)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    xbase::Table &object = *open.table("object");
+    // The lists are filled as before a report (the Sample's objects use categories its list lacks).
+    auto added = objects::addMissingGroupings(open);
+    ASSERT_TRUE(added.ok());
+    EXPECT_GT(*added, 0);
+    EXPECT_EQ(*objects::addMissingGroupings(open), 0);
+    auto first = reports::chartByCategory(open);
+    ASSERT_TRUE(first.ok()) << first.error().text();
+    EXPECT_TRUE(first->emptyText.isEmpty()) << first->emptyText.toStdString();
+    for (const auto &r : first->rows) EXPECT_NE(r.category, "No Category");
+    // Object 1 in a different letter case, object 2 without a category, object 3 with trailing blanks.
+    ASSERT_TRUE(object.goTop().ok());
+    const QString cat = store::RecordReader(object).text("category").value().trimmed();
+    const store::Money v1 = store::RecordReader(object).money("value").value();
+    ASSERT_TRUE(store::RecordWriter(object).text("category", cat.toLower()).replace().ok());
+    ASSERT_TRUE(object.skip(1).ok());
+    const store::Money v2 = store::RecordReader(object).money("value").value();
+    ASSERT_TRUE(store::RecordWriter(object).text("category", "").replace().ok());
+    auto second = reports::chartByCategory(open);
+    ASSERT_TRUE(second.ok());
+    qint64 charted = 0, all = 0;
+    store::Money total;
+    for (const auto &r : second->rows) {
+        EXPECT_GT(r.count, 0);
+        charted += r.count;
+        total += r.value;
+        if (r.category == "No Category") {
+            EXPECT_EQ(r.count, 1);
+            EXPECT_EQ(r.value.raw(), v2.raw());
+        }
+    }
+    ASSERT_TRUE(object.goTop().ok());
+    store::Money everything;
+    while (!object.eof()) {
+        ++all;
+        everything += store::RecordReader(object).money("value").value();
+        ASSERT_TRUE(object.skip(1).ok());
+    }
+    EXPECT_EQ(charted, all - 1);  // the lower-case one is in no row
+    EXPECT_EQ(total.raw(), (everything - v1).raw());
+    EXPECT_EQ(second->rows.back().category, "No Category");
+    auto table = xbase::Table::open(root / "sharedfiles" / "tempsumchart.dbf", xbase::OpenMode::ReadOnly);
+    ASSERT_TRUE(table.ok());
+    EXPECT_EQ((*table)->recordCount(), second->rows.size());
+    table = xbase::Error{};
+
+    // No categories at all.
+    xbase::Table &list = *open.table("category");
+    ASSERT_TRUE(list.goTop().ok());
+    while (!list.eof()) {
+        ASSERT_TRUE(list.markDeleted().ok());
+        ASSERT_TRUE(list.skip(1).ok());
+    }
+    auto none = reports::chartByCategory(open);
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(none->emptyText, "There are no categories setup to chart");
+    EXPECT_EQ(none->emptyTitle, "No Categories to Chart");
 }

@@ -17,6 +17,8 @@
 
 #include "appraisals/open.h"
 #include "reports/appraisalreport.h"
+#include "reports/chart.h"
+#include "reports/forms/chartwindow.h"
 #include "reports/engine/layout.h"
 #include "reports/forms/previewwindow.h"
 #include "store/record.h"
@@ -128,9 +130,29 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
         b->setMaximumWidth(420);
         lay->addWidget(b);
     }
-    auto *note = new QLabel(QStringLiteral("The report prints the sections chosen on the Report Settings page.  The other "
-                                           "reports of this page come in a later version of Curavel."),
-                            this);
+    // The value chart, under the appraisal's own name for categories.
+    const QString catLabel = store::firstRecordText(open_.table("labels"), "cat").trimmed();
+    auto *chart = new QPushButton(catLabel.isEmpty() ? QStringLiteral("Chart Value by Category")
+                                                     : QStringLiteral("Chart Value by ") + catLabel,
+                                  this);
+    chart->setMinimumHeight(36);
+    chart->setMaximumWidth(420);
+    lay->addWidget(chart);
+    connect(chart, &QPushButton::clicked, this, [this, catLabel] {
+        auto data = chartByCategory(open_);
+        if (!data) {
+            ui_.message({QString::fromStdString(data.error().text()), QStringLiteral("Chart"), platform::Icon::Stop,
+                         platform::Buttons::Ok, 0, 0});
+            return;
+        }
+        if (!data->emptyText.isEmpty()) {
+            ui_.message({data->emptyText, data->emptyTitle, platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+            return;
+        }
+        ChartWindow w(*data, catLabel, ui_, this);
+        w.exec();
+    });
+    auto *note = new QLabel(QStringLiteral("The report prints the sections chosen on the Report Settings page."), this);
     note->setWordWrap(true);
     lay->addWidget(note);
     lay->addStretch();
