@@ -402,6 +402,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         sections.push_back({title, QString::fromLatin1(k.layout), t->get(), {}});
         summaries.push_back(std::move(*t));
     }
+    std::unique_ptr<Table> detailTable;  // the objects in groupings order, when asked for
     if (!preview && flag("print_det")) {
         const QString wanted = detailLayout(trimmed(prefs, "report_f"), o.images, flag("p_newpage"));
         QString use = wanted;
@@ -411,8 +412,24 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                                               "object detail.")
                                    .arg(wanted, use);
         }
-        sections.push_back({caption("ti_det", QStringLiteral("Appraisal Detail")), use, object,
-                            [object, objectOrder] { (void)object->setOrder(objectOrder); }});
+        if (o.groupingsOrder && own && !flag("use_sort")) {
+            // Own numbers in groupings order: chapter, category, subcategory (the levels in use), then the number.
+            XB_TRY(object->setOrder(objectOrder));
+            auto rows = copyRows(scratchFolder, "detail", object, {}, {}, [&](Table &t) {
+                store::RecordReader r(t);
+                QString key;
+                for (const auto &[level, field] : std::vector<std::pair<const char *, const char *>>{
+                         {"use_chap", "chapter"}, {"use_cat", "category"}, {"use_sub", "subcat"}})
+                    if (flag(level)) key += r.text(field).value_or({}).trimmed().toUpper().leftJustified(60, QLatin1Char(' '));
+                return key + r.text("id_own").value_or({}).trimmed().toUpper();
+            });
+            if (!rows) return rows.error();
+            detailTable = std::move(*rows);
+            sections.push_back({caption("ti_det", QStringLiteral("Appraisal Detail")), use, detailTable.get(), {}});
+        } else {
+            sections.push_back({caption("ti_det", QStringLiteral("Appraisal Detail")), use, object,
+                                [object, objectOrder] { (void)object->setOrder(objectOrder); }});
+        }
     }
     // Comparables, set details and the appraisal's and addendum pictures, each in the report's order.
     const QString format = trimmed(prefs, "report_f");
@@ -540,8 +557,9 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
 
     // Each printed object adds its index entry on the page it is printed.
     runner.onCommand([&](const QString &command, int page) {
-        if (command != QLatin1String("indexupdate") || object->eof()) return;
-        store::RecordReader r(*object);
+        Table *printed = detailTable ? detailTable.get() : object;
+        if (command != QLatin1String("indexupdate") || printed->eof()) return;
+        store::RecordReader r(*printed);
         QString entry = r.text("idxentry").value_or({}).trimmed();
         if (entry.isEmpty()) entry = r.text("type").value_or({}).simplified().left(100);
         (void)store::RecordWriter(*index).number("pgno", page).text("desc", entry).append();

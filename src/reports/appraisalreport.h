@@ -29,6 +29,9 @@ struct ReportOptions {
     int endPages = 0;    // and after it
     QDate date;          // the report date; today when not valid
     bool filterSet = false;
+    // With own numbering (and no sort key): the objects by their groupings,
+    // then their own numbers, instead of by their own numbers alone.
+    bool groupingsOrder = false;
     // A preview of one kind of document: only its sections, merged as in the
     // report; objects are not renumbered and the stored documents not touched.
     DocumentPreview only = DocumentPreview::None;

@@ -5,8 +5,19 @@
 #include <QDir>
 #include <QImage>
 
+#include <QCheckBox>
+#include <QTemporaryDir>
+
+#include "appraisals/open.h"
 #include "platform/scripted_ui.h"
 #include "reports/forms/chartwindow.h"
+#include "reports/forms/reportpages.h"
+#include "reports/selection.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
 
 // The chart: a green bar per category with a value, zero values left out; the
 // copy explains how to paste, then puts the picture on the clipboard.
@@ -34,4 +45,61 @@ TEST(ChartWindow, DrawsBarsAndCopies)
     EXPECT_EQ(ui.events().front().title, "Paste Instructions");
     EXPECT_TRUE(ui.shown("Chart copied to clipboard..."));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+}
+
+// Ticking a section whose data is empty asks first; No takes the tick away.
+TEST(ReportSettings, EmptySectionsAskAndDefaultsAreSaved)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("p_gloss", false).logical("use_certs", true)
+                    .text("report_f", "Use Report Format E").replace().ok());
+    ASSERT_TRUE(store::goFirstRecord(*open.table("customer")).ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("customer")).text("uspap", "").replace().ok());
+    xbase::Table &glossary = *open.table("glossary");
+    ASSERT_TRUE(glossary.goTop().ok());
+    while (!glossary.eof()) {
+        ASSERT_TRUE(glossary.markDeleted().ok());
+        ASSERT_TRUE(glossary.skip(1).ok());
+    }
+    reports::ReportSettingsPage page(open, ui);
+
+    // The glossary is empty: No, then Yes.
+    ui.answer(platform::Answer::No);
+    page.box("p_gloss")->click();
+    EXPECT_TRUE(ui.shown("There are no glossary entries in this report, are you sure you wish to select?"));
+    EXPECT_FALSE(page.box("p_gloss")->isChecked());
+    EXPECT_FALSE(store::firstRecordFlag(&prefs, "p_gloss"));
+    ui.answer(platform::Answer::Yes);
+    page.box("p_gloss")->click();
+    EXPECT_TRUE(store::firstRecordFlag(&prefs, "p_gloss"));
+
+    // No transmittal: No also takes the signature away, and the signature box waits for the transmittal.
+    page.box("use_uspap")->setChecked(false);
+    ui.answer(platform::Answer::No);
+    page.box("use_uspap")->click();
+    EXPECT_TRUE(ui.shown("The transmittal section is empty, are you sure you wish to select"));
+    EXPECT_FALSE(store::firstRecordFlag(&prefs, "use_uspap"));
+    EXPECT_FALSE(store::firstRecordFlag(&prefs, "use_certs"));
+    EXPECT_FALSE(page.box("use_certs")->isEnabled());
+
+    // Format E prints comparables inside the detail: said when their section is ticked.
+    page.box("print_com")->setChecked(false);
+    page.box("print_com")->click();
+    EXPECT_TRUE(ui.shown("You have selected a report format that includes the comparables in the body so the comparables "
+                         "report section will not print"));
+
+    // These selections become the template's; comparables and sets start off there.
+    ASSERT_TRUE(reports::saveSelectionsAsDefaults(open, root).ok());
+    auto tmpl = xbase::Table::open(root / "default" / "preferences.dbf", xbase::OpenMode::ReadOnly);
+    ASSERT_TRUE(tmpl.ok());
+    EXPECT_TRUE(store::firstRecordFlag(tmpl->get(), "p_gloss"));
+    EXPECT_FALSE(store::firstRecordFlag(tmpl->get(), "use_uspap"));
+    EXPECT_FALSE(store::firstRecordFlag(tmpl->get(), "print_com"));
 }

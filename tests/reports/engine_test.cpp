@@ -734,3 +734,49 @@ TEST(ValueChart, CategoriesCountedExactly)
     EXPECT_EQ(none->emptyText, "There are no categories setup to chart");
     EXPECT_EQ(none->emptyTitle, "No Categories to Chart");
 }
+
+// Own numbering in groupings order: the detail walks the objects by chapter,
+// category and subcategory, then by their own numbers; the index follows.
+TEST(AppraisalReport, OwnNumbersInGroupingsOrder)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    xbase::Table &object = *open.table("object");
+    std::vector<std::pair<QString, QString>> expected;  // (grouping key + own id, name)
+    ASSERT_TRUE(object.goTop().ok());
+    int n = 0;
+    while (!object.eof()) {
+        const QString own = QStringLiteral("Z%1").arg(99 - n++);  // own numbers against the automatic order
+        ASSERT_TRUE(store::RecordWriter(object).text("id_own", own).replace().ok());
+        store::RecordReader r(object);
+        QString key;
+        for (const char *f : {"chapter", "category", "subcat"})
+            key += r.text(f).value().trimmed().toUpper().leftJustified(60, QLatin1Char(' '));
+        expected.emplace_back(key + own, r.text("idxentry").value().trimmed());
+        ASSERT_TRUE(object.skip(1).ok());
+    }
+    std::sort(expected.begin(), expected.end());
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_number", true).logical("use_sort", false).logical("use_title", false)
+                    .logical("use_toc", false).logical("use_uspap", false).logical("use_cov_pg", false)
+                    .logical("use_valsum", false).logical("use_summ", false).logical("print_com", false).logical("p_set", false)
+                    .logical("p_images", false).logical("p_addendum", false).logical("p_index", true).logical("indx_ord", false)
+                    .text("report_f", "Condensed (Table)").replace().ok());
+    reports::ReportOptions o;
+    o.groupingsOrder = true;
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    QString detail;
+    for (int p = 0; p + 1 < int(r->document.pages.size()); ++p) detail += r->document.pageText(p);
+    int at = -1;
+    for (const auto &[key, name] : expected) {
+        const int next = int(detail.indexOf(name));
+        EXPECT_GT(next, at) << name.toStdString();
+        at = next;
+    }
+    // Every object is in the index.
+    const QString index = r->document.pageText(int(r->document.pages.size()) - 1);
+    for (const auto &[key, name] : expected) EXPECT_TRUE(index.contains(name)) << name.toStdString();
+}

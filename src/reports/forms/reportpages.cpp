@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include "reports/forms/chartwindow.h"
 #include "reports/engine/layout.h"
 #include "reports/forms/previewwindow.h"
+#include "reports/selection.h"
 #include "store/record.h"
 
 namespace reports {
@@ -33,9 +35,9 @@ const char *const kFormats[] = {"Use Report Format A", "Use Report Format B", "U
 
 }  // namespace
 
-ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent) : QWidget(parent)
+ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
+    : QWidget(parent), open_(open), ui_(ui)
 {
-    (void)ui;
     xbase::Table *prefs = open.table("preferences");
     auto *outer = new QHBoxLayout(this);
     auto *sections = new QGroupBox(QStringLiteral("Choose Report Sections"), this);
@@ -71,13 +73,26 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
     int row = 0;
     for (const auto &[field, caption] : boxes) {
         auto *c = new QCheckBox(caption, sections);
+        c->setObjectName(QString::fromLatin1(field));
         c->setChecked(store::firstRecordFlag(prefs, field));
+        boxes_[field] = c;
         const char *f = field;
-        connect(c, &QCheckBox::toggled, this, [prefs, f](bool on) {
-            if (store::onFirstRecord(prefs)) (void)store::RecordWriter(*prefs).logical(f, on).replace();
-        });
+        // The user's ticks only (clicked): a box set by the page itself asks nothing.
+        connect(c, &QCheckBox::clicked, this, [this, f](bool on) { ticked(f, on); });
         grid->addWidget(c, row++, 0);
     }
+    auto *defaults = new QPushButton(QStringLiteral("Click here to use these selections for future reports"), sections);
+    connect(defaults, &QPushButton::clicked, this, [this] {
+        if (auto saved = saveSelectionsAsDefaults(open_, open_.root); !saved) {
+            ui_.message({QString::fromStdString(saved.error().text()), QStringLiteral("Defaults Saved"),
+                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            return;
+        }
+        ui_.message({QStringLiteral("These selections set as default for future appraisal reports....."),
+                     QStringLiteral("Defaults Saved"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    });
+    grid->addWidget(defaults, row++, 0);
+    enableDependents();
     outer->addWidget(sections, 3);
 
     auto *right = new QVBoxLayout;
@@ -106,13 +121,68 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
     fontLay->addWidget(font);
     right->addWidget(fonts);
     if (store::firstRecordFlag(open.table("customer"), "draftmode")) {
-        auto *draft = new QLabel(QStringLiteral("Appraisal is in Draft Mode-Objects will not be renumbered."), this);
-        draft->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-        draft->setWordWrap(true);
-        right->addWidget(draft);
+        draft_ = new QLabel(QStringLiteral("Appraisal is in Draft Mode-Objects will not be renumbered.  Double click here to "
+                                           "change"),
+                            this);
+        draft_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+        draft_->setWordWrap(true);
+        draft_->installEventFilter(this);
+        right->addWidget(draft_);
     }
     right->addStretch();
     outer->addLayout(right, 2);
+}
+
+void ReportSettingsPage::setFlag(const char *field, bool on)
+{
+    xbase::Table *prefs = open_.table("preferences");
+    if (store::onFirstRecord(prefs)) (void)store::RecordWriter(*prefs).logical(field, on).replace();
+    if (QCheckBox *c = box(field)) c->setChecked(on);
+}
+
+QCheckBox *ReportSettingsPage::box(const char *field) const
+{
+    auto it = boxes_.find(field);
+    return it == boxes_.end() ? nullptr : it->second;
+}
+
+void ReportSettingsPage::ticked(const char *field, bool on)
+{
+    setFlag(field, on);
+    if (on) {
+        const QString format = store::firstRecordText(open_.table("preferences"), "report_f");
+        if (auto note = insideDetailNote(format, field))
+            ui_.message({note->text, note->title, platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        if (auto q = questionForSection(open_, field)) {
+            if (!q->yesNo) {
+                ui_.message({q->text, q->title, platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+            } else if (ui_.message({q->text, q->title, platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) !=
+                       platform::Answer::Yes) {
+                setFlag(field, false);
+                // No transmittal: no signature on it either.
+                if (std::string_view(field) == "use_uspap") setFlag("use_certs", false);
+            }
+        }
+    }
+    enableDependents();
+}
+
+void ReportSettingsPage::enableDependents()
+{
+    xbase::Table *prefs = open_.table("preferences");
+    auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
+    // A switch that depends on another is enabled only with it; the summaries only for the levels in use.
+    const std::vector<std::pair<const char *, bool>> rules = {
+        {"use_certs", flag("use_uspap")}, {"p_images_f", flag("p_images")}, {"indx_ord", flag("p_index")},
+        {"print_chap", flag("use_chap")}, {"use_summ", flag("use_cat")},   {"print_sub", flag("use_sub")}};
+    for (const auto &[field, enabled] : rules)
+        if (QCheckBox *c = box(field)) c->setEnabled(enabled);
+}
+
+bool ReportSettingsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == draft_ && event->type() == QEvent::MouseButtonDblClick) emit setupRequested();
+    return QWidget::eventFilter(watched, event);
 }
 
 CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
@@ -162,6 +232,8 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
 
 void CreateReportPage::run(bool images)
 {
+    // No "set your default printer first" warning: pages are laid out in points
+    // whatever the printer, and the preview's Print asks which printer to use.
     // The report dialog: pages inserted before and after, the report date.
     QDialog d(this);
     d.setWindowTitle(images ? QStringLiteral("Report with images-Enter cover and end page numbers and report date")
@@ -198,6 +270,38 @@ void CreateReportPage::run(bool images)
     if (d.exec() != QDialog::Accepted) return;
 
     ReportOptions o;
+    xbase::Table *prefs = open_.table("preferences");
+    auto flag = [prefs](const char *f) { return store::firstRecordFlag(prefs, f); };
+    // Own numbering: by the own numbers, or by the groupings first.
+    if (flag("use_number") && !flag("use_sort")) {
+        QDialog ask(this);
+        ask.setWindowTitle(QStringLiteral("Select Object Order"));
+        auto *lay = new QVBoxLayout(&ask);
+        auto *text = new QLabel(QStringLiteral("You have the Use Own Numbering turned on.  Would you like the objects sorted by "
+                                               "your own ID or by groupings.  Select the order below."),
+                                &ask);
+        text->setWordWrap(true);
+        lay->addWidget(text);
+        auto *ownOrder = new QRadioButton(QStringLiteral("Own ID Order"), &ask);
+        auto *groupings = new QRadioButton(QStringLiteral("Groupings Order"), &ask);
+        ownOrder->setChecked(true);
+        lay->addWidget(ownOrder);
+        lay->addWidget(groupings);
+        auto *go = new QPushButton(QStringLiteral("Continue"), &ask);
+        lay->addWidget(go, 0, Qt::AlignRight);
+        connect(go, &QPushButton::clicked, &ask, &QDialog::accept);
+        ask.exec();
+        o.groupingsOrder = groupings->isChecked();
+    }
+    // Reminders that close by themselves.
+    if (flag("p_gloss"))
+        ui_.message({QStringLiteral("You have the glossary section selected to print.  Be sure to rebuild the glossary if you "
+                                    "have made any changes to the glossary library or to the appraisal."),
+                     QStringLiteral("Glossary build reminder"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    if (flag("p_maker"))
+        ui_.message({QStringLiteral("You have the artist/maker section selected to print.  Be sure to rebuild the artist/maker "
+                                    "section if you have made any changes to the artist/maker library or to the appraisal."),
+                     QStringLiteral("Artist/Maker build reminder"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
     o.images = images;
     o.startPages = before->value();
     o.endPages = after->value();

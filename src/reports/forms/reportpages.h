@@ -4,6 +4,8 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "platform/ui.h"
 
@@ -11,12 +13,33 @@ namespace appraisals {
 class OpenAppraisal;
 }
 
+class QCheckBox;
+class QLabel;
+
 namespace reports {
 
 class ReportSettingsPage : public QWidget {
     Q_OBJECT
 public:
     ReportSettingsPage(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+    QCheckBox *box(const char *field) const;
+    // A section switch ticked or cleared by the user.
+    void ticked(const char *field, bool on);
+
+signals:
+    // The draft-mode note was double-clicked: the appraisal setup page is wanted.
+    void setupRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setFlag(const char *field, bool on);
+    void enableDependents();
+    appraisals::OpenAppraisal &open_;
+    platform::Ui &ui_;
+    std::map<std::string, QCheckBox *> boxes_;
+    QLabel *draft_ = nullptr;
 };
 
 class CreateReportPage : public QWidget {

@@ -77,7 +77,9 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             coverDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Cover, ui, stack_);
             page = coverDocs_;
         } else if (i == 10) {
-            page = new reports::ReportSettingsPage(open, ui, stack_);
+            auto *settings = new reports::ReportSettingsPage(open, ui, stack_);
+            connect(settings, &reports::ReportSettingsPage::setupRequested, this, [this] { showPage(1); });
+            page = settings;
         } else if (i == 11) {
             page = new reports::CreateReportPage(open, root, ui, stack_);
         } else if (i == 7) {
