@@ -77,7 +77,8 @@ QString padded(qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Cha
 
 // Value totals of the objects by one grouping field: one row per value (an
 // empty value is a group too), exact money sums, in order of the name.
-Result<std::unique_ptr<Table>> summary(const fs::path &folder, const char *name, Table &object, const char *key)
+Result<std::unique_ptr<Table>> summary(const fs::path &folder, const char *name, Table &object, const char *key,
+                                       const char *subKey = nullptr)
 {
     struct Sums {
         qint64 count = 0;
@@ -87,17 +88,22 @@ Result<std::unique_ptr<Table>> summary(const fs::path &folder, const char *name,
     XB_TRY(object.goTop());
     while (!object.eof()) {
         store::RecordReader r(object);
-        Sums &g = groups[r.text(key).value_or({}).trimmed()];
+        // With a second key the group is both, kept apart by a separator below every letter.
+        QString k = r.text(key).value_or({}).trimmed();
+        if (subKey) k += QChar(1) + r.text(subKey).value_or({}).trimmed();
+        Sums &g = groups[k];
         ++g.count;
         const char *fields[] = {"value", "val1", "val2", "val3", "val4"};
         for (int i = 0; i < 5; ++i) g.value[i] += r.money(fields[i]).value_or(store::Money()).raw();
         XB_TRY(object.skip(1));
     }
-    auto t = scratch(folder, name, "name C(60), count N(6,0), value Y, value1 Y, value2 Y, value3 Y, value4 Y", {});
+    auto t = scratch(folder, name, "name C(60), count N(6,0), value Y, value1 Y, value2 Y, value3 Y, value4 Y, subcat C(60)", {});
     if (!t) return t.error();
     for (const auto &[k, g] : groups) {
-        std::vector<xbase::Assignment> set = {{0, text(k)}, {1, Value::number(double(g.count))}};
+        const QStringList parts = k.split(QChar(1));
+        std::vector<xbase::Assignment> set = {{0, text(parts.value(0))}, {1, Value::number(double(g.count))}};
         for (int i = 0; i < 5; ++i) set.emplace_back(2 + i, Value::currency(xbase::Currency{g.value[i]}));
+        set.emplace_back(7, text(parts.value(1)));
         XB_TRY((*t)->append(set));
     }
     return t;
@@ -393,13 +399,16 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         {flag("print_sub") && flag("use_sub"), "tempsubcat", "subcat", "", "summary-by-subcategory", label("scat", QStringLiteral("Subcategory"))}};
     for (const auto &k : kSummaries) {
         if (!k.wanted || preview) continue;
-        auto t = summary(scratchFolder, k.cursor, *object, k.key);
+        // Without images, the category summary shows each category's subcategories when those are printed too.
+        const bool withSubcategories = std::string_view(k.key) == "category" && !o.images && flag("print_sub") && flag("use_sub");
+        auto t = summary(scratchFolder, k.cursor, *object, k.key, withSubcategories ? "subcat" : nullptr);
         if (!t) return t.error();
         // The subcategory summary has no contents entry.
         const QString title = *k.titleField                       ? caption(k.titleField, QStringLiteral("Summary by ") + k.level)
                               : std::string_view(k.key) == "chapter" ? QStringLiteral("Summary Totals by ") + k.level
                                                                     : QString();
-        sections.push_back({title, QString::fromLatin1(k.layout), t->get(), {}});
+        sections.push_back({title, withSubcategories ? QStringLiteral("summary-by-category-sub") : QString::fromLatin1(k.layout),
+                            t->get(), {}});
         summaries.push_back(std::move(*t));
     }
     std::unique_ptr<Table> detailTable;  // the objects in groupings order, when asked for

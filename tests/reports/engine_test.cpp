@@ -780,3 +780,38 @@ TEST(AppraisalReport, OwnNumbersInGroupingsOrder)
     const QString index = r->document.pageText(int(r->document.pages.size()) - 1);
     for (const auto &[key, name] : expected) EXPECT_TRUE(index.contains(name)) << name.toStdString();
 }
+
+// Without images, the category summary lists each category's subcategories with
+// a total per category, when the subcategory summary is printed too.
+TEST(AppraisalReport, CategorySummaryWithSubcategories)
+{
+    SampleTree tree;
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_title", false).logical("use_toc", false).logical("use_uspap", false)
+                    .logical("use_cov_pg", false).logical("use_valsum", false).logical("use_summ", true).logical("use_cat", true)
+                    .logical("print_sub", true).logical("use_sub", true).logical("print_det", false).logical("print_com", false)
+                    .logical("p_set", false).logical("p_images", false).logical("p_addendum", false).logical("p_index", false)
+                    .replace().ok());
+    std::map<QString, std::int64_t> byCategory;
+    xbase::Table &object = *open.table("object");
+    ASSERT_TRUE(object.goTop().ok());
+    while (!object.eof()) {
+        store::RecordReader r(object);
+        byCategory[r.text("category").value().trimmed()] += r.money("value").value().raw();
+        ASSERT_TRUE(object.skip(1).ok());
+    }
+    reports::ReportOptions o;
+    o.images = false;
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    const QString page = r->document.pageText(0);
+    for (const auto &[category, raw] : byCategory) {
+        if (category.isEmpty()) continue;
+        const QString total = QLocale(QLocale::English).toString(double(raw) / 10000.0, 'f', 2);
+        EXPECT_TRUE(page.contains(QStringLiteral("Total %1\n").arg(category))) << category.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("$%1").arg(total))) << total.toStdString();
+    }
+}
