@@ -480,9 +480,15 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                padded(t.recno());
     };
     const std::vector<std::string> imageFields = {"id", "image_loc", "caption", "obj_link", "obj_linksn", "obj_link_o"};
+    // The more-images layout of the format; nine to a page when asked.
+    const bool nine = flag("p_images_f");
+    QString imagesLayout = nine ? QStringLiteral("image-summary1") : QStringLiteral("image-summary");
+    if (format == QLatin1String("Vehicle Appraisal"))
+        imagesLayout = !o.images && nine ? QStringLiteral("vehicle-image-summary9") : QStringLiteral("vehicle-image-summary");
+    else if (format == QLatin1String("Aircraft Appraisal"))
+        imagesLayout = nine ? QStringLiteral("aircraft-image-summary9") : QStringLiteral("aircraft-image-summary");
     XB_TRY(add(flag("p_images"), "appraisalimages", "imagereport", imageFields, {}, imageKey,
-               caption("ti_img", QStringLiteral("Additional Images")),
-               flag("p_images_f") ? QStringLiteral("image-summary1") : QStringLiteral("image-summary")));
+               caption("ti_img", QStringLiteral("Additional Images")), imagesLayout));
     XB_TRY(add(flag("p_addimg"), "addendumimages", "addendumimagereport", imageFields, {}, imageKey,
                caption("ti_addimg", QStringLiteral("Addendum Images")), QStringLiteral("addendum-images")));
 
