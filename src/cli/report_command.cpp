@@ -1,4 +1,4 @@
-// curavel-cli [--data DIR] report [--appraisal NAME] [--no-images] [--start-pages N]
+// curavel-cli [--data DIR] report [--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N]
 //   [--end-pages N] [--date YYYY-MM-DD] --pdf FILE
 #include <QDate>
 #include <cstdio>
@@ -21,7 +21,7 @@ public:
     const char *name() const override { return "report"; }
     const char *synopsis() const override
     {
-        return "[--appraisal NAME] [--no-images] [--start-pages N] [--end-pages N] [--date YYYY-MM-DD] --pdf FILE";
+        return "[--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N] [--end-pages N] [--date YYYY-MM-DD] --pdf FILE";
     }
     int run(const QStringList &given) override
     {
@@ -37,6 +37,7 @@ public:
             return true;
         };
         o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
+        o.groupingsOrder = args.removeAll(QStringLiteral("--groupings-order")) > 0;
         bool okStart = true, okEnd = true;
         if (!take("--appraisal", appraisal) || !take("--pdf", pdf) || !take("--date", date) || !take("--start-pages", start) ||
             !take("--end-pages", end) || !args.isEmpty() || pdf.isEmpty()) {
