@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QPrinterInfo>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -225,9 +226,30 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
     auto *note = new QLabel(QStringLiteral("The report prints the sections chosen on the Report Settings page."), this);
     note->setWordWrap(true);
     lay->addWidget(note);
+    // What the report will use, read when the page is shown.
+    current_ = new QLabel(this);
+    current_->setTextFormat(Qt::RichText);
+    lay->addWidget(current_);
     lay->addStretch();
     connect(with, &QPushButton::clicked, this, [this] { run(true); });
     connect(without, &QPushButton::clicked, this, [this] { run(false); });
+}
+
+void CreateReportPage::showEvent(QShowEvent *e)
+{
+    xbase::Table *prefs = open_.table("preferences");
+    const QString printer = QPrinterInfo::defaultPrinterName();
+    current_->setText(QStringLiteral("<table cellspacing=3>"
+                                     "<tr><td>Current Default Printer:</td><td><b>%1</b></td></tr>"
+                                     "<tr><td>Current Font Selected:</td><td><b>%2</b></td></tr>"
+                                     "<tr><td>Current Report Format:</td><td><b>%3</b></td></tr>"
+                                     "<tr><td>Current Page Setting:</td><td><b>%4</b></td></tr></table>")
+                          .arg((printer.isEmpty() ? QStringLiteral("(none; choose one when printing)") : printer.left(250)).toHtmlEscaped(),
+                               store::firstRecordText(prefs, "rep_font").trimmed().toHtmlEscaped(),
+                               store::firstRecordText(prefs, "report_f").trimmed().toHtmlEscaped(),
+                               store::firstRecordFlag(prefs, "p_newpage") ? QStringLiteral("Print each object on a new page")
+                                                                          : QStringLiteral("Print each object continuously")));
+    QWidget::showEvent(e);
 }
 
 void CreateReportPage::run(bool images)

@@ -49,7 +49,11 @@ public:
                      QWidget *parent = nullptr);
     void run(bool images);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    QLabel *current_ = nullptr;
     appraisals::OpenAppraisal &open_;
     std::filesystem::path root_;
     platform::Ui &ui_;
