@@ -73,8 +73,6 @@ QString detailLayout(const QString &format, bool images, bool onePerPage)
     return QStringLiteral("a") + (onePerPage ? QStringLiteral("-one") : QStringLiteral("-cont")) + (images ? QStringLiteral("-image") : QString());
 }
 
-QString padded(qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); }
-
 // Value totals of the objects by one grouping field: one row per value (an
 // empty value is a group too), exact money sums, in order of the name.
 Result<std::unique_ptr<Table>> summary(const fs::path &folder, const char *name, Table &object, const char *key,
@@ -373,7 +371,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         auto rows = copyRows(scratchFolder, "valsumchapter", object,
                              {"id", "id_own", "idxentry", "type", "chapter", "quantity", "value", "val1", "val2", "val3", "val4"},
                              {}, [&firstSeen](Table &t) {
-                                 return padded(firstSeen[store::RecordReader(t).text("chapter").value_or({}).trimmed()]);
+                                 return sortNumber(firstSeen[store::RecordReader(t).text("chapter").value_or({}).trimmed()]);
                              });
         if (!rows) return rows.error();
         sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")), QStringLiteral("value_summary_chapter"),
@@ -449,7 +447,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         store::RecordReader r(t);
         if (flag("use_sort") && t.fieldIndex("sort_key") >= 0) return r.text("sort_key").value_or({});
         if (own) return r.text(ownField).value_or({}).toUpper();
-        return padded(r.integer(idField).value_or(0));
+        return sortNumber(r.integer(idField).value_or(0));
     };
     std::vector<std::unique_ptr<Table>> keepOpen;
     auto add = [&](bool on, const char *table, const char *scratchName, const std::vector<std::string> &fields,
@@ -466,18 +464,18 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     XB_TRY(add(flag("print_com") && !insideDetail, "comparable", "comparablereport",
                {"serialno", "id", "id_own", "order", "name", "desc", "valuetype", "value", "date", "image", "sort_key"},
                [](Table &t) { return store::RecordReader(t).logical("print").value_or(false); },
-               [&](Table &t) { return objectKey(t, "id", "id_own") + padded(store::RecordReader(t).integer("order").value_or(0)); },
+               [&](Table &t) { return objectKey(t, "id", "id_own") + sortNumber(store::RecordReader(t).integer("order").value_or(0)); },
                caption("ti_com", QStringLiteral("Comparables")),
                o.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables")));
     XB_TRY(add(flag("p_set") && !insideDetail, "objectset", "setreport",
                {"serialno", "id", "own_id", "desc", "quantity", "priceeach"}, {},
-               [&](Table &t) { return objectKey(t, "id", "own_id") + padded(t.recno()); },
+               [&](Table &t) { return objectKey(t, "id", "own_id") + sortNumber(t.recno()); },
                caption("ti_set", QStringLiteral("Set Details")), QStringLiteral("setdetail")));
     auto imageKey = [&](Table &t) {
         store::RecordReader r(t);
-        if (own) return r.text("obj_link_o").value_or({}).toUpper() + padded(t.recno());
-        return (r.isNull("obj_link").value_or(true) ? QStringLiteral("~") : padded(r.integer("obj_link").value_or(0))) +
-               padded(t.recno());
+        if (own) return r.text("obj_link_o").value_or({}).toUpper() + sortNumber(t.recno());
+        return (r.isNull("obj_link").value_or(true) ? QStringLiteral("~") : sortNumber(r.integer("obj_link").value_or(0))) +
+               sortNumber(t.recno());
     };
     const std::vector<std::string> imageFields = {"id", "image_loc", "caption", "obj_link", "obj_linksn", "obj_link_o"};
     // The more-images layout of the format; nine to a page when asked.

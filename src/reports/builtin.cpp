@@ -226,7 +226,7 @@ xbase::Result<Document> moreImagesReport(appraisals::OpenAppraisal &open, const 
                          [own](xbase::Table &t) {
                              store::RecordReader r(t);
                              if (own) return r.text("obj_link_o").value_or({}).toUpper();
-                             return QStringLiteral("%1").arg(r.integer("obj_link").value_or(0), 12, 10, QLatin1Char('0'));
+                             return sortNumber(r.integer("obj_link").value_or(0));
                          });
     if (!rows) return rows.error();
     const QString title = store::firstRecordText(open.table("preferences"), "img_title").trimmed();

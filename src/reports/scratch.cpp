@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 using xbase::Result;
 using xbase::Table;
 
+QString sortNumber(qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); }
+
 Result<std::unique_ptr<Table>> scratch(const fs::path &folder, const char *name, const char *fields,
                                        const std::vector<xbase::TagDef> &tags)
 {

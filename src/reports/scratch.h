@@ -14,6 +14,9 @@
 
 namespace reports {
 
+// A number as a sort key that orders like the number (12 digits, leading zeros).
+QString sortNumber(qint64 n);
+
 // A new table "<name>.dbf" in the folder with the fields ("name C(20), ...") and tags.
 xbase::Result<std::unique_ptr<xbase::Table>> scratch(const std::filesystem::path &folder, const char *name,
                                                      const char *fields, const std::vector<xbase::TagDef> &tags);
