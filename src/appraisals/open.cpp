@@ -19,6 +19,18 @@ namespace appraisals {
 
 const char *objectOrder(bool useSort, bool useNumber) { return useSort ? "sort_key" : useNumber ? "id_own" : "id"; }
 
+xbase::Table *findAppraisalAppraiser(const OpenAppraisal &open)
+{
+    const QString who = store::firstRecordText(open.table("preferences"), "appraiser").trimmed().toUpper();
+    xbase::Table *people = open.table("appraiserinfo");
+    if (!people || who.isEmpty() || !people->goTop()) return nullptr;
+    while (!people->eof()) {
+        if (store::RecordReader(*people).text("name").value_or({}).trimmed().toUpper() == who) return people;
+        if (!people->skip(1)) break;
+    }
+    return nullptr;
+}
+
 const QStringList &reportFonts()
 {
     static const QStringList l = {"Arial",    "Calibri",         "Century Regular", "Gil Sans MT", "Lucinda Sans",

@@ -31,6 +31,11 @@ public:
     void closeAll() { tables.clear(); }
 };
 
+// The appraisal's appraiser in the shared list: the appraiserinfo record whose
+// name is preferences.appraiser (trimmed, any case), made current; nullptr when
+// there is none.
+xbase::Table *findAppraisalAppraiser(const OpenAppraisal &open);
+
 // The object order the preferences ask for: sort key, else own number, else id.
 const char *objectOrder(bool useSort, bool useNumber);
 

@@ -264,24 +264,15 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
                  {"<appraiserphone1>", "workphone"}, {"<appraiserphone2>", "homephone"}, {"<appraiserfax>", "fax"},
                  {"<appraiseremail>", "emailname"}, {"<appraiserwebsite>", "website"}})
             m[QString::fromLatin1(code)] = co(field);
-    } else if (Table *people = open.table("appraiserinfo")) {
-        const QString who = store::firstRecordText(prefs, "appraiser").trimmed().toUpper();
-        if (!who.isEmpty() && people->goTop()) {
-            while (!people->eof()) {
-                store::RecordReader r(*people);
-                if (r.text("name").value_or({}).trimmed().toUpper() == who) {
-                    for (const auto &[code, field] : std::vector<std::pair<const char *, const char *>>{
-                             {"<appraisername>", "name"}, {"<appraisertitle>", "suffix"}, {"<appraiseraffiliation>", "affilate"},
-                             {"<appraiseraddr>", "address"}, {"<appraisercity>", "city"}, {"<appraiserstate>", "state"},
-                             {"<appraiserzip>", "postalcode"}, {"<appraiserphone1>", "workphone"},
-                             {"<appraiserphone2>", "homephone"}, {"<appraiserfax>", "fax"}, {"<appraiseremail>", "email"},
-                             {"<appraiserwebsite>", "website"}})
-                        m[QString::fromLatin1(code)] = r.text(field).value_or({}).trimmed();
-                    break;
-                }
-                if (!people->skip(1)) break;
-            }
-        }
+    } else if (Table *people = appraisals::findAppraisalAppraiser(open)) {
+        store::RecordReader r(*people);
+        for (const auto &[code, field] : std::vector<std::pair<const char *, const char *>>{
+                 {"<appraisername>", "name"}, {"<appraisertitle>", "suffix"}, {"<appraiseraffiliation>", "affilate"},
+                 {"<appraiseraddr>", "address"}, {"<appraisercity>", "city"}, {"<appraiserstate>", "state"},
+                 {"<appraiserzip>", "postalcode"}, {"<appraiserphone1>", "workphone"},
+                 {"<appraiserphone2>", "homephone"}, {"<appraiserfax>", "fax"}, {"<appraiseremail>", "email"},
+                 {"<appraiserwebsite>", "website"}})
+            m[QString::fromLatin1(code)] = r.text(field).value_or({}).trimmed();
     }
 
     // Valuations: the types (gone from the text when not in use) and the totals, exactly.

@@ -135,29 +135,14 @@ QString signaturePath(appraisals::OpenAppraisal &open, bool multiUser)
 {
     QString sig;
     if (multiUser) {
-        const QString who = store::firstRecordText(open.table("preferences"), "appraiser").trimmed().toUpper();
-        Table *people = open.table("appraiserinfo");
-        if (people && !who.isEmpty() && people->goTop()) {
-            while (!people->eof()) {
-                store::RecordReader r(*people);
-                if (r.text("name").value_or({}).trimmed().toUpper() == who) {
-                    sig = r.text("sig").value_or({}).trimmed();
-                    break;
-                }
-                if (!people->skip(1)) break;
-            }
-        }
+        if (Table *people = appraisals::findAppraisalAppraiser(open))
+            sig = store::RecordReader(*people).text("sig").value_or({}).trimmed();
     } else {
         sig = store::firstRecordText(open.table("company"), "sig").trimmed();
     }
     if (!sig.isEmpty() && QFileInfo(sig).isFile()) return sig;
     return QString::fromStdString((open.root / "sharedfiles" / "sigmissing.jpg").string());
 }
-
-struct Document_ {
-    QString title;
-    QString text;
-};
 
 }  // namespace
 
