@@ -1,5 +1,7 @@
 #include "cli/json.h"
 
+#include "store/codepage.h"
+
 #include "xbase/field.h"
 
 #include <charconv>
@@ -66,10 +68,10 @@ std::string JsonObjectWriter::finish()
     return out_;
 }
 
-std::string fieldJson(const xbase::FieldSpec &f)
+std::string fieldJson(const xbase::FieldSpec &f, std::uint8_t codePage)
 {
     JsonObjectWriter fw;
-    fw.string("name", QString::fromStdString(f.name).toLower());
+    fw.string("name", store::decodeText(f.name, codePage).toLower());
     fw.string("type", QString(QChar(static_cast<char>(f.type))));
     fw.integer("len", f.length);
     fw.integer("dec", f.decimals);

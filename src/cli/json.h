@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 
 namespace xbase {
@@ -32,6 +33,7 @@ private:
 std::string jsonString(const QString &s);
 std::string jsonNumber(double d);
 // {"name":"price","type":"N","len":10,"dec":2,"nullable":false,"autoinc":false[,"next":..,"step":..]}
-std::string fieldJson(const xbase::FieldSpec &f);
+// The name is decoded by the table's code page.
+std::string fieldJson(const xbase::FieldSpec &f, std::uint8_t codePage = 0x03);
 
 }  // namespace cli

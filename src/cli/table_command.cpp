@@ -36,6 +36,14 @@ int fail(const Error &e)
     return kFailed;
 }
 
+// Reading goes on without a missing structural index; the reader is told.
+void noteMissingIndex(const Table &tb)
+{
+    if (tb.indexMissing())
+        std::fprintf(stderr, "Note: the structural index %s is missing; records are read in record order\n",
+                     indexPathFor(tb.path()).filename().string().c_str());
+}
+
 int usageError(const QString &message)
 {
     printError(static_cast<int>(Err::InvalidArgument), message);
@@ -180,6 +188,14 @@ std::string recordJson(Table &tb, const std::vector<std::string> &keys, Error &e
     JsonObjectWriter w;
     for (int i = 0; i < tb.fieldCount(); ++i) {
         auto v = tb.get(i);
+        if (!v && v.error().code == Err::MemoInvalid && isMemoType(tb.field(i).spec.type)) {
+            // One bad memo pointer is one bad value, not a bad table: null, and said.
+            std::fprintf(stderr, "Record %u, field %s: %s\n", tb.recno(),
+                         store::decodeText(tb.field(i).spec.name, tb.codePage()).toUtf8().constData(),
+                         v.error().text().c_str());
+            w.rawKey(keys[std::size_t(i)], "null");
+            continue;
+        }
         if (!v) {
             error = v.error();
             return {};
@@ -194,7 +210,7 @@ std::string recordJson(Table &tb, const std::vector<std::string> &keys, Error &e
 std::vector<std::string> jsonKeys(const Table &tb)
 {
     std::vector<std::string> keys;
-    for (const auto &f : tb.fields()) keys.push_back(QString::fromStdString(f.spec.name).toLower().toStdString());
+    for (const auto &f : tb.fields()) keys.push_back(store::decodeText(f.spec.name, tb.codePage()).toLower().toUtf8().toStdString());
     return keys;
 }
 
@@ -262,10 +278,11 @@ public:
         w.integer("codepage", tb.codePage());
         std::string fields = "[";
         const auto specs = tb.fieldSpecs();
-        for (std::size_t i = 0; i < specs.size(); ++i) fields += (i ? "," : "") + fieldJson(specs[i]);
+        for (std::size_t i = 0; i < specs.size(); ++i) fields += (i ? "," : "") + fieldJson(specs[i], tb.codePage());
         fields += "]";
         w.raw("fields", fields);
         std::string tags = "[";
+        const auto unusable = tb.unusableTags();
         for (const auto &t : tb.tagDefs()) {
             JsonObjectWriter tw;
             tw.string("name", QString::fromStdString(t.name));
@@ -274,11 +291,17 @@ public:
             tw.boolean("descending", t.descending);
             tw.boolean("unique", t.unique);
             tw.boolean("candidate", t.candidate);
+            for (const auto &[name, problem] : unusable)
+                if (name == t.name) {
+                    tw.boolean("usable", false);
+                    tw.string("problem", store::decodeText(problem, tb.codePage()));
+                }
             if (tags.size() > 1) tags += ",";
             tags += tw.finish();
         }
         tags += "]";
         w.raw("tags", tags);
+        if (tb.indexMissing()) w.string("index", QStringLiteral("missing"));
         if (tb.hasMemo()) w.integer("blocksize", tb.memoBlockSize());
         std::printf("%s\n", w.finish().c_str());
         return kOk;
@@ -299,6 +322,7 @@ public:
         auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
         Table &tb = **t;
+        noteMissingIndex(tb);
         tb.setDeletedHidden(!a.flags.contains(QStringLiteral("--deleted")));
         if (a.options.contains(QStringLiteral("--order"))) {
             std::optional<bool> descending;
@@ -460,13 +484,21 @@ public:
 class ReindexCmd : public Command {
 public:
     const char *name() const override { return "reindex"; }
-    const char *synopsis() const override { return "FILE.dbf"; }
+    const char *synopsis() const override { return "FILE.dbf [--drop-unusable]"; }
     int run(const QStringList &args) override
     {
-        if (args.size() != 1) return usageError(QStringLiteral("reindex needs FILE"));
-        auto t = Table::open(toPath(args[0]), OpenMode::Exclusive);
+        const Args a = splitArgs(args, {});
+        if (a.positional.size() != 1) return usageError(QStringLiteral("reindex needs FILE"));
+        const bool drop = a.flags.contains(QStringLiteral("--drop-unusable"));
+        if (a.flags.size() != (drop ? 1 : 0)) return usageError(QStringLiteral("unknown option %1").arg(a.flags.join(' ')));
+        auto t = Table::open(toPath(a.positional[0]), OpenMode::Exclusive);
         if (!t) return fail(t.error());
-        if (auto st = (*t)->reindex(); !st) return fail(st.error());
+        const auto unusable = (*t)->unusableTags();
+        if (auto st = (*t)->reindex({}, drop); !st) return fail(st.error());
+        const auto kept = (*t)->tagDefs();
+        for (const auto &[name, problem] : unusable)
+            if (std::none_of(kept.begin(), kept.end(), [&](const TagDef &d) { return d.name == name; }))
+                std::fprintf(stderr, "Tag %s dropped: %s\n", name.c_str(), problem.c_str());
         return kOk;
     }
 };
@@ -530,6 +562,7 @@ public:
         if (a.positional.size() != 1 || !a.flags.isEmpty()) return usageError(QStringLiteral("count needs FILE"));
         auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
+        noteMissingIndex(**t);
         std::optional<Expr> cond;
         if (a.options.contains(QStringLiteral("--for"))) {
             auto e = Expr::parse(store::encodeText(a.options[QStringLiteral("--for")], (*t)->codePage()), **t);

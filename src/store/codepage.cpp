@@ -1,6 +1,10 @@
 #include "store/codepage.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <array>
+#include <map>
+#include <memory>
 
 namespace store {
 
@@ -15,9 +19,58 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
 };
 
-}  // namespace
+struct Mark {
+    std::uint8_t mark;
+    int number;
+    const char *converter;  // the converter's name; null: none here
+};
 
-QString decodeText(std::string_view bytes, std::uint8_t)
+// The code-page marks of the table header and the converters that serve them.
+constexpr Mark kMarks[] = {
+    {0x01, 437, "IBM437"},         {0x02, 850, "IBM850"},          {0x03, 1252, nullptr},
+    {0x04, 10000, "macintosh"},    {0x64, 852, "IBM852"},          {0x65, 866, "IBM866"},
+    {0x66, 865, "IBM865"},         {0x67, 861, "IBM861"},          {0x68, 895, nullptr},
+    {0x69, 620, nullptr},          {0x6A, 737, "ibm-737"},         {0x6B, 857, "IBM857"},
+    {0x78, 950, "windows-950"},    {0x79, 949, "windows-949"},     {0x7A, 936, "windows-936"},
+    {0x7B, 932, "windows-932"},    {0x7C, 874, "windows-874"},     {0x7D, 1255, "windows-1255"},
+    {0x7E, 1256, "windows-1256"},  {0x96, 10007, "x-mac-cyrillic"}, {0x97, 10029, "x-mac-centraleurroman"},
+    {0x98, 10006, "x-mac-greek"},  {0xC8, 1250, "windows-1250"},   {0xC9, 1251, "windows-1251"},
+    {0xCA, 1254, "windows-1254"},  {0xCB, 1253, "windows-1253"},
+};
+
+const Mark *markOf(std::uint8_t mark)
+{
+    for (const Mark &m : kMarks)
+        if (m.mark == mark) return &m;
+    return nullptr;
+}
+
+// The converter name of a mark, or null when Windows-1252 (or nothing) serves it.
+const char *converterOf(std::uint8_t mark)
+{
+    const Mark *m = markOf(mark);
+    return m ? m->converter : nullptr;
+}
+
+// Converters are made once per thread and code page (they are not cheap to open).
+template <class Converter>
+Converter *cached(std::uint8_t mark)
+{
+    thread_local std::map<std::uint8_t, std::unique_ptr<Converter>> cache;
+    auto it = cache.find(mark);
+    if (it == cache.end()) {
+        std::unique_ptr<Converter> c;
+        if (const char *name = converterOf(mark)) {
+            c = std::make_unique<Converter>(name);
+            if (!c->isValid()) c.reset();
+        }
+        it = cache.emplace(mark, std::move(c)).first;
+    }
+    if (it->second) it->second->resetState();
+    return it->second.get();
+}
+
+QString decode1252(std::string_view bytes)
 {
     QString out;
     out.resize(static_cast<qsizetype>(bytes.size()));
@@ -26,11 +79,10 @@ QString decodeText(std::string_view bytes, std::uint8_t)
     return out;
 }
 
-std::string encodeText(const QString &text, std::uint8_t, bool *lossy)
+std::string encode1252(const QString &text, bool &lost)
 {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    bool lost = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
@@ -47,6 +99,52 @@ std::string encodeText(const QString &text, std::uint8_t, bool *lossy)
             if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
             out.push_back('?');
             lost = true;
+        }
+    }
+    return out;
+}
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+int codePageNumber(std::uint8_t mark)
+{
+    if (mark == 0x00) return 1252;
+    const Mark *m = markOf(mark);
+    return m ? m->number : 0;
+}
+
+QString decodeText(std::string_view bytes, std::uint8_t codePage)
+{
+    if (QStringDecoder *d = cached<QStringDecoder>(codePage))
+        return d->decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return decode1252(bytes);
+}
+
+std::string encodeText(const QString &text, std::uint8_t codePage, bool *lossy)
+{
+    bool lost = false;
+    std::string out;
+    if (codePage == 0x00 || codePage == kCodePageWindows1252) {
+        out = encode1252(text, lost);
+    } else if (QStringEncoder *e = cached<QStringEncoder>(codePage)) {
+        const QByteArray bytes = e->encode(text);
+        out.assign(bytes.constData(), std::size_t(bytes.size()));
+        // What does not come back as it went is a character the code page lacks.
+        lost = e->hasError() || decodeText(out, codePage) != text;
+    } else {
+        // No converter for this code page: ASCII only, which they all hold alike.
+        out = encode1252(text, lost);
+        if (!isAscii(text)) {
+            lost = true;
+            for (char &c : out)
+                if (static_cast<unsigned char>(c) >= 0x80) c = '?';
         }
     }
     if (lossy) *lossy = lost;

@@ -379,7 +379,8 @@ Result<CdxFile::Node> CdxFile::decode(std::uint32_t offset, std::uint16_t keyLen
     n.left = le32(b + 4);
     n.right = le32(b + 8);
     const std::string where = "node at " + std::to_string(offset);
-    if (n.attr > 3) return corrupt(path(), where + " has unknown attributes");
+    // Bits above root (1) and leaf (2) are flags of the writer's own: read past
+    // them, and keep them when the node is written back.
     if (!n.leaf()) {
         const std::size_t size = std::size_t(keyLength) + 8;
         if (12 + count * size > kPage) return corrupt(path(), where + " holds too many keys");
@@ -540,7 +541,7 @@ Status CdxFile::split(Tag &t, Node &n, std::vector<Node *> &parts)
     for (std::size_t k = 1; k < starts.size(); ++k) {
         auto at = allocate();
         if (!at) return at.error();
-        Node *r = newNode(*at, n.leaf() ? 2 : 0, t);
+        Node *r = newNode(*at, static_cast<std::uint16_t>(n.attr & ~1), t);
         const std::size_t from = starts[k], to = k + 1 < starts.size() ? starts[k + 1] : n.entries.size();
         r->entries.assign(std::make_move_iterator(n.entries.begin() + std::ptrdiff_t(from)),
                           std::make_move_iterator(n.entries.begin() + std::ptrdiff_t(to)));
@@ -706,7 +707,7 @@ Result<bool> CdxFile::removeFrom(Tag &t, const std::string &fullKey, std::uint32
                     continue;  // removed stays true
                 }
                 // The whole tree is empty: the root becomes an empty leaf.
-                p.attr = 3;
+                p.attr = static_cast<std::uint16_t>(p.attr | 3);
                 p.left = p.right = kNone;
                 measure(p);
                 return true;
@@ -785,7 +786,9 @@ Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
     while (!def.name.empty() && def.name.back() == ' ') def.name.pop_back();
     if (def.name.empty()) return makeError(Err::InvalidArgument, "tag name is empty");
     if (findTag(def.name) >= 0) return makeError(Err::InvalidArgument, "tag " + def.name + " exists");
-    def.options = static_cast<std::uint8_t>(0x60 | (def.options & (kUnique | kCandidate)) | (def.forExpr.empty() ? 0 : kHasFor));
+    // Real candidate tags carry the candidate bit alone (0x64, 0x6C with FOR).
+    const std::uint8_t kind = (def.options & kCandidate) ? kCandidate : static_cast<std::uint8_t>(def.options & kUnique);
+    def.options = static_cast<std::uint8_t>(0x60 | kind | (def.forExpr.empty() ? 0 : kHasFor));
     XB_TRY(beginUpdate());
     Status st = [&]() -> Status {
         // The header takes two neighbouring pages, at the end of the file.

@@ -36,7 +36,9 @@ int compareKeys(std::string_view a, std::string_view b, char pad);
 class CdxFile {
 public:
     static constexpr std::uint8_t kUnique = 0x01;
-    static constexpr std::uint8_t kCandidate = 0x04;  // with kUnique
+    // Candidate (and primary) tags: no two records share a key. Real files
+    // carry this bit without kUnique; files of our older versions had both.
+    static constexpr std::uint8_t kCandidate = 0x04;
     static constexpr std::uint8_t kHasFor = 0x08;
 
     struct Tag {
@@ -49,8 +51,8 @@ public:
         std::string keyExpr;
         std::string forExpr;
         char pad = ' ';  // 0x20 for character keys, 0 otherwise; set by the table
-        bool unique() const { return options & kUnique; }
-        bool candidate() const { return (options & (kUnique | kCandidate)) == (kUnique | kCandidate); }
+        bool candidate() const { return options & kCandidate; }
+        bool unique() const { return (options & kUnique) && !candidate(); }
     };
 
     // A position in a tag: a leaf and an entry in it, with the decoded leaf.
@@ -153,7 +155,7 @@ private:
         int entryBytes = 3;  // E
         int used = 0;        // bytes the entries take in a leaf
         bool dirty = false;
-        bool leaf() const { return attr & 2; }
+        bool leaf() const { return attr & 2; }  // higher bits: writers' flags, kept as read
         bool root() const { return attr & 1; }
     };
 

@@ -22,7 +22,8 @@ const char *standardMessage(Err code)
     case Err::InUseByAnother: return "File is in use by another user";
     case Err::RecordInUse: return "Record is in use by another user";
     case Err::ReadOnly: return "Cannot update the table opened read-only";
-    case Err::IndexMismatch: return "Index does not match the table. Delete the index file and re-create the index";
+    // Never "delete the index": a tag we misread may be sound; reindex rebuilds it from the table.
+    case Err::IndexMismatch: return "Index does not match the table. Rebuild it with Reindex";
     case Err::TagNotFound: return "Index tag is not found";
     case Err::CdxMissing: return "Structural .CDX file is not found";
     case Err::UniqueViolated: return "Uniqueness of index is violated";

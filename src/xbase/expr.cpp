@@ -531,14 +531,14 @@ private:
             onlyFields = false;
             Table *t = aliases_ ? aliases_(name) : nullptr;
             if (!t) return fail("alias '" + name + "' is not open");
-            const int fi = t->fieldIndex(field);
+            const int fi = t->fieldIndexInExpression(field);
             if (fi < 0) return makeError(Err::FieldNotFound, name + "." + field);
             auto n = make(Expr::Node::Kind::AliasField);
             n->alias = t;
             n->field = fi;
             return n;
         }
-        const int fi = table_.fieldIndex(name);
+        const int fi = table_.fieldIndexInExpression(name);
         if (fi < 0) return makeError(Err::FieldNotFound, "'" + name + "' in expression \"" + std::string(s_) + "\"");
         auto n = make(Expr::Node::Kind::Field);
         n->field = fi;

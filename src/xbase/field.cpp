@@ -46,7 +46,7 @@ static std::string upper(std::string_view s)
     return out;
 }
 
-Status checkFieldSpec(FieldSpec &spec)
+Status checkFieldSpec(FieldSpec &spec, bool wideText)
 {
     if (spec.name.empty() || spec.name.size() > 10)
         return makeError(Err::InvalidArgument, "field name '" + spec.name + "' must have 1 to 10 characters");
@@ -66,7 +66,7 @@ Status checkFieldSpec(FieldSpec &spec)
     case FieldType::Character:
     case FieldType::Varchar:
     case FieldType::Varbinary:
-        if (spec.length < 1 || spec.length > 254)
+        if (spec.length < 1 || spec.length > (wideText && spec.type == FieldType::Character ? 65500 : 254))
             return makeError(Err::InvalidArgument, spec.name + ": width must be 1 to 254");
         spec.decimals = 0;
         break;

@@ -51,7 +51,9 @@ bool isVarType(FieldType type);    // V, Q: owns a varlength bit in _NullFlags
 bool isKnownType(char letter);
 
 // Normalises a spec (upper-case name, fixed widths) and checks it can be stored.
-Status checkFieldSpec(FieldSpec &spec);
+// wideText allows character fields over 254 (FoxPro's wide fields, whose length
+// goes on in the decimals byte), for tables that already have them.
+Status checkFieldSpec(FieldSpec &spec, bool wideText = false);
 
 // Parses a field list in the xBase CREATE TABLE style:
 //   "name C(30), note M, qty I, price N(10,2), amount Y, pk I AUTOINC, link N(10,0) NULL"

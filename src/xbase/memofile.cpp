@@ -20,21 +20,28 @@ Error invalid(const std::filesystem::path &p, const std::string &what)
 
 }  // namespace
 
-Status MemoFile::create(const std::filesystem::path &path, std::uint16_t blockSize, bool overwrite)
+Status MemoFile::create(const std::filesystem::path &path, std::uint16_t blockSize, bool overwrite, Format format)
 {
     if (blockSize == 0) blockSize = kDefaultBlockSize;
+    if (format != Format::Fpt) blockSize = 512;
     auto f = File::open(path, overwrite ? File::Mode::CreateOrTruncate : File::Mode::CreateNew);
     if (!f) return f.error();
     const std::uint32_t first = (512 + blockSize - 1) / blockSize;
     std::vector<unsigned char> header(std::size_t(first) * blockSize, 0);
-    putBe32(header.data(), first);
-    header[6] = static_cast<unsigned char>(blockSize >> 8);
-    header[7] = static_cast<unsigned char>(blockSize);
+    if (format == Format::Fpt) {
+        putBe32(header.data(), first);
+        header[6] = static_cast<unsigned char>(blockSize >> 8);
+        header[7] = static_cast<unsigned char>(blockSize);
+    } else {
+        putLe32(header.data(), first);
+        if (format == Format::Dbt3) header[16] = 0x03;  // dBase III's version byte
+        if (format == Format::Dbt4) putLe16(header.data() + 20, blockSize);
+    }
     return (*f)->writeAt(0, header.data(), header.size());
 }
 
 Result<std::unique_ptr<MemoFile>> MemoFile::open(const std::filesystem::path &path, bool writable,
-                                                 bool shared)
+                                                 bool shared, Format format)
 {
     auto f = File::open(path, writable ? File::Mode::ReadWrite : File::Mode::ReadOnly);
     if (!f) {
@@ -44,18 +51,48 @@ Result<std::unique_ptr<MemoFile>> MemoFile::open(const std::filesystem::path &pa
     std::unique_ptr<MemoFile> m(new MemoFile());
     m->file_ = std::move(*f);
     m->shared_ = shared;
-    unsigned char h[8];
+    m->format_ = format;
+    unsigned char h[22] = {};
     if (!m->file_->readAt(0, h, sizeof h)) return invalid(path, "header is short");
-    const std::uint16_t bs = static_cast<std::uint16_t>((h[6] << 8) | h[7]);
+    std::uint16_t bs = static_cast<std::uint16_t>((h[6] << 8) | h[7]);
+    if (format == Format::Dbt3) bs = 512;
+    if (format == Format::Dbt4) {
+        bs = le16(h + 20);
+        if (bs == 0) bs = 512;
+    }
     if (bs == 0) return invalid(path, "block size is 0");
     m->blockSize_ = bs;
     auto size = m->file_->size();
     if (!size) return size.error();
     if (*size < 512) return invalid(path, "header is short");
-    const std::uint32_t next = be32(h);
+    std::uint32_t next = m->headerNext(h);
+    if (format != Format::Fpt && next < m->firstBlock()) {
+        // dBase writers are loose about the header: appends go to the end of the file.
+        next = static_cast<std::uint32_t>((*size + bs - 1) / bs);
+    }
     if (next < m->firstBlock()) return invalid(path, "next free block lies inside the header");
     m->cachedNextFree_ = next;
     return m;
+}
+
+Status MemoFile::createLike(const std::filesystem::path &path) const
+{
+    const std::size_t headerBytes = std::size_t(firstBlock()) * blockSize_;
+    std::string header(headerBytes, '\0');
+    auto n = file_->readSomeAt(0, header.data(), header.size());
+    if (!n) return n.error();
+    auto f = File::open(path, File::Mode::CreateOrTruncate);
+    if (!f) return f.error();
+    if (format_ == Format::Fpt)
+        putBe32(header.data(), firstBlock());
+    else
+        putLe32(header.data(), firstBlock());
+    return (*f)->writeAt(0, header.data(), header.size());
+}
+
+std::uint32_t MemoFile::headerNext(const unsigned char *h) const
+{
+    return format_ == Format::Fpt ? be32(h) : le32(h);
 }
 
 Result<std::uint32_t> MemoFile::nextFree() const
@@ -63,7 +100,7 @@ Result<std::uint32_t> MemoFile::nextFree() const
     if (!shared_ && cachedNextFree_) return cachedNextFree_;
     unsigned char h[4];
     XB_TRY(file_->readAt(0, h, sizeof h));
-    const std::uint32_t next = be32(h);
+    const std::uint32_t next = headerNext(h);
     if (next < firstBlock()) return invalid(path(), "next free block lies inside the header");
     cachedNextFree_ = next;
     return next;
@@ -72,7 +109,10 @@ Result<std::uint32_t> MemoFile::nextFree() const
 Status MemoFile::writeHeader(std::uint32_t nextFree)
 {
     unsigned char h[4];
-    putBe32(h, nextFree);
+    if (format_ == Format::Fpt)
+        putBe32(h, nextFree);
+    else
+        putLe32(h, nextFree);
     XB_TRY(file_->writeAt(0, h, sizeof h));
     cachedNextFree_ = nextFree;
     return {};
@@ -96,13 +136,51 @@ Status MemoFile::check(std::uint32_t block) const
     auto size = file_->size();
     if (!size) return size.error();
     const std::uint64_t at = std::uint64_t(block) * blockSize_;
+    if (format_ == Format::Dbt3) {
+        if (at >= *size) return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
+        return {};
+    }
     if (at + 8 > *size) return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
     unsigned char h[8];
     XB_TRY(file_->readAt(at, h, sizeof h));
-    const std::uint32_t len = be32(h + 4);
+    std::uint64_t len = be32(h + 4);
+    if (format_ == Format::Dbt4) {
+        if (!(h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00)) return {};  // read as dBase III
+        len = le32(h + 4) < 8 ? 0 : le32(h + 4) - 8;
+    }
     if (at + 8 + len > *size)
         return invalid(path(), "value at block " + std::to_string(block) + " runs past the end of the file");
     return {};
+}
+
+// dBase memo values: dBase IV's with a block header and length, dBase III's
+// (and dBase IV blocks written without a header) up to the first 0x1A.
+Result<std::string> MemoFile::readDbt(std::uint32_t block) const
+{
+    const std::uint64_t at = std::uint64_t(block) * blockSize_;
+    if (format_ == Format::Dbt4) {
+        unsigned char h[8];
+        XB_TRY(file_->readAt(at, h, sizeof h));
+        if (h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
+            const std::uint32_t len = le32(h + 4) < 8 ? 0 : le32(h + 4) - 8;
+            std::string data(len, '\0');
+            if (len) XB_TRY(file_->readAt(at + 8, data.data(), len));
+            return data;
+        }
+    }
+    std::string data;
+    char buf[512];
+    for (std::uint64_t pos = at;;) {
+        auto n = file_->readSomeAt(pos, buf, sizeof buf);
+        if (!n) return n.error();
+        if (*n == 0) return data;  // the end of the file ends the value
+        const std::string_view chunk(buf, *n);
+        const std::size_t end = chunk.find('\x1A');
+        if (end != std::string_view::npos) return data.append(chunk.substr(0, end));
+        data.append(chunk);
+        pos += *n;
+        if (data.size() > 0x7FFFFFF0u) return invalid(path(), "value at block " + std::to_string(block) + " has no end mark");
+    }
 }
 
 Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) const
@@ -112,6 +190,10 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
         return std::string();
     }
     XB_TRY(check(block));
+    if (format_ != Format::Fpt) {
+        if (type) *type = kTypeText;
+        return readDbt(block);
+    }
     const std::uint64_t at = std::uint64_t(block) * blockSize_;
     unsigned char h[8];
     XB_TRY(file_->readAt(at, h, sizeof h));
@@ -126,15 +208,26 @@ Result<std::uint32_t> MemoFile::write(std::uint32_t oldBlock, std::string_view d
 {
     if (data.empty()) return std::uint32_t(0);
     if (data.size() > 0x7FFFFFF0u) return makeError(Err::InvalidArgument, "memo value too large");
-    const std::uint64_t need = 8 + data.size();
+    // dBase III: the text and two end marks; dBase IV: its block header first.
+    const std::size_t head = format_ == Format::Dbt3 ? 0 : 8;
+    const std::size_t tail = format_ == Format::Dbt3 ? 2 : 0;
+    const std::uint64_t need = head + data.size() + tail;
     const std::uint64_t blocks = (need + blockSize_ - 1) / blockSize_;
     std::vector<unsigned char> buf(std::size_t(blocks * blockSize_), 0);
-    putBe32(buf.data(), type);
-    putBe32(buf.data() + 4, static_cast<std::uint32_t>(data.size()));
-    std::memcpy(buf.data() + 8, data.data(), data.size());
+    if (format_ == Format::Fpt) {
+        putBe32(buf.data(), type);
+        putBe32(buf.data() + 4, static_cast<std::uint32_t>(data.size()));
+    } else if (format_ == Format::Dbt4) {
+        const unsigned char mark[4] = {0xFF, 0xFF, 0x08, 0x00};
+        std::memcpy(buf.data(), mark, 4);
+        putLe32(buf.data() + 4, static_cast<std::uint32_t>(data.size() + 8));
+    }
+    std::memcpy(buf.data() + head, data.data(), data.size());
+    if (tail) buf[head + data.size()] = buf[head + data.size() + 1] = 0x1A;
 
-    // In place when the new value fits the blocks of the old one.
-    if (oldBlock >= firstBlock() && check(oldBlock)) {
+    // In place when the new value fits the blocks of the old one (.fpt only:
+    // a dBase value's length is not always known).
+    if (format_ == Format::Fpt && oldBlock >= firstBlock() && check(oldBlock)) {
         unsigned char h[8];
         const std::uint64_t at = std::uint64_t(oldBlock) * blockSize_;
         if (file_->readAt(at, h, sizeof h)) {

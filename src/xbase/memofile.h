@@ -1,7 +1,10 @@
 // The .fpt memo file: a 512-byte header, then blocks of a fixed size.
 //
 // A value occupies consecutive blocks starting with an 8-byte block header
-// (type, length; both big-endian). A replaced value that still fits its old
+// (type, length; both big-endian). dBase's .dbt memo files (tables 0x83, 0x8B)
+// are read and appended to as well: dBase III values run to a 0x1A 0x1A mark in
+// 512-byte blocks, dBase IV values start with FF FF 08 00 and a little-endian
+// length that counts those 8 bytes. A replaced value that still fits its old
 // blocks is rewritten in place; otherwise it goes to the end of the file and the
 // old blocks are left for pack to drop. In shared use the next-free pointer is
 // read and advanced under a lock, so concurrent writers never overlap.
@@ -20,15 +23,22 @@ namespace xbase {
 
 class MemoFile {
 public:
+    enum class Format { Fpt, Dbt3, Dbt4 };
+
     static constexpr std::uint32_t kTypePicture = 0;
     static constexpr std::uint32_t kTypeText = 1;
     static constexpr std::uint16_t kDefaultBlockSize = 64;
 
     // Creates an empty memo file (fails when it exists and overwrite is false).
-    static Status create(const std::filesystem::path &path, std::uint16_t blockSize, bool overwrite);
+    static Status create(const std::filesystem::path &path, std::uint16_t blockSize, bool overwrite,
+                         Format format = Format::Fpt);
+    // An empty memo file with the header of this one (format, block size and
+    // whatever else the writer kept there), for a rewrite of its table.
+    Status createLike(const std::filesystem::path &path) const;
     // Opens and checks the header; a missing or damaged file gives error 41.
     static Result<std::unique_ptr<MemoFile>> open(const std::filesystem::path &path, bool writable,
-                                                  bool shared);
+                                                  bool shared, Format format = Format::Fpt);
+    Format format() const { return format_; }
 
     const std::filesystem::path &path() const { return file_->path(); }
     std::uint16_t blockSize() const { return blockSize_; }
@@ -52,9 +62,12 @@ private:
     Status lockHeader();
     void unlockHeader();
     Status writeHeader(std::uint32_t nextFree);
+    Result<std::string> readDbt(std::uint32_t block) const;
+    std::uint32_t headerNext(const unsigned char *h) const;
 
     std::shared_ptr<File> file_;
     std::uint16_t blockSize_ = kDefaultBlockSize;
+    Format format_ = Format::Fpt;
     bool shared_ = false;
     mutable std::uint32_t cachedNextFree_ = 0;  // exclusive use only
 };

@@ -79,16 +79,20 @@ void todayBytes(unsigned char *p)
     p[2] = static_cast<unsigned char>(tm.tm_mday);
 }
 
-// Rewrite staging names: "<stem>~rw.dbf/.fpt/.cdx" are complete files waiting
-// to be renamed into place; "<stem>~rwtmp.*" are being written.
+// Rewrite staging names: "<stem>~rw.dbf/.fpt/.dbt/.cdx" are complete files
+// waiting to be renamed into place; "<stem>~rwtmp.*" are being written.
+// Kinds: 'd' table, 'm' .fpt memo, 'b' .dbt memo, 'x' index.
 fs::path stagePath(const fs::path &dbf, const char *tag, char kind)
 {
     fs::path p = dbf.parent_path() / (dbf.stem().string() + tag);
     p += dbf.extension();
     if (kind == 'm') return memoPathFor(p);
+    if (kind == 'b') return memoPathFor(p, 0x83);
     if (kind == 'x') return indexPathFor(p);
     return p;
 }
+
+constexpr char kStagedKinds[] = {'d', 'm', 'b', 'x'};
 
 Status renameFile(const fs::path &from, const fs::path &to)
 {
@@ -116,16 +120,19 @@ bool existsQuietly(const fs::path &p)
 // before that, the old files are intact and the staged ones go.
 Status recoverRewrite(const fs::path &dbf)
 {
-    for (char kind : {'d', 'm', 'x'}) removeQuietly(stagePath(dbf, "~rwtmp", kind));
+    for (char kind : kStagedKinds) removeQuietly(stagePath(dbf, "~rwtmp", kind));
     const fs::path readyDbf = stagePath(dbf, "~rw", 'd');
     const fs::path readyFpt = stagePath(dbf, "~rw", 'm');
+    const fs::path readyDbt = stagePath(dbf, "~rw", 'b');
     const fs::path readyCdx = stagePath(dbf, "~rw", 'x');
     if (existsQuietly(readyDbf)) {
         if (existsQuietly(readyFpt)) XB_TRY(renameFile(readyFpt, memoPathFor(dbf)));
+        if (existsQuietly(readyDbt)) XB_TRY(renameFile(readyDbt, memoPathFor(dbf, 0x83)));
         if (existsQuietly(readyCdx)) XB_TRY(renameFile(readyCdx, indexPathFor(dbf)));
         return renameFile(readyDbf, dbf);
     }
     removeQuietly(readyFpt);
+    removeQuietly(readyDbt);
     removeQuietly(readyCdx);
     return {};
 }
@@ -133,7 +140,7 @@ Status recoverRewrite(const fs::path &dbf)
 bool anyStaged(const fs::path &dbf)
 {
     for (const char *tag : {"~rw", "~rwtmp"})
-        for (char kind : {'d', 'm', 'x'})
+        for (char kind : kStagedKinds)
             if (existsQuietly(stagePath(dbf, tag, kind))) return true;
     return false;
 }
@@ -205,25 +212,44 @@ bool formatCurrency(Currency c, int width, int dec, std::string &out)
 
 namespace {
 
-// The companion file of a table: same name, another extension, in the letter
-// case of the table's own extension (tables copied from Windows may be upper case).
+// The companion file of a table: same name, another extension. The exact name
+// in the letter case of the table's own extension comes first; else any file
+// beside it whose name differs only in letter case (the first in name order).
 fs::path companionPath(const fs::path &dbfPath, const char *lowerExt, const char *upperExt)
 {
     fs::path p = dbfPath;
     const std::string ext = dbfPath.extension().string();
     const bool upper = ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
     p.replace_extension(upper ? upperExt : lowerExt);
-    if (!existsQuietly(p)) {
-        fs::path other = dbfPath;
-        other.replace_extension(upper ? lowerExt : upperExt);
-        if (existsQuietly(other)) return other;
+    if (existsQuietly(p)) return p;
+    const std::string want = p.filename().string();
+    const fs::path dir = dbfPath.has_parent_path() ? dbfPath.parent_path() : fs::path(".");
+    std::error_code ec;
+    std::string best;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (iequals(name, want) && (best.empty() || name < best)) best = name;
     }
-    return p;
+    return best.empty() ? p : p.parent_path() / best;
 }
 
 }  // namespace
 
-fs::path memoPathFor(const fs::path &dbfPath) { return companionPath(dbfPath, ".fpt", ".FPT"); }
+MemoFile::Format memoFormatFor(std::uint8_t version)
+{
+    switch (version) {
+    case 0x83: return MemoFile::Format::Dbt3;
+    case 0x8B:
+    case 0xCB: return MemoFile::Format::Dbt4;
+    default: return MemoFile::Format::Fpt;
+    }
+}
+
+fs::path memoPathFor(const fs::path &dbfPath, std::uint8_t version)
+{
+    if (memoFormatFor(version) != MemoFile::Format::Fpt) return companionPath(dbfPath, ".dbt", ".DBT");
+    return companionPath(dbfPath, ".fpt", ".FPT");
+}
 fs::path indexPathFor(const fs::path &dbfPath) { return companionPath(dbfPath, ".cdx", ".CDX"); }
 
 void Table::setDefaultDeletedHidden(bool hidden) { g_defaultDeletedHidden = hidden; }
@@ -244,7 +270,7 @@ void Table::close()
     buffer_.clear();
 }
 
-fs::path Table::memoPath() const { return memo_ ? memo_->path() : memoPathFor(path_); }
+fs::path Table::memoPath() const { return memo_ ? memo_->path() : memoPathFor(path_, version_); }
 
 std::uint16_t Table::memoBlockSize() const
 {
@@ -253,15 +279,54 @@ std::uint16_t Table::memoBlockSize() const
 
 // ---------------------------------------------------------------- creating
 
+namespace {
+
+// Whether a field can only be stored in a Visual FoxPro table.
+bool needsVfp(const FieldSpec &f)
+{
+    switch (f.type) {
+    case FieldType::Varchar:
+    case FieldType::Varbinary:
+    case FieldType::Double:
+    case FieldType::Integer:
+    case FieldType::Currency:
+    case FieldType::DateTime:
+    case FieldType::Blob: return true;
+    default: return f.nullable || f.autoinc;
+    }
+}
+
+// The type byte of an older table after a structure change: its own while the
+// fields allow it, with or without its memo form as the fields need.
+std::uint8_t olderVersionFor(std::uint8_t version, bool anyMemo)
+{
+    const bool memoForm = version == 0x83 || version == 0x8B || version == 0xCB || version == 0xF5;
+    if (anyMemo == memoForm) return version;
+    if (!anyMemo) return 0x03;
+    return version == 0x04 || version == 0x43 || version == 0x63 ? 0x8B : 0xF5;
+}
+
+}  // namespace
+
 Status Table::create(const fs::path &path, std::vector<FieldSpec> fields, const CreateOptions &options)
 {
     if (fields.empty()) return makeError(Err::InvalidArgument, "a table needs at least one field");
     if (fields.size() > 254) return makeError(Err::InvalidArgument, "a table has at most 254 fields");
+    // The descriptor a field carries over from the table being rewritten.
+    auto keptOf = [&](const FieldSpec &f) -> const FieldInfo * {
+        for (const auto &k : options.keep)
+            if (iequals(k.spec.name, f.name)) return &k;
+        return nullptr;
+    };
     int bits = 0;
-    bool anyMemo = false, anyVar = false, anyAuto = false;
+    bool anyMemo = false, anyVar = false, anyAuto = false, anyVfpOnly = false;
     std::uint32_t recLen = 1;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        XB_TRY(checkFieldSpec(fields[i]));
+        // Wide character fields (over 254) are kept when a rewrite carries them over.
+        const FieldInfo *kept = keptOf(fields[i]);
+        const bool wide = kept && kept->spec.type == FieldType::Character && kept->spec.length > 254 &&
+                          fields[i].type == FieldType::Character;
+        XB_TRY(checkFieldSpec(fields[i], wide));
         for (std::size_t j = 0; j < i; ++j)
             if (fields[j].name == fields[i].name)
                 return makeError(Err::InvalidArgument, "field " + fields[i].name + " appears twice");
@@ -269,49 +334,66 @@ Status Table::create(const fs::path &path, std::vector<FieldSpec> fields, const 
         if (fields[i].nullable) ++bits;
         anyMemo |= isMemoType(fields[i].type);
         anyAuto |= fields[i].autoinc;
-        recLen += std::uint32_t(fields[i].length);
+        anyVfpOnly |= needsVfp(fields[i]);
     }
-    const std::uint32_t nullLen = std::uint32_t((bits + 7) / 8);
+    const bool older = options.version && !isVfpVersion(options.version) && !anyVfpOnly;
+    // Older tables keep ten-digit memo pointers.
+    for (const FieldSpec &f : fields) recLen += std::uint32_t(older && isMemoType(f.type) ? 10 : f.length);
+    const std::uint32_t nullLen = older ? 0 : std::uint32_t((bits + 7) / 8);
     recLen += nullLen;
     if (recLen > 65500) return makeError(Err::InvalidArgument, "record is longer than 65,500 bytes");
     const std::size_t descriptors = fields.size() + (nullLen ? 1 : 0);
-    const std::size_t headerLen = 32 + 32 * descriptors + 1 + 263;
+    // Only Visual FoxPro tables have the 263-byte backlink after the field list.
+    const std::size_t headerLen = 32 + 32 * descriptors + 1 + (older ? 0 : 263);
 
     std::string h(headerLen + 1, '\0');
     auto *p = reinterpret_cast<unsigned char *>(h.data());
-    p[0] = anyVar || fields.end() != std::find_if(fields.begin(), fields.end(), [](const FieldSpec &f) {
-               return f.type == FieldType::Blob;
-           })
-               ? 0x32
-               : (anyAuto ? 0x31 : 0x30);
+    if (older) {
+        p[0] = olderVersionFor(options.version, anyMemo);
+    } else {
+        const bool anyBlob = std::any_of(fields.begin(), fields.end(), [](const FieldSpec &f) {
+            return f.type == FieldType::Blob;
+        });
+        p[0] = anyVar || anyBlob ? 0x32 : (anyAuto ? 0x31 : 0x30);
+    }
+    const std::uint8_t version = p[0];
     todayBytes(p + 1);
     putLe16(p + 8, static_cast<std::uint16_t>(headerLen));
     putLe16(p + 10, static_cast<std::uint16_t>(recLen));
-    p[28] = anyMemo ? 0x02 : 0x00;
+    p[28] = anyMemo && !older ? 0x02 : 0x00;
     p[29] = options.codePage;
     std::uint32_t offset = 1;
     unsigned char *d = p + 32;
     for (const FieldSpec &f : fields) {
-        std::memcpy(d, f.name.data(), f.name.size());
+        const FieldInfo *kept = keptOf(f);
+        const int length = older && isMemoType(f.type) ? 10 : f.length;
+        const std::string &name = kept ? kept->spec.name : f.name;
+        std::memcpy(d, name.data(), std::min<std::size_t>(name.size(), 10));
         d[11] = static_cast<unsigned char>(f.type);
         putLe32(d + 12, offset);
-        d[16] = static_cast<unsigned char>(f.length);
+        d[16] = static_cast<unsigned char>(length & 0xFF);
         d[17] = static_cast<unsigned char>(f.type == FieldType::Currency ? 4 : f.decimals);
+        if (f.type == FieldType::Character) d[17] = static_cast<unsigned char>(length >> 8);
         unsigned char flags = 0;
+        if (kept && kept->spec.type == f.type) {
+            // The flags as the file had them, with nullability and auto-increment as asked now.
+            flags = static_cast<unsigned char>(kept->storedFlags & ~0x0A);
+        } else if (!older) {
+            // The binary (no code-page translation) bit: on for the types that hold
+            // bytes or numbers, on C and M only when asked for.
+            if (f.binary || f.type == FieldType::Integer || f.type == FieldType::Currency ||
+                f.type == FieldType::Varbinary || f.type == FieldType::Blob || f.type == FieldType::General ||
+                f.type == FieldType::Picture)
+                flags |= 0x04;
+        }
         if (f.nullable) flags |= 0x02;
-        // The binary (no code-page translation) bit: on for the types that hold
-        // bytes or numbers, on C and M only when asked for.
-        if (f.binary || f.type == FieldType::Integer || f.type == FieldType::Currency ||
-            f.type == FieldType::Varbinary || f.type == FieldType::Blob || f.type == FieldType::General ||
-            f.type == FieldType::Picture)
-            flags |= 0x04;
         if (f.autoinc) {
             flags |= 0x0C;
             putLe32(d + 19, f.autoincNext);
             d[23] = f.autoincStep;
         }
         d[18] = flags;
-        offset += std::uint32_t(f.length);
+        offset += std::uint32_t(length);
         d += 32;
     }
     if (nullLen) {
@@ -326,8 +408,9 @@ Status Table::create(const fs::path &path, std::vector<FieldSpec> fields, const 
     h[headerLen] = 0x1A;
 
     // The memo file first: a table claiming memo fields is never left without one.
-    const fs::path memoPath = memoPathFor(path);
-    if (anyMemo) XB_TRY(MemoFile::create(memoPath, options.memoBlockSize, options.overwrite));
+    const fs::path memoPath = memoPathFor(path, version);
+    if (anyMemo)
+        XB_TRY(MemoFile::create(memoPath, options.memoBlockSize, options.overwrite, memoFormatFor(version)));
     Status st;
     if (options.overwrite) {
         st = writeFileAtomically(path, h);
@@ -373,11 +456,18 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
         bool anyMemo = false;
         for (const auto &fi : t->fields_) anyMemo |= isMemoType(fi.spec.type);
         if (anyMemo) {
-            auto m = MemoFile::open(memoPathFor(path), mode != OpenMode::ReadOnly, mode != OpenMode::Exclusive);
+            auto m = MemoFile::open(memoPathFor(path, t->version_), mode != OpenMode::ReadOnly,
+                                    mode != OpenMode::Exclusive, memoFormatFor(t->version_));
             if (!m) return m.error();
             t->memo_ = std::move(*m);
         }
-        if (withIndex && (t->flags_ & 0x01)) XB_TRY(t->openIndex(indexPathFor(path)));
+        if (withIndex && (t->flags_ & 0x01)) {
+            const fs::path cdx = indexPathFor(path);
+            if (existsQuietly(cdx))
+                XB_TRY(t->openIndex(cdx));
+            else
+                t->indexMissing_ = true;  // reads in record order; changes wait for a reindex
+        }
         t->deletedHidden_ = g_defaultDeletedHidden;
         XB_TRY(t->goTop());
         return t;
@@ -398,6 +488,7 @@ Result<std::unique_ptr<Table>> Table::openAgain() const
     t->version_ = version_;
     t->flags_ = flags_;
     t->codePage_ = codePage_;
+    t->indexMissing_ = indexMissing_;
     t->headerLen_ = headerLen_;
     t->recordLen_ = recordLen_;
     t->fields_ = fields_;
@@ -447,8 +538,13 @@ Status Table::readHeader()
         const char *d = hdr.data() + pos;
         std::string fname(d, strnlen(d, 11));
         const char type = d[11];
-        const int len = static_cast<unsigned char>(d[16]);
-        const int dec = static_cast<unsigned char>(d[17]);
+        int len = static_cast<unsigned char>(d[16]);
+        int dec = static_cast<unsigned char>(d[17]);
+        if (type == 'C') {
+            // FoxPro's wide character fields go on in the decimals byte.
+            len += dec * 256;
+            dec = 0;
+        }
         const std::uint8_t fl = static_cast<std::uint8_t>(d[18]);
         if (type == '0' && ((fl & 0x01) || iequals(fname, "_NullFlags"))) {
             nullFlagsDescriptor_ = descriptor;
@@ -460,6 +556,7 @@ Status Table::readHeader()
         if (!isKnownType(type)) return makeError(Err::NotATable, name + ": field " + fname + " has unknown type");
         FieldInfo fi;
         fi.spec.name = fname;
+        fi.storedFlags = fl;
         fi.spec.type = static_cast<FieldType>(type);
         fi.spec.length = len;
         fi.spec.decimals = dec;
@@ -539,6 +636,13 @@ int Table::fieldIndex(std::string_view name) const
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (iequals(fields_[i].spec.name, name)) return static_cast<int>(i);
     return -1;
+}
+
+int Table::fieldIndexInExpression(std::string_view name) const
+{
+    const int fi = fieldIndex(name);
+    if (fi >= 0 || name.size() <= 10) return fi;
+    return fieldIndex(name.substr(0, 10));
 }
 
 // ---------------------------------------------------------------- navigation
@@ -788,7 +892,7 @@ Result<Value> Table::decode(const FieldInfo &f, const std::string &rec) const
     case FieldType::General:
     case FieldType::Picture:
     case FieldType::Blob: {
-        if (!memo_) return makeError(Err::MemoInvalid, memoPathFor(path_).string());
+        if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
         auto data = memo_->read(memoBlockOf(f, rec));
         if (!data) return data.error();
         if (f.spec.type == FieldType::Memo && !f.spec.binary) return Value::text(std::move(*data));
@@ -931,7 +1035,7 @@ Status Table::encode(const FieldInfo &f, const Value &v, std::string &rec, bool 
     case FieldType::Picture:
     case FieldType::Blob: {
         if (!textLike) return mismatch();
-        if (!memo_) return makeError(Err::MemoInvalid, memoPathFor(path_).string());
+        if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
         const std::uint32_t old = isAppend ? 0 : memoBlockOf(f, rec);
         const std::uint32_t type = f.spec.type == FieldType::Picture ? MemoFile::kTypePicture : MemoFile::kTypeText;
         auto block = memo_->write(old, v.str(), type);
@@ -1040,16 +1144,32 @@ Status Table::withRecordLock(const std::function<Status()> &change)
 
 // ---------------------------------------------------------------- changing
 
-Status Table::requireWritable() const
+Status Table::requireOpenForWriting() const
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     if (mode_ == OpenMode::ReadOnly) return makeError(Err::ReadOnly, path_.filename().string());
     return {};
 }
 
+// Record changes also need every tag kept up to date: none while the index
+// file is missing or a tag cannot be evaluated (a reindex mends both).
+Status Table::requireWritable() const
+{
+    XB_TRY(requireOpenForWriting());
+    if (indexMissing_)
+        return makeError(Err::CdxMissing, indexPathFor(path_).string() + "; reindex the table to make a new one");
+    for (std::size_t i = 0; i < shared_->tags.size(); ++i)
+        if (!shared_->tags[i].problem.empty())
+            return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + cdx_->tags()[i].name +
+                                                     " cannot be kept up to date (" + shared_->tags[i].problem +
+                                                     "); reindex the table");
+    return {};
+}
+
+// Whole-table operations rebuild the index themselves.
 Status Table::requireExclusive(const char *what) const
 {
-    XB_TRY(requireWritable());
+    XB_TRY(requireOpenForWriting());
     if (mode_ != OpenMode::Exclusive)
         return makeError(Err::AccessDenied, std::string(what) + " needs the table opened exclusively");
     return {};
@@ -1293,18 +1413,47 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
     const fs::path tmpDbf = stagePath(path_, "~rwtmp", 'd');
     XB_TRY(recoverRewrite(path_));  // stale staging files of an earlier crash
 
-    CreateOptions opts;
-    opts.codePage = codePage_;
-    opts.memoBlockSize = memoBlockSize();
-    opts.overwrite = true;
-    XB_TRY(create(tmpDbf, newFields, opts));
+    // The same fields (pack, reindex): the header goes over as it is, type byte,
+    // descriptors with their flags and letter case, backlink and all, with no
+    // records and no index yet; so does the memo file's header. A structure
+    // change keeps the type byte and each carried-over field's descriptor as
+    // far as the new fields allow.
+    const bool sameLayout = !fields_.empty() && newFields == fieldSpecs();
     const fs::path tmpFpt = memoPathFor(tmpDbf);
+    const fs::path tmpDbt = memoPathFor(tmpDbf, 0x83);
     const fs::path tmpCdx = indexPathFor(tmpDbf);
     auto cleanup = [&]() {
         removeQuietly(tmpDbf);
         removeQuietly(tmpFpt);
+        removeQuietly(tmpDbt);
         removeQuietly(tmpCdx);
     };
+    Status made;
+    if (sameLayout) {
+        std::string h(headerLen_, '\0');
+        made = dbf_->readAt(0, h.data(), h.size());
+        if (made) {
+            auto *p = reinterpret_cast<unsigned char *>(h.data());
+            todayBytes(p + 1);
+            putLe32(p + 4, 0);
+            p[28] = static_cast<unsigned char>(p[28] & ~0x01);
+            h.push_back(0x1A);
+            made = writeFileAtomically(tmpDbf, h);
+        }
+        if (made && memo_) made = memo_->createLike(memoPathFor(tmpDbf, version_));
+    } else {
+        CreateOptions opts;
+        opts.codePage = codePage_;
+        opts.memoBlockSize = memoBlockSize();
+        opts.overwrite = true;
+        opts.version = version_;
+        opts.keep = fields_;
+        made = create(tmpDbf, newFields, opts);
+    }
+    if (!made) {
+        cleanup();
+        return made;
+    }
     auto opened = open(tmpDbf, OpenMode::Exclusive);
     if (!opened) {
         cleanup();
@@ -1319,7 +1468,6 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
         const int old = fieldIndex(nt->field(i).spec.name);
         if (old >= 0) map.emplace_back(i, old);
     }
-    const bool sameLayout = fieldSpecs() == nt->fieldSpecs() && !fields_.empty();
 
     Status st = refreshCount();
     const std::uint32_t count = shared_->count;
@@ -1400,15 +1548,18 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
     // marks the set complete); then each into place, the table last.
     const bool newMemo = nt->hasMemo();
     const bool newIndex = nt->hasIndex();
+    const bool dbtMemo = memoFormatFor(nt->version_) != MemoFile::Format::Fpt;
+    const fs::path tmpMemo = dbtMemo ? tmpDbt : tmpFpt;
     const fs::path readyDbf = stagePath(path_, "~rw", 'd');
-    const fs::path readyFpt = stagePath(path_, "~rw", 'm');
+    const fs::path readyFpt = stagePath(path_, "~rw", dbtMemo ? 'b' : 'm');
     const fs::path readyCdx = stagePath(path_, "~rw", 'x');
-    const fs::path finalFpt = memoPathFor(path_);
+    const fs::path finalFpt = memoPathFor(path_, nt->version_);
     const fs::path finalCdx = indexPathFor(path_);
+    const fs::path oldMemoPath = memo_ ? memo_->path() : fs::path();
     if (nt->cdx_) st = nt->cdx_->flush();
     nt->cdx_.reset();
     nt->memo_.reset();
-    if (st && newMemo) st = renameFile(tmpFpt, readyFpt);
+    if (st && newMemo) st = renameFile(tmpMemo, readyFpt);
     if (st && newIndex) st = renameFile(tmpCdx, readyCdx);
     if (st) st = renameFile(tmpDbf, readyDbf);
     if (!st) {
@@ -1427,13 +1578,13 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
     if (st && newIndex) st = renameFile(readyCdx, finalCdx);
     if (st) st = renameFile(readyDbf, path_);
     if (!st) return st;  // the next open finishes it
-    if (oldMemo && !newMemo) removeQuietly(finalFpt);
+    if (oldMemo && (!newMemo || oldMemoPath != finalFpt)) removeQuietly(oldMemoPath);
     if (oldIndex && !newIndex) removeQuietly(finalCdx);
 
     // Take over the new files; the old descriptors (and their locks) go.
     std::shared_ptr<MemoFile> memo;
     if (newMemo) {
-        auto m = MemoFile::open(finalFpt, true, false);
+        auto m = MemoFile::open(finalFpt, true, false, memoFormatFor(nt->version_));
         if (!m) return m.error();
         memo = std::move(*m);
     }

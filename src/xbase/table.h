@@ -39,6 +39,7 @@ struct FieldInfo {
     int nullBit = -1;          // bit in _NullFlags, or -1
     int varBit = -1;           // varlength bit for V/Q, or -1
     bool memo10 = false;       // older layouts: 10-digit ASCII memo pointer
+    std::uint8_t storedFlags = 0;  // the descriptor's flag byte as the file has it
 };
 
 enum class OpenMode {
@@ -51,6 +52,11 @@ struct CreateOptions {
     std::uint8_t codePage = 0x03;  // Windows-1252
     std::uint16_t memoBlockSize = MemoFile::kDefaultBlockSize;
     bool overwrite = false;
+    // For rewrites of an existing table: its type byte (0: chosen from the
+    // fields), and the descriptors of fields that carry over (matched by name,
+    // any case), whose letter case and flags are kept.
+    std::uint8_t version = 0;
+    std::vector<FieldInfo> keep;
 };
 
 // One assignment of a replace or append: field index and new value.
@@ -91,7 +97,8 @@ public:
     std::uint8_t version() const { return version_; }
     std::uint8_t codePage() const { return codePage_; }
     std::uint8_t tableFlags() const { return flags_; }
-    bool isVfp() const { return version_ == 0x30 || version_ == 0x31 || version_ == 0x32; }
+    bool isVfp() const { return isVfpVersion(version_); }
+    static bool isVfpVersion(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
     bool hasMemo() const { return memo_ != nullptr; }
     std::uint16_t memoBlockSize() const;
     OpenMode mode() const { return mode_; }
@@ -101,20 +108,33 @@ public:
     std::vector<FieldSpec> fieldSpecs() const;
     // Case-insensitive; -1 when absent.
     int fieldIndex(std::string_view name) const;
+    // A field as expressions name it: by its own name or, for a name over ten
+    // characters, the field named by its first ten (tables of a database
+    // container are indexed by the container's long names: "contact_type_id"
+    // for CONTACT_TY).
+    int fieldIndexInExpression(std::string_view name) const;
     std::uint16_t headerLength() const { return headerLen_; }
     std::uint16_t recordLength() const { return recordLen_; }
 
     // ---- the structural index (.cdx beside the table)
     std::filesystem::path indexPath() const;
     bool hasIndex() const { return cdx_ != nullptr; }
+    // The header says there is a structural index but its file is not there:
+    // the table reads in record order, and refuses changes until reindex.
+    bool indexMissing() const { return indexMissing_; }
     std::vector<TagDef> tagDefs() const;
+    // Tags that cannot be kept up to date (an expression this engine cannot
+    // evaluate, a key length other than its expression gives): name and why.
+    // The table reads, but refuses changes until reindex rebuilds or drops them.
+    std::vector<std::pair<std::string, std::string>> unusableTags() const;
     // Builds a tag over every record (exclusive use only).
     Status createTag(const TagDef &def);
     Status createTags(const std::vector<TagDef> &defs);
     Status deleteTag(std::string_view name);
     // Drops the index and packs the table, then builds the given tags (the
-    // current ones when none are given) afresh; all in staging files.
-    Status reindex(std::vector<TagDef> tags = {});
+    // current ones when none are given) afresh; all in staging files. A current
+    // tag whose expression cannot be evaluated fails it, unless dropUnusable.
+    Status reindex(std::vector<TagDef> tags = {}, bool dropUnusable = false);
 
     // ---- order and search
     // Navigation follows the tag; "" returns to record order. descending overrides the tag's own direction.
@@ -239,6 +259,7 @@ private:
     Status writeHeaderCount(std::uint32_t count);
     Status requireExclusive(const char *what) const;
     Status requireWritable() const;
+    Status requireOpenForWriting() const;
     Status rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const std::vector<TagDef> &tags);
 
     // index internals (table_index.cpp)
@@ -248,6 +269,7 @@ private:
         bool hasFor = false;
         bool bareInteger = false;
         KeySpec spec;
+        std::string problem;  // not empty: the tag cannot be kept up to date
     };
     Status openIndex(const std::filesystem::path &path);
     Status compileTags();
@@ -305,6 +327,7 @@ private:
     int lockRetries_ = 50;
 
     std::shared_ptr<CdxFile> cdx_;
+    bool indexMissing_ = false;
     int order_ = -1;  // tag index, -1: record order
     std::string orderName_;
     std::optional<bool> orderDescending_;
@@ -319,9 +342,13 @@ private:
     std::optional<std::string> relationKey_;  // set in a child by its parent
 };
 
-// Where a table's memo file is: beside it, extension .fpt in the same letter case.
-std::filesystem::path memoPathFor(const std::filesystem::path &dbfPath);
-// Where its structural index is: .cdx in the same letter case.
+// Where a table's companion files are: beside it, with the same name in any
+// letter case (tables copied from Windows: calls.dbf beside calls.FPT); the
+// exact name in the letter case of the table's extension when none is there.
+// The memo file: .fpt, or .dbt for dBase tables (type bytes 0x83, 0x8B, 0xCB).
+std::filesystem::path memoPathFor(const std::filesystem::path &dbfPath, std::uint8_t version = 0x30);
 std::filesystem::path indexPathFor(const std::filesystem::path &dbfPath);
+// The memo file form of a table type byte.
+MemoFile::Format memoFormatFor(std::uint8_t version);
 
 }  // namespace xbase

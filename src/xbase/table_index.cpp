@@ -69,7 +69,7 @@ Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const st
         rt.hasFor = true;
     }
     // A bare integer field gets the 4-byte integer key.
-    const int fi = fieldIndex(keyExpr);
+    const int fi = fieldIndexInExpression(keyExpr);
     rt.bareInteger = fi >= 0 && fields_[std::size_t(fi)].spec.type == FieldType::Integer;
     // The key's type and length: the expression on a blank record.
     auto sample = evalOn(rt.key, blankRecord(), 1);
@@ -100,6 +100,9 @@ Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const st
     return rt;
 }
 
+// A tag this engine cannot keep up to date does not keep the table from
+// opening: it is marked with the reason, reads refuse it as an order, and
+// changes wait for a reindex.
 Status Table::compileTags()
 {
     shared_->tags.clear();
@@ -108,8 +111,10 @@ Status Table::compileTags()
         const auto &t = cdx_->tags()[i];
         auto rt = compileTag(t.keyExpr, t.forExpr);
         if (!rt) {
-            return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name + " (\"" + t.keyExpr +
-                                                     "\"): " + rt.error().message);
+            TagRuntime bad;
+            bad.problem = "\"" + t.keyExpr + "\": " + rt.error().message;
+            shared_->tags.push_back(std::move(bad));
+            continue;
         }
         // A tag over a nullable field written without the null byte (by other
         // tools) is read as it is, and the other way round.
@@ -123,13 +128,21 @@ Status Table::compileTags()
         // Text keys of varying length (trimmed fields) take the length the tag was built with.
         if (rt->spec.type == KeyType::Character) rt->spec.length = t.keyLength;
         if (rt->spec.length != t.keyLength)
-            return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name + " has key length " +
-                                                     std::to_string(t.keyLength) + ", its expression gives " +
-                                                     std::to_string(rt->spec.length));
+            rt->problem = "key length " + std::to_string(t.keyLength) + ", its expression gives " +
+                          std::to_string(rt->spec.length);
         cdx_->setPad(static_cast<int>(i), rt->spec.pad());
         shared_->tags.push_back(std::move(*rt));
     }
     return {};
+}
+
+std::vector<std::pair<std::string, std::string>> Table::unusableTags() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!cdx_ || !shared_) return out;
+    for (std::size_t i = 0; i < shared_->tags.size() && i < cdx_->tags().size(); ++i)
+        if (!shared_->tags[i].problem.empty()) out.emplace_back(cdx_->tags()[i].name, shared_->tags[i].problem);
+    return out;
 }
 
 Result<Value> Table::evalOn(const Expr &e, const std::string &record, std::uint32_t recno)
@@ -222,7 +235,7 @@ Status Table::applyKeyChanges(const std::vector<KeyChange> &changes, std::uint32
             if (!r) return r.error();
             // A unique tag held this key for this record: another record with the
             // same key takes its place.
-            if (*r && cdx_->tags()[std::size_t(ch.tag)].unique() && !cdx_->tags()[std::size_t(ch.tag)].candidate())
+            if (*r && cdx_->tags()[std::size_t(ch.tag)].unique())
                 XB_TRY(refillUniqueKey(ch.tag, *ch.before, recno));
         }
         if (ch.after) XB_TRY(cdx_->insert(ch.tag, *ch.after, recno));
@@ -255,7 +268,7 @@ std::vector<TagDef> Table::tagDefs() const
         d.forExpr = t.forExpr;
         d.descending = t.descending;
         d.candidate = t.candidate();
-        d.unique = t.unique() && !d.candidate;
+        d.unique = t.unique();
         out.push_back(std::move(d));
     }
     return out;
@@ -295,6 +308,7 @@ Status Table::createTags(const std::vector<TagDef> &defs)
         auto c = CdxFile::create(indexPathFor(path_));
         if (!c) return c.error();
         cdx_ = std::move(*c);
+        indexMissing_ = false;
         // The table header says it has a structural index.
         flags_ |= 0x01;
         XB_TRY(dbf_->writeAt(28, &flags_, 1));
@@ -354,8 +368,7 @@ Status Table::createTags(const std::vector<TagDef> &defs)
             CdxFile::Tag t;
             t.name = def.name;
             t.keyLength = static_cast<std::uint16_t>(rts[d].spec.length);
-            t.options = static_cast<std::uint8_t>((def.unique || def.candidate ? CdxFile::kUnique : 0) |
-                                                  (def.candidate ? CdxFile::kCandidate : 0));
+            t.options = def.candidate ? CdxFile::kCandidate : (def.unique ? CdxFile::kUnique : 0);
             t.descending = def.descending;
             t.keyExpr = def.keyExpr;
             t.forExpr = def.forExpr;
@@ -407,10 +420,23 @@ Status Table::resetIndex(const std::vector<TagDef> &tags)
     return {};
 }
 
-Status Table::reindex(std::vector<TagDef> tags)
+Status Table::reindex(std::vector<TagDef> tags, bool dropUnusable)
 {
     XB_TRY(requireExclusive("reindex"));
-    if (tags.empty()) tags = tagDefs();
+    if (tags.empty()) {
+        for (std::size_t i = 0; cdx_ && i < cdx_->tags().size(); ++i) {
+            const auto &t = cdx_->tags()[i];
+            // A key length that disagrees is rebuilt from the expression; an
+            // expression this engine cannot evaluate cannot be rebuilt.
+            if (!shared_->tags[i].problem.empty() && !compileTag(t.keyExpr, t.forExpr)) {
+                if (dropUnusable) continue;
+                return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + t.name +
+                                                         " cannot be rebuilt (" + shared_->tags[i].problem +
+                                                         "); reindex dropping the tags it cannot rebuild");
+            }
+            tags.push_back(tagDefs()[i]);
+        }
+    }
     return rewrite(fieldSpecs(), true, tags);
 }
 
@@ -425,7 +451,14 @@ Status Table::setOrder(std::string_view tag, std::optional<bool> descending)
         return {};
     }
     const int i = cdx_ ? cdx_->findTag(tag) : -1;
-    if (i < 0) return makeError(Err::TagNotFound, std::string(tag));
+    if (i < 0) {
+        if (indexMissing_)
+            return makeError(Err::CdxMissing, indexPathFor(path_).string() + " (order " + std::string(tag) + ")");
+        return makeError(Err::TagNotFound, std::string(tag));
+    }
+    if (const std::string &problem = shared_->tags[std::size_t(i)].problem; !problem.empty())
+        return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + cdx_->tags()[std::size_t(i)].name +
+                                                 " cannot be read in order (" + problem + ")");
     order_ = i;
     orderName_ = cdx_->tags()[std::size_t(i)].name;
     orderDescending_ = descending;
@@ -746,7 +779,11 @@ namespace xbase {
 void Table::verifyIndex(std::vector<std::string> &problems)
 {
     if (!cdx_) {
-        if (flags_ & 0x01) problems.push_back("the table has a structural index flag but no index is open");
+        if (indexMissing_)
+            problems.push_back("the structural index " + indexPathFor(path_).filename().string() +
+                               " is missing; reindex makes a new one");
+        else if (flags_ & 0x01)
+            problems.push_back("the table has a structural index flag but no index is open");
         return;
     }
     if (auto st = cdx_->beginRead(); !st) {
@@ -763,6 +800,10 @@ void Table::verifyIndex(std::vector<std::string> &problems)
         if (reported[t]++ < 5) problems.push_back("tag " + cdx_->tags()[t].name + ": " + what);
     };
     for (std::size_t t = 0; t < ntags; ++t) {
+        if (!shared_->tags[t].problem.empty()) {
+            report(t, "cannot be kept up to date (" + shared_->tags[t].problem + ")");
+            continue;
+        }
         auto entries = cdx_->all(static_cast<int>(t));
         if (!entries) {
             report(t, entries.error().text());
@@ -783,21 +824,23 @@ void Table::verifyIndex(std::vector<std::string> &problems)
             keys[t].insert(e.key);
         }
     }
-    std::vector<int> all(ntags);
-    for (std::size_t t = 0; t < ntags; ++t) all[t] = static_cast<int>(t);
+    std::vector<int> usable;  // the tags read above, whose keys can be computed
+    for (std::size_t t = 0; t < ntags; ++t)
+        if (readable[t]) usable.push_back(static_cast<int>(t));
     std::string rec(recordLen_, '\0');
     std::vector<std::optional<std::string>> recordKeys;
-    for (std::uint32_t r = 1; r <= count; ++r) {
+    for (std::uint32_t r = 1; r <= count && !usable.empty(); ++r) {
         if (!dbf_->readAt(headerLen_ + std::uint64_t(r - 1) * recordLen_, rec.data(), recordLen_)) break;
-        if (auto st = keysOf(all, rec, r, recordKeys); !st) {
+        if (auto st = keysOf(usable, rec, r, recordKeys); !st) {
             problems.push_back("record " + std::to_string(r) + ": " + st.error().text());
             continue;
         }
-        for (std::size_t t = 0; t < ntags; ++t) {
-            if (!readable[t] || !recordKeys[t]) continue;
+        for (std::size_t u = 0; u < usable.size(); ++u) {
+            const std::size_t t = std::size_t(usable[u]);
+            if (!recordKeys[u]) continue;
             ++expected[t];
             const auto &tag = cdx_->tags()[t];
-            const bool ok = tag.unique() ? keys[t].count(*recordKeys[t]) > 0 : present[t].count({*recordKeys[t], r}) > 0;
+            const bool ok = tag.unique() ? keys[t].count(*recordKeys[u]) > 0 : present[t].count({*recordKeys[u], r}) > 0;
             if (!ok) report(t, "record " + std::to_string(r) + " is missing or has a wrong key");
         }
     }

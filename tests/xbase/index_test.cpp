@@ -302,7 +302,16 @@ TEST(Index, MissingOrDamagedIndexIsNumberedAndReindexRebuildsIt)
     }
     const std::string cdx = readFile(dir / "t.cdx");
     fs::remove(dir / "t.cdx");
-    EXPECT_ERR(Table::open(dir / "t.dbf"), 1707);
+    {
+        // Without its index the table still reads, in record order, and refuses changes.
+        auto t = openTable(dir / "t.dbf", OpenMode::ReadOnly);
+        EXPECT_TRUE(t->indexMissing());
+        EXPECT_EQ(walk(*t).size(), 500u);
+        EXPECT_ERR(t->setOrder("name"), 1707);
+        t.reset();
+        auto w = openTable(dir / "t.dbf");
+        EXPECT_ERR(w->append({{1, Value::integer(1)}}), 1707);
+    }
     writeFile(dir / "t.cdx", cdx.substr(0, 700));
     EXPECT_ERR(Table::open(dir / "t.dbf"), 114);
     // A tag whose nodes are garbage: the table opens, verify says so.

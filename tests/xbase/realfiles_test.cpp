@@ -1,0 +1,508 @@
+// Tables as other programs write them: Visual FoxPro's own sample (calls.*),
+// and small files laid out byte by byte the way FoxPro 2, dBase and database
+// containers leave them.
+#include "test_util.h"
+
+#include <algorithm>
+
+#include "xbase/bytes.h"
+
+using namespace xbase;
+using namespace xbtest;
+
+namespace {
+
+const fs::path kData = CURAVEL_TEST_DATA;
+
+// A copy of the Visual FoxPro sample: calls.dbf beside calls.FPT and calls.CDX.
+fs::path copyCalls(const TempDir &dir)
+{
+    for (const char *name : {"calls.dbf", "calls.FPT", "calls.CDX"}) fs::copy_file(kData / name, dir / name);
+    return dir / "calls.dbf";
+}
+
+TagDef tag(const std::string &name, const std::string &expr, const std::string &forExpr = {})
+{
+    TagDef d;
+    d.name = name;
+    d.keyExpr = expr;
+    d.forExpr = forExpr;
+    return d;
+}
+
+std::vector<std::uint32_t> walk(Table &t)
+{
+    std::vector<std::uint32_t> out;
+    EXPECT_TRUE(t.goTop().ok());
+    while (!t.eof()) {
+        out.push_back(t.recno());
+        if (!t.skip(1)) break;
+    }
+    return out;
+}
+
+struct Field {
+    std::string name;
+    char type;
+    int length;
+    int decimals = 0;
+    std::uint8_t flags = 0;
+};
+
+// A table file: header, descriptors, terminator, the backlink for Visual
+// FoxPro types, records (delete flag included), end mark.
+std::string tableBytes(std::uint8_t version, std::uint8_t codePage, std::uint8_t tableFlags,
+                       const std::vector<Field> &fields, const std::vector<std::string> &records)
+{
+    const bool vfp = version == 0x30 || version == 0x31 || version == 0x32;
+    std::uint32_t recordLength = 1;
+    for (const auto &f : fields) recordLength += std::uint32_t(f.length);
+    const std::size_t headerLength = 32 + 32 * fields.size() + 1 + (vfp ? 263 : 0);
+    std::string h(32, '\0');
+    h[0] = static_cast<char>(version);
+    h[1] = 97, h[2] = 7, h[3] = 14;
+    bytes::putLe32(h.data() + 4, std::uint32_t(records.size()));
+    bytes::putLe16(h.data() + 8, std::uint16_t(headerLength));
+    bytes::putLe16(h.data() + 10, std::uint16_t(recordLength));
+    h[28] = static_cast<char>(tableFlags);
+    h[29] = static_cast<char>(codePage);
+    std::uint32_t offset = 1;
+    for (const auto &f : fields) {
+        std::string d(32, '\0');
+        d.replace(0, f.name.size(), f.name);
+        d[11] = f.type;
+        bytes::putLe32(d.data() + 12, offset);
+        d[16] = static_cast<char>(f.length & 0xFF);
+        d[17] = static_cast<char>(f.type == 'C' ? f.length >> 8 : f.decimals);
+        d[18] = static_cast<char>(f.flags);
+        offset += std::uint32_t(f.length);
+        h += d;
+    }
+    h += '\x0D';
+    if (vfp) h += std::string(263, '\0');
+    for (const auto &r : records) {
+        EXPECT_EQ(r.size(), recordLength);
+        h += r;
+    }
+    h += '\x1A';
+    return h;
+}
+
+std::string padded(const std::string &s, std::size_t n, char pad = ' ')
+{
+    std::string out = s;
+    out.resize(n, pad);
+    return out;
+}
+
+std::string le32s(std::uint32_t v)
+{
+    std::string s(4, '\0');
+    bytes::putLe32(s.data(), v);
+    return s;
+}
+
+// An .fpt memo file with 64-byte blocks holding the texts from block 8 on;
+// the block numbers come back in `blocks`.
+std::string fptBytes(const std::vector<std::string> &texts, std::vector<std::uint32_t> &blocks)
+{
+    std::string body;
+    std::uint32_t next = 8;
+    for (const auto &t : texts) {
+        blocks.push_back(next);
+        std::string b(8, '\0');
+        b[3] = 1;  // text
+        b[4] = static_cast<char>(t.size() >> 24), b[5] = static_cast<char>(t.size() >> 16);
+        b[6] = static_cast<char>(t.size() >> 8), b[7] = static_cast<char>(t.size());
+        b += t;
+        b.resize((b.size() + 63) / 64 * 64, '\0');
+        next += std::uint32_t(b.size() / 64);
+        body += b;
+    }
+    std::string h(512, '\0');
+    h[0] = static_cast<char>(next >> 24), h[1] = static_cast<char>(next >> 16);
+    h[2] = static_cast<char>(next >> 8), h[3] = static_cast<char>(next);
+    h[7] = 64;
+    return h + body;
+}
+
+std::string tenDigits(std::uint32_t block)
+{
+    const std::string s = block ? std::to_string(block) : std::string();
+    return std::string(10 - s.size(), ' ') + s;
+}
+
+// The header and descriptors of a table file, without the date and count.
+std::string headerWithoutDateAndCount(const fs::path &p)
+{
+    const std::string bytes = readFile(p);
+    std::string h = bytes.substr(0, bytes::le16(bytes.data() + 8));
+    h.replace(1, 7, 7, '\0');
+    return h;
+}
+
+// Where a tag's header lies in an index file: the page before its expression.
+std::size_t tagHeaderOf(const std::string &cdx, const std::string &expr)
+{
+    for (std::size_t page = 1024; page + 512 <= cdx.size(); page += 512)
+        if (cdx.compare(page, expr.size() + 1, expr + '\0') == 0) return page - 512;
+    ADD_FAILURE() << "no tag with expression " << expr;
+    return 0;
+}
+
+// Gives a tag another key expression, as another program would have written it.
+void setTagExpression(const fs::path &cdxPath, const std::string &from, const std::string &to)
+{
+    std::string cdx = readFile(cdxPath);
+    const std::size_t header = tagHeaderOf(cdx, from);
+    cdx.replace(header + 512, 512, padded(to, 512, '\0'));
+    bytes::putLe16(cdx.data() + header + 504, std::uint16_t(to.size() + 1));  // FOR text, empty
+    bytes::putLe16(cdx.data() + header + 506, 1);
+    bytes::putLe16(cdx.data() + header + 508, 0);
+    bytes::putLe16(cdx.data() + header + 510, std::uint16_t(to.size() + 1));
+    writeFile(cdxPath, cdx);
+}
+
+}  // namespace
+
+TEST(RealFiles, VisualFoxProSampleReadsInEveryOrderAndSeeksEveryKey)
+{
+    TempDir dir;
+    const fs::path calls = copyCalls(dir);
+    auto t = openTable(calls, OpenMode::ReadOnly);
+    ASSERT_TRUE(t->hasMemo()) << "calls.FPT found beside calls.dbf";
+    ASSERT_TRUE(t->hasIndex()) << "calls.CDX found beside calls.dbf";
+    EXPECT_TRUE(t->verify().empty()) << t->verify().front();
+    EXPECT_EQ(t->recordCount(), 16u);
+    ASSERT_OK(t->go(1));
+    EXPECT_EQ(textOf(*t, "subject"), "Buy flavored coffees.");
+    EXPECT_EQ(value(*t, "notes").str(), "Nancy told me about their blends. Thinking about it. Should call back later.");
+
+    const auto defs = t->tagDefs();
+    ASSERT_EQ(defs.size(), 2u);
+    EXPECT_EQ(defs[0].name, "CALL_ID");
+    EXPECT_TRUE(defs[0].candidate) << "options 0x64: the candidate bit without the unique bit";
+    EXPECT_FALSE(defs[0].unique);
+    EXPECT_FALSE(defs[1].candidate);
+    EXPECT_FALSE(defs[1].unique);
+    for (const auto &d : defs) {
+        ASSERT_OK(t->setOrder(d.name));
+        const auto order = walk(*t);
+        ASSERT_EQ(order.size(), 16u) << d.name;
+        // Keys ascend, ties in record order; every key seeks to its first record.
+        std::int32_t last = INT32_MIN;
+        std::uint32_t lastRec = 0;
+        for (std::uint32_t r : order) {
+            ASSERT_OK(t->go(r));
+            const std::int32_t k = value(*t, d.keyExpr).integer();
+            EXPECT_TRUE(k > last || (k == last && r > lastRec)) << d.name << " at record " << r;
+            last = k, lastRec = r;
+            auto found = t->seek(Value::integer(k));
+            ASSERT_OK(found);
+            EXPECT_TRUE(*found) << d.name << " key " << k;
+            EXPECT_EQ(value(*t, d.keyExpr).integer(), k);
+        }
+    }
+}
+
+TEST(RealFiles, NodeFlagsAndCandidateBitsSurviveChanges)
+{
+    TempDir dir;
+    const fs::path calls = copyCalls(dir);
+    {
+        auto t = openTable(calls);
+        ASSERT_OK(t->append({{0, Value::integer(17)}, {1, Value::integer(2)}, {4, text("New beans.")}}));
+        // The candidate tag refuses a key another record has.
+        EXPECT_ERR(t->append({{0, Value::integer(5)}}), 1884);
+        ASSERT_OK(t->go(3));
+        ASSERT_OK(t->replace("contact_id", Value::integer(9)));
+    }
+    const std::string cdx = readFile(dir / "calls.CDX");
+    // Each tag's root is a leaf whose attribute word keeps the 0x04 its writer set.
+    for (const std::string expr : {"call_id", "contact_id"}) {
+        const std::size_t header = tagHeaderOf(cdx, expr);
+        const std::uint32_t root = bytes::le32(cdx.data() + header);
+        EXPECT_EQ(bytes::le16(cdx.data() + root), 7) << expr;
+        if (expr == "call_id") {
+            EXPECT_EQ(static_cast<unsigned char>(cdx[header + 14]), 0x64);
+        }
+    }
+    auto t = openTable(calls, OpenMode::ReadOnly);
+    EXPECT_TRUE(t->verify().empty()) << t->verify().front();
+    ASSERT_OK(t->setOrder("contact_id"));
+    auto found = t->seek(Value::integer(9));
+    ASSERT_OK(found);
+    EXPECT_TRUE(*found);
+    EXPECT_EQ(t->recno(), 3u);
+}
+
+TEST(RealFiles, CandidateTagsAreWrittenAsRealFilesHaveThem)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "id I, name C(10)");
+    auto t = openTable(dir / "t.dbf");
+    ASSERT_OK(t->append({{0, Value::integer(1)}}));
+    TagDef candidate = tag("ID", "id");
+    TagDef filtered = tag("NAME", "name", "id > 0");
+    candidate.candidate = filtered.candidate = true;
+    ASSERT_OK(t->createTags({candidate, filtered}));
+    ASSERT_OK(t->sync());
+    const std::string cdx = readFile(dir / "t.cdx");
+    EXPECT_EQ(static_cast<unsigned char>(cdx[tagHeaderOf(cdx, "id") + 14]), 0x64);
+    EXPECT_EQ(static_cast<unsigned char>(cdx[tagHeaderOf(cdx, "name") + 14]), 0x6C);
+    EXPECT_EQ(t->tagDefs(), (std::vector<TagDef>{candidate, filtered}));
+    EXPECT_ERR(t->append({{0, Value::integer(1)}}), 1884);
+}
+
+TEST(RealFiles, CompanionFilesAreFoundInAnyLetterCase)
+{
+    TempDir dir;
+    createTable(dir / "texto.dbf", "id I, note M");
+    {
+        auto t = openTable(dir / "texto.dbf");
+        ASSERT_OK(t->append({{0, Value::integer(4)}, {1, text("kept")}}));
+        ASSERT_OK(t->createTag(tag("ID", "id")));
+    }
+    fs::rename(dir / "texto.cdx", dir / "TEXTO.CDX");
+    fs::rename(dir / "texto.fpt", dir / "Texto.Fpt");
+    {
+        auto t = openTable(dir / "texto.dbf");
+        ASSERT_TRUE(t->hasIndex());
+        EXPECT_EQ(value(*t, "note").str(), "kept");
+        ASSERT_OK(t->append({{0, Value::integer(2)}, {1, text("also")}}));
+        ASSERT_OK(t->pack());
+    }
+    // The rewrite kept the files' own names; nothing new beside them.
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"TEXTO.CDX", "Texto.Fpt", "texto.dbf"}));
+    auto t = openTable(dir / "texto.dbf", OpenMode::ReadOnly);
+    ASSERT_OK(t->setOrder("id"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 1}));
+    ASSERT_OK(t->goTop());
+    EXPECT_EQ(value(*t, "note").str(), "also");
+}
+
+TEST(RealFiles, LongFieldNamesOfADatabaseContainerResolveAndUnknownExpressionsWaitForReindex)
+{
+    TempDir dir;
+    createTable(dir / "c.dbf", "CONTACT_TY I, NAME C(8)");
+    {
+        auto t = openTable(dir / "c.dbf");
+        for (int i : {3, 1, 2}) ASSERT_OK(t->append({{0, Value::integer(i)}, {1, text("n" + std::to_string(i))}}));
+        ASSERT_OK(t->createTags({tag("TYPE", "CONTACT_TY"), tag("NAME", "NAME")}));
+    }
+    setTagExpression(dir / "c.cdx", "CONTACT_TY", "contact_type_id");
+    {
+        auto t = openTable(dir / "c.dbf");
+        EXPECT_TRUE(t->unusableTags().empty());
+        ASSERT_OK(t->setOrder("type"));
+        EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 3, 1}));
+        ASSERT_OK(t->append({{0, Value::integer(0)}}));
+        EXPECT_EQ(walk(*t).front(), 4u);
+    }
+    // A function this engine does not know: the table opens and reads, the tag is
+    // named, changes wait, and only a reindex that may drop it goes through.
+    setTagExpression(dir / "c.cdx", "contact_type_id", "BINTOC(contact_type_id)");
+    {
+        auto t = openTable(dir / "c.dbf", OpenMode::ReadOnly);
+        ASSERT_EQ(t->unusableTags().size(), 1u);
+        EXPECT_EQ(t->unusableTags()[0].first, "TYPE");
+        EXPECT_EQ(walk(*t).size(), 4u);
+        EXPECT_ERR(t->setOrder("type"), 114);
+        ASSERT_OK(t->setOrder("name"));
+        EXPECT_EQ(walk(*t).size(), 4u);
+        EXPECT_FALSE(t->verify().empty());
+    }
+    auto t = openTable(dir / "c.dbf");
+    EXPECT_ERR(t->append({{0, Value::integer(9)}}), 114);
+    EXPECT_ERR(t->reindex(), 114);
+    ASSERT_OK(t->reindex({}, true));
+    EXPECT_EQ(t->tagDefs().size(), 1u);
+    ASSERT_OK(t->append({{0, Value::integer(9)}}));
+    EXPECT_TRUE(t->verify().empty());
+}
+
+TEST(RealFiles, AKeyLengthThatDisagreesIsRebuiltByReindex)
+{
+    TempDir dir;
+    createTable(dir / "k.dbf", "qty N(5)");
+    {
+        auto t = openTable(dir / "k.dbf");
+        ASSERT_OK(t->append({{0, num(2)}}));
+        ASSERT_OK(t->append({{0, num(1)}}));
+        ASSERT_OK(t->createTag(tag("QTY", "qty")));
+    }
+    // The tag claims four-byte keys where a number gives eight.
+    std::string cdx = readFile(dir / "k.cdx");
+    bytes::putLe16(cdx.data() + tagHeaderOf(cdx, "qty") + 12, 4);
+    writeFile(dir / "k.cdx", cdx);
+    auto t = openTable(dir / "k.dbf");
+    ASSERT_EQ(t->unusableTags().size(), 1u);
+    EXPECT_ERR(t->replace("qty", num(3)), 114);
+    ASSERT_OK(t->reindex());
+    EXPECT_TRUE(t->unusableTags().empty());
+    ASSERT_OK(t->setOrder("qty"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 1}));
+}
+
+TEST(RealFiles, PackKeepsTheHeaderOfEveryKindOfTable)
+{
+    TempDir dir;
+    // dBase III / FoxPro 2 without memo.
+    writeFile(dir / "d3.dbf", tableBytes(0x03, 0x01, 0x00, {{"NAME", 'C', 6}, {"QTY", 'N', 5}},
+                                         {" alpha    12", "*beta      3", " gamma     7"}));
+    // FoxPro 2 with ten-digit memo block numbers in an .fpt.
+    std::vector<std::uint32_t> blocks;
+    writeFile(dir / "f2.fpt", fptBytes({"first memo", "dropped with its record", std::string(150, 'x')}, blocks));
+    writeFile(dir / "f2.dbf", tableBytes(0xF5, 0x03, 0x00, {{"ID", 'N', 3}, {"NOTE", 'M', 10}},
+                                         {"   1" + tenDigits(blocks[0]), "*  2" + tenDigits(blocks[1]),
+                                          "   3" + tenDigits(blocks[2]), "   4" + tenDigits(0)}));
+    // Visual FoxPro with lower-case names, binary-flagged T and B fields.
+    std::string t1(8, '\0'), b1(8, '\0');
+    bytes::putLe32(t1.data(), 2460325);
+    bytes::putLe32(t1.data() + 4, 49530000);
+    const double d = 2.5;
+    std::memcpy(b1.data(), &d, 8);
+    writeFile(dir / "v.dbf", tableBytes(0x30, 0x03, 0x00,
+                                        {{"seen", 'T', 8, 0, 0x04}, {"weight", 'B', 8, 2, 0x04}, {"Label", 'C', 4}},
+                                        {" " + t1 + b1 + "abcd", "*" + t1 + b1 + "gone"}));
+    // A wide FoxPro character field: 300 through the decimals byte.
+    writeFile(dir / "w.dbf", tableBytes(0x30, 0x03, 0x00, {{"TEXT", 'C', 300}, {"N", 'N', 2}},
+                                        {" " + padded("wide " + std::string(290, 'w') + " end", 300) + " 1",
+                                         "*" + padded("", 300) + " 2"}));
+
+    for (const char *name : {"d3.dbf", "f2.dbf", "v.dbf", "w.dbf"}) {
+        const std::string before = headerWithoutDateAndCount(dir / name);
+        {
+            auto t = openTable(dir / name);
+            const Status packed = t->pack();
+            ASSERT_TRUE(packed.ok()) << name << ": " << packed.error().text();
+            EXPECT_TRUE(t->verify().empty()) << name << ": " << t->verify().front();
+        }
+        EXPECT_EQ(hex(headerWithoutDateAndCount(dir / name)), hex(before)) << name;
+    }
+
+    auto d3 = openTable(dir / "d3.dbf");
+    EXPECT_EQ(d3->recordCount(), 2u);
+    ASSERT_OK(d3->go(2));
+    EXPECT_EQ(textOf(*d3, "name"), "gamma");
+    EXPECT_EQ(value(*d3, "qty").num(), 7);
+
+    auto f2 = openTable(dir / "f2.dbf");
+    ASSERT_EQ(f2->recordCount(), 3u);
+    ASSERT_OK(f2->go(1));
+    EXPECT_EQ(value(*f2, "note").str(), "first memo");
+    ASSERT_OK(f2->go(2));
+    EXPECT_EQ(value(*f2, "note").str(), std::string(150, 'x'));
+    ASSERT_OK(f2->replace("note", text("changed after the pack")));
+    ASSERT_OK(f2->go(3));
+    EXPECT_EQ(value(*f2, "note").str(), "");
+    f2.reset();
+    // Still ten ASCII digits in the record.
+    const std::string f2bytes = readFile(dir / "f2.dbf");
+    const std::size_t second = bytes::le16(f2bytes.data() + 8) + 14;
+    EXPECT_EQ(f2bytes.substr(second + 4, 10).find_first_not_of(" 0123456789"), std::string::npos);
+
+    auto v = openTable(dir / "v.dbf");
+    ASSERT_EQ(v->recordCount(), 1u);
+    EXPECT_EQ(v->field(0).spec.name, "seen");
+    EXPECT_EQ(value(*v, "WEIGHT").num(), 2.5);
+    EXPECT_EQ(textOf(*v, "label"), "abcd");
+
+    auto w = openTable(dir / "w.dbf");
+    EXPECT_EQ(w->field(0).spec.length, 300);
+    EXPECT_EQ(textOf(*w, "text"), "wide " + std::string(290, 'w') + " end");
+    ASSERT_OK(w->replace("text", text(std::string(300, 'z'))));
+    EXPECT_EQ(textOf(*w, "text"), std::string(300, 'z'));
+}
+
+TEST(RealFiles, StructureChangesKeepTheTypeByteNamesAndFlagsOfFieldsThatStay)
+{
+    TempDir dir;
+    std::vector<std::uint32_t> blocks;
+    writeFile(dir / "f2.fpt", fptBytes({"memo one"}, blocks));
+    writeFile(dir / "f2.dbf", tableBytes(0xF5, 0x03, 0x00, {{"id", 'N', 3}, {"NOTE", 'M', 10}},
+                                         {"   1" + tenDigits(blocks[0])}));
+    auto t = openTable(dir / "f2.dbf");
+    ASSERT_OK(t->addField({"EXTRA", FieldType::Character, 5}));
+    EXPECT_EQ(t->version(), 0xF5);
+    EXPECT_EQ(t->field(0).spec.name, "id");
+    EXPECT_TRUE(t->field(1).memo10);
+    EXPECT_EQ(value(*t, "note").str(), "memo one");
+    // An integer field needs a Visual FoxPro table: that change converts it.
+    ASSERT_OK(t->addField({"COUNT", FieldType::Integer, 4}));
+    EXPECT_EQ(t->version(), 0x30);
+    EXPECT_EQ(value(*t, "note").str(), "memo one");
+    EXPECT_TRUE(t->verify().empty());
+}
+
+TEST(RealFiles, DBaseMemoFilesAreRead)
+{
+    TempDir dir;
+    // dBase III: 512-byte blocks, each value ended by 1A 1A; the header's next
+    // free block is little-endian.
+    std::string dbt3(512, '\0');
+    dbt3[0] = 4;
+    dbt3 += padded("dBase three memo\x1A\x1A", 512, '\0') + padded(std::string(600, 'm') + "\x1A\x1A", 1024, '\0');
+    writeFile(dir / "d3.dbt", dbt3);
+    writeFile(dir / "d3.dbf", tableBytes(0x83, 0x00, 0x00, {{"ID", 'N', 2}, {"MEMO", 'M', 10}},
+                                         {"  1" + tenDigits(1), "  2" + tenDigits(2), "  3" + tenDigits(0)}));
+    // dBase IV: FF FF 08 00 and a length counting those eight bytes.
+    std::string dbt4(512, '\0');
+    dbt4[0] = 3;
+    bytes::putLe16(dbt4.data() + 20, 512);
+    dbt4 += padded(std::string("\xFF\xFF\x08\x00", 4) + le32s(8 + 11) + "four's memo" + "\x1F", 1024, '\0');
+    writeFile(dir / "D4.DBT", dbt4);
+    writeFile(dir / "d4.dbf", tableBytes(0x8B, 0x00, 0x00, {{"MEMO", 'M', 10}}, {" " + tenDigits(1)}));
+
+    auto d3 = openTable(dir / "d3.dbf");
+    ASSERT_OK(d3->go(1));
+    EXPECT_EQ(value(*d3, "memo").str(), "dBase three memo");
+    ASSERT_OK(d3->go(2));
+    EXPECT_EQ(value(*d3, "memo").str(), std::string(600, 'm'));
+    ASSERT_OK(d3->go(3));
+    EXPECT_EQ(value(*d3, "memo").str(), "");
+    // A new value goes to the end, in the same form.
+    ASSERT_OK(d3->replace("memo", text("written here")));
+    ASSERT_OK(d3->pack());
+    ASSERT_OK(d3->go(3));
+    EXPECT_EQ(value(*d3, "memo").str(), "written here");
+    ASSERT_OK(d3->go(2));
+    EXPECT_EQ(value(*d3, "memo").str(), std::string(600, 'm'));
+    EXPECT_TRUE(d3->verify().empty());
+
+    auto d4 = openTable(dir / "d4.dbf", OpenMode::ReadOnly);
+    EXPECT_EQ(value(*d4, "memo").str(), "four's memo");
+
+    // A missing memo file stays error 41.
+    d4.reset();
+    fs::remove(dir / "D4.DBT");
+    EXPECT_ERR(Table::open(dir / "d4.dbf"), 41);
+}
+
+TEST(RealFiles, OneBadMemoPointerIsOneBadValue)
+{
+    TempDir dir;
+    createTable(dir / "m.dbf", "id I, note M");
+    {
+        auto t = openTable(dir / "m.dbf");
+        for (int i = 1; i <= 3; ++i) ASSERT_OK(t->append({{0, Value::integer(i)}, {1, text("note " + std::to_string(i))}}));
+    }
+    // Record 2 points inside the memo file's header.
+    std::string dbf = readFile(dir / "m.dbf");
+    bytes::putLe32(dbf.data() + bytes::le16(dbf.data() + 8) + 9 + 5, 3);
+    writeFile(dir / "m.dbf", dbf);
+    auto t = openTable(dir / "m.dbf", OpenMode::ReadOnly);
+    ASSERT_OK(t->go(1));
+    EXPECT_EQ(value(*t, "note").str(), "note 1");
+    ASSERT_OK(t->go(2));
+    EXPECT_ERR(t->get("note"), 41);
+    EXPECT_EQ(value(*t, "id").integer(), 2);
+    ASSERT_OK(t->go(3));
+    EXPECT_EQ(value(*t, "note").str(), "note 3");
+    const auto problems = t->verify();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("record 2"), std::string::npos) << problems[0];
+}
