@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -147,6 +148,7 @@ fs::path freeName(const fs::path &folder, const fs::path &source, const QString 
 struct Relink {
     std::map<QString, QString> byOriginal;
     std::map<QString, QString> byName;  // lower-case file name
+    QStringList skipped;                // entries that are no pictures
     QString find(const QString &stored) const
     {
         auto a = byOriginal.find(stored.trimmed());
@@ -174,6 +176,12 @@ Result<Relink> copyPictures(const fs::path &from, const fs::path &into)
     for (const auto &e : fs::directory_iterator(from, ec)) {
         if (!e.is_regular_file() || e.path().filename() == kPictureList) continue;
         const QString name = qs(e.path().filename());
+        // Only pictures are written from a picture folder: nothing else an
+        // archive carries there lands on the user's disk.
+        if (!isRestorablePicture(e.path())) {
+            r.skipped << name;
+            continue;
+        }
         const fs::path target = freeName(into, e.path(), name);
         if (!fs::exists(target, ec)) fs::copy_file(e.path(), target, ec);
         if (ec) return failure(Err::WriteFailed, QStringLiteral("The picture %1 could not be restored").arg(name));
@@ -215,7 +223,7 @@ Status relinkField(const fs::path &folder, const char *table, const std::vector<
 // The picture folders of an extracted archive copied into `into`, and the
 // restored appraisal's records pointed at the copies. Without object pictures
 // nothing is restored.
-Status restorePictures(const fs::path &staging, const fs::path &into, const fs::path &appraisal)
+Status restorePictures(const fs::path &staging, const fs::path &into, const fs::path &appraisal, QStringList *skipped)
 {
     std::error_code ec;
     const fs::path objectPics = staging / "transfer_pictures";
@@ -231,9 +239,45 @@ Status restorePictures(const fs::path &staging, const fs::path &into, const fs::
         if (!fs::exists(staging / s.folder, ec)) continue;
         auto relink = copyPictures(staging / s.folder, into);
         if (!relink) return relink.error();
+        if (skipped)
+            for (const QString &n : relink->skipped) *skipped << QStringLiteral("%1/%2").arg(QLatin1String(s.folder), n);
         XB_TRY(relinkField(appraisal, s.table, s.fields, *relink));
     }
     return {};
+}
+
+// Tells the user which files of an archive were left out.
+void reportSkipped(const RestoreContext &c, const QStringList &skipped)
+{
+    if (skipped.isEmpty()) return;
+    if (c.skipped) *c.skipped << skipped;
+    if (c.ui && c.ask)
+        c.ui->info(QStringLiteral("These files in the backup are not pictures or tables of an appraisal and were not "
+                                  "restored:\n%1")
+                       .arg(skipped.join(QLatin1Char('\n'))),
+                   QStringLiteral("Files not restored"));
+}
+
+// The files of an archived appraisal folder that may go into the appraisal:
+// its tables, and pictures kept beside them; anything else is left out and named.
+std::vector<std::pair<fs::path, fs::path>> appraisalFiles(const fs::path &from, const fs::path &to, QStringList &skipped)
+{
+    std::vector<std::pair<fs::path, fs::path>> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(from, ec)) {
+        if (!e.is_regular_file()) continue;
+        const QString name = qs(e.path().filename());
+        bool table = false;
+        for (const auto &def : store::catalogue()) {
+            if (def.home != store::Home::Appraisal) continue;
+            for (const fs::path &f : store::tableFiles(from, def.name)) table |= f.filename() == e.path().filename();
+        }
+        if (table || isRestorablePicture(e.path()))
+            out.emplace_back(e.path(), to / e.path().filename());
+        else
+            skipped << name;
+    }
+    return out;
 }
 
 std::vector<std::pair<fs::path, fs::path>> allFiles(const fs::path &from, const fs::path &to)
@@ -367,14 +411,15 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
     XB_TRY(mendAppraisal(folder));
 
     // The pictures, into a folder the user chooses.
+    // The folder the archive recorded is at most a suggestion: pictures go only
+    // where the user chose, or into the appraisal's own pictures folder.
     QString pictureFolder;
+    QStringList skipped;
     if (info.includesPictures && !c.ask) {
-        pictureFolder = c.picturesTo.isEmpty() ? info.pictures : c.picturesTo;
-        if (!pictureFolder.isEmpty()) {
-            const fs::path into = fs::path(pictureFolder.toStdString());
-            fs::create_directories(into, ec);
-            XB_TRY(restorePictures(staging.path, into, folder));
-        }
+        pictureFolder = c.picturesTo.isEmpty() ? qs(ownPicturesFolder(folder)) : c.picturesTo;
+        const fs::path into = fs::path(pictureFolder.toStdString());
+        fs::create_directories(into, ec);
+        XB_TRY(restorePictures(staging.path, into, folder, &skipped));
     } else if (info.includesPictures && ui) {
         if (info.pictures.isEmpty()) {
             ui->notice(QStringLiteral("No object, comparable, more, or addendum pictures found in this backup....."), 1);
@@ -407,7 +452,7 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
                 if (!anyObjectPictures) {
                     ui->notice(QStringLiteral("No picture files found in this backup....."), 1);
                 } else {
-                    XB_TRY(restorePictures(staging.path, into, folder));
+                    XB_TRY(restorePictures(staging.path, into, folder, &skipped));
                     ui->notice(QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 1);
                 }
             }
@@ -422,6 +467,7 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
             }
         }
     }
+    reportSkipped(c, skipped);
     if (ui) ui->notice(QStringLiteral("Backup restored for %1 appraisal....").arg(name), 1);
     XB_TRY(remember(c, name));
     return name;
@@ -469,8 +515,10 @@ Result<QString> restoreFromAll(const RestoreContext &c, const fs::path &archive,
     }
     fs::create_directories(folder, ec);
     XB_TRY(addRegisterRow(c.root, folderName, {}, c.now));
-    XB_TRY(swapIn(allFiles(from, folder)));
+    QStringList skipped;
+    XB_TRY(swapIn(appraisalFiles(from, folder, skipped)));
     XB_TRY(mendAppraisal(folder));
+    reportSkipped(c, skipped);
     XB_TRY(remember(c, folderName));
     return folderName;
 }
@@ -501,6 +549,24 @@ Status restoreShared(const RestoreContext &c, const fs::path &archive)
         for (const fs::path &f : store::tableFiles(staging.path, def.name)) files.emplace_back(f, shared / f.filename());
     }
     return swapIn(files);
+}
+
+fs::path ownPicturesFolder(const fs::path &appraisalFolder) { return appraisalFolder / "pictures"; }
+
+bool isRestorablePicture(const fs::path &file)
+{
+    const QString path = qs(file);
+    if (!images::isPictureFile(path)) return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("emf"), Qt::CaseInsensitive) == 0) {
+        // An enhanced metafile: record type 1, and " EMF" at byte 40.
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray head = f.read(44);
+        return head.size() == 44 && head.left(4) == QByteArray("\x01\0\0\0", 4) && head.mid(40, 4) == " EMF";
+    }
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() && reader.size().isValid();
 }
 
 Status mendAppraisal(const fs::path &folder)

@@ -37,10 +37,20 @@ struct RestoreContext {
     QString login;  // the signed-in account in multi-user mode, for its last appraisal
     bool rememberAsLast = true;
     // Without questions (the command line): the restore goes ahead and the
-    // pictures go to picturesTo, or to the folder the archive recorded.
+    // pictures go to picturesTo, or to the appraisal's own pictures folder.
+    // A folder an archive records is never used unless the user chose it.
     bool ask = true;
     QString picturesTo;
+    // Files of the archive that were not restored because they are no
+    // pictures (or no tables where tables belong): their names, when given.
+    QStringList *skipped = nullptr;
 };
+
+// The folder an appraisal's pictures are restored to when no other was chosen.
+std::filesystem::path ownPicturesFolder(const std::filesystem::path &appraisalFolder);
+// Whether a file taken from an archive may be written as a picture: a picture
+// extension, and content that reads as that kind of picture.
+bool isRestorablePicture(const std::filesystem::path &file);
 
 // A quick backup of `appraisal` (its backup/<entry> folder) copied back over it.
 xbase::Status restoreQuickBackup(const RestoreContext &c, const QString &appraisal, const QString &entry);

@@ -164,7 +164,8 @@ Result<std::vector<Entry>> listArchive(const fs::path &archive)
     return out;
 }
 
-Status extractArchive(const fs::path &archive, const fs::path &into, const QString &onlyBelow, const Progress &progress)
+Status extractArchive(const fs::path &archive, const fs::path &into, const QString &onlyBelow, const Progress &progress,
+                      qint64 maxBytes)
 {
     auto opened = openForReading(archive);
     if (!opened) return opened.error();
@@ -211,22 +212,45 @@ Status extractArchive(const fs::path &archive, const fs::path &into, const QStri
                      ("This backup file holds entries that cannot be restored safely, so nothing was restored: " +
                       refused.join(QStringLiteral("; ")))
                          .toStdString()};
-
-    std::vector<fs::path> written;
-    auto undo = [&] {
-        std::error_code ec;
-        for (auto it = written.rbegin(); it != written.rend(); ++it) fs::remove(*it, ec);
-    };
+    // What the entries say they expand to, against a sane bound and the free space.
+    if (total > maxBytes)
+        return Error{Err::AccessDenied, "This backup file claims to expand to " + std::to_string((total >> 20) + 1) +
+                                            " MB, more than any backup holds, so nothing was restored (" +
+                                            archive.filename().string() + ")"};
     std::error_code ec;
-    fs::create_directories(base, ec);
+    {
+        fs::path probe = base;
+        while (!probe.empty() && !fs::exists(probe, ec)) probe = probe.parent_path();
+        const auto space = fs::space(probe.empty() ? fs::path(".") : probe, ec);
+        if (!ec && std::uintmax_t(total) > space.available)
+            return Error{Err::DiskFull, "Not enough disk space to restore this backup: it needs " +
+                                            std::to_string((total >> 20) + 1) + " MB, " +
+                                            std::to_string(space.available >> 20) + " MB are free"};
+    }
+
+    // What this extraction makes: its files, and the folders that were not there.
+    std::vector<fs::path> written, madeFolders;
+    auto makeFolders = [&](const fs::path &dir) {
+        std::vector<fs::path> missing;
+        for (fs::path d = dir; !d.empty() && !fs::exists(d, ec); d = d.parent_path()) missing.push_back(d);
+        fs::create_directories(dir, ec);
+        madeFolders.insert(madeFolders.end(), missing.begin(), missing.end());
+    };
+    auto undo = [&] {
+        std::error_code uec;
+        for (auto it = written.rbegin(); it != written.rend(); ++it) fs::remove(*it, uec);
+        std::sort(madeFolders.begin(), madeFolders.end());
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) fs::remove(*it, uec);  // only when empty
+    };
+    makeFolders(base);
     qint64 done = 0;
     std::vector<char> buf(1 << 16);
     for (const Planned &p : plan) {
         if (p.directory) {
-            fs::create_directories(p.target, ec);
+            makeFolders(p.target);
             continue;
         }
-        fs::create_directories(p.target.parent_path(), ec);
+        makeFolders(p.target.parent_path());
         zip_file_t *zf = zip_fopen_index(r.z, p.index, 0);
         if (!zf) {
             undo();
@@ -248,7 +272,8 @@ Status extractArchive(const fs::path &archive, const fs::path &into, const QStri
                 break;
             }
             if (k == 0) break;
-            if (std::fwrite(buf.data(), 1, std::size_t(k), out) != std::size_t(k)) {
+            // Never more than the entry declared (the bound above counts on it).
+            if (got + k > p.size || std::fwrite(buf.data(), 1, std::size_t(k), out) != std::size_t(k)) {
                 ok = false;
                 break;
             }

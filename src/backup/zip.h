@@ -41,11 +41,19 @@ xbase::Result<std::vector<Entry>> listArchive(const std::filesystem::path &archi
 // link, or a path leaving the folder. Empty when it is safe.
 QString unsafeEntry(const QString &name, bool isLink = false);
 
+// The most an archive may expand to: backups of an office's pictures run to
+// tens of gigabytes; an archive claiming more than this (or more than the free
+// space where it is extracted) is refused before anything is written.
+constexpr qint64 kMaxExtractedBytes = qint64(256) << 30;
+
 // Extracts the entries (all, or those below `onlyBelow`, a folder name inside the
 // archive) into `into`. Every entry is checked first; one unsafe entry refuses
-// the whole archive and nothing is written. A failed extraction removes what it
-// wrote.
+// the whole archive and nothing is written, and so does an archive whose
+// entries expand to more than the free space or kMaxExtractedBytes (a "bomb").
+// No entry may yield more bytes than it declares. A failed extraction removes
+// what it wrote.
 xbase::Status extractArchive(const std::filesystem::path &archive, const std::filesystem::path &into,
-                             const QString &onlyBelow = {}, const Progress &progress = {});
+                             const QString &onlyBelow = {}, const Progress &progress = {},
+                             qint64 maxBytes = kMaxExtractedBytes);
 
 }  // namespace backup

@@ -133,6 +133,8 @@ public:
         c.ui = &quiet;
         c.ask = false;
         c.picturesTo = pictures;
+        QStringList skipped;
+        c.skipped = &skipped;
         const fs::path source = fs::absolute(fs::path(args[0].toStdString()));
         std::error_code ec;
         JsonObjectWriter w;
@@ -175,6 +177,15 @@ public:
             auto r = backup::restoreArchive(c, source);
             if (!r) return failed(r.error());
             w.string("restored", *r);
+        }
+        // Files the archive carried that are no pictures or tables: left out, and named.
+        if (!skipped.isEmpty()) {
+            std::string list = "[";
+            for (const QString &n : skipped) {
+                list += (list.size() > 1 ? "," : "") + jsonString(n);
+                std::fprintf(stderr, "Not restored (not a picture or table): %s\n", n.toUtf8().constData());
+            }
+            w.raw("skipped", list + "]");
         }
         std::printf("%s\n", w.finish().c_str());
         return kOk;

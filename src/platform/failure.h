@@ -3,7 +3,6 @@
 // catches it, logs it and shows the error form, and the program goes on.
 #pragma once
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -11,12 +10,26 @@
 
 namespace platform {
 
+// Where a call was made: the calling function and line. std::source_location
+// needs a compiler builtin that clang 14 lacks; these two builtins both
+// compilers have, and as default arguments they name the caller.
+struct SourceLocation {
+    const char *function = "";
+    unsigned line = 0;
+    static constexpr SourceLocation current(const char *function = __builtin_FUNCTION(),
+                                            unsigned line = __builtin_LINE())
+    {
+        return {function, line};
+    }
+    const char *function_name() const { return function; }
+};
+
 class Failure : public std::runtime_error {
 public:
     Failure(int number, const std::string &message, std::string source,
-            std::source_location where = std::source_location::current())
+            SourceLocation where = SourceLocation::current())
         : std::runtime_error(message), number_(number), source_(std::move(source)), function_(where.function_name()),
-          line_(int(where.line()))
+          line_(int(where.line))
     {
     }
     int number() const { return number_; }
@@ -33,13 +46,13 @@ private:
 
 // Throws a Failure for an error that leaves the command nothing sensible to do.
 inline void check(const xbase::Status &s, const std::string &source,
-                  std::source_location where = std::source_location::current())
+                  SourceLocation where = SourceLocation::current())
 {
     if (!s) throw Failure(s.error().number(), s.error().text(), source, where);
 }
 
 template <typename T>
-T check(xbase::Result<T> r, const std::string &source, std::source_location where = std::source_location::current())
+T check(xbase::Result<T> r, const std::string &source, SourceLocation where = SourceLocation::current())
 {
     if (!r) throw Failure(r.error().number(), r.error().text(), source, where);
     return std::move(*r);

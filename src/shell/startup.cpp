@@ -159,6 +159,12 @@ xbase::Status reindexAppraisal(const fs::path &folder)
         if (!fs::exists(path, ec)) continue;
         auto table = xbase::Table::open(path, xbase::OpenMode::Exclusive);
         if (!table) return table.error();
+        // An index file that went missing, or one with tags we cannot keep, is
+        // made anew from the tags the table should have.
+        if ((*table)->indexMissing() || !(*table)->unusableTags().empty()) {
+            if (auto st = (*table)->reindex(def.tags); !st) return st;
+            continue;
+        }
         if (!(*table)->hasIndex()) continue;
         if (auto st = (*table)->reindex(); !st) return st;
     }

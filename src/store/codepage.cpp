@@ -137,7 +137,8 @@ std::string encodeText(const QString &text, std::uint8_t codePage, bool *lossy)
         const QByteArray bytes = e->encode(text);
         out.assign(bytes.constData(), std::size_t(bytes.size()));
         // What does not come back as it went is a character the code page lacks.
-        lost = e->hasError() || decodeText(out, codePage) != text;
+        // (The converter's own error flag outlives resetState(): not asked.)
+        lost = decodeText(out, codePage) != text;
     } else {
         // No converter for this code page: ASCII only, which they all hold alike.
         out = encode1252(text, lost);

@@ -15,6 +15,10 @@ namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint64_t kUpdateLock = 0x7FFFFFFE;
 constexpr std::size_t kPage = 512;
+// The step mark in the file header (see staleFor): signature, pending byte,
+// change counter, record count.
+constexpr std::size_t kMarkAt = 476;
+constexpr unsigned char kMarkSignature[4] = {'C', 'v', 'S', 't'};
 constexpr std::size_t kMaxCachedPages = 1u << 18;  // 128 MB
 // Decoded nodes kept, by the bytes their keys take (about 1 GB with overheads).
 constexpr std::size_t kMaxNodeBytes = std::size_t(512) << 20;
@@ -166,12 +170,50 @@ Status CdxFile::flush()
         XB_TRY(file_->writeAt(dirty[i], run.data(), run.size()));
         i = j;
     }
+    // Every page is out: the tags are in step with the table again.
+    if (pendingOnDisk_) XB_TRY(writeMark(false));
     if (cache_.size() > kMaxCachedPages || nodeBytes_ > kMaxNodeBytes) {
         cache_.clear();
         nodes_.clear();
         nodeBytes_ = 0;
     }
     return {};
+}
+
+void CdxFile::readMark()
+{
+    auto head = page(0);
+    if (!head) return;
+    const unsigned char *m = (*head)->bytes + kMarkAt;
+    markOurs_ = std::memcmp(m, kMarkSignature, 4) == 0;
+    markPending_ = markOurs_ && m[4] != 0;
+    markCounter_ = markOurs_ ? le32(m + 8) : 0;
+    if (markOurs_) records_ = std::max(records_, le32(m + 12));
+}
+
+// Written straight to the file (and into the cached header page), never as
+// part of a page run: the pending byte must be on disk before the change it
+// guards, and cleared only after every page of a flush.
+Status CdxFile::writeMark(bool pending)
+{
+    unsigned char m[16] = {};
+    std::memcpy(m, kMarkSignature, 4);
+    m[4] = pending ? 1 : 0;
+    putLe32(m + 8, counter_);
+    putLe32(m + 12, records_);
+    XB_TRY(file_->writeAt(kMarkAt, m, sizeof m));
+    if (auto it = cache_.find(0); it != cache_.end()) std::memcpy(it->second->bytes + kMarkAt, m, sizeof m);
+    pendingOnDisk_ = pending;
+    markOurs_ = true;
+    markPending_ = pending;
+    markCounter_ = counter_;
+    return {};
+}
+
+bool CdxFile::staleFor(std::uint32_t tableRecords) const
+{
+    if (!markOurs_) return false;
+    return markPending_ || (markCounter_ == counter_ && records_ != tableRecords);
 }
 
 Result<std::uint32_t> CdxFile::allocate()
@@ -1025,6 +1067,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::open(const std::filesystem::path &path
     c->fileEnd_ = (*size + kPage - 1) / kPage * kPage;
     XB_TRY(c->beginRead());
     Status st = c->readTags();
+    if (st) c->readMark();
     c->endRead();
     if (!st) return st.error();
     return c;
@@ -1054,6 +1097,7 @@ Result<std::unique_ptr<CdxFile>> CdxFile::create(const std::filesystem::path &pa
     c->newNode(0x400, 3, c->directory_);
     XB_TRY(c->flush());
     XB_TRY(c->readTags());
+    XB_TRY(c->writeMark(false));
     return c;
 }
 
@@ -1108,6 +1152,7 @@ Status CdxFile::lockAndRefresh(File::LockKind kind)
     if (st && be32(c) != counter_) {
         dropCaches();
         st = readTags();
+        if (st) readMark();
     }
     if (!st) (void)file_->unlock(kUpdateLock, 1);
     return st;
@@ -1136,6 +1181,13 @@ Status CdxFile::beginUpdate()
 {
     if (!writable_) return makeError(Err::ReadOnly, path().string());
     if (updateDepth_ == 0 && shared_) XB_TRY(lockAndRefresh(File::LockKind::Exclusive));
+    if (!pendingOnDisk_) {
+        Status st = writeMark(true);
+        if (!st) {
+            if (updateDepth_ == 0 && shared_) (void)file_->unlock(kUpdateLock, 1);
+            return st;
+        }
+    }
     ++updateDepth_;
     return {};
 }

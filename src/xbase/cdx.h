@@ -10,6 +10,7 @@
 // cache when another process has changed the file (the change counter).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -103,6 +104,18 @@ public:
     // Every entry of a tag in order; for checks.
     Result<std::vector<CdxEntry>> all(int tag);
 
+    // Whether the tags are in step with the table. The file header keeps a mark
+    // in bytes the format leaves free (476-491 of the first page): our
+    // signature, an "unwritten changes" byte set on disk before the first change
+    // that is not yet written and cleared after a flush, and the change counter
+    // and table record count of that flush. A file whose mark says changes were
+    // pending, or whose count differs while nobody else has changed the file
+    // since (the counter still ours), holds stale tags. Files without our mark
+    // (written by other programs) are taken as they are.
+    bool staleFor(std::uint32_t tableRecords) const;
+    // The table's record count the tags now cover (kept as the largest seen).
+    void noteRecords(std::uint32_t count) { records_ = std::max(records_, count); }
+
     // Update brackets: in shared use they take the file's update lock and check
     // the change counter; end() writes, counts the change and unlocks. A failed
     // begin leaves nothing to end.
@@ -195,6 +208,8 @@ private:
     Result<std::uint32_t> edgeLeaf(const Tag &t, bool leftmost);
     const Tag &tagOf(int tag) const { return tag < 0 ? directory_ : tags_.at(std::size_t(tag)); }
     void dropCaches();
+    void readMark();
+    Status writeMark(bool pending);
 
     std::shared_ptr<File> file_;
     bool shared_ = false;
@@ -207,6 +222,12 @@ private:
     std::vector<Tag> tags_;
     Tag directory_;
     std::uint32_t counter_ = 0;
+    // The step mark as read at open, and as this process keeps it.
+    bool markOurs_ = false;
+    bool markPending_ = false;
+    std::uint32_t markCounter_ = 0;
+    std::uint32_t records_ = 0;
+    bool pendingOnDisk_ = false;
     std::uint64_t generation_ = 1;
     int updateDepth_ = 0;
     int readDepth_ = 0;

@@ -1328,7 +1328,10 @@ Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
     recno_ = count + 1;
     bof_ = eof_ = false;
     cursor_.index = -1;
-    if (cdx_) XB_TRY(applyKeyChanges(changes, recno_));
+    if (cdx_) {
+        XB_TRY(applyKeyChanges(changes, recno_));
+        cdx_->noteRecords(recno_);
+    }
     return syncRelations();
 }
 

@@ -53,7 +53,27 @@ Status Table::openIndex(const fs::path &path)
     auto c = CdxFile::open(path, mode_ != OpenMode::ReadOnly, mode_ != OpenMode::Exclusive);
     if (!c) return c.error();
     cdx_ = std::move(*c);
-    return compileTags();
+    XB_TRY(compileTags());
+    // Tags left behind by a program that stopped before writing them (a crash
+    // in exclusive use keeps them in memory) are never read as if whole: the
+    // count is compared under the index's lock, where no writer is half done.
+    XB_TRY(cdx_->beginRead());
+    Status counted = refreshCount();
+    const bool stale = counted && cdx_->staleFor(shared_->count);
+    cdx_->endRead();
+    XB_TRY(counted);
+    if (!stale) {
+        // In step: the count the next flush records starts from the table's
+        // (an index without our mark has none of its own).
+        cdx_->noteRecords(shared_->count);
+        return {};
+    }
+    if (mode_ == OpenMode::Exclusive && unusableTags().empty() && resetIndex(tagDefs())) return {};
+    // Not ours to rebuild here (read-only or shared use): every tag says so.
+    for (auto &rt : shared_->tags)
+        if (rt.problem.empty())
+            rt.problem = "the index is not in step with the table: a program stopped before writing its changes";
+    return {};
 }
 
 Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const std::string &forExpr)
@@ -379,6 +399,7 @@ Status Table::createTags(const std::vector<TagDef> &defs)
         }
         from = to;
     }
+    if (cdx_) cdx_->noteRecords(count);
     XB_TRY(compileTags());
     if (!orderName_.empty() && cdx_) order_ = cdx_->findTag(orderName_);
     return {};

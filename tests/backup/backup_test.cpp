@@ -352,3 +352,98 @@ TEST(BackupReminder, WaitsWhileHeldBackThenOffers)
     EXPECT_EQ(offers, before);  // a report run released it
     EXPECT_FALSE(r.active());
 }
+
+TEST_F(Backups, AnArchiveNeverChoosesWherePicturesGo)
+{
+    // A crafted backup whose description records an outside folder, with files
+    // among its pictures that are no pictures.
+    const fs::path outside = base / "home" / ".ssh";
+    const fs::path staging = base / "crafted";
+    fs::create_directories(staging / "transfer_pictures");
+    ASSERT_TRUE(store::createTable(*store::findTable("backup"), staging).ok());
+    {
+        auto t = xbase::Table::open(staging / "backup.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("appraisal", "Crafted")
+                        .text("pict", QString::fromStdString(outside.string()))
+                        .logical("inc_pict", true)
+                        .append()
+                        .ok());
+    }
+    for (const char *f : {"object.dbf", "object.fpt"}) fs::copy_file(sample / f, staging / f);
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(QString::fromStdString((staging / "transfer_pictures" / "chair.png").string())));
+    for (const auto &[name, content] : {std::pair{"authorized_keys", "ssh-ed25519 AAAA attacker"},
+                                        {"evil.desktop", "[Desktop Entry]\nExec=sh -c evil\n"},
+                                        {"looks.jpg", "#!/bin/sh\nnot a picture\n"}})
+        std::ofstream(staging / "transfer_pictures" / name) << content;
+    ASSERT_TRUE(backup::writeArchive(target / "crafted.zip", staging).ok());
+
+    QStringList skipped;
+    rctx.ask = false;
+    rctx.skipped = &skipped;
+    auto r = backup::restoreArchive(rctx, target / "crafted.zip");
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_EQ(*r, "Crafted");
+    const fs::path own = backup::ownPicturesFolder(root / "Crafted");
+    EXPECT_TRUE(fs::exists(own / "chair.png"));
+    std::vector<std::string> there;
+    for (const auto &e : fs::directory_iterator(own)) there.push_back(e.path().filename().string());
+    EXPECT_EQ(there, std::vector<std::string>{"chair.png"});
+    skipped.sort();
+    EXPECT_EQ(skipped, QStringList({"transfer_pictures/authorized_keys", "transfer_pictures/evil.desktop",
+                                    "transfer_pictures/looks.jpg"}));
+    // The tables came back all the same.
+    EXPECT_EQ(records(root / "Crafted" / "object.dbf").size(), records(sample / "object.dbf").size());
+
+    // The same archive into a folder the user chose.
+    const fs::path chosen = base / "chosen";
+    rctx.picturesTo = QString::fromStdString(chosen.string());
+    ASSERT_TRUE(backup::restoreArchive(rctx, target / "crafted.zip").ok());
+    EXPECT_TRUE(fs::exists(chosen / "chair.png"));
+    EXPECT_FALSE(fs::exists(chosen / "evil.desktop"));
+    EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST_F(Backups, AnArchiveThatExpandsBeyondReasonIsRefusedAndAFailedOneLeavesNothing)
+{
+    // 40 MB of zeros packs into a few kilobytes: over a 10 MB bound it is refused unread.
+    const fs::path bomb = target / "bomb.zip";
+    craftZip(bomb, {{"backup.dbf", "x"}, {"zeros.bin", std::string(40 << 20, '\0')}});
+    EXPECT_LT(fs::file_size(bomb), 1u << 20);
+    const fs::path into = base / "bomb-out";
+    auto st = backup::extractArchive(bomb, into, {}, {}, qint64(10) << 20);
+    ASSERT_FALSE(st.ok());
+    EXPECT_NE(st.error().message.find("more than any backup holds"), std::string::npos) << st.error().message;
+    EXPECT_FALSE(fs::exists(into));
+
+    // An entry that fails its check half way: what was written goes again.
+    const fs::path broken = target / "broken.zip";
+    {
+        int err = 0;
+        zip_t *z = zip_open(broken.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(z, nullptr);
+        static const std::string first = "first file", second = "MARKER" + std::string(5000, 'y');
+        for (const auto *content : {&first, &second}) {
+            const zip_int64_t i = zip_file_add(z, content == &first ? "a/first.txt" : "a/b/second.txt",
+                                               zip_source_buffer(z, content->data(), content->size(), 0), 0);
+            ASSERT_GE(i, 0);
+            zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
+        }
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    std::string zipBytes;
+    {
+        std::ifstream in(broken, std::ios::binary);
+        zipBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t marker = zipBytes.find("MARKER");
+    ASSERT_NE(marker, std::string::npos);
+    zipBytes[marker + 100] = 'z';  // the stored data no longer matches its checksum
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << zipBytes;
+    st = backup::extractArchive(broken, into);
+    ASSERT_FALSE(st.ok());
+    EXPECT_FALSE(fs::exists(into)) << "partial output removed";
+}

@@ -135,7 +135,11 @@ with tempfile.TemporaryDirectory() as tmp:
     expect_error("missing memo file", ["table", "dump", m], 1, 41)
     with open(os.path.join(tmp, "m.fpt"), "wb") as f:  # header only: the memo points past the end
         f.write(open(os.path.join(tmp, "m.fpt.good"), "rb").read()[:512])
-    expect_error("memo pointing past the end", ["table", "dump", m], 1, 41)
+    # One value points past the end: that value is null and named, the rest is read.
+    rc, out, err = run("table", "dump", m)
+    rows = [json.loads(line) for line in out.splitlines()] if rc == 0 else []
+    expect("memo pointing past the end", rc == 0 and [r["note"] for r in rows] == [None, ""] and
+           "Record 1, field NOTE: Error 41" in err, out + err)
     rc, out, _ = run("table", "verify", m)
     expect("verify finds the broken memo reference", rc == 1 and "record 1" in out and "NOTE" in out, out)
     shutil.copy(os.path.join(tmp, "m.fpt.good"), os.path.join(tmp, "m.fpt"))
@@ -193,7 +197,10 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, _ = run("table", "verify", x)
     expect("verify after reindex", rc == 0, out)
     os.remove(cdx_path)
-    expect_error("missing structural index", ["table", "dump", x], 1, 1707)
+    rc, out, err = run("table", "dump", x)
+    expect("missing structural index: read in record order, and said", rc == 0 and len(out.splitlines()) == 5 and
+           "missing" in err, out + err)
+    expect_error("missing structural index: no changes", ["table", "load", x], 1, 1707, stdin='{"name": "z"}\n')
 
     # an older FoxPro table (type 0x03) from another program
     got = dump(os.path.join(DATA, "rooms.dbf"))
@@ -248,7 +255,8 @@ with tempfile.TemporaryDirectory() as tmp3:
     expect("backup appraisal", rc == 0 and result.get("failures") == 0 and os.path.exists(result.get("archive", "")), out + err)
     expect("archive name", result.get("archive", "").endswith("sampleappraisalbackup.zip"), out)
     shutil.rmtree(sample)
-    rc, out, err = run("--data", root, "restore", result.get("archive", "missing.zip"))
+    # The pictures go where the user says: back into the appraisal folder they came from.
+    rc, out, err = run("--data", root, "restore", result.get("archive", "missing.zip"), "--pictures", sample + os.sep)
     expect("restore", rc == 0 and json.loads(out or "{}").get("restored") == "sample", out + err)
     for t in tables:
         rc, after, err = run("table", "dump", os.path.join(sample, t + ".dbf"))

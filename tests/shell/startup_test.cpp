@@ -7,6 +7,7 @@
 #include "platform/scripted_ui.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
+#include "store/catalogue.h"
 #include "store/install.h"
 #include "store/record.h"
 
@@ -233,4 +234,26 @@ TEST_F(StartupTest, AnErrorInsideACommandIsLoggedDescribedAndTheProgramGoesOn)
     ASSERT_TRUE(log.clear().ok());
     EXPECT_TRUE(log.entries()->empty());
     EXPECT_EQ(log.files().size(), 3);
+}
+
+TEST_F(StartupTest, AnAppraisalWhoseIndexFilesWentMissingGetsThemBackAtStart)
+{
+    ASSERT_TRUE(store::install(root).ok());
+    int removed = 0;
+    for (const auto &e : fs::directory_iterator(root / "sample"))
+        if (e.path().extension() == ".cdx") removed += fs::remove(e.path());
+    ASSERT_GT(removed, 0);
+    const shell::Session s = start();
+    EXPECT_EQ(s.global, "Sample");
+    EXPECT_TRUE(errors.empty()) << errors.front().message.toStdString();
+    for (const auto &def : store::catalogue()) {
+        if (def.home != store::Home::Appraisal || def.tags.empty()) continue;
+        const fs::path path = store::tablePath(root / "sample", def.name);
+        if (!fs::exists(path)) continue;
+        auto t = xbase::Table::open(path, xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE(t.ok()) << def.name << ": " << t.error().text();
+        EXPECT_FALSE((*t)->indexMissing()) << def.name;
+        EXPECT_EQ((*t)->tagDefs().size(), def.tags.size()) << def.name;
+        EXPECT_TRUE((*t)->verify().empty()) << def.name;
+    }
 }

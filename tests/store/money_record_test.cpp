@@ -89,3 +89,27 @@ TEST(Record, TypedValuesRoundTripThroughTheTable)
     ASSERT_TRUE(store::goFirstRecord(**t).ok());
     EXPECT_EQ(*r.text("name"), name);
 }
+
+TEST(Record, TextOfAnotherCodePageReadsAndWritesInThatCodePage)
+{
+    QTemporaryDir dir;
+    const auto path = std::filesystem::path(dir.filePath(QStringLiteral("ru.dbf")).toStdString());
+    auto fields = xbase::parseFieldList("name C(12), note M");
+    ASSERT_TRUE(fields.ok());
+    xbase::CreateOptions options;
+    options.codePage = 0xC9;  // Windows-1251
+    ASSERT_TRUE(xbase::Table::create(path, *fields, options).ok());
+    auto t = xbase::Table::open(path);
+    ASSERT_TRUE(t.ok());
+    const QString name = QStringLiteral("Иван Петров");
+    ASSERT_TRUE(store::RecordWriter(**t).text("name", name).text("note", QStringLiteral("Ёлка")).append().ok());
+    EXPECT_EQ((*t)->rawRecord().substr(1, 11), "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2");
+    store::RecordReader r(**t);
+    EXPECT_EQ(*r.text("name"), name);
+    EXPECT_EQ(*r.text("note"), QStringLiteral("Ёлка"));
+    // A character Windows-1251 cannot hold: error 9, and the record as it was.
+    auto refused = store::RecordWriter(**t).text("name", QStringLiteral("Müller")).replace();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().number(), 9);
+    EXPECT_EQ(*r.text("name"), name);
+}

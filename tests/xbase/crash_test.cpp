@@ -118,3 +118,96 @@ TEST(CrashSafety, AKilledWriterLeavesAnIndexThatReindexMends)
         ASSERT_TRUE(problems.empty()) << problems.front();
     }
 }
+
+TEST(CrashSafety, AnIndexLeftBehindByAKilledExclusiveWriterIsNeverReadAsWhole)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "n I, name C(10)");
+    {
+        auto t = openTable(p);
+        for (int i = 0; i < 1000; ++i) ASSERT_OK(t->append({{0, Value::integer(i)}}));
+        TagDef byN;
+        byN.name = "n";
+        byN.keyExpr = "n";
+        ASSERT_OK(t->createTag(byN));
+    }
+    // Exclusive use keeps new keys in memory; the writer dies before writing them.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto r = Table::open(p, OpenMode::Exclusive);
+        if (!r) _exit(3);
+        for (int i = 1000; i < 21000; ++i)
+            if (!(*r)->append({{0, Value::integer(i)}})) _exit(4);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    {
+        // Read-only: the records are all there, the order refuses with a numbered error, verify says why.
+        auto t = openTable(p, OpenMode::ReadOnly);
+        EXPECT_EQ(t->recordCount(), 21000u);
+        EXPECT_ERR(t->setOrder("n"), 114);
+        auto found = t->seek(Value::integer(20000));
+        EXPECT_FALSE(found.ok() && *found);
+        const auto problems = t->verify();
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find("not in step"), std::string::npos) << problems.front();
+        EXPECT_ERR(Table::open(p, OpenMode::Shared).value()->append({}), 114);
+    }
+    // Opened for writing, the index is rebuilt at once.
+    auto t = openTable(p);
+    EXPECT_TRUE(t->unusableTags().empty());
+    ASSERT_OK(t->setOrder("n"));
+    std::uint32_t n = 0;
+    ASSERT_OK(t->goTop());
+    for (; !t->eof(); (void)t->skip(1)) ++n;
+    EXPECT_EQ(n, 21000u);
+    EXPECT_TRUE(t->verify().empty());
+}
+
+TEST(CrashSafety, AnIndexInStepIsNeverTakenForStale)
+{
+    // Changes of every kind, in exclusive and shared use, an index another
+    // program wrote (without our mark), and a closed table: none reads as stale.
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "n I, name C(10)");
+    TagDef byN;
+    byN.name = "n";
+    byN.keyExpr = "n";
+    {
+        auto t = openTable(p);
+        for (int i = 0; i < 50; ++i) ASSERT_OK(t->append({{0, Value::integer(i)}}));
+        ASSERT_OK(t->createTag(byN));
+    }
+    // As another program leaves it: no mark in the header page.
+    std::string cdx = readFile(dir / "t.cdx");
+    cdx.replace(476, 16, 16, '\0');
+    writeFile(dir / "t.cdx", cdx);
+    for (int round = 0; round < 3; ++round) {
+        {
+            auto t = openTable(p);
+            EXPECT_TRUE(t->unusableTags().empty()) << round;
+            ASSERT_OK(t->go(3));
+            ASSERT_OK(t->replace("name", text("r" + std::to_string(round))));  // a change that adds no record
+        }
+        {
+            auto a = openTable(p, OpenMode::Shared);
+            auto b = openTable(p, OpenMode::Shared);
+            ASSERT_OK(a->append({{0, Value::integer(100 + round)}}));
+            ASSERT_OK(b->go(1));
+            ASSERT_OK(b->replace("name", text("b")));
+            auto reader = openTable(p, OpenMode::ReadOnly);
+            EXPECT_TRUE(reader->unusableTags().empty()) << round;
+            EXPECT_TRUE(reader->verify().empty()) << round;
+        }
+    }
+    auto t = openTable(p, OpenMode::ReadOnly);
+    EXPECT_TRUE(t->unusableTags().empty());
+    ASSERT_OK(t->setOrder("n"));
+    EXPECT_EQ(t->recordCount(), 53u);
+}
