@@ -15,16 +15,6 @@ using namespace xbtest;
 
 namespace {
 
-std::vector<std::uint32_t> walk(Table &t)
-{
-    std::vector<std::uint32_t> out;
-    EXPECT_TRUE(t.goTop().ok());
-    while (!t.eof()) {
-        out.push_back(t.recno());
-        if (!t.skip(1)) break;
-    }
-    return out;
-}
 
 std::vector<std::uint32_t> walkBack(Table &t)
 {
@@ -43,14 +33,6 @@ void expectVerified(Table &t, const std::string &when)
     EXPECT_TRUE(problems.empty()) << when << ": " << problems.front();
 }
 
-TagDef tag(const std::string &name, const std::string &expr, const std::string &forExpr = {})
-{
-    TagDef d;
-    d.name = name;
-    d.keyExpr = expr;
-    d.forExpr = forExpr;
-    return d;
-}
 
 }  // namespace
 

@@ -21,25 +21,7 @@ fs::path copyCalls(const TempDir &dir)
     return dir / "calls.dbf";
 }
 
-TagDef tag(const std::string &name, const std::string &expr, const std::string &forExpr = {})
-{
-    TagDef d;
-    d.name = name;
-    d.keyExpr = expr;
-    d.forExpr = forExpr;
-    return d;
-}
 
-std::vector<std::uint32_t> walk(Table &t)
-{
-    std::vector<std::uint32_t> out;
-    EXPECT_TRUE(t.goTop().ok());
-    while (!t.eof()) {
-        out.push_back(t.recno());
-        if (!t.skip(1)) break;
-    }
-    return out;
-}
 
 struct Field {
     std::string name;

@@ -86,4 +86,24 @@ std::string hex(const std::string &bytes)
     return out;
 }
 
+std::vector<std::uint32_t> walk(xbase::Table &t)
+{
+    std::vector<std::uint32_t> out;
+    EXPECT_TRUE(t.goTop().ok());
+    while (!t.eof()) {
+        out.push_back(t.recno());
+        if (!t.skip(1)) break;
+    }
+    return out;
+}
+
+xbase::TagDef tag(const std::string &name, const std::string &expr, const std::string &forExpr)
+{
+    xbase::TagDef d;
+    d.name = name;
+    d.keyExpr = expr;
+    d.forExpr = forExpr;
+    return d;
+}
+
 }  // namespace xbtest

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xbase/table.h"
 
@@ -41,6 +42,11 @@ xbase::Value value(xbase::Table &t, const std::string &field);
 std::string textOf(xbase::Table &t, const std::string &field);  // trailing blanks removed
 
 std::string hex(const std::string &bytes);
+
+// The record numbers from the top to the end in the current order.
+std::vector<std::uint32_t> walk(xbase::Table &t);
+// A plain tag: name, key, FOR condition.
+xbase::TagDef tag(const std::string &name, const std::string &expr, const std::string &forExpr = {});
 
 }  // namespace xbtest
 
