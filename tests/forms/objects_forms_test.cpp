@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -188,4 +189,48 @@ TEST(ReportPreview, CustomerReport)
     preview.showPage(5);
     EXPECT_EQ(preview.currentPage(), 0);
     shot(preview, "customer-report");
+}
+
+// Add New three times in a row on each list, typing each name into the row the
+// page opened for it: every name is kept, none overwrites another.
+TEST(GroupingsPage, ThreeNewRowsInARowKeepEveryName)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Walker", {}, clock).ok());
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Walker", false, ui, open).ok());
+    objects::GroupingsPage page(open, ui);
+    page.show();
+    const QString noun[] = {QStringLiteral("Chapter"), QStringLiteral("Category"), QStringLiteral("Subcategory")};
+    for (objects::Level l : {objects::Level::Chapter, objects::Level::Category, objects::Level::Subcategory}) {
+        const QStringList before = objects::groupingChoices(open, l);
+        QPushButton *add = nullptr, *save = nullptr;
+        for (auto *b : page.table(l)->parentWidget()->findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("Add New ") + noun[int(l)]) add = b;
+            if (b->text() == QStringLiteral("Save")) save = b;
+        }
+        ASSERT_TRUE(add && save);
+        QTableWidget *t = page.table(l);
+        for (const char *name : {"Zebra Wood", "Paintings", "Silver"}) {
+            add->click();
+            QApplication::processEvents();
+            // The page edits the row it added: type there, as a user would.
+            QLineEdit *editor = nullptr;
+            for (auto *e : t->findChildren<QLineEdit *>())
+                if (e->isVisible()) editor = e;
+            ASSERT_NE(editor, nullptr) << name;
+            ASSERT_TRUE(t->item(t->currentRow(), 1)->text().isEmpty()) << name;
+            editor->setText(QString::fromLatin1(name));
+        }
+        save->click();
+        QStringList now = objects::groupingChoices(open, l);
+        for (const char *name : {"Zebra Wood", "Paintings", "Silver"})
+            EXPECT_TRUE(now.contains(QString::fromLatin1(name))) << name << " in " << now.join(',').toStdString();
+        EXPECT_EQ(now.size(), before.size() + 3) << now.join(',').toStdString();
+        EXPECT_FALSE(now.contains(QString())) << "no blank rows left";
+    }
 }

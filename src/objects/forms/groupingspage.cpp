@@ -111,14 +111,21 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
     auto *del = new QPushButton(QStringLiteral("Delete ") + noun, box);
     auto *save = new QPushButton(QStringLiteral("Save"), box);
     connect(add, &QPushButton::clicked, this, [this, l, t] {
+        // What was typed into earlier rows is kept before the list is read again.
+        this->save(l);
         auto r = addGrouping(open_, l);
         if (!r) {
             failed(r.error());
             return;
         }
         fill(l);
-        t->setCurrentCell(t->rowCount() - 1, 1);
-        t->editItem(t->item(t->rowCount() - 1, 1));
+        // The new blank row sorts where the list puts it: edit that one.
+        for (int row = 0; row < t->rowCount(); ++row)
+            if (t->item(row, 0)->data(Qt::UserRole).toUInt() == *r) {
+                t->setCurrentCell(row, 1);
+                t->editItem(t->item(row, 1));
+                break;
+            }
     });
     connect(del, &QPushButton::clicked, this, [this, l, t] {
         const int row = t->currentRow();
@@ -161,6 +168,8 @@ void GroupingsPage::fill(Level l)
 void GroupingsPage::save(Level l)
 {
     QTableWidget *t = tables_[int(l)];
+    // A name still in its editor counts as typed: leaving the cell commits it.
+    t->setCurrentIndex(QModelIndex());
     const auto rows = groupingRows(open_, l);
     for (int r = 0; r < t->rowCount(); ++r) {
         const auto recno = t->item(r, 0)->data(Qt::UserRole).toUInt();
