@@ -14,6 +14,9 @@ struct CompanyField {
     const char *field;
     QString caption;
     int maxLength = 0;  // entry limit; 0 = the field's width
+    // Settings that meant something only on the original platform (office-suite
+    // detection, DPI awareness, the original previewer) are kept but not shown.
+    bool shown = true;
 };
 
 // The identity boxes, in the form's order.

@@ -8,6 +8,7 @@
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <functional>
 #include <cstdio>
 
 #include "admin/errorlog.h"
@@ -179,11 +180,15 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "%s\n", st.error().text().c_str());
         }
     };
+    // The workspace over the current appraisal (inside the main window); one at a time.
+    QPointer<workspace::WorkspaceForm> workspaceForm;
     commands.add(QStringLiteral("shutdown"), [&] {
         if (shuttingDown) return;
         shuttingDown = true;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w != window && w->isVisible()) w->close();
+        // The workspace lives inside the window: closed on its own, so that it saves what it holds.
+        if (workspaceForm) workspaceForm->close();
         saveState();
         if (shell::offersBackupAtExit(session) && commands.has(QStringLiteral("backup")))
             commands.run(QStringLiteral("backup"));
@@ -215,10 +220,12 @@ int main(int argc, char *argv[])
         form.exec();
     });
 
-    // The workspace over the current appraisal; one at a time.
-    QPointer<workspace::WorkspaceForm> workspaceForm;
+    // The page the workspace was on when it was closed: a workspace opened again
+    // for the same appraisal (after a backup, a restore, a name change) comes back there.
+    int workspacePage = 0;
     auto closeWorkspace = [&] {
         if (workspaceForm) {
+            workspacePage = workspaceForm->currentPage();
             workspaceForm->close();
             delete workspaceForm.data();
         }
@@ -228,13 +235,23 @@ int main(int argc, char *argv[])
         if (!current.table("object")) return;
         const QString who = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
         workspaceForm = new workspace::WorkspaceForm(current, who, session.dataFolder, ui, window);
-        // Below the menu and the toolbar, so that both stay within reach.
-        if (window && window->centralWidget())
-            workspaceForm->move(window->centralWidget()->mapToGlobal(QPoint(0, 0)));
-        workspaceForm->show();
-        workspaceForm->raise();
+        if (workspacePage > 0) workspaceForm->showPage(workspacePage);
+        // Inside the main window, below the menu and the toolbar: it moves and
+        // sizes with the window, and a dialog still open stays in front of it.
+        if (window)
+            window->setWorkspace(workspaceForm);
+        else
+            workspaceForm->show();
     };
-    commands.add(QStringLiteral("appraisal"), openWorkspace);
+    // "Open Appraisal Screen": the workspace as it is, brought to the front.
+    commands.add(QStringLiteral("appraisal"), [&] {
+        if (!workspaceForm) {
+            openWorkspace();
+            return;
+        }
+        workspaceForm->show();
+        if (window) window->activateWindow();
+    });
 
     // Renumbering: an object being edited is saved first, the Objects page re-reads afterwards.
     auto renumbering = [&](bool undo) {
@@ -259,10 +276,15 @@ int main(int argc, char *argv[])
 
     // Changing the current appraisal always takes one path: close everything, set
     // the name, open, update the caption.
+    // Starts or stops the backup reminder as the company's switch says; an
+    // appraisal just opened starts its two hours afresh. Set once the reminder exists.
+    std::function<void(bool)> syncReminder = [](bool) {};
     auto switchTo = [&](const QString &name) {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != window && top->isVisible() && !qobject_cast<QDialog *>(top)) top->close();
         closeWorkspace();
+        // Another appraisal starts on its first page; the same one comes back where it was.
+        if (name.compare(session.global, Qt::CaseInsensitive) != 0) workspacePage = 0;
         current.closeAll();
         if (!session.multi) {
             ui.notice(QStringLiteral("Checking appraisal integrity......"), 0.3);
@@ -285,6 +307,7 @@ int main(int argc, char *argv[])
         errorHandler->setContext(session.orgname, QApplication::applicationVersion(), session.global,
                                  QString::fromStdString(session.dataFolder.string()));
         openWorkspace();
+        syncReminder(true);
     };
     // Backups and restores: the appraisal's tables are closed while they run and
     // the appraisal (or the restored one) is opened again afterwards.
@@ -342,7 +365,14 @@ int main(int argc, char *argv[])
                 platform::Buttons::YesNo, 0, 0};
             if (ui.message(m) == platform::Answer::Yes) commands.run(QStringLiteral("quickbackup1"));
         });
-    if (!session.multi && store::firstRecordFlag(current.table("company"), "backuprem")) reminder.start();
+    syncReminder = [&](bool restart) {
+        const bool on = !session.multi && store::firstRecordFlag(current.table("company"), "backuprem");
+        if (!on)
+            reminder.stop();
+        else if (restart || !reminder.active())
+            reminder.start();
+    };
+    syncReminder(true);
 
     // In multi-user mode only an administrator's login opens these.
     auto adminOnly = [&](const std::function<void()> &run) {
@@ -380,6 +410,11 @@ int main(int argc, char *argv[])
                                 current.table("preferences"), window);
         form.exec();
         if (window) window->setWindowTitle(shell::mainCaption(session.cloud, session.global));
+        // The names just saved show at once: the workspace's caption and what new objects record.
+        syncReminder(false);  // switched on (or off) in the form
+        const QString before = session.appraiserName + session.orgname;
+        shell::Startup::refreshNames(session);
+        if (workspaceForm && session.appraiserName + session.orgname != before) openWorkspace();
     };
     commands.add(QStringLiteral("company"), companyForm);
     commands.add(QStringLiteral("admincheckcompany"), [&] { adminOnly(companyForm); });
@@ -397,7 +432,7 @@ int main(int argc, char *argv[])
     window = &w;
     w.setWindowTitle(shell::mainCaption(session.cloud, session.global));
     w.setWindowIcon(shell::picture(QStringLiteral("curavellogo"), 64));
-    w.setMinimumSize(640, 480);
+    w.setMinimumSize(std::max(640, w.minimumWidth()), 480);
     QObject::connect(&instance, &platform::SingleInstance::raiseRequested, &w, [&w] {
         if (w.isMinimized()) w.showNormal();
         w.raise();
@@ -419,7 +454,12 @@ int main(int argc, char *argv[])
 
     // After the window: the update reminder, then the workspace.
     QTimer::singleShot(0, &w, [&] {
-        QTimer::singleShot(0, &w, openWorkspace);
+        QTimer::singleShot(0, &w, [&] {
+            openWorkspace();
+            // The very first start: who the appraiser is, before the first report
+            // carries "Pat Example" and "Your Appraisal Company".
+            if (startup.firstStart()) commands.run(QStringLiteral("company"));
+        });
         if (startup.afterWindow(session)) {
             if (!commands.run(QStringLiteral("check_for_updates")))
                 ui.notice(QStringLiteral("Not available yet"), 2);

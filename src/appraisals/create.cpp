@@ -6,6 +6,7 @@
 
 #include "store/catalogue.h"
 #include "store/record.h"
+#include "store/starter.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -112,9 +113,16 @@ xbase::Status build(const fs::path &root, const fs::path &folder, const QString 
             if (ec) return xbase::makeError(xbase::Err::WriteFailed, (folder / src.filename()).string() + ": " + ec.message());
         }
     }
+    // The template's documents (transmittal, certification, scope, addenda) go
+    // into the new client record; nothing else of the template's client does.
+    std::vector<std::pair<std::string, xbase::Value>> documents;
     for (const char *table : {"customer", "object"}) {
         auto t = Table::open(folder / (std::string(table) + ".dbf"), OpenMode::Exclusive);
         if (!t) return t.error();
+        if (std::string(table) == "customer" && store::goFirstRecord(**t) && !(*t)->eof())
+            for (const std::string &f : store::templateDocumentFields())
+                if ((*t)->fieldIndex(f) >= 0)
+                    if (auto v = (*t)->get(f)) documents.emplace_back(f, std::move(*v));
         XB_TRY((*t)->zap());
     }
     {
@@ -140,6 +148,9 @@ xbase::Status build(const fs::path &root, const fs::path &folder, const QString 
                    .date("datestart", clock.today())
                    .logical("draftmode", true)
                    .append());
+        std::vector<xbase::Assignment> docs;
+        for (auto &[f, v] : documents) docs.emplace_back((*customer)->fieldIndex(f), std::move(v));
+        if (!docs.empty()) XB_TRY((*customer)->replace(docs));
     }
     return {};
 }

@@ -13,7 +13,7 @@ class InitCmd : public Command {
 public:
     explicit InitCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
     const char *name() const override { return "init"; }
-    const char *synopsis() const override { return ""; }
+    const char *synopsis() const override { return "(installs the data tree where it is missing)"; }
     int run(const QStringList &args) override
     {
         if (!args.isEmpty()) {

@@ -10,16 +10,27 @@
 
 namespace {
 
-void usage(const std::vector<std::unique_ptr<cli::Command>> &table)
+// The commands besides `table`, each registered by its subsystem's file; the
+// usage text is made from their own synopses, so it lists every option.
+std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder)
+{
+    std::vector<std::unique_ptr<cli::Command>> v;
+    v.push_back(cli::tablesCommand());
+    v.push_back(cli::initCommand(dataFolder));
+    v.push_back(cli::appraisalCommand(dataFolder));
+    v.push_back(cli::backupCommand(dataFolder));
+    v.push_back(cli::restoreCommand(dataFolder));
+    v.push_back(cli::spellCommand(dataFolder));
+    v.push_back(cli::reportCommand(dataFolder));
+    return v;
+}
+
+void usage(const std::vector<std::unique_ptr<cli::Command>> &top, const std::vector<std::unique_ptr<cli::Command>> &table)
 {
     std::fprintf(stderr, "usage: curavel-cli table SUBCOMMAND FILE.dbf ...\n");
-    std::fprintf(stderr, "       curavel-cli tables          (the table catalogue as JSON)\n");
-    std::fprintf(stderr, "       curavel-cli [--data DIR] init   (install the data tree where missing)\n");
-    std::fprintf(stderr, "       curavel-cli [--data DIR] appraisal list | create NAME [--description TEXT]\n");
-    std::fprintf(stderr, "       curavel-cli [--data DIR] backup quick [NAME] | appraisal NAME [--pictures] [--shared] | all | shared  [--to DIR]\n");
-    std::fprintf(stderr, "       curavel-cli [--data DIR] restore ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]\n");
-    std::fprintf(stderr, "       curavel-cli [--data DIR] spell \"TEXT\"   (suspect words as JSON lines)\n");
-    std::fprintf(stderr, "       curavel-cli [--data DIR] report [--appraisal NAME] [--no-images] [--start-pages N] [--end-pages N] [--date YYYY-MM-DD] --pdf FILE\n");
+    for (const auto &c : top)
+        std::fprintf(stderr, "       curavel-cli %s%s %s\n", std::strcmp(c->name(), "tables") ? "[--data DIR] " : "",
+                     c->name(), c->synopsis());
     for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
 }
 
@@ -47,29 +58,25 @@ int main(int argc, char *argv[])
         args = args.mid(2);
     }
     auto table = cli::tableCommands();
+    const auto top = topCommands(dataFolder);
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
-        usage(table);
+        usage(top, table);
         return args.isEmpty() ? cli::kUsage : cli::kOk;
     }
-    if (args[0] == QLatin1String("tables")) return cli::tablesCommand()->run(args.mid(1));
-    if (args[0] == QLatin1String("init")) return cli::initCommand(dataFolder)->run(args.mid(1));
-    if (args[0] == QLatin1String("appraisal")) return cli::appraisalCommand(dataFolder)->run(args.mid(1));
-    if (args[0] == QLatin1String("backup")) return cli::backupCommand(dataFolder)->run(args.mid(1));
-    if (args[0] == QLatin1String("restore")) return cli::restoreCommand(dataFolder)->run(args.mid(1));
-    if (args[0] == QLatin1String("spell")) return cli::spellCommand(dataFolder)->run(args.mid(1));
-    if (args[0] == QLatin1String("report")) return cli::reportCommand(dataFolder)->run(args.mid(1));
+    for (const auto &c : top)
+        if (args[0] == QLatin1String(c->name())) return c->run(args.mid(1));
     if (args[0] != QLatin1String("table")) {
         cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
-        usage(table);
+        usage(top, table);
         return cli::kUsage;
     }
     if (args.size() < 2) {
-        usage(table);
+        usage(top, table);
         return cli::kUsage;
     }
     for (const auto &c : table)
         if (args[1] == QLatin1String(c->name())) return c->run(args.mid(2));
     cli::printError(11, QStringLiteral("unknown table subcommand '%1'").arg(args[1]));
-    usage(table);
+    usage(top, table);
     return cli::kUsage;
 }

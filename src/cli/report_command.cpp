@@ -76,6 +76,10 @@ public:
             printError(r.error().number(), QString::fromStdString(r.error().text()));
             return kFailed;
         }
+        if (r->document.pages.empty()) {
+            printError(static_cast<int>(xbase::Err::InvalidArgument), reports::kNothingToPrint);
+            return kFailed;
+        }
         if (auto st = r->document.writePdf(pdf.toStdString(), QStringLiteral("Appraisal Report")); !st) {
             printError(st.error().number(), QString::fromStdString(st.error().text()));
             return kFailed;

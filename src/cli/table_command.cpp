@@ -496,9 +496,9 @@ public:
         const auto unusable = (*t)->unusableTags();
         if (auto st = (*t)->reindex({}, drop); !st) return fail(st.error());
         const auto kept = (*t)->tagDefs();
-        for (const auto &[name, problem] : unusable)
-            if (std::none_of(kept.begin(), kept.end(), [&](const TagDef &d) { return d.name == name; }))
-                std::fprintf(stderr, "Tag %s dropped: %s\n", name.c_str(), problem.c_str());
+        for (const auto &bad : unusable)
+            if (std::none_of(kept.begin(), kept.end(), [&](const TagDef &d) { return d.name == bad.first; }))
+                std::fprintf(stderr, "Tag %s dropped: %s\n", bad.first.c_str(), bad.second.c_str());
         return kOk;
     }
 };

@@ -25,7 +25,7 @@ const char *homeName(store::Home h)
 class TablesCmd : public Command {
 public:
     const char *name() const override { return "tables"; }
-    const char *synopsis() const override { return ""; }
+    const char *synopsis() const override { return "(the table catalogue as JSON)"; }
     int run(const QStringList &args) override
     {
         if (!args.isEmpty()) {

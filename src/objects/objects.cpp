@@ -235,7 +235,8 @@ Result<bool> ObjectEditor::add()
         .number("serialno", double(numbers->serialno))
         .number("id", double(numbers->id))
         .text("cappserial", researchKey(app, numbers->serialno))
-        .integer("quantity", 0)
+        // One piece to start with: a new object's value is for one piece.
+        .integer("quantity", 1)
         .logical("use_set", false)
         .logical("useweight", false)
         .logical("use_calc", calc[0]);

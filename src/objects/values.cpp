@@ -27,6 +27,13 @@ std::int64_t roundDiv(__int128 n, std::int64_t d)
 
 }  // namespace
 
+QString quantityNote(qint64 quantity, bool calculatedValue, bool set)
+{
+    if (quantity <= 1 || calculatedValue || set) return {};
+    return QStringLiteral("Quantity %1: the value entered is for all %1 pieces.  Tick Calc to enter a value each instead.")
+        .arg(quantity);
+}
+
 ValueFields valueFields(int which)
 {
     if (which == 0) return {"value", "val_each", "use_calc"};

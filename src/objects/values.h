@@ -25,6 +25,12 @@ struct ValueFields {
 };
 ValueFields valueFields(int which);
 
+// The note beside the quantity when the primary value is typed, not calculated,
+// for more than one piece: the value is then for all of them, and a report's
+// totals say so too. Empty when there is nothing to say (one piece, a
+// calculated value, a set).
+QString quantityNote(qint64 quantity, bool calculatedValue, bool set);
+
 // quantity × value each, exactly.
 inline store::Money calculated(qint64 quantity, store::Money each) { return each.times(quantity); }
 // weight (two decimals) × price per unit, rounded half away from zero to the cent.

@@ -15,6 +15,8 @@ void ScriptedUi::notice(const QString &text, double seconds)
     events_.push_back({Event::Kind::Notice, text, {}, Icon::None, Buttons::Ok, seconds});
 }
 
+void ScriptedUi::status(const QString &text) { events_.push_back({Event::Kind::Status, text, {}, Icon::None, Buttons::Ok, 0}); }
+
 Answer ScriptedUi::message(const Message &m)
 {
     events_.push_back({Event::Kind::Message, m.text, m.title, m.icon, m.buttons, double(m.timeoutSeconds)});

@@ -12,7 +12,7 @@ namespace platform {
 class ScriptedUi : public Ui {
 public:
     struct Event {
-        enum class Kind { Notice, Message, Input, OpenFile, SaveFile, Folder, Printer, Progress };
+        enum class Kind { Notice, Message, Input, OpenFile, SaveFile, Folder, Printer, Progress, Status };
         Kind kind;
         QString text;
         QString title;
@@ -34,6 +34,7 @@ public:
     void clear() { events_.clear(); }
 
     void notice(const QString &text, double seconds) override;
+    void status(const QString &text) override;
     using Ui::message;
     using Ui::openPicture;
     Answer message(const Message &m) override;

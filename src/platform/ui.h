@@ -31,6 +31,8 @@ public:
 
     // A short text that closes itself after the given seconds, or at a key press.
     virtual void notice(const QString &text, double seconds) = 0;
+    // Where work has got to, shown without stopping it (a status line); nothing by default.
+    virtual void status(const QString &text) { (void)text; }
     virtual Answer message(const Message &m) = 0;
     // The same box with its own captions on the buttons, in order (the answers
     // stay those of m.buttons).

@@ -37,6 +37,10 @@ struct ReportOptions {
     DocumentPreview only = DocumentPreview::None;
 };
 
+inline const QString kNothingToPrint = QStringLiteral(
+    "No report sections are selected to print.  Tick the sections you want on the Report Settings page, then create "
+    "the report again.");
+
 struct ReportResult {
     Document document;
     int totalPages = 0;                  // the report's pages + the inserted ones

@@ -59,6 +59,29 @@ std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
     return s;
 }
 
+namespace {
+
+// The company's names: the organisation, and in single-user mode the appraiser.
+void namesFrom(const store::RecordReader &r, Session &s)
+{
+    auto text = [&](const char *f) { return r.text(f).ok() ? r.text(f).value().trimmed() : QString(); };
+    s.orgname = text("orgname");
+    s.companyFirstName = text("firstname");
+    s.companyLastName = text("lastname");
+    if (!s.multi) {
+        s.appraiserFirstName = text("firstname");
+        s.appraiserName = s.appraiserFirstName + QLatin1Char(' ') + text("lastname");
+    }
+}
+
+}  // namespace
+
+void Startup::refreshNames(Session &s)
+{
+    auto company = xbase::Table::open(s.sharedFolder() / "company.dbf", xbase::OpenMode::ReadOnly);
+    if (company && store::goFirstRecord(**company) && !(*company)->eof()) namesFrom(store::RecordReader(**company), s);
+}
+
 void Startup::readCompany(Session &s)
 {
     auto company = xbase::Table::open(s.sharedFolder() / "company.dbf", xbase::OpenMode::ReadOnly);
@@ -74,16 +97,10 @@ void Startup::readCompany(Session &s)
     auto number = [&](const char *f) { return r.integer(f).ok() ? int(r.integer(f).value()) : 0; };
     s.multi = flag("multi");
     s.useLogin = flag("uselog");
-    s.orgname = text("orgname");
-    s.companyFirstName = text("firstname");
-    s.companyLastName = text("lastname");
+    namesFrom(r, s);
     // Multi-user mode always starts on the Sample appraisal; the login moves the
     // user to their own.
     if (!s.multi && !text("lastdb").isEmpty()) s.global = text("lastdb");
-    if (!s.multi) {
-        s.appraiserFirstName = text("firstname");
-        s.appraiserName = s.appraiserFirstName + QLatin1Char(' ') + text("lastname");
-    }
     if (flag("cloud")) s.cloud = QStringLiteral("Cloud");
     s.placement = restoredPlacement(number("wstate"), number("wleft"), number("wtop"), number("wwidth"),
                                     number("wheight"));
@@ -95,7 +112,11 @@ void Startup::openAppraisal(Session &s)
     std::error_code ec;
     if (s.global.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) != 0 &&
         !fs::exists(folder / "object.dbf", ec)) {
-        // The last appraisal is gone (deleted, or another computer's): the Sample one stands in.
+        // The last appraisal is gone (deleted, or another computer's): the Sample
+        // one stands in, and the user is told which one is missing.
+        ui_.message({QStringLiteral("Oops, cannot find the last appraisal you opened\nLoading sample appraisal."),
+                     QStringLiteral("Cannot find %1 appraisal").arg(s.global), platform::Icon::Information,
+                     platform::Buttons::Ok, 0, s.multi ? 5 : 0});
         s.global = QStringLiteral("Sample");
         folder = s.dataFolder / "sample";
     }
@@ -132,6 +153,7 @@ bool Startup::afterWindow(const Session &s)
     store::RecordReader r(t);
     const QDate today = clock_.today();
     if (r.logical("first_time").ok() && r.logical("first_time").value()) {
+        firstStart_ = true;
         // The first start: the one-time control registration of Windows has no
         // counterpart; what remains is to start the update reminder's clock.
         if (auto st = store::RecordWriter(t).logical("first_time", false).date("update", today).replace(); !st)

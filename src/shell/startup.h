@@ -70,6 +70,11 @@ public:
     // update check; later, in single-user mode outside a cloud folder, a check
     // older than 60 days is offered. True when the user wants to check now.
     bool afterWindow(const Session &s);
+    // Whether afterWindow found the installation's first start: the appraiser
+    // is then asked who they are before the first report.
+    bool firstStart() const { return firstStart_; }
+    // The names of the company record read again (after "Appraiser Information").
+    static void refreshNames(Session &s);
 
     // The steps in the order they ran, for the record.
     const QStringList &trace() const { return trace_; }
@@ -78,6 +83,7 @@ private:
     void step(const QString &name) { trace_ << name; }
     void fail(const xbase::Error &e, const QString &source, int line);
     void readCompany(Session &s);
+    bool firstStart_ = false;
     void openAppraisal(Session &s);
     void readLabels(Session &s);
 

@@ -50,6 +50,7 @@ public:
     bool detectRepeated = true;
     // The end of the text: "No suspect words were found." and the like.
     QString endText(bool quit) const;
+    int suspectCount() const { return suspects_; }
 
 private:
     const Dictionary &d_;

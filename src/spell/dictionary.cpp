@@ -60,12 +60,14 @@ Result<std::unique_ptr<Dictionary>> Dictionary::open(const fs::path &shared, pla
         for (const char *name : kNames) {
             auto t = Table::open(store::tablePath(shared, name), xbase::OpenMode::Exclusive, false);
             if (!t) return t.error();
-            for (int k = 0; k < 2; ++k)
+            for (int k = 0; k < 2; ++k) {
+                ++step;
                 if (ui)
                     ui->notice(QStringLiteral("Creating the spell checker's index files: STEP %1 OF 6 %2")
-                                   .arg(++step)
+                                   .arg(step)
                                    .arg(QString(step, QLatin1Char('.'))),
                                0.2);
+            }
             XB_TRY((*t)->reindex(store::findTable(name)->tags));
         }
         if (ui) ui->notice(QStringLiteral("Finished creating the index files"), 0.5);

@@ -70,12 +70,14 @@ Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::
                 break;
             case Decision::Action::ExitSave:
                 out.changed = checker.changed();
+                out.suspects = checker.suspectCount();
                 out.text = checker.text();
                 return out;
             }
         }
         if (quit) break;
     }
+    out.suspects = checker.suspectCount();
     if (quit) {
         if (stopAtEnd) ui.notice(checker.endText(true), 1.5);
         return out;
@@ -144,7 +146,7 @@ QString collapseBlanks(QString text)
 }
 
 bool checkField(Table &table, const char *field, Dictionary &d, Prompt &prompt, platform::Ui &ui, bool stopAtEnd,
-                bool quietRefusals)
+                bool quietRefusals, int *suspects)
 {
     if (table.eof()) return true;
     const int index = table.fieldIndex(field);
@@ -171,6 +173,7 @@ bool checkField(Table &table, const char *field, Dictionary &d, Prompt &prompt, 
     }
     const std::uint32_t recno = table.recno();
     const Outcome o = checkText(d, text, prompt, ui, stopAtEnd);
+    if (suspects) *suspects += o.suspects;
     if (o.completed && o.accepted && o.changed) {
         (void)table.go(recno);
         const bool mine = table.isRecordLocked(recno);
@@ -216,33 +219,36 @@ bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt,
         (void)object.go(recno);
         return !store::RecordReader(object).text(f).value_or({}).trimmed().isEmpty();
     };
+    // Where the check has got to is shown without holding it up; each field's
+    // own end is not announced, the whole object's is.
+    int suspects = 0;
     for (const auto &f : kOrder) {
         const QString label = haveLabels ? store::RecordReader(*labels).text(f[1]).value_or({}).trimmed() : QString();
-        ui.notice(QStringLiteral("Now Checking ") + (label.isEmpty() ? QString::fromLatin1(f[2]) : label + QLatin1Char(' ')) +
-                      QStringLiteral("Field"),
-                  0.25);
-        if (nonEmpty(f[0]) && !checkField(object, f[0], d, prompt, ui)) return false;
+        ui.status(QStringLiteral("Now Checking ") + (label.isEmpty() ? QString::fromLatin1(f[2]) : label + QLatin1Char(' ')) +
+                  QStringLiteral("Field"));
+        if (nonEmpty(f[0]) && !checkField(object, f[0], d, prompt, ui, false, false, &suspects)) return false;
     }
     for (int i = 1; i <= 6; ++i) {
-        ui.notice(QStringLiteral("Now Checking Caption Image %1 Field").arg(i), 0.25);
+        ui.status(QStringLiteral("Now Checking Caption Image %1 Field").arg(i));
         const std::string f = "image" + std::to_string(i) + "c";
-        if (nonEmpty(f.c_str()) && !checkField(object, f.c_str(), d, prompt, ui)) return false;
+        if (nonEmpty(f.c_str()) && !checkField(object, f.c_str(), d, prompt, ui, false, false, &suspects)) return false;
     }
     (void)object.go(recno);
     const qint64 serial = objects::serialOf(object);
-    ui.notice(appraiser + QStringLiteral(", Next we will be checking the set details"), 1);
+    ui.status(appraiser + QStringLiteral(", Next we will be checking the set details"));
     if (Table *sets = open.table("objectset"))
         for (std::uint32_t r : objects::recordsWith(*sets, "serialno", serial)) {
             (void)sets->go(r);
-            if (!checkField(*sets, "desc", d, prompt, ui, true, true)) return false;
+            if (!checkField(*sets, "desc", d, prompt, ui, false, true, &suspects)) return false;
         }
-    ui.notice(appraiser + QStringLiteral(", Next we will be checking the comparables"), 1);
+    ui.status(appraiser + QStringLiteral(", Next we will be checking the comparables"));
     if (Table *comps = open.table("comparable"))
         for (std::uint32_t r : objects::recordsWith(*comps, "serialno", serial))
             for (const char *f : {"name", "desc", "valuetype"}) {
                 (void)comps->go(r);
-                if (!checkField(*comps, f, d, prompt, ui, true, true)) return false;
+                if (!checkField(*comps, f, d, prompt, ui, false, true, &suspects)) return false;
             }
+    if (suspects == 0) ui.status(QStringLiteral("No suspect words were found."));
     (void)object.go(recno);
     (void)store::RecordWriter(object).dateTime("last_spell", clock.now()).replace();
     ui.message({QStringLiteral("Spell Check Finished"), QStringLiteral("Spell Check Complete"), Icon::Information, Buttons::Ok, 0, 0});

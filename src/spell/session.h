@@ -40,6 +40,7 @@ struct Outcome {
     bool completed = true;  // the user did not quit
     bool accepted = true;   // the changes are to be kept
     bool changed = false;
+    int suspects = 0;       // suspect words put to the user
     QString text;
 };
 
@@ -58,11 +59,14 @@ QString collapseBlanks(QString text);
 // lock; a correction that cannot be written is reported, not dropped). Empty
 // and one-character fields are refused with the engine's messages. False when
 // the user quit.
+// suspects, when given, counts the suspect words put to the user.
 bool checkField(xbase::Table &table, const char *field, Dictionary &d, Prompt &prompt, platform::Ui &ui,
-                bool stopAtEnd = true, bool quietRefusals = false);
+                bool stopAtEnd = true, bool quietRefusals = false, int *suspects = nullptr);
 
 // "Spell check this object": its descriptive and flex fields, captions, set
 // lines and comparables, then last_spell. labels: the field captions shown.
+// Where it has got to shows on the status line; "No suspect words were
+// found." once at the end when no field had one.
 bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt, platform::Ui &ui,
                  const platform::Clock &clock, const QString &appraiser);
 

@@ -13,9 +13,13 @@
 
 #include "store/catalogue.h"
 #include "store/codepage.h"
+#include "store/starter.h"
 #include "store/money.h"
 #include "store/password.h"
 #include "store/record.h"
+
+// The trade word list is a resource of this library: registered before its first use.
+static void initTradeWordResources() { Q_INIT_RESOURCE(tradewords); }
 
 namespace store {
 
@@ -80,6 +84,8 @@ struct Installer {
     {
         const fs::path dir = root / "default";
         XB_TRY(makeFolder(dir));
+        std::error_code fec;
+        const bool fresh = !fs::exists(tablePath(dir, "preferences"), fec);
         for (const auto &def : catalogue()) {
             if (def.home != Home::Appraisal && def.home != Home::SharedAndTemplate && def.home != Home::TemplateOnly)
                 continue;
@@ -90,6 +96,8 @@ struct Installer {
             for (const auto &f : tableFiles(dir, def.name)) noteCreated(f);
             report.templates = true;
         }
+        // A new installation's template starts with lists, documents and report settings.
+        if (fresh) XB_TRY(fillTemplate(dir));
         return {};
     }
 
@@ -345,6 +353,7 @@ Status Installer::sample()
     {
         auto t = open("customer");
         if (!t) return t.error();
+        XB_TRY((*t)->zap());  // the Sample's own client, not the template's starter record
         XB_TRY(RecordWriter(**t)
                    .text("customerid", appId)
                    .text("conttitle", QStringLiteral("Mrs."))
@@ -399,6 +408,7 @@ Status Installer::sample()
     {
         auto t = open("preferences");
         if (!t) return t.error();
+        XB_TRY((*t)->zap());
         XB_TRY(RecordWriter(**t)
                    .logical("use_chap", true)
                    .logical("use_cat", true)
@@ -660,6 +670,19 @@ Status Installer::sample()
 
 }  // namespace
 
+QStringList tradeWords()
+{
+    initTradeWordResources();
+    QFile f(QStringLiteral(":/spell/tradewords.txt"));
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    while (!f.atEnd()) {
+        const QString w = QString::fromUtf8(f.readLine()).trimmed();
+        if (!w.isEmpty() && !w.startsWith(QLatin1Char('#'))) out << w;
+    }
+    return out;
+}
+
 xbase::Result<int> installDictionary(const fs::path &shared, const fs::path &wordList)
 {
     const char *names[] = {"words1", "words2", "words3"};
@@ -673,9 +696,12 @@ xbase::Result<int> installDictionary(const fs::path &shared, const fs::path &wor
     }
     QFile list(QString::fromStdString(wordList.string()));
     if (!list.open(QIODevice::ReadOnly)) return 0;
+    QStringList all;
+    while (!list.atEnd()) all << QString::fromUtf8(list.readLine()).trimmed();
+    all << tradeWords();  // the trade's own words beside the general ones
+    all.removeDuplicates();
     std::vector<std::string> words[3];
-    while (!list.atEnd()) {
-        const QString w = QString::fromUtf8(list.readLine()).trimmed();
+    for (const QString &w : all) {
         // Possessives are found by the checker without their "'s".
         if (w.size() < 1 || w.size() > 20 || w.endsWith(QLatin1String("'s"))) continue;
         bool lossy = false;

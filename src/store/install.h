@@ -1,6 +1,7 @@
 // First-run installation of the data tree below the root data folder.
 #pragma once
 
+#include <QStringList>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,5 +28,8 @@ inline const std::filesystem::path kWordList = "/usr/share/dict/american-english
 // Fills the three dictionary tables of the shared files from a word list (one
 // word per line; possessives dropped) when all three are empty. The number of words loaded.
 xbase::Result<int> installDictionary(const std::filesystem::path &shared, const std::filesystem::path &wordList);
+// The words of the appraiser's trade (materials, techniques, periods, styles,
+// makers and marks) that installDictionary loads beside the general list.
+QStringList tradeWords();
 
 }  // namespace store

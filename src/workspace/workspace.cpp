@@ -90,4 +90,13 @@ ImageCheck checkImage(const QString &path, int previous)
     return {f.size() > kLargeImageBytes ? 1 : 0, false};
 }
 
+QString formatPhone(const QString &typed)
+{
+    QString digits;
+    for (QChar c : typed)
+        if (c.isDigit()) digits += c;
+    if (digits.size() != 10) return typed.trimmed();
+    return QStringLiteral("(%1) %2-%3").arg(digits.left(3), digits.mid(3, 3), digits.mid(6));
+}
+
 }  // namespace workspace

@@ -30,6 +30,12 @@ int openTodos(xbase::Table &todo);
 // The line the Client page shows; empty when nothing is open.
 QString todoLine(int open);
 
+// Phone numbers take the mask "(XXX) XXX-XXXX": ten digits typed in any form
+// come back in it; anything else (a number from abroad, an extension) stays as
+// typed. Letters are refused by kPhoneCharacters.
+QString formatPhone(const QString &typed);
+inline const char *const kPhoneCharacters = "^[0-9 ()+./-]*$";
+
 // The client's address in a web map: address 1, city, state and postal code in
 // the query key q, spaces as "+"; every other character encoded.
 QUrl mapUrl(const QString &address, const QString &city, const QString &state, const QString &postal);

@@ -74,6 +74,9 @@ public:
     const T *operator->() const { return &value(); }
     T &operator*() & { return value(); }
     const T &operator*() const & { return value(); }
+    // Of a temporary, the value itself: `for (x : *f())` must not refer into a
+    // result that is gone before the loop runs.
+    T operator*() && { return std::move(*this).value(); }
 
     const Error &error() const { assert(!ok()); return std::get<1>(v_); }
     // The value, or the fallback when there is an error.

@@ -98,7 +98,9 @@ TEST(Appraisers, AddSavePasswordAndDeleteWithReassignment)
     }
     EXPECT_EQ(appraisersOf(root / "sample" / "object.dbf"), QStringList({"Pat Example"}));
     EXPECT_EQ(appraisersOf(root / "other" / "object.dbf"), QStringList({"Jane Roe"}));
-    for (const auto &a : *appraisers.list()) EXPECT_NE(a.text.at("name"), "Jane Roe");
+    const auto left = appraisers.list();
+    ASSERT_TRUE(left.ok());
+    for (const auto &a : *left) EXPECT_NE(a.text.at("name"), "Jane Roe");
 }
 
 TEST(Login, AccountsOfBothModesAgainstTheirHashes)

@@ -35,7 +35,7 @@ TEST(ErrorLogForm, ListsNewestFirstAndClearLogEmptiesIt)
     EXPECT_TRUE(ui.texts().isEmpty());
 }
 
-TEST(MainWindow, EntriesWithoutACommandAreDisabledAndTheWindowIgnoresItsCloseBox)
+TEST(MainWindow, EntriesWithoutACommandAreDisabledAndCloseCuravelRunsTheShutdown)
 {
     shell::CommandRegistry commands;
     int closed = 0;
@@ -60,6 +60,7 @@ TEST(MainWindow, EntriesWithoutACommandAreDisabledAndTheWindowIgnoresItsCloseBox
     EXPECT_TRUE(sawDisabled);
     EXPECT_EQ(closed, 1);
 
+    // The close box leaves closing to the shutdown (see TheCloseBoxRunsCloseCuravel).
     w.show();
     EXPECT_FALSE(w.close());
     w.allowClose();

@@ -98,7 +98,7 @@ TEST_F(Objects, AddGivesNextNumbersFieldsAndCarriedForwardGroupings)
     EXPECT_EQ(r.text("app_id").value(), "Jones");
     EXPECT_EQ(r.text("cappserial").value(), "Jones1");
     EXPECT_EQ(r.text("appraiser").value(), "Ann Appraiser");
-    EXPECT_EQ(num(t, "quantity"), 0);
+    EXPECT_EQ(num(t, "quantity"), 1);
     EXPECT_TRUE(r.logical("use_calc").value());
     EXPECT_FALSE(r.logical("use_calc1").value());
     EXPECT_TRUE(r.logical("use_calc3").value());
@@ -273,6 +273,12 @@ TEST_F(Objects, ValuesAreExact)
     EXPECT_EQ(store::RecordReader(t).money("val2").value(), *Money::parse("0.30"));
     ASSERT_TRUE(objects::setCalc(t, 0, false).ok());
     EXPECT_EQ(store::RecordReader(t).money("value").value(), Money());
+    // A typed value for three pieces says so; one piece, a calculated value or a set says nothing.
+    EXPECT_EQ(objects::quantityNote(3, false, false),
+              "Quantity 3: the value entered is for all 3 pieces.  Tick Calc to enter a value each instead.");
+    EXPECT_TRUE(objects::quantityNote(1, false, false).isEmpty());
+    EXPECT_TRUE(objects::quantityNote(3, true, false).isEmpty());
+    EXPECT_TRUE(objects::quantityNote(3, false, true).isEmpty());
 
     // By weight: 12.35 Troy Oz at 23.17 = 286.1495 -> 286.15.
     EXPECT_EQ(objects::byWeight(12.35, *Money::parse("23.17")), *Money::parse("286.15"));

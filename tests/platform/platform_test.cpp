@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QUrlQuery>
 
+#include <QDir>
+#include <QSettings>
+
 #include "platform/clock.h"
+#include "platform/dialog_folders.h"
 #include "platform/desktop.h"
 #include "platform/scripted_ui.h"
 
@@ -75,4 +79,28 @@ TEST(Clock, FixedForTests)
     EXPECT_EQ(clock.today(), QDate(2026, 12, 13));
     clock.advance(24 * 3600);
     EXPECT_EQ(clock.today(), QDate(2026, 12, 14));
+}
+
+TEST(DialogFolders, RememberedThenProposedThenHome)
+{
+    QTemporaryDir tmp;
+    QSettings settings(tmp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    const QString pictures = tmp.filePath(QStringLiteral("pictures"));
+    const QString usb = tmp.filePath(QStringLiteral("usb"));
+    QDir().mkpath(pictures);
+    QDir().mkpath(usb);
+    // Nothing remembered: the proposal when it is there, home when it is not
+    // (a folder another machine recorded), a proposed file keeping its name.
+    EXPECT_EQ(platform::dialogStart(settings, "Select Picture", pictures), pictures);
+    EXPECT_EQ(platform::dialogStart(settings, "Select Picture", "C:\\Pictures\\Smith"), QDir::homePath());
+    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", tmp.filePath("gone/Walker.pdf"), true), QDir::homePath() + "/Walker.pdf");
+    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", "Walker.pdf", true), QDir::homePath() + "/Walker.pdf");
+    // A choice is remembered per dialog, and wins over the proposal while it exists.
+    platform::rememberDialogFolder(settings, "Select Picture", usb + "/chair.jpg");
+    EXPECT_EQ(platform::dialogStart(settings, "Select Picture", pictures), usb);
+    EXPECT_EQ(platform::dialogStart(settings, "Restore", pictures), pictures);
+    platform::rememberDialogFolder(settings, "Save as PDF", usb);
+    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", pictures + "/Walker.pdf", true), usb + "/Walker.pdf");
+    QDir(usb).removeRecursively();
+    EXPECT_EQ(platform::dialogStart(settings, "Select Picture", pictures), pictures);
 }

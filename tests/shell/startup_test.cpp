@@ -100,7 +100,13 @@ TEST_F(StartupTest, LastAppraisalIsOpenedWhenItExistsAndSampleOtherwise)
     EXPECT_EQ(start().global, "Smith2026");
 
     company([](store::RecordWriter &w) { w.text("lastdb", "Gone"); });
+    ui.clear();
     EXPECT_EQ(start().global, "Sample");
+    // Not silently: the user hears which appraisal is missing.
+    EXPECT_TRUE(ui.shown("Oops, cannot find the last appraisal you opened\nLoading sample appraisal."));
+    bool titled = false;
+    for (const auto &e : ui.events()) titled |= e.title == "Cannot find Gone appraisal";
+    EXPECT_TRUE(titled);
 
     // Multi-user mode always starts on the Sample appraisal and rebuilds nothing.
     company([](store::RecordWriter &w) { w.text("lastdb", "Smith2026").logical("multi", true); });

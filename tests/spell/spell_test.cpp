@@ -161,6 +161,18 @@ TEST(SpellSuggestions, EnglishDictionary)
     EXPECT_EQ(spell::checkText(d, "A mahogany chiar's leg.", prompt, ui).text, "A mahogany chair's leg.");
 }
 
+TEST(SpellDictionary, TheTradesOwnWordsAreNotFlagged)
+{
+    spell::Dictionary &d = english();
+    const QString text = QStringLiteral("A Gorham sterling teapot with repoussé flowers, an ormolu-mounted commode, "
+                                        "a Lalique vase, cloisonné cups and a painting with fine craquelure.");
+    const auto found = suspects(d, text);
+    QStringList words;
+    for (const auto &s : found) words << text.mid(s.start, s.length);
+    EXPECT_TRUE(found.empty()) << words.join(", ").toStdString();
+    EXPECT_GE(store::tradeWords().size(), 1000);
+}
+
 TEST(SpellDictionary, AddRemoveAndReuse)
 {
     QTemporaryDir tmp;

@@ -166,9 +166,13 @@ TEST_F(SetupTest, CaptionSetsAreAddedUsedAndTheDefaultKept)
     ASSERT_EQ(rows.size(), 24u);
     EXPECT_EQ(rows.front().oldName, "Category");
     for (const auto &r : rows) {
-        if (r.oldName == "Category") ASSERT_TRUE(workspace::setCaption(child, r.recno, "category").ok());
-        if (r.oldName == "Flex 1") ASSERT_TRUE(workspace::setCaption(child, r.recno, "Hallmark").ok());
-        if (r.oldName == "Inscription") ASSERT_TRUE(workspace::setCaption(child, r.recno, "Inscriptions").ok());
+        if (r.oldName == "Category") {
+            ASSERT_TRUE(workspace::setCaption(child, r.recno, "category").ok());
+        } else if (r.oldName == "Flex 1") {
+            ASSERT_TRUE(workspace::setCaption(child, r.recno, "Hallmark").ok());
+        } else if (r.oldName == "Inscription") {
+            ASSERT_TRUE(workspace::setCaption(child, r.recno, "Inscriptions").ok());
+        }
     }
     ASSERT_TRUE(store::goFirstRecord(labels).ok());
     ASSERT_TRUE(store::RecordWriter(labels).text("chap", "Room").replace().ok());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -90,4 +91,18 @@ TEST(Workspace, ObjectRefreshRunsInItsFixedOrder)
         EXPECT_EQ(ran, expected);
     }
     EXPECT_EQ(workspace::comparablesCaption(3), "Comparables-3");
+}
+
+TEST(Workspace, PhoneNumbersTakeTheMask)
+{
+    for (const auto &[typed, stored] : std::vector<std::pair<QString, QString>>{
+             {"2175550142", "(217) 555-0142"},
+             {"217-555-0142", "(217) 555-0142"},
+             {"(217)5550142 ", "(217) 555-0142"},
+             {"+44 20 7946 0958", "+44 20 7946 0958"},  // not ten digits: as typed
+             {"", ""}})
+        EXPECT_EQ(workspace::formatPhone(typed), stored) << typed.toStdString();
+    const QRegularExpression allowed(QLatin1String(workspace::kPhoneCharacters));
+    EXPECT_TRUE(allowed.match("(217) 555-0142").hasMatch());
+    EXPECT_FALSE(allowed.match("217-555-CALL").hasMatch());
 }

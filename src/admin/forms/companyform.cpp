@@ -55,11 +55,12 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         auto *c = new QCheckBox(f.caption, switches);
         checks_[f.field] = c;
         grid->addWidget(c);
+        c->setVisible(f.shown);  // kept as stored, not offered
     }
     // Logins are always on in multi-user mode.
     checks_.at("uselog")->setEnabled(!multiUser);
-    auto *makerFolder = new QPushButton(QStringLiteral("Choose Folder where images of artist/maker…"), switches);
-    auto *topFolder = new QPushButton(QStringLiteral("Choose top level images folder"), switches);
+    auto *makerFolder = new QPushButton(QStringLiteral("Artist/Maker Images Folder…"), switches);
+    auto *topFolder = new QPushButton(QStringLiteral("Top Level Images Folder…"), switches);
     grid->addWidget(makerFolder);
     grid->addWidget(topFolder);
     grid->addStretch();

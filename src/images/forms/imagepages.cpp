@@ -383,6 +383,7 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
             d.setWindowTitle(QStringLiteral("More Images Report"));
             auto *form = new QFormLayout(&d);
             auto *date = new QDateEdit(QDate::currentDate(), &d);
+            date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));  // the program's one date format
             date->setCalendarPopup(true);
             form->addRow(QStringLiteral("Enter date for report"), date);
             auto *buttons = new QHBoxLayout;

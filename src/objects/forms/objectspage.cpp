@@ -145,9 +145,10 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     body->addWidget(list_);
 
     auto *right = new QVBoxLayout;
-    empty_ = new QLabel(QStringLiteral("There are no objects in this appraisal yet.  Click Add (or press ALT-A) to add "
-                                       "the first object."),
+    empty_ = new QLabel(QStringLiteral("There are no objects yet added to this appraisal.  Click the Add New button - "
+                                       "plus sign - on the toolbar to begin adding objects to this appraisal."),
                         this);
+    empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: rgb(0,0,160); font-weight: bold"));
     right->addWidget(empty_);
     tabs_ = new QTabWidget(this);
@@ -462,6 +463,11 @@ QWidget *ObjectsPage::buildInformation()
     setNote_->setWordWrap(true);
     setNote_->setStyleSheet(QStringLiteral("color: rgb(0,0,160)"));
     right->addWidget(setNote_, row++, 0, 1, 2);
+    quantityNote_ = new QLabel(page);
+    quantityNote_->setWordWrap(true);
+    quantityNote_->setStyleSheet(QStringLiteral("color: rgb(0,0,160)"));
+    quantityNote_->hide();
+    right->addWidget(quantityNote_, row++, 0, 1, 2);
     for (int i = 0; i < 5; ++i) {
         const ValueFields f = valueFields(i);
         valueCaption_[i] = caption(QString());
@@ -802,6 +808,11 @@ void ObjectsPage::updateStates()
         b->setEnabled(on);
     }
     store::RecordReader r(t);
+    const QString note = have ? quantityNote(r.integer("quantity").value_or(0), r.logical("use_calc").value_or(false),
+                                             r.logical("use_set").value_or(false))
+                              : QString();
+    quantityNote_->setText(note);
+    quantityNote_->setVisible(!note.isEmpty());
     for (auto &b : bindings_) {
         const bool fixed = b->widget->property("alwaysReadOnly").toBool();
         bool on = canEdit && !fixed;

@@ -106,6 +106,7 @@ private:
     std::vector<std::unique_ptr<Binding>> bindings_;
     QLabel *empty_ = nullptr;
     QLabel *setNote_ = nullptr;
+    QLabel *quantityNote_ = nullptr;
     QLabel *lastSpell_ = nullptr;
     images::PictureSlot *image_ = nullptr;
     images::ObjectImagesPage *pictures_ = nullptr;

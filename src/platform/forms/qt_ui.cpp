@@ -1,14 +1,19 @@
 #include "platform/forms/qt_ui.h"
 
+#include "platform/dialog_folders.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,6 +82,21 @@ void QtUi::notice(const QString &text, double seconds)
     d.exec();
 }
 
+// In the main window's status bar, for a few seconds; the work goes on meanwhile.
+void QtUi::status(const QString &text)
+{
+    for (QWidget *w = parent_; w; w = w->parentWidget())
+        if (auto *main = qobject_cast<QMainWindow *>(w)) {
+            main->statusBar()->showMessage(text, 3000);
+            return;
+        }
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<QMainWindow *>(top); main && main->isVisible()) {
+            main->statusBar()->showMessage(text, 3000);
+            return;
+        }
+}
+
 Answer QtUi::message(const Message &m) { return message(m, {}); }
 
 Answer QtUi::message(const Message &m, const QStringList &buttonTexts)
@@ -113,28 +133,39 @@ std::optional<QString> QtUi::input(const QString &prompt, const QString &title, 
 
 std::optional<QString> QtUi::openFile(const QString &title, const QString &folder, const QStringList &filters)
 {
-    const QString f = QFileDialog::getOpenFileName(parent_, title, folder, filters.join(QStringLiteral(";;")));
+    QSettings settings;
+    const QString f = QFileDialog::getOpenFileName(parent_, title, dialogStart(settings, title, folder),
+                                                   filters.join(QStringLiteral(";;")));
     if (f.isEmpty()) return std::nullopt;
+    rememberDialogFolder(settings, title, f);
     return f;
 }
 
 std::optional<QString> QtUi::openPicture(const QString &title, const QString &folder, const QString &button)
 {
-    if (chooser_) return chooser_(parent_, title, folder, button);
-    return Ui::openPicture(title, folder, button);
+    if (!chooser_) return Ui::openPicture(title, folder, button);
+    QSettings settings;
+    auto chosen = chooser_(parent_, title, dialogStart(settings, title, folder), button);
+    if (chosen) rememberDialogFolder(settings, title, *chosen);
+    return chosen;
 }
 
 std::optional<QString> QtUi::saveFile(const QString &title, const QString &suggested, const QStringList &filters)
 {
-    const QString f = QFileDialog::getSaveFileName(parent_, title, suggested, filters.join(QStringLiteral(";;")));
+    QSettings settings;
+    const QString f = QFileDialog::getSaveFileName(parent_, title, dialogStart(settings, title, suggested, true),
+                                                   filters.join(QStringLiteral(";;")));
     if (f.isEmpty()) return std::nullopt;
+    rememberDialogFolder(settings, title, f);
     return f;
 }
 
 std::optional<QString> QtUi::folder(const QString &title, const QString &start)
 {
-    const QString f = QFileDialog::getExistingDirectory(parent_, title, start);
+    QSettings settings;
+    const QString f = QFileDialog::getExistingDirectory(parent_, title, dialogStart(settings, title, start));
     if (f.isEmpty()) return std::nullopt;
+    rememberDialogFolder(settings, title, f);
     return f;
 }
 

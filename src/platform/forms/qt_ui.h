@@ -16,6 +16,7 @@ public:
     explicit QtUi(QWidget *parent = nullptr) : parent_(parent) {}
     ~QtUi() override;
     void notice(const QString &text, double seconds) override;
+    void status(const QString &text) override;
     Answer message(const Message &m) override;
     Answer message(const Message &m, const QStringList &buttonTexts) override;
     std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,7 +30,14 @@ Error refused(const QString &name, const QString &why)
 QFont fontOf(const QJsonObject &o, const QFont &base)
 {
     QFont f = base;
-    if (o.contains("family")) f.setFamily(o.value("family").toString());
+    if (o.contains("family")) {
+        const QString face = o.value("family").toString();
+        const QString printed = printedFace(face);
+        f.setFamilies(printed == face ? QStringList{face} : QStringList{face, printed});
+        f.setStyleHint(printed == QLatin1String("Liberation Serif") ? QFont::Serif
+                       : printed == QLatin1String("Liberation Mono") ? QFont::Monospace
+                                                                     : QFont::SansSerif);
+    }
     if (o.contains("size")) f.setPointSizeF(o.value("size").toDouble(10));
     if (o.contains("bold")) f.setBold(o.value("bold").toBool());
     if (o.contains("italic")) f.setItalic(o.value("italic").toBool());
@@ -101,7 +109,8 @@ Result<Layout> parseLayout(const QByteArray &json, const QString &name)
     if (page.value("orientation").toString() == QLatin1String("landscape")) l.pageSize.transpose();
     const QJsonArray m = page.value("margins").toArray();
     for (int i = 0; i < 4 && i < m.size(); ++i) l.margins[i] = m[i].toDouble(54);
-    QFont base(QStringLiteral("Times New Roman"), 10);
+    QFont base(printedFace(kDefaultReportFace), 10);
+    base.setStyleHint(QFont::Serif);
     l.font = fontOf(o.value("font").toObject(), base);
     auto band = [&](const char *key, Band &into) -> xbase::Status {
         auto b = bandOf(o.value(QLatin1String(key)), name);
@@ -195,6 +204,35 @@ QJsonValue withFace(const QJsonValue &v, const QString &face)
 }
 
 }  // namespace
+
+QString printedFace(const QString &face)
+{
+    static const struct {
+        const char *face, *printed;
+    } kFaces[] = {{"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
+                  {"Calibri", "Liberation Sans"},       {"Gil Sans MT", "Liberation Sans"},
+                  {"Gill Sans MT", "Liberation Sans"},  {"Lucinda Sans", "Liberation Sans"},
+                  {"Lucida Sans", "Liberation Sans"},   {"Tw Cen MT", "Liberation Sans"},
+                  {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+                  {"Century Regular", "Liberation Serif"}, {"Century", "Liberation Serif"},
+                  {"Rockwell", "Liberation Serif"},     {"Old English Text MT Regular", "Liberation Serif"},
+                  {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"}};
+    const QString f = face.trimmed();
+    static const QStringList installed = QFontDatabase::families();
+    if (installed.contains(f, Qt::CaseInsensitive)) return f;
+    for (const auto &k : kFaces)
+        if (f.compare(QLatin1String(k.face), Qt::CaseInsensitive) == 0) return QString::fromLatin1(k.printed);
+    return f;
+}
+
+QString describeReportFont(const QString &face)
+{
+    const QString f = face.trimmed().isEmpty() ? kDefaultReportFace : face.trimmed();
+    const QString printed = printedFace(f);
+    QString text = printed.compare(f, Qt::CaseInsensitive) == 0 ? f : QStringLiteral("%1 (printed with %2)").arg(f, printed);
+    if (face.trimmed().isEmpty()) text += QStringLiteral(", the default");
+    return text;
+}
 
 QStringList rewriteFonts(const std::filesystem::path &folder, const QString &face)
 {

@@ -113,4 +113,13 @@ xbase::Result<Layout> loadLayout(const std::filesystem::path &folder, const QStr
 // named in the result.
 QStringList rewriteFonts(const std::filesystem::path &folder, const QString &face);
 
+// The face layouts use when the appraisal names none.
+inline const QString kDefaultReportFace = QStringLiteral("Times New Roman");
+// The installed face a report face prints with: the metric-compatible
+// Liberation faces for the Windows ones (Arial prints sans, not serif), the
+// nearest of them for the rest; a face installed here as it is.
+QString printedFace(const QString &face);
+// "Arial (printed with Liberation Sans)", and the default for an empty one.
+QString describeReportFont(const QString &face);
+
 }  // namespace reports

@@ -2,6 +2,9 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QStandardPaths>
+#include <QSettings>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,6 +16,8 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include "platform/dialog_folders.h"
 
 namespace reports {
 
@@ -111,9 +116,15 @@ void PreviewWindow::print()
 
 void PreviewWindow::savePdf()
 {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), windowTitle() + QStringLiteral(".pdf"),
+    // The appraisal's name (or the report's) in the user's documents, or where the last PDF went.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = (fileName_.isEmpty() ? windowTitle() : fileName_) + QStringLiteral(".pdf");
+    QSettings settings;
+    const QString title = QStringLiteral("Save as PDF");
+    const QString file = QFileDialog::getSaveFileName(this, title, platform::dialogStart(settings, title, QDir(documents).filePath(name), true),
                                                       QStringLiteral("PDF files (*.pdf)"));
     if (file.isEmpty()) return;
+    platform::rememberDialogFolder(settings, title, file);
     if (auto st = doc_.writePdf(file.toStdString(), windowTitle()); !st)
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(st.error().text()));
 }

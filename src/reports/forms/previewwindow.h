@@ -19,6 +19,8 @@ class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     PreviewWindow(Document doc, const QString &title, QWidget *parent = nullptr);
+    // The name "Save as PDF" proposes (without ".pdf"); the title when not set.
+    void setFileName(const QString &name) { fileName_ = name; }
     void showPage(int index);
     int currentPage() const { return page_; }
 
@@ -26,6 +28,7 @@ private:
     void print();
     void savePdf();
     Document doc_;
+    QString fileName_;
     int page_ = 0;
     double zoom_ = 1.0;
     QScrollArea *scroll_;

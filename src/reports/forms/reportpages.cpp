@@ -115,11 +115,22 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
     auto *fontLay = new QVBoxLayout(fonts);
     auto *font = new QComboBox(fonts);
     font->addItems(appraisals::reportFonts());
-    font->setCurrentText(store::firstRecordText(prefs, "rep_font").trimmed());
-    connect(font, &QComboBox::currentTextChanged, this, [prefs](const QString &t) {
+    const QString chosen = store::firstRecordText(prefs, "rep_font").trimmed();
+    font->setCurrentText(chosen.isEmpty() ? kDefaultReportFace : chosen);
+    // What the chosen face prints with, written in it.
+    auto *printed = new QLabel(fonts);
+    auto showPrinted = [printed](const QString &t) {
+        printed->setText(QStringLiteral("Prints as: ") + describeReportFont(t));
+        QFont f(printedFace(t.isEmpty() ? kDefaultReportFace : t));
+        printed->setFont(f);
+    };
+    showPrinted(chosen);
+    connect(font, &QComboBox::currentTextChanged, this, [prefs, showPrinted](const QString &t) {
         if (store::onFirstRecord(prefs)) (void)store::RecordWriter(*prefs).text("rep_font", t).replace();
+        showPrinted(t);
     });
     fontLay->addWidget(font);
+    fontLay->addWidget(printed);
     right->addWidget(fonts);
     if (store::firstRecordFlag(open.table("customer"), "draftmode")) {
         draft_ = new QLabel(QStringLiteral("Appraisal is in Draft Mode-Objects will not be renumbered.  Double click here to "
@@ -245,7 +256,7 @@ void CreateReportPage::showEvent(QShowEvent *e)
                                      "<tr><td>Current Report Format:</td><td><b>%3</b></td></tr>"
                                      "<tr><td>Current Page Setting:</td><td><b>%4</b></td></tr></table>")
                           .arg((printer.isEmpty() ? QStringLiteral("(none; choose one when printing)") : printer.left(250)).toHtmlEscaped(),
-                               store::firstRecordText(prefs, "rep_font").trimmed().toHtmlEscaped(),
+                               describeReportFont(store::firstRecordText(prefs, "rep_font")).toHtmlEscaped(),
                                store::firstRecordText(prefs, "report_f").trimmed().toHtmlEscaped(),
                                store::firstRecordFlag(prefs, "p_newpage") ? QStringLiteral("Print each object on a new page")
                                                                           : QStringLiteral("Print each object continuously")));
@@ -265,6 +276,7 @@ void CreateReportPage::run(bool images)
     auto *after = new QSpinBox(&d);
     for (auto *s : {before, after}) s->setRange(0, 999);
     auto *date = new QDateEdit(QDate::currentDate(), &d);
+    date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));  // the program's one date format
     date->setCalendarPopup(true);
     form->addRow(QStringLiteral("Enter # of pages you are inserting before the report"), before);
     form->addRow(QStringLiteral("Enter # of pages you are inserting after the report"), after);
@@ -339,12 +351,20 @@ void CreateReportPage::run(bool images)
                      platform::Buttons::Ok, 0, 0});
         return;
     }
+    if (r->document.pages.empty()) {
+        // Nothing ticked (or nothing to print in what is): say so, and show where to tick.
+        ui_.message({kNothingToPrint, QStringLiteral("Appraisal Report"), platform::Icon::Information, platform::Buttons::Ok,
+                     0, 0});
+        emit settingsRequested();
+        return;
+    }
     QStringList problems = r->problems;
     for (const QString &s : skipped) problems << QStringLiteral("The layout %1 could not be read; its fonts were left as they are.").arg(s);
     if (!problems.isEmpty())
         ui_.message({problems.join(QLatin1Char('\n')), QStringLiteral("Appraisal Report"), platform::Icon::Exclamation,
                      platform::Buttons::Ok, 0, 0});
     PreviewWindow preview(std::move(r->document), QStringLiteral("Appraisal Report"), this);
+    preview.setFileName(open_.global);
     preview.exec();
 }
 

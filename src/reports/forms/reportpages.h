@@ -49,6 +49,10 @@ public:
                      QWidget *parent = nullptr);
     void run(bool images);
 
+signals:
+    // A report with nothing to print: the settings page is wanted.
+    void settingsRequested();
+
 protected:
     void showEvent(QShowEvent *e) override;
 

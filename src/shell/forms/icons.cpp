@@ -131,7 +131,18 @@ QIcon picture(const QString &name, int size)
         p.drawRoundedRect(r, s * 0.1, s * 0.1);
     }
     p.end();
-    return QIcon(pm);
+    // A disabled command looks it: the picture in grey, faded.
+    QImage faded = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int g = 160 + qGray(line[x]) / 3;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QIcon icon(pm);
+    icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    return icon;
 }
 
 }  // namespace shell

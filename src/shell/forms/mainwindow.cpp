@@ -1,18 +1,22 @@
 #include "shell/forms/mainwindow.h"
 
-#include <QCloseEvent>
-
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -59,7 +63,22 @@ MainWindow::MainWindow(const CommandRegistry &commands, bool multiUser, bool adm
     statusBar();
     buildMenus(multiUser ? multiUserMenu() : singleUserMenu(), admin || !multiUser);
     buildToolbar();
-    setCentralWidget(new Backdrop(this));
+    centre_ = new QStackedWidget(this);
+    backdrop_ = new Backdrop(centre_);
+    workspacePage_ = new QWidget(centre_);
+    auto *lay = new QVBoxLayout(workspacePage_);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    workspaceCaption_ = new QLabel(workspacePage_);
+    workspaceCaption_->setStyleSheet(QStringLiteral("QLabel { background: rgb(214,230,244); padding: 3px 8px; font-weight: bold; }"));
+    workspaceArea_ = new QScrollArea(workspacePage_);
+    workspaceArea_->setFrameShape(QFrame::NoFrame);
+    workspaceArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lay->addWidget(workspaceCaption_);
+    lay->addWidget(workspaceArea_, 1);
+    centre_->addWidget(backdrop_);
+    centre_->addWidget(workspacePage_);
+    setCentralWidget(centre_);
     // Ctrl+0 is taken and does nothing, so that no control acts on it.
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_0), this);
     resize(1022, 651);
@@ -136,10 +155,13 @@ void MainWindow::buildToolbar()
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setMovable(false);
     bar->setFloatable(false);
-    bar->setIconSize(QSize(48, 48));
+    // Eleven buttons fit the default window (1022 wide) and its minimum width
+    // without the overflow arrow.
+    bar->setIconSize(QSize(40, 40));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setStyleSheet(QStringLiteral("QToolBar { background: rgb(73,182,241); spacing: 2px; }"
-                                      "QToolButton { width: 96px; height: 96px; color: black; }"));
+                                      "QToolButton { width: 84px; height: 84px; color: black; }"
+                                      "QToolButton:disabled { color: rgb(90,110,130); }"));
     for (const auto &b : toolbarButtons()) {
         QString caption = b.caption;
         QAction *a = commandAction(caption.replace(QLatin1Char('&'), QString()), b.command, bar);
@@ -147,10 +169,10 @@ void MainWindow::buildToolbar()
         if (!b.tooltip.isEmpty() && a->isEnabled()) a->setToolTip(b.tooltip);
         bar->addAction(a);
         if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
-            button->setFixedSize(100, 100);
+            button->setFixedSize(86, 86);
             // Long captions take two lines, broken at the space nearest the middle.
             QString text = QString(b.caption).remove(QLatin1Char('&'));
-            if (button->fontMetrics().horizontalAdvance(text) > 94) {
+            if (button->fontMetrics().horizontalAdvance(text) > 80) {
                 int best = -1;
                 for (int i = 0; i < text.size(); ++i)
                     if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - int(text.size()) / 2) < std::abs(best - int(text.size()) / 2)))
@@ -161,14 +183,61 @@ void MainWindow::buildToolbar()
         }
     }
     addToolBar(Qt::TopToolBarArea, bar);
+    // The window is never narrower than the toolbar: every button stays in view.
+    setMinimumWidth(std::max(minimumWidth(), bar->sizeHint().width() + 4));
+}
+
+MainWindow::~MainWindow()
+{
+    // The workspace goes with the window's children: it no longer reports to it.
+    if (QWidget *w = workspaceArea_->widget()) {
+        w->removeEventFilter(this);
+        disconnect(w, nullptr, this, nullptr);
+    }
+}
+
+void MainWindow::setWorkspace(QWidget *workspace)
+{
+    if (QWidget *old = workspaceArea_->takeWidget(); old && old != workspace) old->deleteLater();
+    if (!workspace) {
+        showWorkspaceArea(false);
+        return;
+    }
+    workspaceArea_->setWidget(workspace);  // a child of the window from now on
+    workspaceArea_->setWidgetResizable(!workspace->minimumSize().isValid() ||
+                                       workspace->minimumSize() != workspace->maximumSize());
+    workspace->installEventFilter(this);
+    workspaceCaption_->setText(workspace->windowTitle());
+    connect(workspace, &QWidget::windowTitleChanged, workspaceCaption_, &QLabel::setText);
+    connect(workspace, &QObject::destroyed, this, [this] { showWorkspaceArea(false); });
+    workspace->show();
+    showWorkspaceArea(true);
+}
+
+QWidget *MainWindow::workspace() const { return workspaceArea_->widget(); }
+
+void MainWindow::showWorkspaceArea(bool on) { centre_->setCurrentWidget(on ? workspacePage_ : backdrop_); }
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The workspace's own Close hides it: the backdrop shows until it opens again.
+    if (watched == workspaceArea_->widget()) {
+        // (…ToParent: a hidden page of the window sends no plain Show to its children.)
+        if (event->type() == QEvent::HideToParent) showWorkspaceArea(false);
+        if (event->type() == QEvent::ShowToParent) showWorkspaceArea(true);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (closeAllowed_)
+    if (closeAllowed_) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    // Not closed here: "Close Curavel" saves, offers its backup and ends the program.
+    event->ignore();
+    QTimer::singleShot(0, this, [this] { (void)commands_.run(QStringLiteral("shutdown")); });
 }
 
 }  // namespace shell

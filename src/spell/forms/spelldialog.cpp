@@ -70,7 +70,9 @@ SpellDialog::SpellDialog(Dictionary &d, platform::Ui &ui, QWidget *parent) : QDi
     buttons->addStretch();
     body->addLayout(buttons);
     lay->addLayout(body, 1);
-    replace_->setDefault(true);
+    // Enter takes the choice that changes nothing: Ignore.
+    for (auto *b : {replace_, ignoreAll, add, undoAdd, suggest, cancel, exit}) b->setAutoDefault(false);
+    ignore->setDefault(true);
 
     connect(suggestions_, &QListWidget::currentTextChanged, this, [this](const QString &t) { with_->setText(t); });
     connect(suggestions_, &QListWidget::itemDoubleClicked, this, [this] { replace(); });

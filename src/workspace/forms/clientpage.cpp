@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -125,7 +127,10 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
             case Kind::Phone: {
                 auto *e = new QLineEdit(text(f.name), box);
                 if (f.length) e->setMaxLength(f.length);
-                if (f.kind == Kind::Phone) e->setPlaceholderText(QStringLiteral("(XXX) XXX-XXXX"));
+                if (f.kind == Kind::Phone) {
+                    e->setPlaceholderText(QStringLiteral("(XXX) XXX-XXXX"));
+                    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(kPhoneCharacters)), e));
+                }
                 if (f.kind == Kind::Upper)
                     connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
                         if (t != t.toUpper()) e->setText(t.toUpper());
@@ -212,8 +217,14 @@ bool ClientPage::commit(const std::string &name)
     store::RecordWriter out(*customer_);
     switch (f->kind) {
     case Kind::Text:
-    case Kind::Upper:
-    case Kind::Phone: out.text(name, static_cast<QLineEdit *>(w)->text()); break;
+    case Kind::Upper: out.text(name, static_cast<QLineEdit *>(w)->text()); break;
+    case Kind::Phone: {
+        auto *e = static_cast<QLineEdit *>(w);
+        const QString phone = formatPhone(e->text());
+        if (phone != e->text()) e->setText(phone);
+        out.text(name, phone);
+        break;
+    }
     case Kind::Money: {
         auto *e = static_cast<QLineEdit *>(w);
         const auto m = store::Money::parse(e->text().isEmpty() ? QStringLiteral("0") : e->text());

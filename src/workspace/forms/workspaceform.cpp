@@ -81,7 +81,9 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             connect(settings, &reports::ReportSettingsPage::setupRequested, this, [this] { showPage(1); });
             page = settings;
         } else if (i == 11) {
-            page = new reports::CreateReportPage(open, root, ui, stack_);
+            auto *create = new reports::CreateReportPage(open, root, ui, stack_);
+            connect(create, &reports::CreateReportPage::settingsRequested, this, [this] { showPage(10); });
+            page = create;
         } else if (i == 7) {
             page = new AttachPage(open.table("attach"), ui, store::firstRecordText(open.table("preferences"), "img_loc"),
                                   stack_);

@@ -1,0 +1,218 @@
+#include "store/starter.h"
+
+#include "store/catalogue.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace store {
+
+namespace fs = std::filesystem;
+using xbase::OpenMode;
+using xbase::Status;
+using xbase::Table;
+
+namespace {
+
+// Rooms and places, the way a household inventory is walked.
+const char *const kChapters[] = {"Entrance Hall", "Living Room", "Dining Room", "Kitchen", "Library", "Study",
+                                 "Primary Bedroom", "Bedroom", "Guest Room", "Garage", "Basement", "Attic",
+                                 "Storage", "Outdoors", "Safe Deposit Box"};
+
+struct Category {
+    const char *name;
+    const char *description;
+};
+const Category kCategories[] = {
+    {"Asian Art", "Works of art from China, Japan, Korea and Southeast Asia"},
+    {"Books", "Books, manuscripts, maps and ephemera"},
+    {"Ceramics", "Porcelain, pottery, stoneware and faience"},
+    {"Clocks", "Clocks and barometers"},
+    {"Coins and Currency", "Coins, medals, tokens and paper money"},
+    {"Collectibles", "Toys, dolls, militaria, advertising and other collections"},
+    {"Decorative Arts", "Objects of decoration not listed elsewhere"},
+    {"Electronics", "Audio, video, computers and appliances"},
+    {"Furniture", "Seating, tables, case pieces and beds"},
+    {"Glass", "Art glass, cut glass and pressed glass"},
+    {"Household Contents", "Everyday furnishings and goods"},
+    {"Jewelry", "Jewelry set with or without stones"},
+    {"Lighting", "Lamps, chandeliers and sconces"},
+    {"Metalware", "Brass, copper, pewter, bronze and iron"},
+    {"Musical Instruments", "Instruments and their cases"},
+    {"Paintings", "Oil, acrylic, watercolor and gouache paintings"},
+    {"Photographs", "Photographs and photographic prints"},
+    {"Prints", "Etchings, engravings, lithographs, screenprints and posters"},
+    {"Rugs and Textiles", "Rugs, carpets, tapestries, quilts and costume"},
+    {"Sculpture", "Sculpture in bronze, stone, wood and other media"},
+    {"Silver", "Sterling, coin and plated silver"},
+    {"Sporting Goods", "Firearms, fishing tackle and sporting equipment"},
+    {"Stamps", "Stamps and postal history"},
+    {"Tools and Equipment", "Hand and power tools, shop and garden equipment"},
+    {"Vehicles", "Automobiles, motorcycles, boats and trailers"},
+    {"Watches", "Wrist and pocket watches"},
+    {"Wine and Spirits", "Wine, spirits and their accessories"},
+    {"Works on Paper", "Drawings, pastels and watercolors on paper"},
+};
+
+const char *const kSubcategories[] = {
+    "Armchairs", "Beds", "Bookcases", "Bowls", "Bracelets", "Brooches", "Bureaus", "Cabinets", "Candlesticks",
+    "Chairs", "Chests", "Coffee and Tea Services", "Commodes", "Cups and Saucers", "Desks", "Dinnerware",
+    "Earrings", "Figurines", "Flatware", "Hollowware", "Landscapes", "Mantel Clocks", "Marine Scenes", "Mirrors",
+    "Necklaces", "Pendants", "Plates", "Portraits", "Rings", "Settees and Sofas", "Sideboards", "Still Lifes",
+    "Stools", "Tables", "Tall Case Clocks", "Trays", "Vases", "Wall Clocks", "Wristwatches", "Pocket Watches"};
+
+struct Setting {
+    const char *field;
+    bool on;
+};
+// The sections a first report needs, and the switches that go with them.
+// (Comparables and set details are stored off in a template, as the report
+// settings' "use for future reports" stores them.)
+const Setting kReportSettings[] = {
+    {"use_title", true},  {"use_toc", true},    {"use_uspap", true}, {"use_certs", true},   {"use_cov_pg", true},
+    {"use_valsum", true}, {"print_det", true},  {"p_addendum", true}, {"p_index", true},    {"p_qty", true},
+    {"p_values", true},   {"p_addsig", false},  {"use_summ", false}, {"print_com", false}, {"p_set", false},
+    {"p_date", true},     {"p_prepared", true}, {"p_app_nam", true}, {"p_app_comp", true}, {"p_effdate", true},
+};
+
+Status fillList(const fs::path &folder, const char *table, const char *field, const std::vector<QString> &names,
+                const std::vector<QString> &descriptions = {})
+{
+    auto t = Table::open(tablePath(folder, table), OpenMode::Exclusive);
+    if (!t) return t.error();
+    if ((*t)->recordCount() > 0) return {};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        RecordWriter w(**t);
+        w.text(field, names[i]).logical("show", true);
+        if (i < descriptions.size()) w.text("cat_desc", descriptions[i]);
+        XB_TRY(w.append());
+    }
+    return (*t)->sync();
+}
+
+}  // namespace
+
+const std::vector<StarterDocument> &starterDocuments()
+{
+    static const std::vector<StarterDocument> docs = {
+        {"uspap", nullptr, QString(),
+         QStringLiteral("<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\nDear <firstname>,\n\n"
+                        "At your request I have appraised the personal property described in the enclosed report. "
+                        "The purpose of this appraisal is <purposeofappraisal>, and its intended use is <intendeduse>. "
+                        "The values reported are <premiseofvalue> as of <effectivedate>, the property having been "
+                        "inspected on <inspectiondate>.\n\n"
+                        "The report describes <numberofobjects> objects with a total value of <totalvalue>. The "
+                        "values, the reasoning behind them and the conditions that limit their use are set out in "
+                        "the pages that follow; the report should be read as a whole.\n\n"
+                        "Thank you for the opportunity to be of service.\n\nSincerely,\n\n<appraisername>\n"
+                        "<appraisercompany>")},
+        {"cert", nullptr, QString(),
+         QStringLiteral("I certify that, to the best of my knowledge and belief:\n\n"
+                        "The statements of fact contained in this report are true and correct.\n\n"
+                        "The reported analyses, opinions and conclusions are limited only by the stated assumptions and "
+                        "limiting conditions, and are my personal, impartial and unbiased professional analyses, "
+                        "opinions and conclusions.\n\n"
+                        "I have no present or prospective interest in the property that is the subject of this report, "
+                        "and no personal interest with respect to the parties involved.\n\n"
+                        "My engagement in this assignment was not contingent upon developing or reporting "
+                        "predetermined results, and my compensation is not contingent upon the value reported, the "
+                        "attainment of a stipulated result or the occurrence of a subsequent event.\n\n"
+                        "I have made a personal inspection of the property that is the subject of this report.\n\n"
+                        "<appraisername>\n<appraisercompany>")},
+        {"scope", "scopet", QStringLiteral("Scope of Work"),
+         QStringLiteral("The purpose of this appraisal is <purposeofappraisal>. It is intended for <intendeduse> and "
+                        "for the use of <intendedusers>. The premise of value is <premiseofvalue>, and the effective "
+                        "date of the values is <effectivedate>.\n\n"
+                        "The property was inspected on <inspectiondate>. Each object was examined, measured and photographed, and its condition noted. Makers, "
+                        "marks, materials and periods were identified from the objects themselves and from "
+                        "published references. Values were researched in the market appropriate to the premise of "
+                        "value, using comparable sales where they were available.")},
+        {"limit", "limitt", QStringLiteral("Limiting Conditions"),
+         QStringLiteral("This appraisal is valid only for the purpose, intended use and effective date stated in "
+                        "it, and only as a whole; no part of it may be used apart from the rest.\n\n"
+                        "No responsibility is taken for matters of a legal nature affecting title to the property, "
+                        "and good title is assumed.\n\n"
+                        "Descriptions of makers, materials and periods are opinions formed from inspection and "
+                        "research; no scientific testing was performed unless the report says so.\n\n"
+                        "The appraiser is not required to give testimony or appear in court by reason of this "
+                        "appraisal unless arrangements have been made in advance.\n\n"
+                        "Values are stated in United States dollars unless noted otherwise.")},
+        {"privacy", "privacyt", QStringLiteral("Privacy Statement"),
+         QStringLiteral("The information in this report, and the information given to the appraiser in preparing it, "
+                        "is kept confidential. It is disclosed only to the client and to those the client authorizes, "
+                        "or as the law requires. Records of the assignment are kept securely for the period the "
+                        "appraiser's professional standards require, and are then destroyed.")},
+    };
+    return docs;
+}
+
+QByteArray starterTitlePage()
+{
+    return QByteArrayLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+        "\\pard\\qc\\sb2400\\fs56\\b Appraisal Report\\b0\\par\n"
+        "\\pard\\qc\\sb600\\fs32 Prepared for\\par\n"
+        "\\pard\\qc\\fs36\\b <fullname>\\b0\\par\n"
+        "\\pard\\qc\\fs28 <address1>\\par\n"
+        "\\pard\\qc\\fs28 <city>, <state> <zip>\\par\n"
+        "\\pard\\qc\\sb600\\fs28 Purpose: <purposeofappraisal>\\par\n"
+        "\\pard\\qc\\fs28 Effective date: <effectivedate>\\par\n"
+        "\\pard\\qc\\sb1800\\fs28 Prepared by\\par\n"
+        "\\pard\\qc\\fs32\\b <appraisername>\\b0\\par\n"
+        "\\pard\\qc\\fs28 <appraisercompany>\\par\n}");
+}
+
+std::vector<std::string> templateDocumentFields()
+{
+    std::vector<std::string> out;
+    for (const auto &d : starterDocuments()) {
+        out.push_back(d.field);
+        if (d.titleField) out.push_back(d.titleField);
+    }
+    for (const char *f : {"limit_ord", "priv_ord"}) out.push_back(f);
+    return out;
+}
+
+Status fillTemplate(const fs::path &folder)
+{
+    std::vector<QString> chapters, categories, descriptions, subcats;
+    for (const char *c : kChapters) chapters.push_back(QString::fromLatin1(c));
+    for (const auto &c : kCategories) {
+        categories.push_back(QString::fromLatin1(c.name));
+        descriptions.push_back(QString::fromLatin1(c.description));
+    }
+    for (const char *s : kSubcategories) subcats.push_back(QString::fromLatin1(s));
+    std::sort(subcats.begin(), subcats.end());
+    XB_TRY(fillList(folder, "chapter", "name", chapters));
+    XB_TRY(fillList(folder, "category", "category", categories, descriptions));
+    XB_TRY(fillList(folder, "scategory", "category", subcats));
+    {
+        auto t = Table::open(tablePath(folder, "customer"), OpenMode::Exclusive);
+        if (!t) return t.error();
+        if ((*t)->recordCount() == 0) {
+            RecordWriter w(**t);
+            for (const auto &d : starterDocuments()) {
+                w.text(d.field, d.text);
+                if (d.titleField) w.text(d.titleField, d.title);
+            }
+            // Limiting conditions first among the addenda, then the privacy statement.
+            w.integer("limit_ord", 1).integer("priv_ord", 2);
+            XB_TRY(w.append());
+        }
+    }
+    auto t = Table::open(tablePath(folder, "preferences"), OpenMode::Exclusive);
+    if (!t) return t.error();
+    if ((*t)->recordCount() > 0) return {};
+    RecordWriter w(**t);
+    for (const auto &s : kReportSettings) w.logical(s.field, s.on);
+    w.text("report_f", QStringLiteral("Use Report Format A"))
+        .text("ti_cert", QStringLiteral("Certification"))
+        .text("cert_titl", QStringLiteral("Certification"))
+        .text("ti_uspap", QStringLiteral("Letter of Transmittal"))
+        .text("rep_title", QStringLiteral("Appraisal Report"))
+        .text("ti_index", QStringLiteral("Index"))
+        .text("ti_valsum", QStringLiteral("Value Summary"))
+        .bytes("titlepg", starterTitlePage());
+    return w.append();
+}
+
+}  // namespace store

@@ -1,0 +1,187 @@
+// The first hour of a new user, headless: a fresh installation, a new
+// appraisal, the client's page, two objects (one with a picture), the report —
+// which must be one a client can be handed without changing a setting first.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "appraisals/create.h"
+#include "appraisals/open.h"
+#include "objects/groupings.h"
+#include "objects/objects.h"
+#include "platform/scripted_ui.h"
+#include "reports/appraisalreport.h"
+#include "reports/engine/document.h"
+#include "reports/engine/layout.h"
+#include "store/install.h"
+#include "store/record.h"
+
+namespace fs = std::filesystem;
+
+TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+
+    // Who the appraiser is, with a signature picture.
+    const QString sig = QString::fromStdString((root / "signature.png").string());
+    QImage signature(300, 60, QImage::Format_RGB32);
+    signature.fill(Qt::white);
+    ASSERT_TRUE(signature.save(sig));
+    {
+        auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf");
+        ASSERT_TRUE(company.ok());
+        ASSERT_TRUE(store::goFirstRecord(**company).ok());
+        ASSERT_TRUE(store::RecordWriter(**company)
+                        .text("firstname", "Robin")
+                        .text("lastname", "Hale")
+                        .text("orgname", "Hale Appraisals")
+                        .text("sig", sig)
+                        .replace()
+                        .ok());
+    }
+
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Walker", {}, clock).ok());
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Walker", false, ui, open).ok());
+    // A new appraisal offers the starter categories.
+    EXPECT_TRUE(objects::groupingChoices(open, objects::Level::Category).contains("Silver"));
+
+    // The Client page.
+    xbase::Table &customer = *open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    ASSERT_TRUE(store::RecordWriter(customer)
+                    .text("firstname", "Jean")
+                    .text("lastname", "Walker")
+                    .text("address1", "12 Orchard Lane")
+                    .text("city", "Dover")
+                    .text("state", "DE")
+                    .text("zip", "19901")
+                    .text("cpurp", "insurance coverage")
+                    .text("cint_use", "scheduling the property with an insurer")
+                    .text("cpremise", "Replacement Value")
+                    .date("eff_date", QDate(2026, 12, 10))
+                    .date("insp_date", QDate(2026, 12, 10))
+                    .replace()
+                    .ok());
+
+    // Two objects, the second with a picture.
+    const QString photo = QString::fromStdString((root / "teapot.jpg").string());
+    QImage teapot(400, 300, QImage::Format_RGB32);
+    teapot.fill(QColor(180, 180, 200));
+    ASSERT_TRUE(teapot.save(photo));
+    objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
+    struct New {
+        const char *name, *description, *value, *picture;
+    } objects[] = {{"Walnut Chest of Drawers", "A four-drawer chest in figured walnut.", "2400", ""},
+                   {"Sterling Teapot", "A sterling silver teapot with a chased body.", "1850", "teapot"}};
+    for (const auto &o : objects) {
+        auto added = e.add();
+        ASSERT_TRUE(added.ok() && *added);
+        store::RecordWriter w(e.table());
+        w.text("idxentry", o.name).text("descriptio", o.description).money("value", *store::Money::parse(o.value));
+        if (*o.picture) w.text("image1", photo);
+        ASSERT_TRUE(w.replace().ok());
+        ASSERT_TRUE(e.save().ok());
+        EXPECT_EQ(store::RecordReader(e.table()).integer("quantity").value(), 1);  // one piece to start with
+    }
+
+    // The report exactly as a new appraisal's settings have it.
+    reports::ReportOptions o;
+    o.date = QDate(2026, 12, 14);
+    auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    const reports::Document &doc = r->document;
+    ASSERT_GE(doc.pages.size(), 6u);
+
+    // The title page first, merged, without a contents entry.
+    const QString title = doc.pageText(0);
+    EXPECT_TRUE(title.contains("Appraisal Report")) << title.toStdString();
+    EXPECT_TRUE(title.contains("Jean Walker"));
+    EXPECT_TRUE(title.contains("Robin Hale"));
+    EXPECT_FALSE(title.contains('<')) << "no merge code left unmerged: " << title.toStdString();
+
+    QStringList captions;
+    for (const auto &c : r->contents) captions << c.first;
+    for (const char *want : {"Letter of Transmittal", "Certification", "Appraisal Detail", "Limiting Conditions", "Index"})
+        EXPECT_TRUE(captions.contains(QString::fromLatin1(want))) << want << " in " << captions.join(", ").toStdString();
+    const int first = doc.pages.front().number;
+    for (const auto &[caption, page] : r->contents) {
+        const int index = page - first;
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, int(doc.pages.size()));
+        EXPECT_TRUE(doc.pageText(index).contains(caption)) << caption.toStdString() << " on page " << page;
+    }
+    auto pageOf = [&](const QString &caption) {
+        for (const auto &[c, page] : r->contents)
+            if (c == caption) return page - first;
+        return -1;
+    };
+    // The transmittal carries what the Client page says, and the signature.
+    const int transmittal = pageOf("Letter of Transmittal");
+    ASSERT_GE(transmittal, 0);
+    const QString letter = doc.pageText(transmittal);
+    EXPECT_TRUE(letter.contains("insurance coverage")) << letter.toStdString();
+    EXPECT_TRUE(letter.contains("Replacement Value"));
+    EXPECT_TRUE(letter.contains("Dear Jean"));
+    bool signed_ = false;
+    for (const auto &it : doc.pages[std::size_t(transmittal)].items)
+        signed_ |= it.kind == reports::PageItem::Kind::Picture && it.text == sig;
+    EXPECT_TRUE(signed_);
+    // The detail has both objects, with the picture.
+    const int detail = pageOf("Appraisal Detail");
+    ASSERT_GE(detail, 0);
+    QString detailText;
+    bool pictured = false;
+    for (int p = detail; p < pageOf("Limiting Conditions") && p < int(doc.pages.size()); ++p) {
+        detailText += doc.pageText(p);
+        for (const auto &it : doc.pages[std::size_t(p)].items)
+            pictured |= it.kind == reports::PageItem::Kind::Picture && it.text == photo;
+    }
+    EXPECT_TRUE(detailText.contains("Walnut Chest of Drawers"));
+    EXPECT_TRUE(detailText.contains("Sterling Teapot"));
+    EXPECT_TRUE(pictured);
+    EXPECT_TRUE(doc.pageText(int(doc.pages.size()) - 1).contains("Sterling Teapot"));  // the index
+    ASSERT_TRUE(doc.writePdf(root / "walker.pdf").ok());
+    EXPECT_GT(fs::file_size(root / "walker.pdf"), 1000u);
+}
+
+TEST(NewUser, AReportWithNothingTickedSaysSo)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Empty", {}, clock).ok());
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Empty", false, ui, open).ok());
+    xbase::Table &prefs = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    store::RecordWriter w(prefs);
+    for (const char *f : {"use_title", "use_toc", "use_uspap", "use_cov_pg", "use_valsum", "print_det", "p_addendum",
+                          "p_index", "use_summ", "print_com", "p_set", "p_images", "p_addimg", "p_gloss", "p_maker"})
+        w.logical(f, false);
+    ASSERT_TRUE(w.replace().ok());
+    auto r = reports::runAppraisalReport(open, root / "reports", {}, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->document.pages.empty());  // the page and the command line say kNothingToPrint for it
+}
+
+TEST(NewUser, TheFontShownIsTheFontPrinted)
+{
+    // The Windows faces print with their metric-compatible faces: Arial sans, Times serif.
+    EXPECT_EQ(reports::printedFace("Arial"), "Liberation Sans");
+    EXPECT_EQ(reports::printedFace("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(reports::describeReportFont("Arial"), "Arial (printed with Liberation Sans)");
+    EXPECT_EQ(reports::describeReportFont(""), "Times New Roman (printed with Liberation Serif), the default");
+    QFont f;
+    f.setFamilies({"Arial", reports::printedFace("Arial")});
+    EXPECT_EQ(QFontInfo(f).family(), "Liberation Sans") << "the face the report is drawn with";
+}
