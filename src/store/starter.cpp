@@ -149,16 +149,16 @@ QByteArray starterTitlePage()
 {
     return QByteArrayLiteral(
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
-        "\\pard\\qc\\sb2400\\fs56\\b Appraisal Report\\b0\\par\n"
-        "\\pard\\qc\\sb600\\fs32 Prepared for\\par\n"
-        "\\pard\\qc\\fs36\\b <fullname>\\b0\\par\n"
-        "\\pard\\qc\\fs28 <address1>\\par\n"
-        "\\pard\\qc\\fs28 <city>, <state> <zip>\\par\n"
-        "\\pard\\qc\\sb600\\fs28 Purpose: <purposeofappraisal>\\par\n"
-        "\\pard\\qc\\fs28 Effective date: <effectivedate>\\par\n"
-        "\\pard\\qc\\sb1800\\fs28 Prepared by\\par\n"
-        "\\pard\\qc\\fs32\\b <appraisername>\\b0\\par\n"
-        "\\pard\\qc\\fs28 <appraisercompany>\\par\n}");
+        "\\pard\\plain\\qc\\sb2400\\fs56\\b Appraisal Report\\b0\\par\n"
+        "\\pard\\plain\\qc\\sb600\\fs32 Prepared for\\par\n"
+        "\\pard\\plain\\qc\\fs36\\b <fullname>\\b0\\par\n"
+        "\\pard\\plain\\qc\\fs28 <address1>\\par\n"
+        "\\pard\\plain\\qc\\fs28 <city>, <state> <zip>\\par\n"
+        "\\pard\\plain\\qc\\sb600\\fs28 Purpose: <purposeofappraisal>\\par\n"
+        "\\pard\\plain\\qc\\fs28 Effective date: <effectivedate>\\par\n"
+        "\\pard\\plain\\qc\\sb1800\\fs28 Prepared by\\par\n"
+        "\\pard\\plain\\qc\\fs32\\b <appraisername>\\b0\\par\n"
+        "\\pard\\plain\\qc\\fs28 <appraisercompany>\\par\n}");
 }
 
 std::vector<std::string> templateDocumentFields()

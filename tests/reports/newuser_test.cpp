@@ -172,6 +172,13 @@ TEST(NewUser, AReportWithNothingTickedSaysSo)
     auto r = reports::runAppraisalReport(open, root / "reports", {}, ui);
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_TRUE(r->document.pages.empty());  // the page and the command line say kNothingToPrint for it
+    // With its sections and still no objects, the report prints without a problem (totals of 0).
+    ASSERT_TRUE(store::goFirstRecord(prefs).ok());
+    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_valsum", true).logical("print_det", true).replace().ok());
+    r = reports::runAppraisalReport(open, root / "reports", {}, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    EXPECT_FALSE(r->document.pages.empty());
 }
 
 TEST(NewUser, TheFontShownIsTheFontPrinted)

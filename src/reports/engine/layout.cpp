@@ -205,11 +205,11 @@ QJsonValue withFace(const QJsonValue &v, const QString &face)
 
 }  // namespace
 
-QString printedFace(const QString &face)
-{
-    static const struct {
-        const char *face, *printed;
-    } kFaces[] = {{"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
+namespace {
+
+const struct {
+    const char *face, *printed;
+} kFaces[] = {{"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
                   {"Calibri", "Liberation Sans"},       {"Gil Sans MT", "Liberation Sans"},
                   {"Gill Sans MT", "Liberation Sans"},  {"Lucinda Sans", "Liberation Sans"},
                   {"Lucida Sans", "Liberation Sans"},   {"Tw Cen MT", "Liberation Sans"},
@@ -217,6 +217,21 @@ QString printedFace(const QString &face)
                   {"Century Regular", "Liberation Serif"}, {"Century", "Liberation Serif"},
                   {"Rockwell", "Liberation Serif"},     {"Old English Text MT Regular", "Liberation Serif"},
                   {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"}};
+
+}  // namespace
+
+void installFontSubstitutes()
+{
+    static const bool done = [] {
+        for (const auto &k : kFaces) QFont::insertSubstitution(QLatin1String(k.face), QLatin1String(k.printed));
+        return true;
+    }();
+    (void)done;
+}
+
+QString printedFace(const QString &face)
+{
+    installFontSubstitutes();
     const QString f = face.trimmed();
     static const QStringList installed = QFontDatabase::families();
     if (installed.contains(f, Qt::CaseInsensitive)) return f;

@@ -121,5 +121,8 @@ inline const QString kDefaultReportFace = QStringLiteral("Times New Roman");
 QString printedFace(const QString &face);
 // "Arial (printed with Liberation Sans)", and the default for an empty one.
 QString describeReportFont(const QString &face);
+// Makes every Windows report face that is not installed draw with its printed
+// face wherever it is named (layouts, rich-text documents, previews). Once.
+void installFontSubstitutes();
 
 }  // namespace reports

@@ -1,5 +1,7 @@
 #include "reports/engine/runner.h"
 
+#include "reports/engine/layout.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -320,6 +322,12 @@ private:
             if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, v);
         if (src.find("?_pageno") != std::string::npos) (void)e.setParam("_pageno", Value::integer(pageNo_));
         if (src.find("?_pagetotal") != std::string::npos) (void)e.setParam("_pagetotal", Value::integer(total_));
+        // A total over no records (an appraisal without objects yet) is 0, not a missing value.
+        for (const Variable &var : l_.variables) {
+            const std::string name = var.name.toStdString();
+            if (!sums_.count(name) && !money_.count(name) && src.find("?" + name) != std::string::npos)
+                (void)e.setParam(name, Value::number(0));
+        }
         for (const auto &[name, v] : sums_)
             if (src.find("?" + name) != std::string::npos && !money_.count(name)) (void)e.setParam(name, Value::number(v));
         for (const auto &[name, raw] : money_)
@@ -667,6 +675,7 @@ private:
 
 Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int totalPages)
 {
+    installFontSubstitutes();  // rich text names its faces too
     Document doc;
     if (!chain.empty()) doc.pageSize = chain.front().layout.pageSize;
     int pageNo = firstPage - 1;

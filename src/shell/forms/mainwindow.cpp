@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -170,15 +171,28 @@ void MainWindow::buildToolbar()
         bar->addAction(a);
         if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
             button->setFixedSize(86, 86);
-            // Long captions take two lines, broken at the space nearest the middle.
-            QString text = QString(b.caption).remove(QLatin1Char('&'));
-            if (button->fontMetrics().horizontalAdvance(text) > 80) {
-                int best = -1;
-                for (int i = 0; i < text.size(); ++i)
-                    if (text[i] == QLatin1Char(' ') && (best < 0 || std::abs(i - int(text.size()) / 2) < std::abs(best - int(text.size()) / 2)))
-                        best = i;
-                if (best > 0) text[best] = QLatin1Char('\n');
+            // Long captions wrap at spaces to the button's width, at most three
+            // lines; a word that will not fit takes a smaller font.
+            const QString caption = QString(b.caption).remove(QLatin1Char('&'));
+            QFont font = button->font();
+            QString text;
+            for (double size = font.pointSizeF(); size >= 6.5; size -= 0.5) {
+                font.setPointSizeF(size);
+                const QFontMetrics fm(font);
+                QStringList lines{QString()};
+                bool fits = true;
+                for (const QString &word : caption.split(QLatin1Char(' '))) {
+                    const QString joined = lines.back().isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
+                    if (fm.horizontalAdvance(joined) <= 80)
+                        lines.back() = joined;
+                    else
+                        lines << word;
+                    fits &= fm.horizontalAdvance(word) <= 80;
+                }
+                text = lines.join(QLatin1Char('\n'));
+                if (fits && lines.size() <= 3) break;
             }
+            button->setFont(font);
             button->setText(text);
         }
     }
