@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "admin/errorlog.h"
 #include "appraisals/open.h"
 #include "reports/appraisalreport.h"
 #include "reports/chart.h"
@@ -284,6 +285,13 @@ void CreateReportPage::run(bool images)
     const QDate checked = store::onFirstRecord(open_.table("customer"))
                               ? store::RecordReader(*open_.table("customer")).date("last_ver").value_or(QDate())
                               : QDate();
+    auto *notice = new QLabel(QStringLiteral("'This appraisal was last quality checked on the date shown below.  If you have "
+                                             "made any changes since the last quality check it is recommended to perform the "
+                                             "quality check again from the quality check tab before you print the final "
+                                             "report.'"),
+                              &d);
+    notice->setWordWrap(true);
+    form->addRow(notice);
     auto *last = new QLabel(checked.isValid() ? checked.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("Never"), &d);
     if (!checked.isValid()) last->setStyleSheet(QStringLiteral("color: red"));
     form->addRow(QStringLiteral("Last Quality Check On:"), last);
@@ -344,6 +352,15 @@ void CreateReportPage::run(bool images)
     (void)installLayouts(folder);
     ui_.notice(QStringLiteral("Checking the font setting and updating...."), 0.5);
     const QStringList skipped = rewriteFonts(folder, store::firstRecordText(open_.table("preferences"), "rep_font"));
+    // A layout that could not be read is left as it is and goes into the error log.
+    if (!skipped.isEmpty()) {
+        platform::SystemClock clock;
+        admin::ErrorLog log(root_ / "sharedfiles", clock);
+        for (const QString &name : skipped)
+            (void)log.add({static_cast<int>(xbase::Err::NotATable),
+                           QStringLiteral("The report layout %1 could not be read; its fonts were left as they are.").arg(name),
+                           QStringLiteral("replace_fonts_in_reports"), QStringLiteral("createreport"), 0});
+    }
     ui_.notice(QStringLiteral("Finished checking the font settings...."), 0.5);
     auto r = runAppraisalReport(open_, folder, o, ui_);
     if (!r) {
