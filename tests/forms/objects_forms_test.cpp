@@ -195,14 +195,8 @@ TEST(ReportPreview, CustomerReport)
 // page opened for it: every name is kept, none overwrites another.
 TEST(GroupingsPage, ThreeNewRowsInARowKeepEveryName)
 {
-    QTemporaryDir tmp;
-    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
-    ASSERT_TRUE(store::install(root).ok());
-    platform::ScriptedUi ui;
-    platform::FixedClock clock(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
-    ASSERT_TRUE(appraisals::createAppraisal(root, "Walker", {}, clock).ok());
-    appraisals::OpenAppraisal open;
-    ASSERT_TRUE(appraisals::openAppraisal(root, "Walker", false, ui, open).ok());
+    NewAppraisalTree tree("Walker");
+    auto [ui, open] = std::tie(tree.ui, tree.open);
     objects::GroupingsPage page(open, ui);
     page.show();
     const QString noun[] = {QStringLiteral("Chapter"), QStringLiteral("Category"), QStringLiteral("Subcategory")};

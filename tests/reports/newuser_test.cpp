@@ -17,16 +17,14 @@
 #include "reports/engine/layout.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "support/sample_tree.h"
 
 namespace fs = std::filesystem;
 
 TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
 {
-    QTemporaryDir tmp;
-    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
-    ASSERT_TRUE(store::install(root).ok());
-    platform::ScriptedUi ui;
-    platform::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    NewAppraisalTree tree("Walker");
+    auto [root, ui, clock, open] = std::tie(tree.root, tree.ui, tree.clock, tree.open);
 
     // Who the appraiser is, with a signature picture.
     const QString sig = QString::fromStdString((root / "signature.png").string());
@@ -34,10 +32,9 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
     signature.fill(Qt::white);
     ASSERT_TRUE(signature.save(sig));
     {
-        auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf");
-        ASSERT_TRUE(company.ok());
-        ASSERT_TRUE(store::goFirstRecord(**company).ok());
-        ASSERT_TRUE(store::RecordWriter(**company)
+        xbase::Table *company = open.table("company");
+        ASSERT_TRUE(company && store::goFirstRecord(*company).ok());
+        ASSERT_TRUE(store::RecordWriter(*company)
                         .text("firstname", "Robin")
                         .text("lastname", "Hale")
                         .text("orgname", "Hale Appraisals")
@@ -46,9 +43,6 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
                         .ok());
     }
 
-    ASSERT_TRUE(appraisals::createAppraisal(root, "Walker", {}, clock).ok());
-    appraisals::OpenAppraisal open;
-    ASSERT_TRUE(appraisals::openAppraisal(root, "Walker", false, ui, open).ok());
     // A new appraisal offers the starter categories.
     EXPECT_TRUE(objects::groupingChoices(open, objects::Level::Category).contains("Silver"));
 
@@ -154,14 +148,8 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
 
 TEST(NewUser, AReportWithNothingTickedSaysSo)
 {
-    QTemporaryDir tmp;
-    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
-    ASSERT_TRUE(store::install(root).ok());
-    platform::ScriptedUi ui;
-    platform::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-    ASSERT_TRUE(appraisals::createAppraisal(root, "Empty", {}, clock).ok());
-    appraisals::OpenAppraisal open;
-    ASSERT_TRUE(appraisals::openAppraisal(root, "Empty", false, ui, open).ok());
+    NewAppraisalTree tree("Empty");
+    auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     store::RecordWriter w(prefs);

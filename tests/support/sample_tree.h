@@ -1,5 +1,4 @@
-// A freshly installed data tree with its Sample appraisal open: the starting
-// point of many tests.
+// Freshly installed data trees: the starting points of many tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,10 +6,13 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
+#include "appraisals/create.h"
 #include "appraisals/open.h"
+#include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 
+// The Sample appraisal open.
 struct SampleTree {
     QTemporaryDir tmp;
     std::filesystem::path root;
@@ -22,5 +24,23 @@ struct SampleTree {
         root = std::filesystem::path(tmp.path().toStdString()) / "appraiser";
         EXPECT_TRUE(store::install(root).ok());
         EXPECT_TRUE(appraisals::openAppraisal(root, "Sample", multiUser, ui, open).ok());
+    }
+};
+
+// A freshly installed data tree with a new, empty appraisal open (as a new
+// user's first appraisal starts).
+struct NewAppraisalTree {
+    QTemporaryDir tmp;
+    std::filesystem::path root;
+    platform::ScriptedUi ui;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+    appraisals::OpenAppraisal open;
+
+    explicit NewAppraisalTree(const QString &name)
+    {
+        root = std::filesystem::path(tmp.path().toStdString()) / "appraiser";
+        EXPECT_TRUE(store::install(root).ok());
+        EXPECT_TRUE(appraisals::createAppraisal(root, name, {}, clock).ok());
+        EXPECT_TRUE(appraisals::openAppraisal(root, name, false, ui, open).ok());
     }
 };
