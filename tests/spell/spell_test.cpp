@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "appraisals/open.h"
+#include "objects/objects.h"
 #include "platform/scripted_ui.h"
 #include "spell/checker.h"
 #include "spell/dictionary.h"
@@ -202,6 +203,30 @@ TEST(SpellDictionary, AddRemoveAndReuse)
     EXPECT_FALSE((*again)->contains("Curavel"));
     auto t = xbase::Table::open(shared / "words1.dbf", xbase::OpenMode::ReadOnly);
     EXPECT_EQ((*t)->recordCount(), 1u);
+}
+
+TEST(SpellFields, OneObjectIsCheckedWithoutWaitingAndEndsOnce)
+{
+    NewAppraisalTree tree("Walker");
+    auto [ui, clock, open] = std::tie(tree.ui, tree.clock, tree.open);
+    auto d = spell::Dictionary::fromWords({"walnut", "chest", "with", "four", "drawers", "good", "condition", "english"});
+    objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
+    ASSERT_TRUE(*e.add());
+    ASSERT_TRUE(store::RecordWriter(e.table()).text("descriptio", "Walnut chest with four drawers.")
+                    .text("condition", "Good condition.").text("origin", "English").replace().ok());
+    ASSERT_TRUE(e.save().ok());
+    ScriptedPrompt prompt;  // no suspect: no answers needed
+    ui.clear();
+    EXPECT_TRUE(spell::checkObject(open, *d, prompt, ui, clock, "Robin"));
+    int waits = 0, ends = 0;
+    for (const auto &ev : ui.events()) {
+        waits += ev.kind == platform::ScriptedUi::Event::Kind::Notice;  // a notice holds the check up
+        ends += ev.text == "No suspect words were found.";
+    }
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(ends, 1) << ui.texts().join(" | ").toStdString();
+    EXPECT_TRUE(ui.shown("Now Checking Description Field"));  // where it has got to, on the status line
+    EXPECT_TRUE(ui.shown("Spell Check Finished"));
 }
 
 TEST(SpellFields, DriversWriteBackAndSkipKeys)
