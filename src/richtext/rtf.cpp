@@ -249,7 +249,13 @@ private:
             text = other.decode(pending_);
         }
         pending_.clear();
-        cursor_.insertText(text, state_.chars);
+        // Text that names no font is in the document's default font (\deff).
+        QTextCharFormat chars = state_.chars;
+        if (!chars.hasProperty(QTextFormat::FontFamilies)) {
+            const auto it = fonts_.find(defaultFont_);
+            if (it != fonts_.end() && !it->second.name.isEmpty()) chars.setFontFamilies({it->second.name});
+        }
+        cursor_.insertText(text, chars);
     }
 
     void finishFont()

@@ -170,3 +170,17 @@ TEST(Rtf, FindsAndRefuses)
     ASSERT_TRUE(richtext::readRtf(richtext::plainToRtf(QStringLiteral("Line one\nLine {two}")), doc).ok());
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("Line one\nLine {two}"));
 }
+
+TEST(Rtf, TextWithoutAFontTakesTheDefaultFont)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\n"
+                           "\\pard Default face\\par\\pard\\f0 Named face\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(rtf, doc).ok());
+    auto familyOf = [&](const QString &text) {
+        const QTextCursor c = doc.find(text);
+        return c.isNull() ? QString() : c.charFormat().fontFamilies().toStringList().value(0);
+    };
+    EXPECT_EQ(familyOf("Default face"), "Arial");
+    EXPECT_EQ(familyOf("Named face"), "Times New Roman");
+}
