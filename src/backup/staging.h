@@ -25,13 +25,23 @@ inline xbase::Error failure(xbase::Err code, const QString &text) { return xbase
 struct Staging {
     std::unique_ptr<QTemporaryDir> dir;
     std::filesystem::path path;
-    explicit Staging(const std::filesystem::path &parent)
+    std::filesystem::path parent;
+    explicit Staging(const std::filesystem::path &parentFolder) : parent(parentFolder)
     {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
         dir = std::make_unique<QTemporaryDir>(QString::fromStdString((parent / "XXXXXX").string()));
         if (dir->isValid()) path = std::filesystem::path(dir->path().toStdString());
     }
+    // The staging folder goes, and its parent too when nothing else is left in it.
+    ~Staging()
+    {
+        dir.reset();
+        std::error_code ec;
+        std::filesystem::remove(parent, ec);  // only when empty
+    }
+    Staging(const Staging &) = delete;
+    Staging &operator=(const Staging &) = delete;
     bool ok() const { return !path.empty(); }
 };
 

@@ -287,6 +287,7 @@ TEST_F(Backups, AllAppraisalsAndSharedFiles)
     auto names = backup::appraisalsInAllArchive(all->archive);
     ASSERT_TRUE(names.ok());
     EXPECT_EQ(*names, (QStringList{"JONES", "SAMPLE"}));
+    EXPECT_FALSE(fs::exists(root / "tempbackupall")) << "no empty staging folder left in the data folder";
 
     // One appraisal out of it, over a damaged copy.
     const auto before = records(root / "Jones" / "customer.dbf");
@@ -297,6 +298,7 @@ TEST_F(Backups, AllAppraisalsAndSharedFiles)
     auto one = backup::restoreFromAll(rctx, all->archive, "JONES");
     ASSERT_TRUE(one.ok()) << one.error().text();
     EXPECT_EQ(*one, "Jones");  // the existing folder, whatever the case in the archive
+    EXPECT_FALSE(fs::exists(root / "temprestore"));
     EXPECT_EQ(records(root / "Jones" / "customer.dbf"), before);
     EXPECT_EQ(backup::listQuickBackups(root / "Jones").size(), 1u);  // the damaged state was kept
     // Only the chosen folder is extracted.
