@@ -189,18 +189,36 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
         if (type) *type = kTypeText;
         return std::string();
     }
-    XB_TRY(check(block));
     if (format_ != Format::Fpt) {
+        XB_TRY(check(block));
         if (type) *type = kTypeText;
         return readDbt(block);
     }
+    if (block < firstBlock()) return invalid(path(), "block " + std::to_string(block) + " lies inside the header");
+    // One read for the block header and (most often) the whole value; a value
+    // that goes on is read in a second. A short read is the end of the file.
     const std::uint64_t at = std::uint64_t(block) * blockSize_;
-    unsigned char h[8];
-    XB_TRY(file_->readAt(at, h, sizeof h));
+    char head[512];
+    auto n = file_->readSomeAt(at, head, sizeof head);
+    if (!n) return n.error();
+    if (*n < 8) return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
+    const auto *h = reinterpret_cast<const unsigned char *>(head);
     if (type) *type = be32(h);
     const std::uint32_t len = be32(h + 4);
-    std::string data(len, '\0');
-    if (len) XB_TRY(file_->readAt(at + 8, data.data(), len));
+    const std::size_t inHead = std::min<std::size_t>(len, *n - 8);
+    std::string data(head + 8, inHead);
+    if (inHead < len) {
+        // A long value: its length is held to the file before anything is allocated.
+        auto size = file_->size();
+        if (!size) return size.error();
+        if (at + 8 + len > *size)
+            return invalid(path(), "value at block " + std::to_string(block) + " runs past the end of the file");
+        data.resize(len);
+        auto more = file_->readSomeAt(at + *n, data.data() + inHead, len - inHead);
+        if (!more) return more.error();
+        if (*more != len - inHead)
+            return invalid(path(), "value at block " + std::to_string(block) + " runs past the end of the file");
+    }
     return data;
 }
 

@@ -653,32 +653,55 @@ std::uint32_t Table::recordCount()
     return shared_ ? shared_->count : 0;
 }
 
+// Reads go through a block of neighbouring records while records come in
+// sequence (a walk, a scan, a report pass), one read per block. Nobody else
+// writes an exclusive table, so its block stays good; in shared and read-only
+// use others may, so a block serves one walk only: explicit positioning (go,
+// top, bottom, a refresh, a lock) reads afresh, and the record count is read
+// again at each block and at the end of the walk, so others' appends show at
+// the next block, as the family's shared reading does.
+void Table::dropReadAhead()
+{
+    shared_->ahead.clear();
+    shared_->aheadStart = 0;
+    shared_->lastLoaded = 0;
+}
+
 Status Table::loadRecord(std::uint32_t recno)
 {
     buffer_.resize(recordLen_);
     const std::uint64_t at = headerLen_ + std::uint64_t(recno - 1) * recordLen_;
-    if (mode_ != OpenMode::Exclusive) {
-        // Shared use reads every record afresh: others may have changed it.
-        XB_TRY(dbf_->readAt(at, buffer_.data(), recordLen_));
-        recno_ = recno;
-        return {};
-    }
     std::string &ahead = shared_->ahead;
     const bool forward = recno == shared_->lastLoaded + 1;
     const bool backward = recno + 1 == shared_->lastLoaded;
     shared_->lastLoaded = recno;
     if (at < shared_->aheadStart || at + recordLen_ > shared_->aheadStart + ahead.size()) {
-        // Nobody else writes this file: in a run of neighbouring records, read a
-        // stretch of them at once (ending at this one when the run goes backwards).
+        if (mode_ != OpenMode::Exclusive && !(forward || backward)) {
+            // Shared use, not in a walk: this record afresh, nothing kept.
+            dropReadAhead();
+            shared_->lastLoaded = recno;
+            XB_TRY(dbf_->readAt(at, buffer_.data(), recordLen_));
+            recno_ = recno;
+            return {};
+        }
+        // In a run of neighbouring records, read a stretch of them at once
+        // (ending at this one when the run goes backwards).
         const std::uint64_t stretch = forward || backward ? std::max<std::uint64_t>(recordLen_, 256 * 1024) / recordLen_ : 1;
         std::uint64_t from = at;
         if (backward) from = at - std::min<std::uint64_t>(stretch - 1, recno - 1) * recordLen_;
         ahead.resize(std::size_t(stretch) * recordLen_);
         auto n = dbf_->readSomeAt(from, ahead.data(), ahead.size());
         if (!n) return n.error();
-        ahead.resize(*n);
+        std::size_t keep = *n;
+        // Shared use: only records the count covers are kept; one past it may
+        // be half written by another process still.
+        if (mode_ != OpenMode::Exclusive) {
+            const std::uint64_t covered = headerLen_ + std::uint64_t(shared_->count) * recordLen_;
+            keep = covered > from ? std::min<std::size_t>(keep, std::size_t(covered - from)) : 0;
+        }
+        ahead.resize(keep);
         shared_->aheadStart = from;
-        if (from + *n < at + recordLen_) return makeError(Err::EndOfFile, path_.string());
+        if (from + keep < at + recordLen_) return makeError(Err::EndOfFile, path_.string());
     }
     std::memcpy(buffer_.data(), ahead.data() + (at - shared_->aheadStart), recordLen_);
     recno_ = recno;
@@ -696,17 +719,25 @@ bool Table::visible()
 // Moves to the first visible record from `from` in `direction`; sets eof/bof when none.
 Status Table::seekVisible(std::uint32_t from, int direction)
 {
-    const std::uint32_t count = shared_->count;
-    for (std::int64_t r = from; r >= 1 && r <= std::int64_t(count); r += direction) {
-        XB_TRY(loadRecord(static_cast<std::uint32_t>(r)));
-        eof_ = false;
-        if (visible()) {
-            bof_ = false;
-            return {};
+    for (;;) {
+        const std::uint32_t count = shared_->count;
+        for (std::int64_t r = from; r >= 1 && r <= std::int64_t(count); r += direction) {
+            XB_TRY(loadRecord(static_cast<std::uint32_t>(r)));
+            eof_ = false;
+            if (visible()) {
+                bof_ = false;
+                return {};
+            }
         }
+        // Shared use: before a forward walk ends, the count once more — records
+        // others appended meanwhile are part of it.
+        if (mode_ == OpenMode::Exclusive || direction < 0) break;
+        XB_TRY(refreshCount());
+        if (shared_->count <= count) break;
+        from = count + 1;
     }
     eof_ = true;
-    recno_ = count + 1;
+    recno_ = shared_->count + 1;
     buffer_ = blankRecord();
     return {};
 }
@@ -715,6 +746,7 @@ Status Table::goTop()
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     XB_TRY(refreshCount());
+    if (mode_ != OpenMode::Exclusive) dropReadAhead();  // others may have changed records
     if (order_ >= 0) {
         XB_TRY(cdx_->beginRead());
         Status st = cursorStart(true);
@@ -732,6 +764,7 @@ Status Table::goBottom()
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     XB_TRY(refreshCount());
+    if (mode_ != OpenMode::Exclusive) dropReadAhead();  // others may have changed records
     if (order_ >= 0) {
         XB_TRY(cdx_->beginRead());
         Status st = cursorStart(false);
@@ -749,6 +782,7 @@ Status Table::go(std::uint32_t recno)
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     XB_TRY(refreshCount());
+    if (mode_ != OpenMode::Exclusive) dropReadAhead();  // others may have changed records
     if (recno < 1 || recno > shared_->count)
         return makeError(Err::RecordOutOfRange, std::to_string(recno) + " of " + std::to_string(shared_->count));
     XB_TRY(loadRecord(recno));
@@ -760,8 +794,12 @@ Status Table::go(std::uint32_t recno)
 Status Table::skip(long n)
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
-    if (mode_ != OpenMode::Exclusive) XB_TRY(refreshCount());
     if (n == 0) {
+        // A refresh: the record as it is now.
+        if (mode_ != OpenMode::Exclusive) {
+            XB_TRY(refreshCount());
+            dropReadAhead();
+        }
         if (!eof_) XB_TRY(loadRecord(recno_));
         return syncRelations();
     }
@@ -1072,6 +1110,7 @@ Status Table::lockRecord(std::uint32_t recno)
         shared_->lockedRecords.insert(recno);
     }
     // The record as it is now, after whatever the previous holder wrote.
+    dropReadAhead();
     if (recno == recno_ && !eof_) XB_TRY(loadRecord(recno));
     return {};
 }
@@ -1094,6 +1133,7 @@ Status Table::lockTable()
     auto st = retryLock(kTableLockStart, kTableLockLength);
     if (!st) return makeError(Err::InUseByAnother, path_.filename().string());
     shared_->tableLocked = true;
+    dropReadAhead();
     return {};
 }
 
@@ -1136,6 +1176,7 @@ Status Table::withRecordLock(const std::function<Status()> &change)
     if (isRecordLocked(recno_)) return change();
     // An automatic lock, held for this one change.
     XB_TRY(retryLock(recordLockOffset(recno_), 1));
+    dropReadAhead();  // the record as the lock found it
     Status st = loadRecord(recno_);
     if (st) st = change();
     (void)dbf_->unlock(recordLockOffset(recno_), 1);

@@ -242,6 +242,7 @@ private:
     Status readHeader();
     Status readCountFromHeader();
     Status loadRecord(std::uint32_t recno);
+    void dropReadAhead();
     Status seekVisible(std::uint32_t from, int direction);
     Status refreshCount();
     std::string blankRecord() const;

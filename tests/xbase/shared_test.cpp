@@ -70,3 +70,51 @@ TEST(SharedUse, TwoProcessesAppendingAndReplacingNeverLoseOrOverlap)
     EXPECT_EQ(keys.size(), 2u * kPerProcess);  // auto-increment never handed out twice
     EXPECT_EQ(*keys.rbegin(), 2 * kPerProcess);
 }
+
+TEST(SharedUse, AScanWhileAnotherProcessAppendsSeesAConsistentPrefix)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "n I, name C(40), mirror C(40)");
+    constexpr int kAppends = 30000;
+    const pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+        auto r = Table::open(p, OpenMode::Shared);
+        if (!r) _exit(3);
+        for (int i = 1; i <= kAppends; ++i) {
+            const std::string s = "record " + std::to_string(i) + std::string(std::size_t(i % 23), '.');
+            if (!(*r)->append({{0, Value::integer(i)}, {1, Value::text(s)}, {2, Value::text(s)}})) _exit(4);
+        }
+        _exit(0);
+    }
+    // Scans in read-only and in shared use while the appends go on: every record
+    // read is whole (its two copies agree, its number is its place), and the
+    // records seen are the first ones, none missing between.
+    int scans = 0;
+    std::uint32_t lastSeen = 0;
+    for (bool done = false; !done;) {
+        done = waitpid(kid, nullptr, WNOHANG) == kid;
+        for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Shared}) {
+            auto t = openTable(p, mode);
+            ASSERT_TRUE(t);
+            std::uint32_t seen = 0;
+            ASSERT_OK(t->goTop());
+            for (; !t->eof(); (void)t->skip(1)) {
+                ++seen;
+                ASSERT_EQ(value(*t, "n").integer(), std::int32_t(seen)) << "record " << t->recno();
+                ASSERT_EQ(t->recno(), seen);
+                ASSERT_EQ(textOf(*t, "name"), textOf(*t, "mirror")) << "record " << seen << " half written";
+            }
+            EXPECT_GE(seen, lastSeen) << "a later scan never sees fewer records";
+            lastSeen = seen;
+            ++scans;
+        }
+    }
+    EXPECT_GT(scans, 2);
+    auto t = openTable(p, OpenMode::ReadOnly);
+    ASSERT_OK(t->goTop());
+    std::uint32_t all = 0;
+    for (; !t->eof(); (void)t->skip(1)) ++all;
+    EXPECT_EQ(all, std::uint32_t(kAppends));
+}
