@@ -69,6 +69,10 @@ TEST(ReportSettings, EmptySectionsAskAndDefaultsAreSaved)
         ASSERT_TRUE(glossary.skip(1).ok());
     }
     reports::ReportSettingsPage page(open, ui);
+    if (const QByteArray shots = qgetenv("CURAVEL_SHOTS"); !shots.isEmpty()) {
+        page.resize(1000, 560);
+        page.grab().save(QString::fromLocal8Bit(shots) + "/report-settings.png");
+    }
 
     // The glossary is empty: No, then Yes.
     ui.answer(platform::Answer::No);

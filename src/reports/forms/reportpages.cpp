@@ -121,8 +121,9 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
     // What the chosen face prints with, written in it.
     auto *printed = new QLabel(fonts);
     auto showPrinted = [printed](const QString &t) {
-        printed->setText(QStringLiteral("Prints as: ") + describeReportFont(t));
-        QFont f(printedFace(t.isEmpty() ? kDefaultReportFace : t));
+        const QString face = printedFace(t.isEmpty() ? kDefaultReportFace : t);
+        printed->setText(QStringLiteral("Printed with %1").arg(face));
+        QFont f(face);
         printed->setFont(f);
     };
     showPrinted(chosen);
