@@ -510,16 +510,18 @@ public:
     int run(const QStringList &args) override
     {
         if (args.size() != 3) return usageError(QStringLiteral("seek needs FILE, TAG and KEY"));
+        if (args[1].trimmed().isEmpty()) return usageError(QStringLiteral("seek needs the name of a TAG"));
         auto t = Table::open(toPath(args[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
         Table &tb = **t;
         if (auto st = tb.setOrder(args[1].toStdString()); !st) return fail(st.error());
         // The key as the tag's type wants it: text, a number, a date or a logical.
         const auto defs = tb.tagDefs();
-        auto expr = Expr::parse(std::find_if(defs.begin(), defs.end(), [&](const TagDef &d) {
-                                    return QString::fromStdString(d.name).compare(args[1], Qt::CaseInsensitive) == 0;
-                                })->keyExpr,
-                                tb);
+        const auto def = std::find_if(defs.begin(), defs.end(), [&](const TagDef &d) {
+            return QString::fromStdString(d.name).compare(args[1].trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (def == defs.end()) return fail(makeError(Err::TagNotFound, args[1].toStdString()));
+        auto expr = Expr::parse(def->keyExpr, tb);
         if (!expr) return fail(expr.error());
         auto sample = expr->eval(tb);
         Value key = Value::text(store::encodeText(args[2], tb.codePage()));

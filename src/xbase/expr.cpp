@@ -194,6 +194,7 @@ struct Expr::Node {
     char op = 0;       // Binary: + - * / % ^ = E(==) N(!=) < L(<=) > G(>=) $
     Fn fn = Fn::Upper;
     std::vector<std::shared_ptr<Node>> args;
+    int depth = 1;  // of the tree below, this node included
 };
 
 namespace {
@@ -229,6 +230,22 @@ public:
     bool onlyFields = true;
 
 private:
+    // Expressions are held to a sane depth, well before evaluating them (or
+    // parsing them) could run out of stack: error 11.
+    static constexpr int kMaxDepth = 200;
+    int nesting_ = 0;
+    struct Nesting {
+        int &n;
+        explicit Nesting(int &counter) : n(++counter) {}
+        ~Nesting() { --n; }
+    };
+    Status deeper(const NodeP &n) const
+    {
+        for (const auto &a : n->args) n->depth = std::max(n->depth, a->depth + 1);
+        if (n->depth > kMaxDepth) return fail("the expression is nested too deeply");
+        return {};
+    }
+
     Error fail(const std::string &what) const
     {
         return makeError(Err::InvalidArgument,
@@ -359,6 +376,7 @@ private:
             if (!r) return r;
             auto n = make(kind);
             n->args = {left, *r};
+            XB_TRY(deeper(n));
             left = n;
         }
         return left;
@@ -369,12 +387,15 @@ private:
 
     Result<NodeP> notExpr()
     {
+        const Nesting guard(nesting_);
+        if (nesting_ > kMaxDepth) return fail("the expression is nested too deeply");
         if (isOp(".NOT.") || isOp("!") || isWord("NOT")) {
             XB_TRY(next());
             auto a = notExpr();
             if (!a) return a;
             auto n = make(Expr::Node::Kind::Not);
             n->args = {*a};
+            XB_TRY(deeper(n));
             return n;
         }
         return comparison();
@@ -397,6 +418,7 @@ private:
                 auto n = make(Expr::Node::Kind::Binary);
                 n->op = o.op;
                 n->args = {*l, *r};
+                XB_TRY(deeper(n));
                 return n;
             }
         return l;
@@ -415,6 +437,7 @@ private:
             auto n = make(Expr::Node::Kind::Binary);
             n->op = op;
             n->args = {left, *r};
+            XB_TRY(deeper(n));
             left = n;
         }
         return left;
@@ -433,6 +456,7 @@ private:
             auto n = make(Expr::Node::Kind::Binary);
             n->op = op;
             n->args = {left, *r};
+            XB_TRY(deeper(n));
             left = n;
         }
         return left;
@@ -440,12 +464,15 @@ private:
 
     Result<NodeP> unary()
     {
+        const Nesting guard(nesting_);
+        if (nesting_ > kMaxDepth) return fail("the expression is nested too deeply");
         if (isOp("-")) {
             XB_TRY(next());
             auto a = unary();
             if (!a) return a;
             auto n = make(Expr::Node::Kind::Neg);
             n->args = {*a};
+            XB_TRY(deeper(n));
             return n;
         }
         if (isOp("+")) {
@@ -461,6 +488,7 @@ private:
             auto n = make(Expr::Node::Kind::Binary);
             n->op = '^';
             n->args = {*b, *e};
+            XB_TRY(deeper(n));
             return n;
         }
         return b;
@@ -468,6 +496,8 @@ private:
 
     Result<NodeP> primary()
     {
+        const Nesting guard(nesting_);
+        if (nesting_ > kMaxDepth) return fail("the expression is nested too deeply");
         switch (tok_.type) {
         case Token::T::End: return fail("value expected");
         case Token::T::Number: {
@@ -567,6 +597,7 @@ private:
         }
         if (!isOp(")")) return fail("')' expected after the arguments of " + name + "()");
         XB_TRY(next());
+        XB_TRY(deeper(n));
         const int argc = static_cast<int>(n->args.size());
         if (argc < f->minArgs || argc > f->maxArgs)
             return fail(std::string(f->name) + "() takes " + std::to_string(f->minArgs) +
@@ -605,12 +636,26 @@ Result<Value> eval(const Expr::Node &n, const Ctx &c);
     if (!var##_r) return var##_r.error();       \
     const Value &var = *var##_r
 
+// The longest text an expression may make (the family's own limit).
+constexpr double kMaxTextLength = 16777184;
+
 Result<double> numArg(const Expr::Node &n, const Ctx &c, const char *fn)
 {
     XB_EVAL(v, n);
     if (v.isNull()) return 0.0;
     if (!isNumeric(v)) return typeError(std::string(fn) + "() expects a number");
+    // Lengths and positions come from here: no NaN or infinity goes on.
+    if (!std::isfinite(v.num())) return makeError(Err::InvalidArgument, std::string(fn) + "() needs a finite number");
     return v.num();
+}
+
+// A length argument: 0 and up to the longest text, else error 11.
+Result<double> lengthArg(const Expr::Node &n, const Ctx &c, const char *fn)
+{
+    auto k = numArg(n, c, fn);
+    if (!k) return k.error();
+    if (*k > kMaxTextLength) return makeError(Err::InvalidArgument, std::string(fn) + "(): the text would be too long");
+    return *k < 0 ? 0.0 : *k;
 }
 
 Result<std::string> textArg(const Expr::Node &n, const Ctx &c, const char *fn)
@@ -814,7 +859,7 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
     case Fn::Right: {
         auto s = textArg(*a[0], c, "LEFT");
         if (!s) return s.error();
-        auto k = numArg(*a[1], c, "LEFT");
+        auto k = lengthArg(*a[1], c, "LEFT");
         if (!k) return k.error();
         const std::size_t len = *k <= 0 ? 0 : std::min<std::size_t>(std::size_t(*k), s->size());
         return Value::text(n.fn == Fn::Left ? s->substr(0, len) : s->substr(s->size() - len));
@@ -827,7 +872,7 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         if (*from < 1 || *from > double(s->size()) + 1) return Value::text({});
         std::size_t len = std::string::npos;
         if (a.size() > 2) {
-            auto l = numArg(*a[2], c, "SUBSTR");
+            auto l = lengthArg(*a[2], c, "SUBSTR");
             if (!l) return l.error();
             len = *l <= 0 ? 0 : std::size_t(*l);
         }
@@ -838,7 +883,7 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
     case Fn::Padc: {
         XB_EVAL(v, *a[0]);
         const std::string s = isTextual(v) ? v.str() : transformText(v, "");
-        auto k = numArg(*a[1], c, "PAD");
+        auto k = lengthArg(*a[1], c, "PAD");
         if (!k) return k.error();
         std::string fill = " ";
         if (a.size() > 2) {
@@ -849,17 +894,16 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         return Value::text(pad(s, long(*k), fill, n.fn == Fn::Padr ? 0 : (n.fn == Fn::Padl ? 1 : 2)));
     }
     case Fn::Space: {
-        auto k = numArg(*a[0], c, "SPACE");
+        auto k = lengthArg(*a[0], c, "SPACE");
         if (!k) return k.error();
-        if (*k > 1e7) return makeError(Err::InvalidArgument, "SPACE() too long");
         return Value::text(std::string(*k > 0 ? std::size_t(*k) : 0, ' '));
     }
     case Fn::Replicate: {
         auto s = textArg(*a[0], c, "REPLICATE");
         if (!s) return s.error();
-        auto k = numArg(*a[1], c, "REPLICATE");
+        auto k = lengthArg(*a[1], c, "REPLICATE");
         if (!k) return k.error();
-        if (*k * double(s->size()) > 1e7) return makeError(Err::InvalidArgument, "REPLICATE() too long");
+        if (*k * double(s->size()) > kMaxTextLength) return makeError(Err::InvalidArgument, "REPLICATE(): the text would be too long");
         std::string r;
         for (long i = 0; i < long(*k); ++i) r += *s;
         return Value::text(r);
@@ -1184,18 +1228,25 @@ Result<Value> arithmetic(char op, const Value &x, const Value &y)
         const std::string l = rtrim(x.str());
         return Value::text(l + y.str() + std::string(x.str().size() - l.size(), ' '));
     }
-    // Date arithmetic: date +/- days, date - date.
+    // Date arithmetic: date +/- days, date - date. Days and seconds are held to
+    // what a calendar can hold before anything is added.
+    const auto overflow = [](const char *what) { return makeError(Err::NumericOverflow, what); };
     if (x.kind() == Value::Kind::Date && isNumeric(y) && (op == '+' || op == '-')) {
         if (x.date().empty()) return x;
+        if (!std::isfinite(y.num()) || std::fabs(y.num()) > 1e7) return overflow("date arithmetic");
         const int days = int(std::llround(y.num()));
-        return Value::date(Date{x.date().jdn + (op == '+' ? days : -days)});
+        const std::int64_t jdn = std::int64_t(x.date().jdn) + (op == '+' ? days : -days);
+        if (jdn < 1 || jdn > 9999999) return overflow("date arithmetic");
+        return Value::date(Date{std::int32_t(jdn)});
     }
     if (isNumeric(x) && y.kind() == Value::Kind::Date && op == '+') return arithmetic('+', y, x);
     if (x.kind() == Value::Kind::Date && y.kind() == Value::Kind::Date && op == '-')
         return Value::number(x.date().jdn - y.date().jdn);
     if (x.kind() == Value::Kind::DateTime && isNumeric(y) && (op == '+' || op == '-')) {
+        if (!std::isfinite(y.num()) || std::fabs(y.num()) > 1e12) return overflow("datetime arithmetic");
         const std::int64_t ms = std::int64_t(x.dateTime().jdn) * 86400000 + x.dateTime().msec +
                                 std::llround(y.num() * 1000) * (op == '+' ? 1 : -1);
+        if (ms < 86400000 || ms / 86400000 > 9999999) return overflow("datetime arithmetic");
         return Value::dateTime(DateTime{std::int32_t(ms / 86400000), std::int32_t(ms % 86400000)});
     }
     if (x.kind() == Value::Kind::DateTime && y.kind() == Value::Kind::DateTime && op == '-') {
@@ -1208,13 +1259,18 @@ Result<Value> arithmetic(char op, const Value &x, const Value &y)
     // taken to four decimals.
     const bool cx = x.kind() == Value::Kind::Currency, cy = y.kind() == Value::Kind::Currency;
     if ((cx || cy) && (op == '+' || op == '-')) {
-        auto raw = [](const Value &v) -> std::int64_t {
-            if (v.kind() == Value::Kind::Currency) return v.currency().raw;
-            if (v.kind() == Value::Kind::Integer) return std::int64_t(v.integer()) * 10000;
-            return std::llround(roundHalfAway(v.num(), 4) * 10000.0);
+        // Exact in 64 bits, or error 39: nothing wraps around.
+        auto raw = [](const Value &v, std::int64_t &out) -> bool {
+            if (v.kind() == Value::Kind::Currency) return out = v.currency().raw, true;
+            if (v.kind() == Value::Kind::Integer) return out = std::int64_t(v.integer()) * 10000, true;
+            const double d = roundHalfAway(v.num(), 4) * 10000.0;
+            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
+            return out = std::llround(d), true;
         };
-        const std::int64_t a = raw(x), b = raw(y);
-        return Value::currency(Currency{op == '+' ? a + b : a - b});
+        std::int64_t a = 0, b = 0, r = 0;
+        if (!raw(x, a) || !raw(y, b) || (op == '+' ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r)))
+            return overflow("currency arithmetic");
+        return Value::currency(Currency{r});
     }
     const double a = x.num(), b = y.num();
     switch (op) {

@@ -76,6 +76,10 @@ with tempfile.TemporaryDirectory() as tmp:
             expect(f"seek {tag} {key}", row.get(field) == key and row.get("_recno") == first, out + err)
     rc, out, err = run("table", "verify", calls)
     expect("verify calls.dbf", rc == 0 and out.startswith("ok: 16 records"), out + err)
+    rc, out, err = run("table", "seek", calls, "", "a")
+    expect("seek with an empty tag name is a usage error", rc == 2 and err.startswith("Error 11: "), err)
+    rc, out, err = run("table", "seek", calls, "NOSUCH", "a")
+    expect("seek with an unknown tag", rc == 1 and err.startswith("Error 1683: "), err)
 
     # --- one bad memo pointer: one null value, named on standard error, every record dumped
     bad = os.path.join(tmp, "bad.dbf")

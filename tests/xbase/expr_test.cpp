@@ -196,3 +196,48 @@ TEST_F(ExprTest, AliasFieldsReadAnotherOpenTable)
     EXPECT_EQ(v->str(), "ABCABC");
     EXPECT_ERR(Expr::parse("other.nosuch", *t, aliases), 12);
 }
+
+// Hostile expressions (stored in an index file, typed in a filter) end in a
+// numbered error, never in a crash, an abort or a huge allocation.
+TEST_F(ExprTest, HostileExpressionsGiveNumberedErrors)
+{
+    auto nested = [](int n, const std::string &open, const std::string &inner, const std::string &close) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < n; ++i) s += close;
+        return s;
+    };
+    std::string chain = "1";
+    for (int i = 0; i < 5000; ++i) chain += "+1";
+    std::string negations(100000, '-');
+    negations += "1";
+    ASSERT_OK(t->replace("price", Value::currency(Currency{std::numeric_limits<std::int64_t>::min()})));
+    const struct {
+        std::string text;
+        int number;
+    } cases[] = {
+        {"PADR(name, 10^13)", 11},
+        {"SPACE(10^9)", 11},
+        {"REPLICATE(name, 10^8)", 11},
+        {"SUBSTR(name, 10^400 - 10^400)", 11},
+        {"LEFT(name, 0/0)", 11},
+        {nested(3000, "(", "1", ")"), 11},
+        {nested(1000, "UPPER(", "name", ")"), 11},
+        {chain, 11},
+        {negations, 11},
+        {"price - 338", 39},
+        {"born + 10^300", 39},
+        {"born - 10^9", 39},
+        {"DATETIME() + 10^15", 39},
+    };
+    for (const auto &c : cases) {
+        auto e = Expr::parse(c.text, *t);
+        Result<Value> v = e ? e->eval(*t) : Result<Value>(e.error());
+        ASSERT_FALSE(v.ok()) << c.text.substr(0, 60);
+        EXPECT_EQ(v.error().number(), c.number) << c.text.substr(0, 60) << ": " << v.error().text();
+    }
+    // Depth within reason still works.
+    EXPECT_EQ(eval(nested(50, "(", "1", ")")).num(), 1);
+    EXPECT_EQ(str(nested(20, "UPPER(", "name", ")")), "VASE      ");
+}

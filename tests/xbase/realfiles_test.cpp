@@ -488,3 +488,23 @@ TEST(RealFiles, OneBadMemoPointerIsOneBadValue)
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("record 2"), std::string::npos) << problems[0];
 }
+
+TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
+{
+    TempDir dir;
+    createTable(dir / "h.dbf", "NAME C(10)");
+    {
+        auto t = openTable(dir / "h.dbf");
+        ASSERT_OK(t->append({{0, text("a")}}));
+        ASSERT_OK(t->createTag(tag("NAME", "NAME")));
+    }
+    for (const std::string &expr : std::vector<std::string>{"PADR(NAME, 10^13)", "SUBSTR(NAME, 10^400 - 10^400)", "LEFT(NAME, 0/0)"}) {
+        setTagExpression(dir / "h.cdx", "NAME", expr);
+        auto t = openTable(dir / "h.dbf", OpenMode::ReadOnly);
+        ASSERT_TRUE(t) << expr.substr(0, 40);
+        ASSERT_EQ(t->unusableTags().size(), 1u) << expr.substr(0, 40);
+        EXPECT_EQ(walk(*t).size(), 1u);
+        t.reset();
+        setTagExpression(dir / "h.cdx", expr, "NAME");  // back, for the next case
+    }
+}
