@@ -21,7 +21,7 @@ constexpr std::array<char16_t, 32> kHigh = {
 
 struct Mark {
     std::uint8_t mark;
-    int number;
+    int number;  // the code page, for the reader
     const char *converter;  // the converter's name; null: none here
 };
 
@@ -112,13 +112,6 @@ bool isAscii(const QString &text)
 }
 
 }  // namespace
-
-int codePageNumber(std::uint8_t mark)
-{
-    if (mark == 0x00) return 1252;
-    const Mark *m = markOf(mark);
-    return m ? m->number : 0;
-}
 
 QString decodeText(std::string_view bytes, std::uint8_t codePage)
 {

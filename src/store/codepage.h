@@ -25,7 +25,4 @@ QString decodeText(std::string_view bytes, std::uint8_t codePage = kCodePageWind
 std::string encodeText(const QString &text, std::uint8_t codePage = kCodePageWindows1252,
                        bool *lossy = nullptr);
 
-// The code page number of a mark ("1251"), 0 for an unknown mark.
-int codePageNumber(std::uint8_t mark);
-
 }  // namespace store

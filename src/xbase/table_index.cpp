@@ -445,6 +445,7 @@ Status Table::reindex(std::vector<TagDef> tags, bool dropUnusable)
 {
     XB_TRY(requireExclusive("reindex"));
     if (tags.empty()) {
+        const std::vector<TagDef> current = tagDefs();
         for (std::size_t i = 0; cdx_ && i < cdx_->tags().size(); ++i) {
             const auto &t = cdx_->tags()[i];
             // A key length that disagrees is rebuilt from the expression; an
@@ -455,7 +456,7 @@ Status Table::reindex(std::vector<TagDef> tags, bool dropUnusable)
                                                          " cannot be rebuilt (" + shared_->tags[i].problem +
                                                          "); reindex dropping the tags it cannot rebuild");
             }
-            tags.push_back(tagDefs()[i]);
+            tags.push_back(current[i]);
         }
     }
     return rewrite(fieldSpecs(), true, tags);
