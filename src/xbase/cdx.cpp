@@ -672,6 +672,7 @@ Status CdxFile::insertIn(Tag &t, const std::string &fullKey, std::uint32_t recno
             p.entries.insert(p.entries.begin() + std::ptrdiff_t(i + 1 + k), siblings[k]->entries.back());
             p.children.insert(p.children.begin() + std::ptrdiff_t(i + 1 + k), siblings[k]->offset);
         }
+        if (!fits(p) && level > 0) XB_TRY(lend(t, level));
         XB_TRY(split(t, p, siblings));
         child = &p;
     }
@@ -691,6 +692,103 @@ Status CdxFile::insertIn(Tag &t, const std::string &fullKey, std::uint32_t recno
     }
     if (child->offset != t.root && child->root()) XB_TRY(setRoot(t, child->offset));
     return {};
+}
+
+// An interior node one entry over its capacity first hands an entry to a
+// neighbour on its level that has room, under whatever parent: long keys leave
+// room for only two entries a node, and splitting alone would then grow the
+// tree a level for nearly every split when keys arrive in falling order. A
+// node is split only when both neighbours are full, so no two neighbours are
+// ever both part empty and every level holds at most two thirds of the nodes
+// of the level below.
+Status CdxFile::lend(Tag &t, std::size_t level)
+{
+    const auto &trail = trail_;
+    auto at = node(trail[level].first, t);
+    if (!at) return at.error();
+    Node &p = **at;
+    const std::size_t cap = 500 / (std::size_t(t.keyLength) + 8);
+    // The path from the nearest ancestor the neighbour shares down to the
+    // neighbour, as (node, child index) pairs; the neighbour itself last.
+    std::vector<std::pair<Node *, std::size_t>> route;
+    auto neighbour = [&](bool left) -> Result<Node *> {
+        route.clear();
+        std::size_t j = level;
+        Node *a = nullptr;
+        while (j-- > 0) {
+            auto n = node(trail[j].first, t);
+            if (!n) return n.error();
+            a = *n;
+            const std::size_t i = trail[j].second;
+            if (left ? i > 0 : i + 1 < a->entries.size()) break;
+            a = nullptr;
+        }
+        if (!a) return static_cast<Node *>(nullptr);
+        std::size_t idx = left ? trail[j].second - 1 : trail[j].second + 1;
+        for (std::size_t k = j; k < level; ++k) {
+            route.emplace_back(a, idx);
+            auto n = node(a->children[idx], t);
+            if (!n) return n.error();
+            a = *n;
+            if (a->leaf() || a->entries.empty()) return corrupt(this->path(), "tag " + t.name + " has levels of unequal depth");
+            idx = left ? a->entries.size() - 1 : 0;
+        }
+        return a;
+    };
+    auto left = neighbour(true);
+    if (!left) return left.error();
+    if (Node *l = *left; l && l->entries.size() < cap) {
+        l->entries.push_back(std::move(p.entries.front()));
+        l->children.push_back(p.children.front());
+        p.entries.erase(p.entries.begin());
+        p.children.erase(p.children.begin());
+        l->dirty = p.dirty = true;
+        // The left branch's largest key grew: its separators up to the shared ancestor.
+        const Node *child = l;
+        for (std::size_t u = route.size(); u-- > 0;) {
+            route[u].first->entries[route[u].second] = child->entries.back();
+            route[u].first->dirty = true;
+            child = route[u].first;
+        }
+        return {};
+    }
+    auto right = neighbour(false);
+    if (!right) return right.error();
+    if (Node *r = *right; r && r->entries.size() < cap) {
+        // This node's largest key shrinks; the caller carries that upwards.
+        r->entries.insert(r->entries.begin(), std::move(p.entries.back()));
+        r->children.insert(r->children.begin(), p.children.back());
+        p.entries.pop_back();
+        p.children.pop_back();
+        r->dirty = p.dirty = true;
+    }
+    return {};
+}
+
+Result<int> CdxFile::depth(int tag)
+{
+    XB_TRY(beginRead());
+    const Tag &t = tagOf(tag);
+    std::uint32_t off = t.root;
+    Result<int> out = corrupt(path(), "tag " + t.name + " is deeper than possible");
+    for (int d = 1; d <= 64; ++d) {
+        auto n = node(off, t);
+        if (!n) {
+            out = n.error();
+            break;
+        }
+        if ((*n)->leaf()) {
+            out = d;
+            break;
+        }
+        if ((*n)->children.empty()) {
+            out = corrupt(path(), "tag " + t.name + " has an empty interior node");
+            break;
+        }
+        off = (*n)->children.front();
+    }
+    endRead();
+    return out;
 }
 
 Status CdxFile::unlink(const Tag &t, Node &n)

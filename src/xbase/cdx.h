@@ -103,6 +103,8 @@ public:
 
     // Every entry of a tag in order; for checks.
     Result<std::vector<CdxEntry>> all(int tag);
+    // Levels from the root to the leaves (1: the root is a leaf).
+    Result<int> depth(int tag);
 
     // Whether the tags are in step with the table. The file header keeps a mark
     // in bytes the format leaves free (476-491 of the first page): our
@@ -197,6 +199,7 @@ private:
     Result<std::uint32_t> descend(const Tag &t, std::string_view probe, std::uint32_t recno,
                                   std::vector<std::pair<std::uint32_t, std::size_t>> *trail);
     Status insertIn(Tag &t, const std::string &key, std::uint32_t recno);
+    Status lend(Tag &t, std::size_t level);
     Result<bool> removeFrom(Tag &t, const std::string &key, std::uint32_t recno);
     Status unlink(const Tag &t, Node &n);
     Status build(Tag &t, const std::vector<CdxEntry> &sorted);

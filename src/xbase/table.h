@@ -232,6 +232,8 @@ public:
     // ---- checking
     // Problems of header, record count and memo references; empty when sound.
     std::vector<std::string> verify();
+    // Levels of a tag's tree, root to leaves.
+    Result<int> tagDepth(std::string_view tag);
     // Forces written data to disk.
     Status sync();
 

@@ -1,6 +1,7 @@
 // The table's structural index: tags, keys kept up to date, order, seek,
 // locate, relations and aggregates.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "xbase/convert.h"
@@ -796,6 +797,14 @@ Result<Value> Table::max(const Expr &value, const Expr *condition)
 
 namespace xbase {
 
+Result<int> Table::tagDepth(std::string_view tag)
+{
+    if (!cdx_) return makeError(Err::InvalidArgument, "the table has no index");
+    const int t = cdx_->findTag(tag);
+    if (t < 0) return makeError(Err::InvalidArgument, "no tag " + std::string(tag));
+    return cdx_->depth(t);
+}
+
 // Every tag against the data: keys in order, and each record holding exactly
 // its key (unique tags: its key is present).
 void Table::verifyIndex(std::vector<std::string> &problems)
@@ -833,6 +842,14 @@ void Table::verifyIndex(std::vector<std::string> &problems)
         }
         readable[t] = true;
         stored[t] = entries->size();
+        // A level holds at most two thirds of the nodes below it, and a leaf at
+        // least one key: deeper than that, the tree has lost its balance.
+        if (auto d = cdx_->depth(static_cast<int>(t)); !d) {
+            report(t, d.error().text());
+        } else {
+            const int most = 2 + static_cast<int>(std::ceil(std::log(double(stored[t]) + 1) / std::log(1.5)));
+            if (*d > most) report(t, "is " + std::to_string(*d) + " levels deep, more than its keys can need");
+        }
         for (std::size_t i = 1; i < entries->size(); ++i) {
             const auto &a = (*entries)[i - 1];
             const auto &b = (*entries)[i];

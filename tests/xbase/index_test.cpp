@@ -3,6 +3,7 @@
 #include "test_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <sys/wait.h>
@@ -490,4 +491,52 @@ TEST(Index, KeysOfTrimmedFieldsTakeTheWidestLength)
     t.reset();
     auto again = openTable(dir / "t.dbf");
     expectVerified(*again, "reopened");
+}
+
+// Long keys leave room for two entries in an interior node; a tree that only
+// split would grow a level for nearly every split when keys come in falling
+// order ("deeper than possible" after a few dozen records). Falling, rising and
+// scattered keys with a long shared prefix, as 200-character copies of
+// descriptions are, keep the tree shallow and every key findable.
+TEST(Index, LongKeysInAnyOrderKeepTheTreeBalanced)
+{
+    struct Case {
+        const char *order;
+        int rows;
+    };
+    for (const Case c : {Case{"falling", 100000}, Case{"rising", 20000}, Case{"scattered", 30000}}) {
+        SCOPED_TRACE(c.order);
+        TempDir dir;
+        createTable(dir / "o.dbf", "idesc C(200), n I");
+        auto t = openTable(dir / "o.dbf");
+        ASSERT_OK(t->createTag(tag("descriptio", "idesc")));
+        std::mt19937 rng(7);
+        std::vector<std::string> keys;
+        for (int i = 0; i < c.rows; ++i) {
+            const int k = c.order[0] == 'f' ? c.rows - i : c.order[0] == 'r' ? i : int(rng() % 1000000);
+            char head[64];
+            std::snprintf(head, sizeof head, "An English sterling silver teapot, lot %07d, ", k);
+            std::string s = head;
+            while (s.size() < 200) s += "with chased decoration of flowers and scrolls ";
+            s.resize(200);
+            keys.push_back(s);
+            ASSERT_OK(t->append({{0, text(s)}, {1, num(i)}}));
+        }
+        auto depth = t->tagDepth("descriptio");
+        ASSERT_OK(depth);
+        // At most two thirds of the nodes of a level above it: about 1.7 times
+        // the depth of a full binary tree over the leaves.
+        EXPECT_LE(*depth, 2 + int(std::ceil(std::log(double(c.rows)) / std::log(1.5))));
+        ASSERT_OK(t->sync());
+        t.reset();
+        auto again = openTable(dir / "o.dbf");
+        expectVerified(*again, c.order);
+        ASSERT_OK(again->setOrder("descriptio"));
+        for (int i = 0; i < c.rows; i += 997) {
+            auto found = again->seek(text(keys[std::size_t(i)]));
+            ASSERT_OK(found);
+            EXPECT_TRUE(*found) << "row " << i;
+            EXPECT_EQ(textOf(*again, "idesc"), keys[std::size_t(i)]);
+        }
+    }
 }
