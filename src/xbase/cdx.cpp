@@ -320,7 +320,7 @@ namespace {
 
 // The prefix two neighbouring (trimmed) keys share, not reaching into either
 // one's padding.
-int dupBetween(const std::string &prev, const std::string &key)
+int dupBetween(std::string_view prev, std::string_view key)
 {
     const int cap = static_cast<int>(std::min(prev.size(), key.size()));
     int d = 0;
@@ -863,64 +863,196 @@ Result<bool> CdxFile::removeFrom(Tag &t, const std::string &fullKey, std::uint32
     return true;
 }
 
-Status CdxFile::build(Tag &t, const std::vector<CdxEntry> &sorted)
+Result<std::pair<std::uint32_t, bool>> CdxFile::claim()
 {
-    std::uint32_t maxRecno = 0;
-    for (const auto &e : sorted) maxRecno = std::max(maxRecno, e.recno);
-    const Widths w = widthsFor(t.keyLength, maxRecno);
-    // Leaves, filled left to right.
-    std::vector<Node *> level;
-    auto startLeaf = [&]() -> Status {
+    auto head = page(0);
+    if (!head) return head.error();
+    const std::uint32_t free = le32((*head)->bytes + 4);
+    if (free != 0 && free != kNone) {
         auto at = allocate();
         if (!at) return at.error();
-        level.push_back(newNode(*at, 2, t));
-        return {};
-    };
-    XB_TRY(startLeaf());
-    int free = 488;
-    for (const auto &e : sorted) {
-        Node *cur = level.back();
-        std::string key = trimmed(e.key, t.pad);
-        const int len = static_cast<int>(key.size());
-        const int dup = cur->entries.empty() ? 0 : dupBetween(cur->entries.back().key, key);
-        int cost = w.e + len - dup;
-        if (cost > free && !cur->entries.empty()) {
-            XB_TRY(startLeaf());
-            cur = level.back();
-            free = 488;
-            cost = w.e + len;  // the first entry of a node has no shared prefix
-        }
-        cur->entries.push_back({std::move(key), e.recno});
-        free -= cost;
+        return std::make_pair(*at, false);
     }
-    nodeBytes_ += sorted.size() * (std::size_t(t.keyLength) + 48);
-    const std::size_t perInterior = 500 / (std::size_t(t.keyLength) + 8);
-    while (true) {
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            level[i]->left = i ? level[i - 1]->offset : kNone;
-            level[i]->right = i + 1 < level.size() ? level[i + 1]->offset : kNone;
-            measure(*level[i]);
-        }
-        if (level.size() == 1) {
-            level[0]->attr |= 1;
-            return setRoot(t, level[0]->offset);
-        }
-        std::vector<Node *> up;
-        for (std::size_t i = 0; i < level.size(); i += perInterior) {
-            auto at = allocate();
-            if (!at) return at.error();
-            Node *p = newNode(*at, 0, t);
-            for (std::size_t j = i; j < std::min(level.size(), i + perInterior); ++j) {
-                p->entries.push_back(level[j]->entries.back());
-                p->children.push_back(level[j]->offset);
-            }
-            up.push_back(p);
-        }
-        level = std::move(up);
-    }
+    const std::uint64_t end = (fileEnd_ + kPage - 1) / kPage * kPage;
+    if (end > 0xFFFFFE00ull) return makeError(Err::DiskFull, path().string() + ": index file would exceed 4 GB");
+    fileEnd_ = end + kPage;
+    return std::make_pair(static_cast<std::uint32_t>(end), true);
 }
 
-Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
+// Writes a tree bottom-up from entries in order: each leaf is filled as far as
+// it goes and encoded straight into its page, fresh pages go out in large
+// writes past the end of the file, and each level of interior nodes is made
+// from the last entries of the level below. No node is decoded or cached.
+class CdxFile::TreeWriter {
+public:
+    TreeWriter(CdxFile &f, Tag &t, std::uint32_t maxRecno)
+        : f_(f), t_(t), w_(widthsFor(t.keyLength, maxRecno)), mask_((1u << w_.db) - 1)
+    {
+    }
+
+    Status add(std::string_view key, std::uint32_t recno)
+    {
+        const std::size_t K = t_.keyLength;
+        if (key.size() > K) key = key.substr(0, K);
+        while (!key.empty() && key.back() == t_.pad) key.remove_suffix(1);
+        if (recno > (w_.rb >= 32 ? 0xFFFFFFFFu : (1u << w_.rb) - 1))
+            return makeError(Err::IndexMismatch, "record " + std::to_string(recno) + " beyond the tag's record widths");
+        if (!open_) XB_TRY(startLeaf(kNone));
+        int dup = count_ ? dupBetween(prev_, key) : 0;
+        int cost = w_.e + static_cast<int>(key.size()) - dup;
+        if (count_ && used_ + cost > 488) {
+            auto next = f_.claim();
+            if (!next) return next.error();
+            const std::uint32_t here = offset_;
+            XB_TRY(endLeaf(next->first));
+            pending_ = *next;
+            XB_TRY(startLeaf(here));
+            dup = 0;
+            cost = w_.e + static_cast<int>(key.size());
+        }
+        const int fresh = static_cast<int>(key.size()) - dup;
+        const int trail = static_cast<int>(K - key.size());
+        const std::uint64_t v = std::uint64_t(recno) | (std::uint64_t(unsigned(dup) & mask_) << w_.rb) |
+                                (std::uint64_t(unsigned(trail) & mask_) << (w_.rb + w_.db));
+        unsigned char *info = page_ + 24 + std::size_t(count_) * std::size_t(w_.e);
+        for (int k = 0; k < w_.e; ++k) info[k] = static_cast<unsigned char>(v >> (8 * k));
+        keyPos_ -= std::size_t(fresh);
+        std::memcpy(page_ + keyPos_, key.data() + dup, std::size_t(fresh));
+        used_ += cost;
+        ++count_;
+        prev_.assign(key);
+        lastRecno_ = recno;
+        return {};
+    }
+
+    Status finish()
+    {
+        if (!open_) XB_TRY(startLeaf(kNone));
+        XB_TRY(endLeaf(kNone));
+        // Interior levels until one node holds the level below.
+        const std::size_t per = 500 / (std::size_t(t_.keyLength) + 8);
+        while (level_.size() > 1) {
+            std::vector<Sep> up;
+            const std::size_t nodes = (level_.size() + per - 1) / per;
+            std::vector<std::pair<std::uint32_t, bool>> at(nodes);
+            for (auto &a : at) {
+                auto c = f_.claim();
+                if (!c) return c.error();
+                a = *c;
+            }
+            for (std::size_t n = 0; n < nodes; ++n) {
+                unsigned char b[kPage] = {};
+                const std::size_t from = n * per, to = std::min(level_.size(), from + per);
+                putLe16(b, nodes == 1 ? 1 : 0);
+                putLe16(b + 2, static_cast<std::uint16_t>(to - from));
+                putLe32(b + 4, n ? at[n - 1].first : kNone);
+                putLe32(b + 8, n + 1 < nodes ? at[n + 1].first : kNone);
+                const std::size_t size = std::size_t(t_.keyLength) + 8;
+                for (std::size_t i = from; i < to; ++i) {
+                    unsigned char *e = b + 12 + (i - from) * size;
+                    std::memset(e, static_cast<unsigned char>(t_.pad), t_.keyLength);
+                    std::memcpy(e, level_[i].key.data(), level_[i].key.size());
+                    putBe32(e + t_.keyLength, level_[i].recno);
+                    putBe32(e + t_.keyLength + 4, level_[i].child);
+                }
+                XB_TRY(emit(at[n], b));
+                up.push_back({std::move(level_[to - 1].key), level_[to - 1].recno, at[n].first});
+            }
+            level_ = std::move(up);
+        }
+        XB_TRY(flushOut());
+        return f_.setRoot(t_, level_.front().child);
+    }
+
+private:
+    struct Sep {
+        std::string key;
+        std::uint32_t recno;
+        std::uint32_t child;
+    };
+
+    Status startLeaf(std::uint32_t left)
+    {
+        if (!pending_.first) {
+            auto c = f_.claim();
+            if (!c) return c.error();
+            pending_ = *c;
+        }
+        here_ = pending_;
+        pending_ = {0, false};
+        offset_ = here_.first;
+        left_ = left;
+        std::memset(page_, 0, kPage);
+        count_ = 0;
+        used_ = 0;
+        keyPos_ = kPage;
+        open_ = true;
+        return {};
+    }
+
+    Status endLeaf(std::uint32_t right)
+    {
+        const bool root = right == kNone && level_.empty();
+        putLe16(page_, root ? 3 : 2);
+        putLe16(page_ + 2, static_cast<std::uint16_t>(count_));
+        putLe32(page_ + 4, left_);
+        putLe32(page_ + 8, right);
+        putLe16(page_ + 12, static_cast<std::uint16_t>(488 - used_));
+        putLe32(page_ + 14, w_.rb >= 32 ? 0xFFFFFFFFu : ((1u << w_.rb) - 1));
+        page_[18] = static_cast<unsigned char>(mask_);
+        page_[19] = static_cast<unsigned char>(mask_);
+        page_[20] = static_cast<unsigned char>(w_.rb);
+        page_[21] = static_cast<unsigned char>(w_.db);
+        page_[22] = static_cast<unsigned char>(w_.tb);
+        page_[23] = static_cast<unsigned char>(w_.e);
+        level_.push_back({prev_, count_ ? lastRecno_ : 0, offset_});
+        open_ = false;
+        return emit(here_, page_);
+    }
+
+    Status emit(std::pair<std::uint32_t, bool> at, const unsigned char *b)
+    {
+        f_.nodes_.erase(at.first);
+        if (!at.second) return f_.writePage(at.first, b);
+        if (!out_.empty() && at.first != outAt_ + out_.size()) XB_TRY(flushOut());
+        if (out_.empty()) outAt_ = at.first;
+        out_.insert(out_.end(), b, b + kPage);
+        if (out_.size() >= (std::size_t(1) << 20)) XB_TRY(flushOut());
+        return {};
+    }
+
+    Status flushOut()
+    {
+        if (out_.empty()) return {};
+        XB_TRY(f_.file_->writeAt(outAt_, out_.data(), out_.size()));
+        out_.clear();
+        return {};
+    }
+
+    CdxFile &f_;
+    Tag &t_;
+    const Widths w_;
+    const unsigned mask_;
+    unsigned char page_[kPage];
+    std::pair<std::uint32_t, bool> here_{0, false}, pending_{0, false};
+    std::uint32_t offset_ = 0, left_ = kNone, lastRecno_ = 0;
+    int count_ = 0, used_ = 0;
+    std::size_t keyPos_ = kPage;
+    bool open_ = false;
+    std::string prev_;
+    std::vector<Sep> level_;
+    std::vector<unsigned char> out_;
+    std::uint64_t outAt_ = 0;
+};
+
+Status CdxFile::build(Tag &t, std::uint32_t maxRecno, const EntrySource &source)
+{
+    TreeWriter w(*this, t, maxRecno);
+    XB_TRY(source([&](std::string_view key, std::uint32_t recno) { return w.add(key, recno); }));
+    return w.finish();
+}
+
+Status CdxFile::addTag(Tag def, std::uint32_t maxRecno, const EntrySource &source)
 {
     def.name = tagKey(def.name);
     while (!def.name.empty() && def.name.back() == ' ') def.name.pop_back();
@@ -938,7 +1070,7 @@ Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
         XB_TRY(writePage(static_cast<std::uint32_t>(end + kPage), zero));
         def.header = static_cast<std::uint32_t>(end);
         XB_TRY(writeTagHeader(def));
-        XB_TRY(build(def, sorted));
+        XB_TRY(build(def, maxRecno, source));
         XB_TRY(insertIn(directory_, tagKey(def.name), def.header));
         tags_.push_back(def);
         std::sort(tags_.begin(), tags_.end(), [](const Tag &a, const Tag &b) { return a.header < b.header; });
@@ -946,6 +1078,16 @@ Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
     }();
     Status end = endUpdate();
     return st ? end : st;
+}
+
+Status CdxFile::addTag(Tag def, const std::vector<CdxEntry> &sorted)
+{
+    std::uint32_t maxRecno = 0;
+    for (const auto &e : sorted) maxRecno = std::max(maxRecno, e.recno);
+    return addTag(std::move(def), maxRecno, [&](const EntryFn &emit) -> Status {
+        for (const auto &e : sorted) XB_TRY(emit(e.key, e.recno));
+        return {};
+    });
 }
 
 Status CdxFile::freeTree(std::uint32_t offset, const Tag &t)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,7 +81,13 @@ public:
     int findTag(std::string_view name) const;
     void setPad(int tag, char pad) { tags_[std::size_t(tag)].pad = pad; }
 
-    // Adds a tag built from entries sorted by (key, recno).
+    // Entries in (key, record) order, keys without their trailing padding, for
+    // a tag built in one go: the source calls the function with each.
+    using EntryFn = std::function<Status(std::string_view key, std::uint32_t recno)>;
+    using EntrySource = std::function<Status(const EntryFn &)>;
+    // Adds a tag built from entries sorted by (key, recno); maxRecno is at
+    // least the largest record number among them.
+    Status addTag(Tag def, std::uint32_t maxRecno, const EntrySource &source);
     Status addTag(Tag def, const std::vector<CdxEntry> &sorted);
     Status removeTag(std::string_view name);
 
@@ -202,7 +209,12 @@ private:
     Status lend(Tag &t, std::size_t level);
     Result<bool> removeFrom(Tag &t, const std::string &key, std::uint32_t recno);
     Status unlink(const Tag &t, Node &n);
-    Status build(Tag &t, const std::vector<CdxEntry> &sorted);
+    class TreeWriter;
+    friend class TreeWriter;
+    Status build(Tag &t, std::uint32_t maxRecno, const EntrySource &source);
+    // A page for a tree written in one go: from the free list, else past the
+    // end (fresh: not in the file yet, so written without the page cache).
+    Result<std::pair<std::uint32_t, bool>> claim();
     Status freeTree(std::uint32_t offset, const Tag &t);
     Status bumpCounter();
     Status lockAndRefresh(File::LockKind kind);

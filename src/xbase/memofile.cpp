@@ -71,8 +71,43 @@ Result<std::unique_ptr<MemoFile>> MemoFile::open(const std::filesystem::path &pa
         next = static_cast<std::uint32_t>((*size + bs - 1) / bs);
     }
     if (next < m->firstBlock()) return invalid(path, "next free block lies inside the header");
+    if (writable && !shared && format == Format::Fpt) {
+        // Values written after the header last went out lie past its pointer:
+        // new ones go after them.
+        const std::uint64_t end = (*size + bs - 1) / bs;
+        if (end > next && end <= 0xFFFFFFFFull) next = static_cast<std::uint32_t>(end);
+    }
     m->cachedNextFree_ = next;
     return m;
+}
+
+MemoFile::~MemoFile()
+{
+    if (file_ && file_->writable()) (void)flush();
+}
+
+Status MemoFile::flushTail() const
+{
+    if (tail_.empty()) return {};
+    XB_TRY(file_->writeAt(std::uint64_t(tailBlock_) * blockSize_, tail_.data(), tail_.size()));
+    tail_.clear();
+    return {};
+}
+
+Status MemoFile::flush()
+{
+    XB_TRY(flushTail());
+    if (headerDirty_) {
+        XB_TRY(writeHeader(cachedNextFree_));
+        headerDirty_ = false;
+    }
+    return {};
+}
+
+Status MemoFile::sync()
+{
+    XB_TRY(flush());
+    return file_->sync();
 }
 
 Status MemoFile::createLike(const std::filesystem::path &path) const
@@ -133,6 +168,7 @@ Status MemoFile::check(std::uint32_t block) const
 {
     if (block == 0) return {};
     if (block < firstBlock()) return invalid(path(), "block " + std::to_string(block) + " lies inside the header");
+    XB_TRY(flushTail());
     auto size = file_->size();
     if (!size) return size.error();
     const std::uint64_t at = std::uint64_t(block) * blockSize_;
@@ -157,6 +193,7 @@ Status MemoFile::check(std::uint32_t block) const
 // (and dBase IV blocks written without a header) up to the first 0x1A.
 Result<std::string> MemoFile::readDbt(std::uint32_t block) const
 {
+    XB_TRY(flushTail());
     const std::uint64_t at = std::uint64_t(block) * blockSize_;
     if (format_ == Format::Dbt4) {
         unsigned char h[8];
@@ -195,6 +232,17 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
         return readDbt(block);
     }
     if (block < firstBlock()) return invalid(path(), "block " + std::to_string(block) + " lies inside the header");
+    if (inTail(block)) {
+        const std::size_t at = std::size_t(block - tailBlock_) * blockSize_;
+        if (at + 8 > tail_.size())
+            return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
+        const auto *h = reinterpret_cast<const unsigned char *>(tail_.data() + at);
+        if (type) *type = be32(h);
+        const std::uint32_t len = be32(h + 4);
+        if (at + 8 + len > tail_.size())
+            return invalid(path(), "value at block " + std::to_string(block) + " runs past the end of the file");
+        return tail_.substr(at + 8, len);
+    }
     // One read for the block header and (most often) the whole value; a value
     // that goes on is read in a second. A short read is the end of the file.
     const std::uint64_t at = std::uint64_t(block) * blockSize_;
@@ -245,7 +293,17 @@ Result<std::uint32_t> MemoFile::write(std::uint32_t oldBlock, std::string_view d
 
     // In place when the new value fits the blocks of the old one (.fpt only:
     // a dBase value's length is not always known).
-    if (format_ == Format::Fpt && oldBlock >= firstBlock() && check(oldBlock)) {
+    if (format_ == Format::Fpt && inTail(oldBlock)) {
+        const std::size_t at = std::size_t(oldBlock - tailBlock_) * blockSize_;
+        if (at + 8 <= tail_.size()) {
+            const auto *h = reinterpret_cast<const unsigned char *>(tail_.data() + at);
+            const std::uint64_t oldBlocks = (8 + std::uint64_t(be32(h + 4)) + blockSize_ - 1) / blockSize_;
+            if (blocks <= oldBlocks && at + need <= tail_.size()) {
+                std::memcpy(tail_.data() + at, buf.data(), std::size_t(need));
+                return oldBlock;
+            }
+        }
+    } else if (format_ == Format::Fpt && oldBlock >= firstBlock() && check(oldBlock)) {
         unsigned char h[8];
         const std::uint64_t at = std::uint64_t(oldBlock) * blockSize_;
         if (file_->readAt(at, h, sizeof h)) {
@@ -267,15 +325,30 @@ Result<std::uint32_t> MemoFile::write(std::uint32_t oldBlock, std::string_view d
     const std::uint64_t newNext = std::uint64_t(*next) + blocks;
     if (newNext > 0xFFFFFFFFull || newNext * blockSize_ > 0xFFFFFFFFull)
         return makeError(Err::DiskFull, path().string() + ": memo file would exceed 4 GB");
+    if (buffered_ && format_ == Format::Fpt) {
+        if (tail_.empty()) tailBlock_ = *next;
+        tail_.append(reinterpret_cast<const char *>(buf.data()), buf.size());
+        cachedNextFree_ = static_cast<std::uint32_t>(newNext);
+        headerDirty_ = true;
+        if (tail_.size() >= (std::size_t(1) << 20)) XB_TRY(flushTail());
+        return *next;
+    }
     // Data first, then the header: a crash in between leaves only unused bytes
-    // past the next-free pointer.
+    // past the next-free pointer. Exclusive use holds the header back.
     XB_TRY(file_->writeAt(std::uint64_t(*next) * blockSize_, buf.data(), buf.size()));
+    if (!shared_ && format_ == Format::Fpt) {
+        cachedNextFree_ = static_cast<std::uint32_t>(newNext);
+        headerDirty_ = true;
+        return *next;
+    }
     XB_TRY(writeHeader(static_cast<std::uint32_t>(newNext)));
     return *next;
 }
 
 Status MemoFile::reset()
 {
+    tail_.clear();
+    headerDirty_ = false;
     XB_TRY(lockHeader());
     struct Unlock {
         MemoFile *m;

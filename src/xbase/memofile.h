@@ -51,7 +51,14 @@ public:
     Result<std::uint32_t> write(std::uint32_t oldBlock, std::string_view data, std::uint32_t type);
     // Empties the file (zap): header only.
     Status reset();
-    Status sync() { return file_->sync(); }
+    // Writes what exclusive use holds back (new values, the next-free
+    // pointer) and forces the file to disk.
+    Status sync();
+    Status flush();
+    // New values wait in memory and go out in large writes (exclusive use of
+    // a file nobody reads yet: the copy a pack or structure change builds).
+    void setBuffered(bool on) { buffered_ = on && !shared_; }
+    ~MemoFile();
 
     // Checks that a block reference is readable; used by verify.
     Status check(std::uint32_t block) const;
@@ -70,6 +77,16 @@ private:
     Format format_ = Format::Fpt;
     bool shared_ = false;
     mutable std::uint32_t cachedNextFree_ = 0;  // exclusive use only
+    // Exclusive use writes the header's next-free pointer when it flushes; a
+    // file whose header lags behind its end (a writer killed before that)
+    // appends at its end. Buffered, new values wait in tail_, which holds the
+    // blocks from tailBlock_ on.
+    Status flushTail() const;
+    bool inTail(std::uint32_t block) const { return !tail_.empty() && block >= tailBlock_; }
+    mutable std::string tail_;
+    mutable std::uint32_t tailBlock_ = 0;
+    mutable bool headerDirty_ = false;
+    bool buffered_ = false;
 };
 
 }  // namespace xbase

@@ -1505,6 +1505,7 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
     }
     std::unique_ptr<Table> nt = std::move(*opened);
     nt->deletedHidden_ = false;
+    if (nt->memo_) nt->memo_->setBuffered(true);  // nobody reads the copy before it is whole
 
     // Which old field feeds each new one.
     std::vector<std::pair<int, int>> map;  // new index, old index

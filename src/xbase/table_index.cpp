@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "xbase/convert.h"
+#include "xbase/keysort.h"
 #include "xbase/table.h"
 #include "xbase/table_private.h"
 
@@ -39,6 +40,26 @@ struct RecordSwap {
         eof = savedEof;
     }
 };
+
+// Memory the keys of a tag build may hold before they go to a scratch file.
+constexpr std::size_t kSortBudget = std::size_t(96) << 20;
+
+// A key without its trailing padding, eight bytes at a time: keys of long
+// text fields are mostly padding.
+std::string_view withoutPadding(std::string_view key, char pad)
+{
+    std::uint64_t padWord;
+    std::memset(&padWord, static_cast<unsigned char>(pad), sizeof padWord);
+    std::size_t end = key.size();
+    while (end >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, key.data() + end - 8, 8);
+        if (w != padWord) break;
+        end -= 8;
+    }
+    while (end > 0 && key[end - 1] == pad) --end;
+    return key.substr(0, end);
+}
 
 bool startsWith(const std::string &key, const std::string &prefix)
 {
@@ -334,71 +355,58 @@ Status Table::createTags(const std::vector<TagDef> &defs)
         flags_ |= 0x01;
         XB_TRY(dbf_->writeAt(28, &flags_, 1));
     }
-    // Tags are built in groups whose keys fit in memory together, one pass over
-    // the records per group; every record counts, deleted ones too (deletion
-    // does not remove a key).
-    constexpr std::size_t kBatchBytes = std::size_t(256) << 20;
-    std::size_t from = 0;
-    while (from < defs.size()) {
-        std::size_t to = from, bytes = 0;
-        do {
-            bytes += std::size_t(count) * (std::size_t(rts[to].spec.length) + 40);
-            ++to;
-        } while (to < defs.size() && bytes + std::size_t(count) * (std::size_t(rts[to].spec.length) + 40) <= kBatchBytes);
-        std::vector<std::vector<CdxEntry>> entries(to - from);
-        std::string chunk;
-        const std::uint32_t perChunk = std::max<std::uint32_t>(1, (1u << 20) / recordLen_);
-        for (std::uint32_t first = 1; first <= count; first += perChunk) {
-            const std::uint32_t n = std::min(perChunk, count - first + 1);
-            chunk.resize(std::size_t(n) * recordLen_);
-            XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, chunk.data(), chunk.size()));
-            for (std::uint32_t i = 0; i < n; ++i) {
-                RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_), first + i);
-                for (std::size_t d = from; d < to; ++d) {
-                    auto k = currentKey(rts[d]);
-                    if (!k) return k.error();
-                    if (!*k) continue;
-                    // Held without trailing padding: less to move and sort.
-                    std::string key = std::move(**k);
-                    const char pad = rts[d].spec.pad();
-                    std::size_t end = key.size();
-                    while (end > 0 && key[end - 1] == pad) --end;
-                    key.resize(end);
-                    entries[d - from].push_back({std::move(key), first + i});
+    // One pass over the records gathers every tag's keys (every record counts,
+    // deleted ones too: deletion does not remove a key); each tag is then
+    // written bottom-up from its keys in order. Keys past the memory budget
+    // wait in sorted runs in a scratch file beside the table.
+    std::vector<char> pads;
+    for (const auto &rt : rts) pads.push_back(rt.spec.pad());
+    KeySorter keys(pads, path_.parent_path(), kSortBudget);
+    std::string chunk;
+    const std::uint32_t perChunk = std::max<std::uint32_t>(1, (1u << 20) / recordLen_);
+    for (std::uint32_t first = 1; first <= count && !defs.empty(); first += perChunk) {
+        const std::uint32_t n = std::min(perChunk, count - first + 1);
+        chunk.resize(std::size_t(n) * recordLen_);
+        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, chunk.data(), chunk.size()));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_), first + i);
+            for (std::size_t d = 0; d < defs.size(); ++d) {
+                auto k = currentKey(rts[d]);
+                if (!k) return k.error();
+                if (!*k) continue;
+                XB_TRY(keys.add(d, withoutPadding(**k, pads[d]), first + i));
+            }
+        }
+    }
+    for (std::size_t d = 0; d < defs.size(); ++d) {
+        const TagDef &def = defs[d];
+        CdxFile::Tag t;
+        t.name = def.name;
+        t.keyLength = static_cast<std::uint16_t>(rts[d].spec.length);
+        t.options = def.candidate ? CdxFile::kCandidate : (def.unique ? CdxFile::kUnique : 0);
+        t.descending = def.descending;
+        t.keyExpr = def.keyExpr;
+        t.forExpr = def.forExpr;
+        t.pad = pads[d];
+        std::string prevKey;
+        std::uint32_t prevRecno = 0;
+        XB_TRY(cdx_->addTag(t, count, [&](const CdxFile::EntryFn &emit) -> Status {
+            return keys.drain(d, [&](std::string_view key, std::uint32_t recno) -> Status {
+                if (def.unique || def.candidate) {
+                    // A unique tag keeps the first record of each key; a candidate refuses a second.
+                    if (prevRecno && key == prevKey) {
+                        if (def.candidate)
+                            return makeError(Err::UniqueViolated, "tag " + def.name + ": records " +
+                                                                      std::to_string(prevRecno) + " and " +
+                                                                      std::to_string(recno) + " share a key");
+                        return {};
+                    }
+                    prevKey.assign(key);
+                    prevRecno = recno;
                 }
-            }
-        }
-        for (std::size_t d = from; d < to; ++d) {
-            auto &list = entries[d - from];
-            const TagDef &def = defs[d];
-            const char pad = rts[d].spec.pad();
-            std::sort(list.begin(), list.end(), [pad](const CdxEntry &a, const CdxEntry &b) {
-                const int c = compareKeys(a.key, b.key, pad);
-                return c < 0 || (c == 0 && a.recno < b.recno);
+                return emit(key, recno);
             });
-            if (def.unique || def.candidate) {
-                const auto dup = std::adjacent_find(list.begin(), list.end(),
-                                                    [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; });
-                if (def.candidate && dup != list.end())
-                    return makeError(Err::UniqueViolated, "tag " + def.name + ": records " + std::to_string(dup->recno) +
-                                                              " and " + std::to_string((dup + 1)->recno) + " share a key");
-                list.erase(std::unique(list.begin(), list.end(),
-                                       [](const CdxEntry &a, const CdxEntry &b) { return a.key == b.key; }),
-                           list.end());
-            }
-            CdxFile::Tag t;
-            t.name = def.name;
-            t.keyLength = static_cast<std::uint16_t>(rts[d].spec.length);
-            t.options = def.candidate ? CdxFile::kCandidate : (def.unique ? CdxFile::kUnique : 0);
-            t.descending = def.descending;
-            t.keyExpr = def.keyExpr;
-            t.forExpr = def.forExpr;
-            t.pad = rts[d].spec.pad();
-            XB_TRY(cdx_->addTag(t, list));
-            list.clear();
-            list.shrink_to_fit();
-        }
-        from = to;
+        }));
     }
     if (cdx_) cdx_->noteRecords(count);
     XB_TRY(compileTags());
