@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "xbase/bytes.h"
+#include "xbase/keysort.h"
 
 namespace xbase {
 
@@ -22,6 +23,11 @@ constexpr unsigned char kMarkSignature[4] = {'C', 'v', 'S', 't'};
 constexpr std::size_t kMaxCachedPages = 1u << 18;  // 128 MB
 // Decoded nodes kept, by the bytes their keys take (about 1 GB with overheads).
 constexpr std::size_t kMaxNodeBytes = std::size_t(512) << 20;
+// Memory the keys held back in exclusive use may take before they go to disk
+// in sorted runs.
+constexpr std::size_t kDeferBudget = std::size_t(64) << 20;
+// Held-back keys of a tag searched for one record before the tag is merged.
+constexpr std::size_t kSearchableHeld = 4096;
 
 int bitsFor(std::uint32_t v)
 {
@@ -144,6 +150,13 @@ void CdxFile::dropCaches()
 Status CdxFile::flush()
 {
     if (!file_ || !file_->writable()) return {};
+    XB_TRY(settle(-1));
+    return writeOut();
+}
+
+Status CdxFile::writeOut()
+{
+    if (!file_ || !file_->writable()) return {};
     // Nodes changed since the last flush are encoded into their pages first.
     unsigned char b[kPage];
     for (auto &[off, n] : nodes_) {
@@ -171,7 +184,7 @@ Status CdxFile::flush()
         i = j;
     }
     // Every page is out: the tags are in step with the table again.
-    if (pendingOnDisk_) XB_TRY(writeMark(false));
+    if (pendingOnDisk_ && !holdsBack()) XB_TRY(writeMark(false));
     if (cache_.size() > kMaxCachedPages || nodeBytes_ > kMaxNodeBytes) {
         cache_.clear();
         nodes_.clear();
@@ -767,6 +780,7 @@ Status CdxFile::lend(Tag &t, std::size_t level)
 
 Result<int> CdxFile::depth(int tag)
 {
+    XB_TRY(settle(tag));
     XB_TRY(beginRead());
     const Tag &t = tagOf(tag);
     std::uint32_t off = t.root;
@@ -1061,6 +1075,8 @@ Status CdxFile::addTag(Tag def, std::uint32_t maxRecno, const EntrySource &sourc
     // Real candidate tags carry the candidate bit alone (0x64, 0x6C with FOR).
     const std::uint8_t kind = (def.options & kCandidate) ? kCandidate : static_cast<std::uint8_t>(def.options & kUnique);
     def.options = static_cast<std::uint8_t>(0x60 | kind | (def.forExpr.empty() ? 0 : kHasFor));
+    XB_TRY(settle(-1));  // tags are numbered anew
+    deferred_.reset();
     XB_TRY(beginUpdate());
     Status st = [&]() -> Status {
         // The header takes two neighbouring pages, at the end of the file.
@@ -1116,6 +1132,8 @@ Status CdxFile::removeTag(std::string_view name)
 {
     const int i = findTag(name);
     if (i < 0) return makeError(Err::TagNotFound, std::string(name));
+    XB_TRY(settle(-1));  // tags are numbered anew
+    deferred_.reset();
     XB_TRY(beginUpdate());
     Status st = [&]() -> Status {
         Tag t = tags_[std::size_t(i)];
@@ -1135,6 +1153,15 @@ Status CdxFile::insert(int tag, const std::string &key, std::uint32_t recno)
 {
     Tag &t = tags_.at(std::size_t(tag));
     if (key.size() != t.keyLength) return makeError(Err::IndexMismatch, "key length for tag " + t.name);
+    if (writable_ && !shared_ && !(t.options & (kUnique | kCandidate))) {
+        if (!deferred_) {
+            std::vector<char> pads;
+            for (const Tag &each : tags_) pads.push_back(each.pad);
+            deferred_ = std::make_unique<KeySorter>(std::move(pads), path().parent_path(), kDeferBudget);
+        }
+        const std::string k = trimmed(key, t.pad);
+        return deferred_->add(std::size_t(tag), k, recno);
+    }
     if (t.unique()) {
         auto found = findKey(tag, key);
         if (!found) return found.error();
@@ -1147,15 +1174,129 @@ Result<bool> CdxFile::remove(int tag, const std::string &key, std::uint32_t recn
 {
     Tag &t = tags_.at(std::size_t(tag));
     if (key.size() != t.keyLength) return makeError(Err::IndexMismatch, "key length for tag " + t.name);
+    if (deferred_ && !deferred_->empty(std::size_t(tag))) {
+        // A key held back goes without touching the tree; when the held keys
+        // cannot be searched cheaply, they are merged first.
+        const std::size_t i = std::size_t(tag);
+        if (deferred_->spilled(i) || !deferred_->searchable(i, kSearchableHeld)) {
+            XB_TRY(settle(tag));
+        } else if (deferred_->cancel(i, trimmed(key, t.pad), recno)) {
+            return true;
+        }
+    }
     return removeFrom(t, key, recno);
 }
 
 Result<std::uint32_t> CdxFile::findKey(int tag, const std::string &key)
 {
+    XB_TRY(settle(tag));
     Cursor c;
     XB_TRY(seek(tag, key, 0, c));
     if (c.valid() && c.entry().key == trimmed(key, tagOf(tag).pad)) return c.entry().recno;
     return std::uint32_t(0);
+}
+
+// ------------------------------------------------------------------ keys held back
+
+bool CdxFile::holdsBack() const
+{
+    if (!deferred_) return false;
+    for (std::size_t i = 0; i < deferred_->tags(); ++i)
+        if (!deferred_->empty(i)) return true;
+    return false;
+}
+
+Status CdxFile::settle(int tag)
+{
+    if (!deferred_) return {};
+    if (tag >= 0) return std::size_t(tag) < deferred_->tags() ? settleTag(tag) : Status();
+    for (std::size_t i = 0; i < deferred_->tags(); ++i) XB_TRY(settleTag(static_cast<int>(i)));
+    return {};
+}
+
+Status CdxFile::settleTag(int tag)
+{
+    const std::size_t i = std::size_t(tag);
+    if (deferred_->empty(i)) return {};
+    Tag &t = tags_.at(i);
+    XB_TRY(beginUpdate());
+    Status st = [&]() -> Status {
+        const std::size_t held = deferred_->count(i);
+        if (!deferred_->spilled(i) && held * 16 < records_) {
+            // A few keys into a large tag: one at a time.
+            std::string full;
+            return deferred_->drain(i, [&](std::string_view key, std::uint32_t recno) {
+                full.assign(key);
+                full.resize(t.keyLength, t.pad);
+                return insertIn(t, full, recno);
+            });
+        }
+        // The tag anew: its old entries and the held ones merged in one
+        // ordered pass, written bottom-up; then the old tree's pages are free.
+        const std::uint32_t oldRoot = t.root;
+        auto leaf = edgeLeaf(t, true);
+        if (!leaf) return leaf.error();
+        std::uint32_t at = *leaf;
+        std::vector<CdxEntry> old;  // the current old leaf
+        std::size_t pos = 0;
+        std::uint64_t hops = 0;
+        auto loadNext = [&]() -> Status {
+            old.clear();
+            pos = 0;
+            while (at != kNone && old.empty()) {
+                if (++hops > fileEnd_ / kPage + 1) return corrupt(path(), "the leaves of a tag link in a circle");
+                auto n = decode(at, t.keyLength, t.pad);
+                if (!n) return n.error();
+                auto cached = nodes_.find(at);
+                const Node &nd = cached != nodes_.end() ? *cached->second : *n;
+                if (!nd.leaf()) return corrupt(path(), "sibling of a leaf is not a leaf");
+                old = nd.entries;
+                at = nd.right;
+            }
+            return {};
+        };
+        XB_TRY(loadNext());
+        const std::uint32_t maxRecno = std::max(records_, deferred_->maxRecno(i));
+        XB_TRY(build(t, maxRecno, [&](const EntryFn &emit) -> Status {
+            XB_TRY(deferred_->drain(i, [&](std::string_view key, std::uint32_t recno) -> Status {
+                while (pos < old.size()) {
+                    const CdxEntry &e = old[pos];
+                    const int c = compareKeys(e.key, key, t.pad);
+                    if (c > 0 || (c == 0 && e.recno > recno)) break;
+                    XB_TRY(emit(e.key, e.recno));
+                    if (++pos == old.size()) XB_TRY(loadNext());
+                }
+                return emit(key, recno);
+            }));
+            while (pos < old.size()) {
+                XB_TRY(emit(old[pos].key, old[pos].recno));
+                if (++pos == old.size()) XB_TRY(loadNext());
+            }
+            return {};
+        }));
+        return freeTree(oldRoot, t);
+    }();
+    Status end = endUpdate();
+    return st ? end : st;
+}
+
+// A cursor placed before keys were merged into its tag is placed again on
+// the entry it was on.
+Status CdxFile::resync(Cursor &c)
+{
+    if (c.tag < 0 || !deferred_ || std::size_t(c.tag) >= deferred_->tags() || deferred_->empty(std::size_t(c.tag)))
+        return {};
+    const bool was = c.valid();
+    const CdxEntry here = was ? c.entry() : CdxEntry{};
+    const int direction = c.direction;
+    XB_TRY(settle(c.tag));
+    if (!was) return {};
+    const Tag &t = tagOf(c.tag);
+    std::string probe = here.key;
+    probe.resize(t.keyLength, t.pad);
+    XB_TRY(seek(c.tag, probe, here.recno, c));
+    c.direction = direction;
+    return {};
 }
 
 // ------------------------------------------------------------------ cursors
@@ -1192,6 +1333,7 @@ Result<std::uint32_t> CdxFile::edgeLeaf(const Tag &t, bool leftmost)
 
 Status CdxFile::first(int tag, Cursor &c)
 {
+    XB_TRY(settle(tag));
     const Tag &t = tagOf(tag);
     c = Cursor{};
     c.tag = tag;
@@ -1206,6 +1348,7 @@ Status CdxFile::first(int tag, Cursor &c)
 
 Status CdxFile::last(int tag, Cursor &c)
 {
+    XB_TRY(settle(tag));
     const Tag &t = tagOf(tag);
     c = Cursor{};
     c.tag = tag;
@@ -1219,6 +1362,7 @@ Status CdxFile::last(int tag, Cursor &c)
 
 Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor &c)
 {
+    XB_TRY(settle(tag));
     const Tag &t = tagOf(tag);
     std::string probe(key.substr(0, t.keyLength));
     probe.resize(t.keyLength, '\0');  // a short key: the smallest key beginning with it
@@ -1250,6 +1394,7 @@ Status CdxFile::forwardPastLeafEnd(Cursor &c, const Tag &t)
 
 Status CdxFile::next(Cursor &c)
 {
+    XB_TRY(resync(c));
     const Tag &t = tagOf(c.tag);
     if (c.direction != 1) c.hops = 0;  // a walk in one direction visits each leaf once
     c.direction = 1;
@@ -1259,6 +1404,7 @@ Status CdxFile::next(Cursor &c)
 
 Status CdxFile::prev(Cursor &c)
 {
+    XB_TRY(resync(c));
     const Tag &t = tagOf(c.tag);
     if (c.direction != -1) c.hops = 0;
     c.direction = -1;
@@ -1276,6 +1422,7 @@ Status CdxFile::prev(Cursor &c)
 
 Result<std::vector<CdxEntry>> CdxFile::all(int tag)
 {
+    XB_TRY(settle(tag));
     std::vector<CdxEntry> out;
     Cursor c;
     XB_TRY(first(tag, c));
@@ -1452,7 +1599,7 @@ Status CdxFile::endUpdate()
         if (st) st = flush();
         (void)file_->unlock(kUpdateLock, 1);
     } else if (st && (nodeBytes_ > kMaxNodeBytes || cache_.size() > kMaxCachedPages)) {
-        st = flush();  // bounded memory in a long run of changes
+        st = writeOut();  // bounded memory in a long run of changes
     }
     return st;
 }

@@ -8,6 +8,11 @@
 // Exclusive use caches pages and writes them back on flush(); shared use writes
 // through at the end of each update, under the file's update lock, and drops its
 // cache when another process has changed the file (the change counter).
+//
+// Exclusive use also holds new keys of ordinary tags back, sorted in memory
+// (in runs on disk past a budget), and merges them into a tag when it is next
+// read or at flush: a few one at a time, many by writing the tag anew from its
+// old entries and the new ones in one ordered pass.
 #pragma once
 
 #include <algorithm>
@@ -24,6 +29,8 @@
 #include "xbase/file.h"
 
 namespace xbase {
+
+class KeySorter;
 
 // A key and its record. Keys read through a cursor lack their trailing padding
 // (blanks for texts, zero bytes otherwise); all() gives them whole.
@@ -133,6 +140,8 @@ public:
     Status beginUpdate();
     Status endUpdate();
     Status flush();
+    // Merges the keys held back for a tag (all tags: -1) into its tree.
+    Status settle(int tag);
 
     // Holds an update bracket for one change; nothing when there is no index.
     class Update {
@@ -244,6 +253,11 @@ private:
     std::uint32_t records_ = 0;
     bool pendingOnDisk_ = false;
     std::uint64_t generation_ = 1;
+    std::unique_ptr<KeySorter> deferred_;  // keys held back, exclusive use
+    Status writeOut();
+    Status settleTag(int tag);
+    bool holdsBack() const;
+    Status resync(Cursor &c);
     int updateDepth_ = 0;
     int readDepth_ = 0;
 };

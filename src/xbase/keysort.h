@@ -32,6 +32,11 @@ public:
     // (never added, or already spilled).
     bool cancel(std::size_t tag, std::string_view key, std::uint32_t recno);
     bool empty(std::size_t tag) const;
+    // Whether cancel() finds an entry without a long search.
+    bool searchable(std::size_t tag, std::size_t most) const
+    {
+        return tags_[tag].recnoOrder || tags_[tag].items.size() <= most;
+    }
     bool spilled(std::size_t tag) const { return !tags_[tag].runs.empty(); }
     std::size_t count(std::size_t tag) const;  // entries held, spilled ones too
     std::uint32_t maxRecno(std::size_t tag) const { return tags_[tag].maxRecno; }

@@ -58,6 +58,8 @@ public:
     // New values wait in memory and go out in large writes (exclusive use of
     // a file nobody reads yet: the copy a pack or structure change builds).
     void setBuffered(bool on) { buffered_ = on && !shared_; }
+    // Writes the values held in memory (not the header).
+    Status writeHeld() { return flushTail(); }
     ~MemoFile();
 
     // Checks that a block reference is readable; used by verify.

@@ -460,6 +460,8 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
                                     mode != OpenMode::Exclusive, memoFormatFor(t->version_));
             if (!m) return m.error();
             t->memo_ = std::move(*m);
+            // New values of one change go out together, before its record.
+            t->memo_->setBuffered(mode == OpenMode::Exclusive);
         }
         if (withIndex && (t->flags_ & 0x01)) {
             const fs::path cdx = indexPathFor(path);
@@ -606,6 +608,8 @@ Status Table::readHeader()
 
 Status Table::refreshCount()
 {
+    // Nobody else changes an exclusively held file: its count is ours.
+    if (mode_ == OpenMode::Exclusive && shared_->countChecked) return {};
     std::uint32_t headerCount = shared_->count;
     if (mode_ != OpenMode::Exclusive) {
         unsigned char c[4];
@@ -617,6 +621,7 @@ Status Table::refreshCount()
     if (!size) return size.error();
     const std::uint64_t avail = *size > headerLen_ ? (*size - headerLen_) / recordLen_ : 0;
     shared_->count = static_cast<std::uint32_t>(std::min<std::uint64_t>(headerCount, avail));
+    shared_->countChecked = mode_ == OpenMode::Exclusive;
     return {};
 }
 
@@ -1224,6 +1229,8 @@ Status Table::writeRecord(std::uint32_t recno, const std::string &record)
 // Writes bytes of the record area, keeping the read-ahead in step.
 Status Table::writeRecordBytes(std::uint64_t at, const char *data, std::size_t n)
 {
+    // The memo values a record refers to reach the file before the record does.
+    if (memo_) XB_TRY(memo_->writeHeld());
     XB_TRY(dbf_->writeAt(at, data, n));
     std::string &ahead = shared_->ahead;
     const std::uint64_t start = shared_->aheadStart, end = start + ahead.size();
@@ -1287,7 +1294,7 @@ Status Table::replace(const std::vector<Assignment> &assignments)
 Status Table::writeHeaderCount(std::uint32_t count)
 {
     unsigned char h[8];
-    XB_TRY(dbf_->readAt(0, h, 1));
+    h[0] = version_;
     todayBytes(h + 1);
     putLe32(h + 4, count);
     XB_TRY(dbf_->writeAt(0, h, sizeof h));
@@ -1632,6 +1639,7 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
         auto m = MemoFile::open(finalFpt, true, false, memoFormatFor(nt->version_));
         if (!m) return m.error();
         memo = std::move(*m);
+        memo->setBuffered(true);  // exclusive use, as the rewrite needs
     }
     dbf_ = std::move(nt->dbf_);
     memo_ = std::move(memo);

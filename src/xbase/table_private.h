@@ -10,6 +10,7 @@ namespace xbase {
 
 struct Table::Shared {
     std::uint32_t count = 0;                 // cached record count (exclusive use)
+    bool countChecked = false;               // exclusive use: checked against the file once
     std::vector<std::uint32_t> autoincNext;  // by field index
     std::set<std::uint32_t> lockedRecords;
     int appendHolds = 0;  // nested holds of the header/append lock

@@ -497,7 +497,9 @@ TEST(Index, KeysOfTrimmedFieldsTakeTheWidestLength)
 // split would grow a level for nearly every split when keys come in falling
 // order ("deeper than possible" after a few dozen records). Falling, rising and
 // scattered keys with a long shared prefix, as 200-character copies of
-// descriptions are, keep the tree shallow and every key findable.
+// descriptions are, keep the tree shallow and every key findable. A seek after
+// each append puts each key into the tree as it comes (keys not read back are
+// merged in bulk).
 TEST(Index, LongKeysInAnyOrderKeepTheTreeBalanced)
 {
     struct Case {
@@ -510,6 +512,7 @@ TEST(Index, LongKeysInAnyOrderKeepTheTreeBalanced)
         createTable(dir / "o.dbf", "idesc C(200), n I");
         auto t = openTable(dir / "o.dbf");
         ASSERT_OK(t->createTag(tag("descriptio", "idesc")));
+        ASSERT_OK(t->setOrder("descriptio"));
         std::mt19937 rng(7);
         std::vector<std::string> keys;
         for (int i = 0; i < c.rows; ++i) {
@@ -521,6 +524,8 @@ TEST(Index, LongKeysInAnyOrderKeepTheTreeBalanced)
             s.resize(200);
             keys.push_back(s);
             ASSERT_OK(t->append({{0, text(s)}, {1, num(i)}}));
+            auto found = t->seek(text(s));
+            ASSERT_TRUE(found.ok() && *found) << "row " << i;
         }
         auto depth = t->tagDepth("descriptio");
         ASSERT_OK(depth);
