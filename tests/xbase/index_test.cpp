@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "xbase/key.h"
+#include "xbase/keysort.h"
 
 using namespace xbase;
 using namespace xbtest;
@@ -544,4 +545,104 @@ TEST(Index, LongKeysInAnyOrderKeepTheTreeBalanced)
             EXPECT_EQ(textOf(*again, "idesc"), keys[std::size_t(i)]);
         }
     }
+}
+
+// Keys held for a bulk build come out in (key, record) order however they were
+// added, through sorted runs on disk when they outgrow the budget, without the
+// entries taken back.
+TEST(Index, KeySorterOrdersThroughSpilledRunsAndDropsCancelledEntries)
+{
+    TempDir dir;
+    for (const std::size_t budget : {std::size_t(1) << 30, std::size_t(4096)}) {
+        SCOPED_TRACE(budget);
+        KeySorter sorter({' ', '\0'}, dir.path(), budget);
+        std::mt19937 rng(3);
+        std::vector<std::vector<std::pair<std::string, std::uint32_t>>> expected(2);
+        for (std::uint32_t r = 1; r <= 3000; ++r) {
+            for (std::size_t tag = 0; tag < 2; ++tag) {
+                // Keys of varied length sharing prefixes, many equal, some empty.
+                std::string key = "k" + std::string(rng() % 12, 'x') + std::to_string(rng() % 50);
+                if (rng() % 10 == 0) key.clear();
+                const std::uint32_t recno = tag == 0 ? r : 3001 - r;  // rising, then falling
+                ASSERT_OK(sorter.add(tag, key, recno));
+                expected[tag].emplace_back(key, recno);
+            }
+        }
+        // A few entries taken back while still in memory.
+        for (std::size_t tag = 0; tag < 2; ++tag) {
+            auto &list = expected[tag];
+            for (std::size_t i = list.size() - 1; i > list.size() - 40; i -= 3) {
+                if (sorter.cancel(tag, list[i].first, list[i].second)) list[i].second = 0;
+            }
+            list.erase(std::remove_if(list.begin(), list.end(), [](const auto &e) { return e.second == 0; }), list.end());
+            std::sort(list.begin(), list.end(), [&](const auto &a, const auto &b) {
+                const int c = compareKeys(a.first, b.first, tag == 0 ? ' ' : '\0');
+                return c < 0 || (c == 0 && a.second < b.second);
+            });
+            EXPECT_EQ(sorter.spilled(tag), budget < 100000);
+            std::vector<std::pair<std::string, std::uint32_t>> got;
+            ASSERT_OK(sorter.drain(tag, [&](std::string_view k, std::uint32_t r) -> Status {
+                got.emplace_back(std::string(k), r);
+                return {};
+            }));
+            EXPECT_EQ(got, list);
+            EXPECT_TRUE(sorter.empty(tag));
+        }
+    }
+}
+
+// New keys held back in exclusive use: records changed, deleted from the tag
+// and walked in order before and after the held keys are merged, and the
+// table reopened, always agree with the data.
+TEST(Index, KeysHeldBackAgreeWithTheDataThroughChangesAndWalks)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "name C(30), n N(6,0)");
+    auto t = openTable(dir / "t.dbf");
+    ASSERT_OK(t->createTag(tag("name", "name")));
+    ASSERT_OK(t->createTag(tag("n", "n", "n % 3 != 0")));
+    std::map<std::uint32_t, std::string> names;
+    auto nameOf = [](int i) { return "item " + std::to_string((i * 7919) % 6007); };
+    for (int i = 1; i <= 6000; ++i) {
+        ASSERT_OK(t->append({{0, text(nameOf(i))}, {1, num(i)}}));
+        names[std::uint32_t(i)] = nameOf(i);
+        if (i == 1000) {
+            // Read in the middle: what is held so far goes into the tree.
+            ASSERT_OK(t->setOrder("name"));
+            EXPECT_EQ(walk(*t).size(), 1000u);
+            ASSERT_OK(t->setOrder(""));
+        }
+    }
+    // Changes of records whose keys are still held, newest first: the order
+    // of held records breaks, and the held keys are merged on the way.
+    for (std::uint32_t r = 6000; r > 5000; r -= 7) {
+        ASSERT_OK(t->go(r));
+        names[r] = "changed " + std::to_string(r);
+        ASSERT_OK(t->replace({{0, text(names[r])}, {1, num(-double(r))}}));
+    }
+    ASSERT_OK(t->setOrder("name"));
+    std::vector<std::uint32_t> byName;
+    for (const auto &[r, n] : names) byName.push_back(r);
+    std::stable_sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+        std::string x = names[a], y = names[b];
+        x.resize(30, ' ');
+        y.resize(30, ' ');
+        return x < y;
+    });
+    EXPECT_EQ(walk(*t), byName);
+    // Appends while a walk is under way are merged and the walk goes on.
+    ASSERT_OK(t->goTop());
+    ASSERT_OK(t->skip(10));
+    const std::uint32_t at = t->recno();
+    ASSERT_OK(t->append({{0, text("zzz last")}, {1, num(1)}}));
+    ASSERT_OK(t->go(at));
+    ASSERT_OK(t->skip(1));
+    EXPECT_EQ(t->recno(), byName[11]);
+    expectVerified(*t, "held keys merged");
+    t.reset();
+    auto again = openTable(dir / "t.dbf");
+    expectVerified(*again, "reopened");
+    ASSERT_OK(again->setOrder("name"));
+    ASSERT_OK(again->goBottom());
+    EXPECT_EQ(textOf(*again, "name"), "zzz last");
 }
