@@ -3,11 +3,26 @@
 // A table shaped like the appraisal's object table (its fields and its 41 index
 // tags) is filled with generated objects, then scanned, searched and reindexed;
 // SQLite does the same work on a table with the same columns and 41 indexes.
-// Times are wall-clock seconds on a warm page cache; the ratio is ours / SQLite
-// (below 1: we are faster).
 //
-// usage: engine_bench [--rows N] [--dir FOLDER]
+// Fair by construction: every line runs in a child process of its own, both
+// sides open their files afresh in it, and each line runs several times (the
+// minimum and the median are printed, and the peak memory the work added to
+// the process). Both sides are durable where they write: our sync() forces
+// the files to disk, SQLite runs with synchronous=FULL and its rollback
+// journal. The scan is timed in each of our open modes beside both of
+// SQLite's plans (a full scan, and its index on the category), and again as
+// whole processes: curavel-cli against the sqlite3 shell. Times are
+// wall-clock seconds on a warm page cache; a ratio is ours / SQLite (below 1:
+// we are faster).
+//
+// usage: engine_bench [--rows N] [--runs R] [--dir FOLDER] [--cli PATH]
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <chrono>
 #include <cstdio>
@@ -139,13 +154,159 @@ std::vector<Row> makeRows(int n)
     return rows;
 }
 
-struct Result_ {
-    double ours = 0, sqlite = 0;
+// One timing of a piece of work: seconds, and the memory it added to its
+// process at the peak (MB).
+struct Sample {
+    double seconds = 0, peakMb = 0;
 };
 
-void line(const char *what, const Result_ &r)
+struct Stats {
+    double min = 0, median = 0, peakMb = 0;
+};
+
+Stats statsOf(std::vector<Sample> v)
 {
-    std::printf("%-44s ours %8.3f s   sqlite %8.3f s   ratio %6.2f\n", what, r.ours, r.sqlite, r.ours / r.sqlite);
+    Stats s;
+    if (v.empty()) return s;
+    std::vector<double> t;
+    for (const auto &x : v) {
+        t.push_back(x.seconds);
+        s.peakMb = std::max(s.peakMb, x.peakMb);
+    }
+    std::sort(t.begin(), t.end());
+    s.min = t.front();
+    s.median = t[t.size() / 2];
+    return s;
+}
+
+long statusKb(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// Runs work in a child process: its time, and its peak resident size above
+// what the child started with (the generated rows are shared, not counted).
+Sample inChild(const std::function<void()> &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts here
+        const long base = statusKb("VmRSS:");
+        const auto start = Clock::now();
+        work();
+        Sample s;
+        s.seconds = seconds(start);
+        s.peakMb = double(std::max(0L, statusKb("VmHWM:") - base)) / 1024.0;
+        if (write(fds[1], &s, sizeof s) != sizeof s) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    Sample s;
+    const bool got = read(fds[0], &s, sizeof s) == sizeof s;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "a measured child failed\n");
+        std::exit(2);
+    }
+    return s;
+}
+
+// Whole processes are started by a small helper forked before the rows are
+// made: a child forked from this large process would count the parent's
+// memory in its own peak.
+struct Launcher {
+    int toHelper = -1, fromHelper = -1;
+
+    void start()
+    {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) std::exit(2);
+        if (fork() == 0) {
+            close(down[1]);
+            close(up[0]);
+            serve(down[0], up[1]);
+            _exit(0);
+        }
+        close(down[0]);
+        close(up[1]);
+        toHelper = down[1];
+        fromHelper = up[0];
+    }
+
+    // Runs argv with its output to outFile: wall time, and its peak resident size (MB).
+    Sample run(const std::vector<std::string> &argv, const std::string &outFile)
+    {
+        std::string msg = outFile + '\0';
+        for (const auto &a : argv) msg += a + '\0';
+        const std::uint32_t n = std::uint32_t(msg.size());
+        if (write(toHelper, &n, 4) != 4 || write(toHelper, msg.data(), n) != ssize_t(n)) std::exit(2);
+        Sample s;
+        if (read(fromHelper, &s, sizeof s) != sizeof s) std::exit(2);
+        return s;
+    }
+
+private:
+    static void serve(int in, int out)
+    {
+        for (;;) {
+            std::uint32_t n = 0;
+            if (read(in, &n, 4) != 4) return;
+            std::string msg(n, '\0');
+            for (std::size_t got = 0; got < n;) {
+                const ssize_t r = read(in, msg.data() + got, n - got);
+                if (r <= 0) return;
+                got += std::size_t(r);
+            }
+            std::vector<std::string> parts;
+            for (std::size_t at = 0; at < msg.size();) {
+                const std::size_t end = msg.find('\0', at);
+                parts.push_back(msg.substr(at, end - at));
+                at = end + 1;
+            }
+            const auto start = Clock::now();
+            const pid_t pid = fork();
+            if (pid == 0) {
+                if (!freopen(parts[0].c_str(), "w", stdout)) _exit(126);
+                std::vector<char *> a;
+                for (std::size_t i = 1; i < parts.size(); ++i) a.push_back(parts[i].data());
+                a.push_back(nullptr);
+                execvp(a[0], a.data());
+                _exit(127);
+            }
+            int status = 0;
+            struct rusage use {};
+            wait4(pid, &status, 0, &use);
+            Sample s;
+            s.seconds = seconds(start);
+            s.peakMb = double(use.ru_maxrss) / 1024.0;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) s.seconds = -1;
+            if (write(out, &s, sizeof s) != sizeof s) return;
+        }
+    }
+};
+
+std::vector<Sample> repeat(int runs, const std::function<Sample()> &one)
+{
+    std::vector<Sample> v;
+    for (int i = 0; i < runs; ++i) v.push_back(one());
+    return v;
+}
+
+void line(const std::string &what, const Stats &ours, const Stats &sqlite)
+{
+    std::printf("%-46s ours %8.3f (med %8.3f) s %6.0f MB | sqlite %8.3f (med %8.3f) s %6.0f MB | ratio %5.2f\n",
+                what.c_str(), ours.min, ours.median, ours.peakMb, sqlite.min, sqlite.median, sqlite.peakMb,
+                ours.min / sqlite.min);
+    std::fflush(stdout);
 }
 
 void check(sqlite3 *db, int rc, const char *what)
@@ -164,34 +325,88 @@ void must(const Status &st, const char *what)
     }
 }
 
+std::unique_ptr<Table> openOrDie(const fs::path &p, OpenMode mode)
+{
+    auto t = Table::open(p, mode);
+    if (!t) {
+        std::fprintf(stderr, "engine: open: %s\n", t.error().text().c_str());
+        std::exit(2);
+    }
+    return std::move(*t);
+}
+
+sqlite3 *openDb(const fs::path &p)
+{
+    sqlite3 *db = nullptr;
+    check(db, sqlite3_open(p.c_str(), &db), "open");
+    // Durable as our sync() is: every commit forced to disk.
+    check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), "pragma");
+    check(db, sqlite3_exec(db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr), "pragma");
+    return db;
+}
+
+void exec(sqlite3 *db, const std::string &sql) { check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), sql.c_str()); }
+
+long long countQuery(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *q = nullptr;
+    check(db, sqlite3_prepare_v2(db, sql, -1, &q, nullptr), sql);
+    check(db, sqlite3_step(q), sql);
+    const long long n = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return n;
+}
+
+std::string readAll(const std::string &file)
+{
+    std::ifstream in(file);
+    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    int rows = 100000;
+    int rows = 100000, runs = 3;
     fs::path dir = fs::temp_directory_path() / "curavel-bench";
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rows") && i + 1 < argc) rows = std::atoi(argv[++i]);
-        if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) dir = argv[++i];
+    std::string cli;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--dir")) dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--cli")) cli = argv[++i];
     }
+    if (cli.empty()) {
+        // Beside this program in the build tree.
+        std::error_code ec;
+        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        const fs::path guess = self.parent_path().parent_path() / "src" / "curavel-cli";
+        if (fs::exists(guess, ec)) cli = guess.string();
+    }
+    Launcher launcher;
+    launcher.start();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::printf("engine benchmark: %d object records, 41 index tags, folder %s\n", rows, dir.c_str());
+    std::printf("engine benchmark: %d object records, 41 index tags, %d runs a line, folder %s\n", rows, runs,
+                dir.c_str());
+    std::printf("times: the fastest run (and the median); memory: what the work added to its process at the peak\n\n");
     const std::vector<Row> data = makeRows(rows);
     const auto tags = objectTags();
-    Result_ append, scan, seek, rebuild, fullReindex;
-
-    // ------------------------------------------------------------- ours
     const fs::path dbf = dir / "object.dbf";
-    auto specs = parseFieldList(fieldList());
-    must(specs.ok() ? Status() : Status(specs.error()), "field list");
-    must(Table::create(dbf, *specs), "create");
+    const fs::path dbPath = dir / "object.sqlite";
     std::vector<TagDef> defs;
     for (const auto &t : tags) defs.push_back(TagDef{t.name, t.vfp, "", false, false, false});
-    {
-        auto opened = Table::open(dbf, OpenMode::Exclusive);
-        must(opened.ok() ? Status() : Status(opened.error()), "open");
-        Table &t = **opened;
+
+    // ---------------------------------------------------------------- append
+    auto appendOurs = [&] {
+        for (const char *ext : {".dbf", ".fpt", ".cdx"}) fs::remove(dir / (std::string("object") + ext));
+        auto specs = parseFieldList(fieldList());
+        must(specs.ok() ? Status() : Status(specs.error()), "field list");
+        must(Table::create(dbf, *specs), "create");
+        auto tp = openOrDie(dbf, OpenMode::Exclusive);
+        Table &t = *tp;
         must(t.createTags(defs), "tags");
         auto idx = [&](const char *name) { return t.fieldIndex(name); };
         const int fSerial = idx("serialno"), fGuid = idx("guid"), fApp = idx("app_id"), fCapp = idx("cappserial"),
@@ -203,7 +418,6 @@ int main(int argc, char **argv)
             fMemo.push_back(idx(kMemoNames[m]));
             fIndex.push_back(idx(kIndexNames[m]));
         }
-        const auto start = Clock::now();
         for (const Row &r : data) {
             std::vector<Assignment> a = {
                 {fSerial, Value::number(double(r.serialno))}, {fGuid, Value::text(r.guid)},
@@ -222,83 +436,24 @@ int main(int argc, char **argv)
             must(t.append(a), "append");
         }
         must(t.sync(), "sync");
-        append.ours = seconds(start);
-    }
-    {
-        auto opened = Table::open(dbf, OpenMode::Exclusive);
-        Table &t = **opened;
-        t.setDeletedHidden(true);
-        auto cond = Expr::parse("category = 'Case' .AND. value > 1000", t);
-        must(cond.ok() ? Status() : Status(cond.error()), "condition");
-        auto start = Clock::now();
-        auto n = t.count(&*cond);
-        scan.ours = seconds(start);
-        std::printf("  scan found %llu records\n", static_cast<unsigned long long>(n.ok() ? *n : 0));
-
-        must(t.setOrder("id"), "order");
-        std::mt19937 rng(5);
-        start = Clock::now();
-        std::size_t hits = 0;
-        for (int i = 0; i < rows; ++i) {
-            auto f = t.seek(Value::number(1 + double(rng() % unsigned(rows))));
-            if (f.ok() && *f && t.get("category").ok()) ++hits;
-        }
-        seek.ours = seconds(start);
-        if (hits != std::size_t(rows)) std::printf("  warning: %zu of %d seeks hit\n", hits, rows);
-        must(t.setOrder(""), "order");
-
-        start = Clock::now();
-        for (const auto &d : defs) must(t.deleteTag(d.name), "delete tag");
-        must(t.createTags(defs), "rebuild tags");
-        must(t.sync(), "sync");
-        rebuild.ours = seconds(start);
-
-        start = Clock::now();
-        must(t.reindex(), "reindex");
-        fullReindex.ours = seconds(start);
-        auto problems = t.verify();
-        if (!problems.empty()) std::printf("  verify after reindex: %s\n", problems.front().c_str());
-    }
-
-    // Warm read rate of the table file: the floor for any scan of it.
-    double floorRate = 0;
-    const auto bytes = fs::file_size(dbf);
-    {
-        std::vector<char> buf(1 << 20);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::ifstream in(dbf, std::ios::binary);
-            const auto start = Clock::now();
-            while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0) {
-            }
-            if (pass == 1) floorRate = double(bytes) / seconds(start);
-        }
-    }
-
-    // ------------------------------------------------------------- SQLite
-    const fs::path dbPath = dir / "object.sqlite";
-    sqlite3 *db = nullptr;
-    check(db, sqlite3_open(dbPath.c_str(), &db), "open");
-    auto exec = [&](const std::string &sql) { check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), sql.c_str()); };
-    // No syncs, as the engine does none: both measure the work, not the disk.
-    exec("PRAGMA synchronous=OFF");
-    exec("PRAGMA journal_mode=MEMORY");
-    exec("PRAGMA cache_size=-262144");
-    std::string create =
-        "CREATE TABLE object(serialno INTEGER, guid TEXT, app_id TEXT, cappserial TEXT, appraiser TEXT, id INTEGER, "
-        "id_own TEXT, chapter TEXT, category TEXT, subcat TEXT, idxentry TEXT, sort_key TEXT, value INTEGER, "
-        "quantity REAL";
-    for (const char *m : kMemoNames) create += std::string(", ") + m + " TEXT";
-    for (const char *i : kIndexNames) create += std::string(", ") + i + " TEXT";
-    exec(create + ")");
-    for (const auto &t : tags) exec(std::string("CREATE INDEX x_") + t.name + " ON object(" + t.sqlite + ")");
-    {
+    };
+    auto appendSqlite = [&] {
+        fs::remove(dbPath);
+        sqlite3 *db = openDb(dbPath);
+        std::string create =
+            "CREATE TABLE object(serialno INTEGER, guid TEXT, app_id TEXT, cappserial TEXT, appraiser TEXT, id INTEGER, "
+            "id_own TEXT, chapter TEXT, category TEXT, subcat TEXT, idxentry TEXT, sort_key TEXT, value INTEGER, "
+            "quantity REAL";
+        for (const char *m : kMemoNames) create += std::string(", ") + m + " TEXT";
+        for (const char *i : kIndexNames) create += std::string(", ") + i + " TEXT";
+        exec(db, create + ")");
+        for (const auto &t : tags) exec(db, std::string("CREATE INDEX x_") + t.name + " ON object(" + t.sqlite + ")");
         std::string sql = "INSERT INTO object VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?";
         for (int i = 0; i < 42; ++i) sql += ",?";
         sql += ")";
         sqlite3_stmt *ins = nullptr;
         check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &ins, nullptr), "prepare insert");
-        const auto start = Clock::now();
-        exec("BEGIN");
+        exec(db, "BEGIN");
         for (const Row &r : data) {
             int c = 1;
             auto text = [&](const std::string &s) { sqlite3_bind_text(ins, c++, s.c_str(), int(s.size()), SQLITE_STATIC); };
@@ -321,56 +476,157 @@ int main(int argc, char **argv)
             check(db, sqlite3_step(ins), "insert");
             sqlite3_reset(ins);
         }
-        exec("COMMIT");
-        append.sqlite = seconds(start);
+        exec(db, "COMMIT");
         sqlite3_finalize(ins);
-    }
+        sqlite3_close(db);
+    };
+    char what[96];
+    std::snprintf(what, sizeof what, "append %d records, keeping 41 tags / indexes", rows);
+    line(what, statsOf(repeat(runs, [&] { return inChild(appendOurs); })),
+         statsOf(repeat(runs, [&] { return inChild(appendSqlite); })));
+
+    // ---------------------------------------------------------------- scans
+    const char *ourCondition = "category = 'Case' .AND. value > 1000";
+    const char *fullScan =
+        "SELECT count(*) FROM object NOT INDEXED WHERE substr(category,1,4) = 'Case' AND value > 10000000";
+    const char *indexScan =
+        "SELECT count(*) FROM object WHERE category >= 'Case' AND category < 'Casf' AND value > 10000000";
+    long long ourCount = 0;
+    auto scanOurs = [&](OpenMode mode) {
+        return [&, mode] {
+            auto t = openOrDie(dbf, mode);
+            t->setDeletedHidden(true);
+            auto cond = Expr::parse(ourCondition, *t);
+            must(cond.ok() ? Status() : Status(cond.error()), "condition");
+            auto n = t->count(&*cond);
+            must(n.ok() ? Status() : Status(n.error()), "count");
+            if (*n == 0) std::exit(2);
+        };
+    };
     {
-        sqlite3_stmt *q = nullptr;
-        check(db,
-              sqlite3_prepare_v2(db, "SELECT count(*) FROM object WHERE substr(category,1,4) = 'Case' AND value > 10000000",
-                                 -1, &q, nullptr),
-              "prepare scan");
-        const auto start = Clock::now();
-        check(db, sqlite3_step(q), "scan");
-        scan.sqlite = seconds(start);
-        std::printf("  sqlite scan found %lld records\n", static_cast<long long>(sqlite3_column_int64(q, 0)));
-        sqlite3_finalize(q);
+        auto t = openOrDie(dbf, OpenMode::ReadOnly);
+        auto cond = Expr::parse(ourCondition, *t);
+        ourCount = static_cast<long long>(*t->count(&*cond));
+        sqlite3 *db = openDb(dbPath);
+        const long long full = countQuery(db, fullScan), viaIndex = countQuery(db, indexScan);
+        sqlite3_close(db);
+        std::printf("  the scan finds %lld records (sqlite: %lld by a full scan, %lld through its index)\n", ourCount,
+                    full, viaIndex);
     }
-    {
+    auto sqliteScan = [&](const char *sql) {
+        return [&, sql] {
+            sqlite3 *db = openDb(dbPath);
+            countQuery(db, sql);
+            sqlite3_close(db);
+        };
+    };
+    const Stats sqliteFull = statsOf(repeat(runs, [&] { return inChild(sqliteScan(fullScan)); }));
+    const Stats sqliteIndexed = statsOf(repeat(runs, [&] { return inChild(sqliteScan(indexScan)); }));
+    const Stats scanExclusive = statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Exclusive)); }));
+    line("scan with a condition, exclusive (sqlite: full scan)", scanExclusive, sqliteFull);
+    line("scan with a condition, shared (sqlite: full scan)",
+         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Shared)); })), sqliteFull);
+    line("scan with a condition, read-only (sqlite: full scan)",
+         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::ReadOnly)); })), sqliteFull);
+    line("scan with a condition, exclusive (sqlite: its index)", scanExclusive, sqliteIndexed);
+
+    // Process to process: the command-line tools.
+    if (!cli.empty()) {
+        const std::string out = (dir / "out.txt").string();
+        const std::string sqliteSql = std::string(fullScan) + ";";
+        auto ours = statsOf(repeat(runs, [&] {
+            return launcher.run({cli, "table", "count", dbf.string(), "--for", ourCondition}, out);
+        }));
+        const std::string ourAnswer = readAll(out);
+        auto theirs = statsOf(repeat(runs, [&] { return launcher.run({"sqlite3", dbPath.string(), sqliteSql}, out); }));
+        const std::string theirAnswer = readAll(out);
+        if (ours.min < 0 || theirs.min < 0)
+            std::printf("  (curavel-cli or the sqlite3 shell failed: is the sqlite3 package installed?)\n");
+        else
+            line("scan, whole process: curavel-cli table count", ours, theirs);
+        std::printf("  answers: curavel-cli %s, sqlite3 %s\n", ourAnswer.c_str(), theirAnswer.c_str());
+    } else {
+        std::printf("  (no curavel-cli found: --cli PATH times the scan process to process)\n");
+    }
+
+    // ---------------------------------------------------------------- seeks
+    auto seekOurs = [&] {
+        auto t = openOrDie(dbf, OpenMode::Exclusive);
+        must(t->setOrder("id"), "order");
+        std::mt19937 rng(5);
+        for (int i = 0; i < rows; ++i) {
+            auto f = t->seek(Value::number(1 + double(rng() % unsigned(rows))));
+            if (!f.ok() || !*f || !t->get("category").ok()) std::exit(2);
+        }
+    };
+    auto seekSqlite = [&] {
+        sqlite3 *db = openDb(dbPath);
         sqlite3_stmt *q = nullptr;
         check(db, sqlite3_prepare_v2(db, "SELECT category FROM object WHERE id = ?", -1, &q, nullptr), "prepare seek");
         std::mt19937 rng(5);
-        const auto start = Clock::now();
         for (int i = 0; i < rows; ++i) {
             sqlite3_bind_int64(q, 1, 1 + rng() % unsigned(rows));
             check(db, sqlite3_step(q), "seek");
             sqlite3_reset(q);
         }
-        seek.sqlite = seconds(start);
         sqlite3_finalize(q);
-    }
-    {
-        auto start = Clock::now();
-        exec("REINDEX");
-        rebuild.sqlite = seconds(start);
-        start = Clock::now();
-        exec("VACUUM");
-        fullReindex.sqlite = seconds(start);
-    }
-    sqlite3_close(db);
+        sqlite3_close(db);
+    };
+    std::snprintf(what, sizeof what, "%d indexed seeks, reading a field", rows);
+    line(what, statsOf(repeat(runs, [&] { return inChild(seekOurs); })),
+         statsOf(repeat(runs, [&] { return inChild(seekSqlite); })));
 
-    std::printf("\n");
-    line("append, keeping 41 tags / indexes", append);
-    line("scan with a condition (count)", scan);
-    char seeks[64];
-    std::snprintf(seeks, sizeof seeks, "%d indexed seeks, reading a field", rows);
-    line(seeks, seek);
-    line("rebuild all 41 tags (sqlite: REINDEX)", rebuild);
-    line("reindex with pack (sqlite: VACUUM)", fullReindex);
-    std::printf("%-44s %.0f MB/s, %.0f records/ms over %.0f MB (the floor for a scan: %.3f s)\n",
-                "warm read of the table file", floorRate / 1e6, floorRate / double(bytes) * rows / 1000.0,
-                double(bytes) / 1e6, double(bytes) / floorRate);
+    // ---------------------------------------------------------------- rebuilds
+    auto rebuildOurs = [&] {
+        auto t = openOrDie(dbf, OpenMode::Exclusive);
+        for (const auto &d : defs) must(t->deleteTag(d.name), "delete tag");
+        must(t->createTags(defs), "rebuild tags");
+        must(t->sync(), "sync");
+    };
+    auto rebuildSqlite = [&] {
+        sqlite3 *db = openDb(dbPath);
+        exec(db, "REINDEX");
+        sqlite3_close(db);
+    };
+    line("rebuild all 41 tags (sqlite: REINDEX)", statsOf(repeat(runs, [&] { return inChild(rebuildOurs); })),
+         statsOf(repeat(runs, [&] { return inChild(rebuildSqlite); })));
+    auto reindexOurs = [&] {
+        auto t = openOrDie(dbf, OpenMode::Exclusive);
+        must(t->reindex(), "reindex");
+    };
+    auto reindexSqlite = [&] {
+        sqlite3 *db = openDb(dbPath);
+        exec(db, "VACUUM");
+        exec(db, "REINDEX");
+        sqlite3_close(db);
+    };
+    line("reindex with pack (sqlite: VACUUM + REINDEX)", statsOf(repeat(runs, [&] { return inChild(reindexOurs); })),
+         statsOf(repeat(runs, [&] { return inChild(reindexSqlite); })));
+    {
+        auto t = openOrDie(dbf, OpenMode::Exclusive);
+        auto problems = t->verify();
+        if (!problems.empty()) std::printf("  verify after reindex: %s\n", problems.front().c_str());
+    }
+
+    // ---------------------------------------------------------------- the floor
+    // Warm read rate of the table file: no scan of it can be faster.
+    double floorRate = 0;
+    const auto bytes = fs::file_size(dbf);
+    {
+        std::vector<char> buf(1 << 20);
+        for (int pass = 0; pass < 3; ++pass) {
+            std::ifstream in(dbf, std::ios::binary);
+            const auto start = Clock::now();
+            while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0) {
+            }
+            floorRate = std::max(floorRate, double(bytes) / seconds(start));
+        }
+    }
+    const double scanRate = double(bytes) / scanExclusive.min;
+    std::printf("\n%-46s %.0f MB/s over %.0f MB (a scan could take no less than %.3f s)\n", "warm read of the table file",
+                floorRate / 1e6, double(bytes) / 1e6, double(bytes) / floorRate);
+    std::printf("%-46s %.0f MB/s: %.2f of the warm read rate (goal: at least 0.33)\n", "our scan reads the table at",
+                scanRate / 1e6, scanRate / floorRate);
     std::printf("sizes: table %.0f MB, memo %.0f MB, index %.0f MB; sqlite %.0f MB\n", double(bytes) / 1e6,
                 double(fs::file_size(dir / "object.fpt")) / 1e6, double(fs::file_size(dir / "object.cdx")) / 1e6,
                 double(fs::file_size(dbPath)) / 1e6);

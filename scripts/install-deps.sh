@@ -19,7 +19,7 @@ packages=(
   # the spell checker's word list
   wamerican
   # the benchmarks' peers
-  zip hunspell hunspell-en-us
+  zip hunspell hunspell-en-us sqlite3
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -46,12 +47,33 @@
 
 namespace {
 
-// The product's splash: drawn, shown for two seconds.
-void showSplash()
-{
-    QPixmap picture(480, 260);
-    picture.fill(QColor(0x4f, 0xbf, 0xf7));
+// The product's splash, drawn. It shows for two seconds while the start-up
+// does its work (the appraisal's indexes rebuilt among it); the main window
+// comes when both are over. A message box of the start-up takes its place.
+class Splash {
+public:
+    Splash() : splash_(picture())
     {
+        splash_.show();
+        QApplication::processEvents();
+        shown_.start();
+    }
+    // Waits out what remains of the two seconds, then closes.
+    void finish()
+    {
+        if (splash_.isVisible() && shown_.elapsed() < 2000) {
+            QEventLoop wait;
+            QTimer::singleShot(int(2000 - shown_.elapsed()), &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        splash_.close();
+    }
+
+private:
+    static QPixmap picture()
+    {
+        QPixmap picture(480, 260);
+        picture.fill(QColor(0x4f, 0xbf, 0xf7));
         QPainter p(&picture);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::white);
@@ -66,14 +88,11 @@ void showSplash()
         p.setFont(small);
         p.drawText(QRect(0, 130, 480, 30), Qt::AlignCenter, QStringLiteral("Appraisals of personal property"));
         p.drawText(QRect(0, 210, 480, 30), Qt::AlignCenter, QStringLiteral("Curavel Software Inc"));
+        return picture;
     }
-    QSplashScreen splash(picture);
-    splash.show();
-    QEventLoop wait;
-    QTimer::singleShot(2000, &wait, &QEventLoop::quit);
-    wait.exec();
-    splash.close();
-}
+    QSplashScreen splash_;
+    QElapsedTimer shown_;
+};
 
 shell::WindowPlacement placementOf(const QWidget &w)
 {
@@ -114,6 +133,7 @@ int main(int argc, char *argv[])
     commands.setErrorSink(reportError);
 
     shell::Startup startup(ui, clock, reportError);
+    Splash splash;
     auto prepared = startup.prepare(store::resolveDataFolder());
     if (!prepared) return 1;
     shell::Session session = *prepared;
@@ -143,7 +163,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    showSplash();
+    splash.finish();
 
     // The login: always in multi-user mode, in single-user mode when the company
     // record asks for it. Cancelling ends the program. Where no account with a
@@ -456,6 +476,11 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, &w, [&] {
         QTimer::singleShot(0, &w, [&] {
             openWorkspace();
+            // The start-up benchmark's probe: the main window is up, the run is over.
+            if (qEnvironmentVariableIsSet("CURAVEL_QUIT_WHEN_SHOWN")) {
+                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                return;
+            }
             // The very first start: who the appraiser is, before the first report
             // carries "Pat Example" and "Your Appraisal Company".
             if (startup.firstStart()) commands.run(QStringLiteral("company"));

@@ -1,5 +1,7 @@
-// curavel-cli [--data DIR] spell "TEXT": the suspect words of a text as JSON
-// lines, each with its reason and best suggestions.
+// curavel-cli [--data DIR] spell "TEXT" | --file FILE [--list]: the suspect
+// words of a text (or of a UTF-8 text file) as JSON lines, each with its
+// reason and best suggestions; --list leaves the suggestions out.
+#include <QFile>
 #include <cstdio>
 
 #include "cli/command.h"
@@ -16,11 +18,23 @@ class SpellCmd : public Command {
 public:
     explicit SpellCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
     const char *name() const override { return "spell"; }
-    const char *synopsis() const override { return "\"TEXT\""; }
-    int run(const QStringList &args) override
+    const char *synopsis() const override { return "\"TEXT\" | --file FILE [--list]"; }
+    int run(const QStringList &argsIn) override
     {
-        if (args.size() != 1) {
-            printError(11, QStringLiteral("usage: spell \"TEXT\""));
+        QStringList args = argsIn;
+        const bool list = args.removeAll(QStringLiteral("--list")) > 0;
+        QString text;
+        if (args.size() == 2 && args[0] == QLatin1String("--file")) {
+            QFile f(args[1]);
+            if (!f.open(QIODevice::ReadOnly)) {
+                printError(1, QStringLiteral("File does not exist (%1)").arg(args[1]));
+                return kFailed;
+            }
+            text = QString::fromUtf8(f.readAll());
+        } else if (args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) {
+            text = args[0];
+        } else {
+            printError(11, QStringLiteral("usage: spell \"TEXT\" | --file FILE [--list]"));
             return kUsage;
         }
         std::filesystem::path root;
@@ -31,8 +45,16 @@ public:
             printError(d.error().number(), QString::fromStdString(d.error().text()));
             return kFailed;
         }
-        spell::Checker checker(**d, args[0]);
+        spell::Checker checker(**d, text);
         while (auto s = checker.next()) {
+            if (list) {
+                JsonObjectWriter w;
+                w.string("word", text.mid(s->start, s->length));
+                w.integer("offset", s->start);
+                w.string("reason", spell::kindText(s->kind));
+                std::printf("%s\n", w.finish().c_str());
+                continue;
+            }
             QStringList suggestions;
             if (s->kind == spell::Kind::UnknownCapitalization) suggestions << s->proposal;
             else if (s->kind == spell::Kind::NotInDictionary)
@@ -42,7 +64,7 @@ public:
             for (int i = 0; i < suggestions.size(); ++i) list += (i ? "," : "") + jsonString(suggestions[i]);
             list += "]";
             JsonObjectWriter w;
-            w.string("word", args[0].mid(s->start, s->length));
+            w.string("word", text.mid(s->start, s->length));
             w.integer("offset", s->start);
             w.string("reason", spell::kindText(s->kind));
             w.raw("suggestions", list);

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "store/catalogue.h"
 #include "store/codepage.h"
@@ -40,6 +43,105 @@ bool soundTagAgrees(Table &t)
     return true;
 }
 
+// The word lists as loaded, kept in a file beside the word tables so that a
+// start need not read the tables: each table's words in record order with
+// their Soundex codes, and their TEXT order. The file names the sizes and
+// times of the tables and their indexes; any change to them makes it stale.
+constexpr char kCacheName[] = "words.cache";
+constexpr char kCacheMagic[8] = {'C', 'v', 'W', 'o', 'r', 'd', 's', '1'};
+
+struct Loaded {
+    QStringList words[3];  // record order
+    QStringList codes[3];
+    std::vector<std::uint32_t> order[3];  // TEXT order, as indexes into words
+};
+
+std::vector<std::int64_t> stamps(const fs::path &shared)
+{
+    std::vector<std::int64_t> out;
+    for (const char *name : kNames)
+        for (const char *ext : {".dbf", ".cdx"}) {
+            std::error_code ec;
+            const fs::path p = shared / (std::string(name) + ext);
+            const auto size = fs::file_size(p, ec);
+            out.push_back(ec ? -1 : std::int64_t(size));
+            const auto time = fs::last_write_time(p, ec);
+            out.push_back(ec ? -1 : std::int64_t(time.time_since_epoch().count()));
+        }
+    return out;
+}
+
+std::optional<Loaded> readCache(const fs::path &shared, const std::vector<std::int64_t> &want)
+{
+    QFile f(QString::fromStdString((shared / kCacheName).string()));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray all = f.readAll();
+    const char *p = all.constData(), *end = p + all.size();
+    auto take = [&](void *out, std::size_t n) {
+        if (std::size_t(end - p) < n) return false;
+        std::memcpy(out, p, n);
+        p += n;
+        return true;
+    };
+    char magic[8];
+    if (!take(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0) return std::nullopt;
+    for (std::int64_t w : want) {
+        std::int64_t v;
+        if (!take(&v, 8) || v != w) return std::nullopt;
+    }
+    Loaded l;
+    for (int t = 0; t < 3; ++t) {
+        std::uint32_t n;
+        if (!take(&n, 4) || n > std::size_t(end - p)) return std::nullopt;
+        l.words[t].reserve(n);
+        l.codes[t].reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            std::uint8_t cl, wl;
+            char code[255];
+            char16_t units[255];
+            if (!take(&cl, 1) || !take(code, cl) || !take(&wl, 1) || !take(units, std::size_t(wl) * 2)) return std::nullopt;
+            l.codes[t].append(QString::fromLatin1(code, cl));
+            l.words[t].append(QString(reinterpret_cast<const QChar *>(units), wl));
+        }
+        l.order[t].resize(n);
+        if (n && !take(l.order[t].data(), std::size_t(n) * 4)) return std::nullopt;
+        for (std::uint32_t i : l.order[t])
+            if (i >= n) return std::nullopt;
+    }
+    if (p != end) return std::nullopt;
+    return l;
+}
+
+// Written under another name and renamed into place; a folder that cannot
+// take it just means the next start reads the tables again.
+void writeCache(const fs::path &shared, const std::vector<std::int64_t> &stamp, const Loaded &l)
+{
+    QByteArray out(kCacheMagic, 8);
+    auto put = [&](const void *v, std::size_t n) { out.append(static_cast<const char *>(v), qsizetype(n)); };
+    for (std::int64_t v : stamp) put(&v, 8);
+    for (int t = 0; t < 3; ++t) {
+        const std::uint32_t n = std::uint32_t(l.words[t].size());
+        put(&n, 4);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const QByteArray code = l.codes[t][i].toLatin1().left(255);
+            const QString &w = l.words[t][i];
+            const std::uint8_t cl = std::uint8_t(code.size()), wl = std::uint8_t(std::min<qsizetype>(w.size(), 255));
+            put(&cl, 1);
+            put(code.constData(), cl);
+            put(&wl, 1);
+            put(w.utf16(), std::size_t(wl) * 2);
+        }
+        put(l.order[t].data(), l.order[t].size() * 4);
+    }
+    const QString final = QString::fromStdString((shared / kCacheName).string());
+    const QString temp = final + QStringLiteral(".tmp");
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    const bool ok = f.write(out) == out.size();
+    f.close();
+    if (!ok || std::rename(temp.toLocal8Bit().constData(), final.toLocal8Bit().constData()) != 0) QFile::remove(temp);
+}
+
 }  // namespace
 
 int tableFor(int length)
@@ -72,27 +174,68 @@ Result<std::unique_ptr<Dictionary>> Dictionary::open(const fs::path &shared, pla
         }
         if (ui) ui->notice(QStringLiteral("Finished creating the index files"), 0.5);
     }
+    // The words as a start before this one left them, when no table changed since.
+    if (auto cached = readCache(shared, stamps(shared))) {
+        for (int i = 0; i < 3; ++i) {
+            auto t = Table::open(store::tablePath(shared, kNames[i]), xbase::OpenMode::Shared);
+            if (!t) return t.error();
+            (*t)->setDeletedHidden(true);
+            d->tables_[i] = std::move(*t);
+            d->fill(i, cached->words[i], cached->codes[i], cached->order[i]);
+        }
+        return d;
+    }
     for (int i = 0; i < 3; ++i) {
         const fs::path path = store::tablePath(shared, kNames[i]);
-        {
-            // Tables from elsewhere may carry a SOUND tag built by another Soundex.
-            auto alone = Table::open(path, xbase::OpenMode::Exclusive);
-            if (alone && !soundTagAgrees(**alone)) XB_TRY((*alone)->reindex(store::findTable(kNames[i])->tags));
-        }
+        // Tables from elsewhere may carry a SOUND tag built by another Soundex.
+        auto alone = Table::open(path, xbase::OpenMode::Exclusive);
+        if (alone && !soundTagAgrees(**alone)) XB_TRY((*alone)->reindex(store::findTable(kNames[i])->tags));
+    }
+    const std::vector<std::int64_t> stamp = stamps(shared);
+    Loaded loaded;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path path = store::tablePath(shared, kNames[i]);
         auto t = Table::open(path, xbase::OpenMode::Shared);
         if (!t) return t.error();
         (*t)->setDeletedHidden(true);
         d->tables_[i] = std::move(*t);
         Table &tab = *d->tables_[i];
-        for (std::uint32_t r = 1; r <= tab.recordCount(); ++r) {
-            XB_TRY(tab.go(r));
-            if (tab.deleted()) continue;
+        // In record order, one walk (read in blocks).
+        XB_TRY(tab.setOrder(""));
+        XB_TRY(tab.goTop());
+        while (!tab.eof()) {
             const QString w = store::RecordReader(tab).text("word").value_or({}).trimmed();
-            if (!w.isEmpty()) d->index(i, w);
+            if (!w.isEmpty()) {
+                loaded.words[i].append(w);
+                loaded.codes[i].append(code(w));
+            }
+            XB_TRY(tab.skip(1));
         }
-        d->sorted_[i].sort(Qt::CaseSensitive);
+        // TEXT order, and where each word stands in record order.
+        std::vector<std::uint32_t> &order = loaded.order[i];
+        order.resize(std::size_t(loaded.words[i].size()));
+        for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+        const QStringList &words = loaded.words[i];
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return QString::compare(words[qsizetype(a)], words[qsizetype(b)], Qt::CaseSensitive) < 0;
+        });
+        d->fill(i, words, loaded.codes[i], order);
     }
+    writeCache(shared, stamp, loaded);
     return d;
+}
+
+void Dictionary::fill(int table, const QStringList &words, const QStringList &codes, const std::vector<std::uint32_t> &order)
+{
+    exact_.reserve(exact_.size() + words.size());
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        exact_.insert(words[k]);
+        lower_.insert(words[k].toLower(), words[k]);
+        sound_[table][codes[k]].append(words[k]);
+    }
+    sorted_[table].clear();
+    sorted_[table].reserve(words.size());
+    for (std::uint32_t k : order) sorted_[table].append(words[qsizetype(k)]);
 }
 
 std::unique_ptr<Dictionary> Dictionary::fromWords(const QStringList &words)

@@ -56,6 +56,8 @@ public:
 
 private:
     void index(int table, const QString &word, bool keepSorted = false);
+    // One table's words (record order), their Soundex codes and their TEXT order.
+    void fill(int table, const QStringList &words, const QStringList &codes, const std::vector<std::uint32_t> &order);
     void unindex(int table, const QString &word);
     std::unique_ptr<xbase::Table> tables_[3];
     QStringList sorted_[3];

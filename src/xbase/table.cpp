@@ -691,7 +691,7 @@ Status Table::loadRecord(std::uint32_t recno)
         }
         // In a run of neighbouring records, read a stretch of them at once
         // (ending at this one when the run goes backwards).
-        const std::uint64_t stretch = forward || backward ? std::max<std::uint64_t>(recordLen_, 256 * 1024) / recordLen_ : 1;
+        const std::uint64_t stretch = forward || backward ? std::max<std::uint64_t>(recordLen_, 1024 * 1024) / recordLen_ : 1;
         std::uint64_t from = at;
         if (backward) from = at - std::min<std::uint64_t>(stretch - 1, recno - 1) * recordLen_;
         ahead.resize(std::size_t(stretch) * recordLen_);

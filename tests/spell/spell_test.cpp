@@ -205,6 +205,43 @@ TEST(SpellDictionary, AddRemoveAndReuse)
     EXPECT_EQ((*t)->recordCount(), 1u);
 }
 
+// A start reads the words from the cache the one before left beside the
+// tables, with the same lists and suggestions in the same order; a change to a
+// table, or a damaged cache, sends it back to the tables.
+TEST(SpellDictionary, TheWordCacheStandsInForTheTablesUntilOneChanges)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    const fs::path shared = root / "sharedfiles";
+    auto fresh = spell::Dictionary::open(shared);
+    ASSERT_TRUE(fresh.ok());
+    ASSERT_TRUE(fs::exists(shared / "words.cache"));
+    auto cached = spell::Dictionary::open(shared);
+    ASSERT_TRUE(cached.ok());
+    for (int t = 0; t < 3; ++t) EXPECT_EQ((*cached)->words(t), (*fresh)->words(t));
+    for (const char *typo : {"chiar", "mahogny", "silvr", "porcelian"})
+        EXPECT_EQ(spell::suggest(**cached, typo, false), spell::suggest(**fresh, typo, false)) << typo;
+    EXPECT_EQ((*cached)->anyCase("paris"), "Paris");
+
+    EXPECT_EQ(*(*fresh)->add("Curavelware"), spell::Dictionary::Added::Added);
+    fresh->reset();
+    cached->reset();
+    auto after = spell::Dictionary::open(shared);
+    ASSERT_TRUE(after.ok());
+    EXPECT_TRUE((*after)->contains("Curavelware"));
+    after->reset();
+
+    QFile damaged(QString::fromStdString((shared / "words.cache").string()));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.resize(damaged.size() / 2));
+    damaged.close();
+    auto again = spell::Dictionary::open(shared);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE((*again)->contains("Curavelware"));
+    EXPECT_TRUE((*again)->contains("chair"));
+}
+
 TEST(SpellFields, OneObjectIsCheckedWithoutWaitingAndEndsOnce)
 {
     NewAppraisalTree tree("Walker");

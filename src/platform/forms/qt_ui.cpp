@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QSplashScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,6 +102,9 @@ Answer QtUi::message(const Message &m) { return message(m, {}); }
 
 Answer QtUi::message(const Message &m, const QStringList &buttonTexts)
 {
+    // A message of the start-up takes the splash's place (it would stay on top).
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *splash = qobject_cast<QSplashScreen *>(top); splash && splash->isVisible()) splash->hide();
     QMessageBox box(qtIcon(m.icon), m.title, m.text, QMessageBox::NoButton, parent_);
     const auto specs = buttonsOf(m.buttons);
     QMessageBox::StandardButtons all;

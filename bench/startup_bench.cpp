@@ -1,0 +1,225 @@
+// Start-up with a large appraisal open against start-up with the Sample, in
+// one run: the start-up's own step (every table of the appraisal packed and
+// all its tags built again) in-process, and the whole program from its launch
+// to the main window with the workspace shown.
+//
+// usage: startup_bench [--objects N] [--runs R] [--program PATH]
+//   PATH: the desktop program (by default the one beside this benchmark in the
+//   build tree); it runs offscreen with a configuration folder of its own.
+#include <QDate>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "appraisals/create.h"
+#include "appraisals/open.h"
+#include "platform/clock.h"
+#include "platform/scripted_ui.h"
+#include "shell/startup.h"
+#include "store/catalogue.h"
+#include "store/datafolder.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+struct Sample {
+    double seconds = 0, peakMb = 0;
+};
+
+long statusKb(const char *field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// The work in a child process: its time and the memory it added at the peak.
+Sample inChild(const std::function<bool()> &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        const long base = statusKb("VmRSS:");
+        const auto start = Clock::now();
+        if (!work()) _exit(3);
+        Sample s{since(start), double(std::max(0L, statusKb("VmHWM:") - base)) / 1024.0};
+        if (write(fds[1], &s, sizeof s) != sizeof s) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    Sample s;
+    const bool got = read(fds[0], &s, sizeof s) == sizeof s;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!got) {
+        std::fprintf(stderr, "a measured child failed\n");
+        std::exit(2);
+    }
+    return s;
+}
+
+// The program from launch until it has shown its main window and quit.
+double launch(const std::string &program, const fs::path &config)
+{
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("CURAVEL_CONFIG_DIR", config.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("CURAVEL_QUIT_WHEN_SHOWN", "1", 1);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return since(start);
+}
+
+struct Stats {
+    double min = 0, median = 0, peakMb = 0;
+};
+
+Stats statsOf(const std::vector<Sample> &v)
+{
+    std::vector<double> t;
+    Stats s;
+    for (const auto &x : v) {
+        t.push_back(x.seconds);
+        s.peakMb = std::max(s.peakMb, x.peakMb);
+    }
+    std::sort(t.begin(), t.end());
+    s.min = t.front();
+    s.median = t[t.size() / 2];
+    return s;
+}
+
+bool fill(const fs::path &root, const QString &name, int objects)
+{
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    if (!appraisals::openAppraisal(root, name, false, ui, open)) return false;
+    xbase::Table &t = *open.table("object");
+    std::mt19937 rng(11);
+    const char *words[] = {"silver", "sterling", "bowl",  "Georgian", "oil",   "canvas", "portrait", "mahogany",
+                           "chest",  "drawers",  "signed", "dated",   "gilt",  "frame",  "vase",     "porcelain"};
+    auto sentence = [&](int n) {
+        QString s;
+        for (int i = 0; i < n; ++i) s += QString::fromLatin1(words[rng() % 16]) + QLatin1Char(' ');
+        return s.trimmed();
+    };
+    for (int i = 1; i <= objects; ++i) {
+        store::RecordWriter w(t);
+        w.number("serialno", i).number("id", i).text("id_own", QStringLiteral("A-%1").arg(rng() % 100000))
+            .text("idxentry", sentence(4)).text("type", sentence(3)).text("material", sentence(3))
+            .text("descriptio", sentence(60)).text("condition", sentence(6))
+            .text("category", QString::fromLatin1(words[rng() % 16])).money("value", store::Money::fromCents(125000 + i));
+        if (!w.append()) return false;
+    }
+    return true;
+}
+
+// The company record as a returning user leaves it: this appraisal opens next,
+// no first-start form, no update reminder.
+bool lastAppraisal(const fs::path &root, const QString &name)
+{
+    auto t = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::Exclusive);
+    if (!t || !store::goFirstRecord(**t)) return false;
+    return bool(store::RecordWriter(**t).text("lastdb", name).logical("first_time", false)
+                    .date("update", QDate::currentDate()).replace());
+}
+
+void line(const char *what, const Stats &big, const Stats &sample)
+{
+    std::printf("%-44s large %7.3f (med %7.3f) s %5.0f MB | Sample %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n", what,
+                big.min, big.median, big.peakMb, sample.min, sample.median, sample.peakMb, big.min / sample.min);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int objects = 10000, runs = 3;
+    std::string program;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--objects")) objects = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--program")) program = argv[i + 1];
+    }
+    if (program.empty()) {
+        std::error_code ec;
+        const fs::path guess = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "src" / "curavel";
+        if (fs::exists(guess, ec)) program = guess.string();
+    }
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    platform::SystemClock clock;
+    if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Large"), {}, clock) ||
+        !fill(root, QStringLiteral("Large"), objects)) {
+        std::fprintf(stderr, "could not make the appraisals\n");
+        return 1;
+    }
+    std::printf("start-up benchmark: an appraisal of %d objects against the Sample, %d runs a line\n\n", objects, runs);
+
+    auto reindex = [&](const char *name) {
+        return [&root, name] { return bool(shell::reindexAppraisal(store::appraisalFolder(root, QString::fromLatin1(name)))); };
+    };
+    std::vector<Sample> big, sample;
+    for (int r = 0; r < runs; ++r) {
+        big.push_back(inChild(reindex("Large")));
+        sample.push_back(inChild(reindex("Sample")));
+    }
+    line("start-up reindex (pack, every tag)", statsOf(big), statsOf(sample));
+
+    if (program.empty()) {
+        std::printf("(no desktop program found: --program PATH times the whole start)\n");
+        return 0;
+    }
+    // The whole program, its configuration pointing at this data tree.
+    const fs::path config = fs::path(tmp.path().toStdString()) / "config";
+    fs::create_directories(config);
+    if (!store::createTable(*store::findTable("network"), config)) return 1;
+    {
+        auto t = xbase::Table::open(config / "network.dbf", xbase::OpenMode::Exclusive);
+        if (!t || !store::RecordWriter(**t).text("location", QString::fromStdString(root.string())).append()) return 1;
+    }
+    std::vector<Sample> wholeBig, wholeSample;
+    for (int r = 0; r < runs; ++r) {
+        for (const char *name : {"Large", "Sample"}) {
+            if (!lastAppraisal(root, QString::fromLatin1(name))) return 1;
+            const double s = launch(program, config);
+            if (s < 0) {
+                std::fprintf(stderr, "the program failed to start (%s)\n", program.c_str());
+                return 1;
+            }
+            (name[0] == 'L' ? wholeBig : wholeSample).push_back({s, 0});
+        }
+    }
+    line("launch to the main window (splash: 2 s)", statsOf(wholeBig), statsOf(wholeSample));
+    return 0;
+}
