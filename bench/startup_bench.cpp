@@ -177,6 +177,10 @@ int main(int argc, char **argv)
         if (fs::exists(guess, ec)) program = guess.string();
     }
     QTemporaryDir tmp;
+    if (qEnvironmentVariableIsSet("STARTUP_BENCH_KEEP")) {
+        tmp.setAutoRemove(false);
+        std::printf("data tree kept in %s\n", qPrintable(tmp.path()));
+    }
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
     platform::SystemClock clock;
     if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Large"), {}, clock) ||

@@ -476,9 +476,10 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, &w, [&] {
         QTimer::singleShot(0, &w, [&] {
             openWorkspace();
-            // The start-up benchmark's probe: the main window is up, the run is over.
+            // The start-up benchmark's probe: the main window is up, the run is
+            // over (ended without closing the window, which would ask about backups).
             if (qEnvironmentVariableIsSet("CURAVEL_QUIT_WHEN_SHOWN")) {
-                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
                 return;
             }
             // The very first start: who the appraiser is, before the first report

@@ -230,12 +230,31 @@ void Dictionary::fill(int table, const QStringList &words, const QStringList &co
     exact_.reserve(exact_.size() + words.size());
     for (qsizetype k = 0; k < words.size(); ++k) {
         exact_.insert(words[k]);
-        lower_.insert(words[k].toLower(), words[k]);
-        sound_[table][codes[k]].append(words[k]);
     }
+    unsoundedWords_[table] += words;
+    unlowered_[table] += words;
+    unsoundedCodes_[table] += codes;
     sorted_[table].clear();
     sorted_[table].reserve(words.size());
     for (std::uint32_t k : order) sorted_[table].append(words[qsizetype(k)]);
+}
+
+void Dictionary::lowerIndex() const
+{
+    for (QStringList &words : unlowered_) {
+        for (const QString &w : words) lower_.insert(w.toLower(), w);
+        words.clear();
+    }
+}
+
+void Dictionary::soundIndex(int table) const
+{
+    QStringList &words = unsoundedWords_[table], &codes = unsoundedCodes_[table];
+    if (words.isEmpty()) return;
+    sound_[table].reserve(sound_[table].size() + words.size() / 4);
+    for (qsizetype k = 0; k < words.size(); ++k) sound_[table][codes[k]].append(words[k]);
+    words.clear();
+    codes.clear();
 }
 
 std::unique_ptr<Dictionary> Dictionary::fromWords(const QStringList &words)
@@ -258,7 +277,9 @@ void Dictionary::index(int table, const QString &word, bool keepSorted)
         sorted_[table].append(word);
     }
     exact_.insert(word);
+    lowerIndex();
     lower_.insert(word.toLower(), word);
+    soundIndex(table);
     sound_[table][code(word)].append(word);
 }
 
@@ -266,6 +287,7 @@ void Dictionary::unindex(int table, const QString &word)
 {
     sorted_[table].removeAll(word);
     exact_.remove(word);
+    lowerIndex();
     if (lower_.value(word.toLower()) == word) {
         lower_.remove(word.toLower());
         // Another form of the same letters may remain.
@@ -273,12 +295,17 @@ void Dictionary::unindex(int table, const QString &word)
             for (const QString &w : sorted_[t])
                 if (w.compare(word, Qt::CaseInsensitive) == 0) lower_.insert(w.toLower(), w);
     }
+    soundIndex(table);
     sound_[table][code(word)].removeAll(word);
 }
 
 bool Dictionary::contains(const QString &word) const { return exact_.contains(word); }
 
-QString Dictionary::anyCase(const QString &word) const { return lower_.value(word.toLower()); }
+QString Dictionary::anyCase(const QString &word) const
+{
+    lowerIndex();
+    return lower_.value(word.toLower());
+}
 
 QStringList Dictionary::withPrefix(int table, const QString &prefix, int max) const
 {
@@ -294,6 +321,7 @@ const QStringList &Dictionary::withSound(int table, const QString &c) const
 {
     static const QStringList none;
     if (table < 0 || table > 2) return none;
+    soundIndex(table);
     auto it = sound_[table].find(c);
     return it == sound_[table].end() ? none : *it;
 }

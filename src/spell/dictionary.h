@@ -62,8 +62,15 @@ private:
     std::unique_ptr<xbase::Table> tables_[3];
     QStringList sorted_[3];
     QSet<QString> exact_;
-    QHash<QString, QString> lower_;  // lower case -> the stored form
-    QHash<QString, QStringList> sound_[3];
+    // Lower case -> the stored form; made when first asked for.
+    void lowerIndex() const;
+    mutable QHash<QString, QString> lower_;
+    mutable QStringList unlowered_[3];
+    // The Soundex index is made when suggestions first need it: a check
+    // without suggestions never does.
+    void soundIndex(int table) const;
+    mutable QHash<QString, QStringList> sound_[3];
+    mutable QStringList unsoundedWords_[3], unsoundedCodes_[3];
 };
 
 // The program's dictionary of a data tree, opened once and kept while the
