@@ -1,5 +1,7 @@
 // The all-appraisals backup against Info-ZIP's `zip -r -6` on the same
-// generated data tree, in one run.
+// generated data tree, in one run: beside plain `zip -6` (which tries to
+// compress the pictures too) and `zip -6 -n .jpg:.jpeg:.png`, which stores
+// them as the backup does: the same work.
 //
 // The tree: a shared-files folder with its register, and N appraisal folders,
 // each with its tables (objects with descriptive texts, so they compress) and
@@ -106,17 +108,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "backup failed: %s\n", r.error().text().c_str());
         return 1;
     }
-    t0 = Clock::now();
-    const std::string cmd = "cd '" + root.string() + "' && zip -r -6 -q '" + (out / "zip.zip").string() + "' .";
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "zip failed (is Info-ZIP installed?)\n");
-        return 1;
-    }
-    const double zip = seconds(t0);
-    std::printf("%-28s %10s %10s %8s\n", "", "curavel", "zip -6", "ratio");
-    std::printf("%-28s %9.2fs %9.2fs %8.2f\n", "all-appraisals backup", ours, zip, ours / zip);
-    std::printf("%-28s %9.0fM %9.0fM\n", "archive size", double(fs::file_size(r->archive)) / 1048576.0,
-                double(fs::file_size(out / "zip.zip")) / 1048576.0);
+    auto zip = [&](const std::string &options, const std::string &name) -> double {
+        const auto start = Clock::now();
+        const std::string cmd = "cd '" + root.string() + "' && zip -r -6 -q " + options + " '" + (out / name).string() + "' .";
+        if (std::system(cmd.c_str()) != 0) {
+            std::fprintf(stderr, "zip failed (is Info-ZIP installed?)\n");
+            std::exit(1);
+        }
+        return seconds(start);
+    };
+    const double plain = zip("", "zip.zip");
+    const double stored = zip("-n .jpg:.jpeg:.png", "zipn.zip");
+    auto mbOf = [](const fs::path &p) { return double(fs::file_size(p)) / 1048576.0; };
+    std::printf("%-44s %10s %10s %8s\n", "", "curavel", "zip", "ratio");
+    std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "backup against zip -r -6 -n .jpg:.jpeg:.png", ours, stored, ours / stored);
+    std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "backup against zip -r -6", ours, plain, ours / plain);
+    std::printf("%-44s %9.0fM %9.0fM (plain zip: %.0fM)\n", "archive size", mbOf(r->archive), mbOf(out / "zipn.zip"),
+                mbOf(out / "zip.zip"));
     fs::remove_all(dir);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The appraisal report against its floor, in one run: a generated appraisal of
 // N objects with two large JPEG pictures each, both passes to a PDF; beside it
-// the time to decode and scale every picture once (what no report can avoid).
-// Also the report without pictures over M objects.
+// the floor, what no report can avoid: every printed picture decoded and scaled
+// once and put into a PDF. Also the report without pictures over M objects,
+// with the time its memo texts take to read.
 //
 // usage: report_bench [--objects N] [--megapixels P] [--distinct D] [--plain M]
 //   D distinct picture files are generated and shared among the objects
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
@@ -115,14 +117,20 @@ int main(int argc, char **argv)
     // The floor: every printed picture (format A prints each object's first)
     // decoded and scaled once, as the PDF needs it (300 per inch of its 160 x 150 point box).
     const auto t0 = Clock::now();
-    for (int i = 1; i <= objects; ++i)
-        for (int k = 0; k < 1; ++k) {
-            QImageReader r(pictures[(2 * i + k) % pictures.size()]);
+    {
+        QPdfWriter pdf(tmp.filePath(QStringLiteral("floor.pdf")));
+        pdf.setResolution(300);
+        QPainter painter(&pdf);
+        for (int i = 1; i <= objects; ++i) {
+            QImageReader r(pictures[(2 * i) % pictures.size()]);
             r.setAutoTransform(true);
             const QSize full = r.size();
             r.setScaledSize(full.scaled(QSize(667, 625), Qt::KeepAspectRatio));
-            (void)r.read();
+            const QImage img = r.read();
+            if (i > 1 && i % 4 == 1) pdf.newPage();
+            painter.drawImage(QRect(((i - 1) % 4) * 700 % 1400, ((i - 1) % 4) / 2 * 700, img.width(), img.height()), img);
         }
+    }
     const double floor = since(t0);
     const int plainPages = report(QStringLiteral("Plain"), plain, false, &withoutImages);
     if (pages < 0 || plainPages < 0) {
@@ -131,8 +139,28 @@ int main(int argc, char **argv)
     }
     std::printf("%-44s %10s %8s\n", "", "seconds", "pages");
     std::printf("%-44s %10.2f %8d\n", QStringLiteral("report with pictures, %1 objects (both passes, PDF)").arg(objects).toUtf8().constData(), withImages, pages);
-    std::printf("%-44s %10.2f\n", "floor: decode and scale each printed picture", floor);
+    std::printf("%-44s %10.2f\n", "floor: each printed picture decoded, scaled, in a PDF", floor);
     std::printf("ratio report / floor: %.2f\n", withImages / floor);
     std::printf("%-44s %10.2f %8d\n", QStringLiteral("report without pictures, %1 objects").arg(plain).toUtf8().constData(), withoutImages, plainPages);
+    // What its memo texts cost: every memo field of every object read once.
+    {
+        appraisals::OpenAppraisal open;
+        if (!appraisals::openAppraisal(root, QStringLiteral("Plain"), false, ui, open)) return 1;
+        xbase::Table &t = *open.table("object");
+        std::vector<int> memos;
+        for (int f = 0; f < t.fieldCount(); ++f)
+            if (xbase::isMemoType(t.field(f).spec.type)) memos.push_back(f);
+        const auto m0 = Clock::now();
+        std::size_t bytes = 0;
+        if (!t.goTop()) return 1;
+        while (!t.eof()) {
+            for (int f : memos)
+                if (auto v = t.get(f)) bytes += v->str().size();
+            if (!t.skip(1)) return 1;
+        }
+        const double memoSeconds = since(m0);
+        std::printf("%-44s %10.2f  (%.0f%% of the report; %.1f MB of text)\n", "  of which reading every memo text", memoSeconds,
+                    100.0 * memoSeconds / withoutImages, double(bytes) / 1e6);
+    }
     return 0;
 }
