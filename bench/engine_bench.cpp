@@ -335,13 +335,15 @@ std::unique_ptr<Table> openOrDie(const fs::path &p, OpenMode mode)
     return std::move(*t);
 }
 
-sqlite3 *openDb(const fs::path &p)
+// Reads run with SQLite's own cache size (a large one only slows a scan that
+// fills it); writes with a 256 MB cache, which spares its B-trees spills.
+sqlite3 *openDb(const fs::path &p, bool writing = false)
 {
     sqlite3 *db = nullptr;
     check(db, sqlite3_open(p.c_str(), &db), "open");
     // Durable as our sync() is: every commit forced to disk.
     check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), "pragma");
-    check(db, sqlite3_exec(db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr), "pragma");
+    if (writing) check(db, sqlite3_exec(db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr), "pragma");
     return db;
 }
 
@@ -439,7 +441,7 @@ int main(int argc, char **argv)
     };
     auto appendSqlite = [&] {
         fs::remove(dbPath);
-        sqlite3 *db = openDb(dbPath);
+        sqlite3 *db = openDb(dbPath, true);
         std::string create =
             "CREATE TABLE object(serialno INTEGER, guid TEXT, app_id TEXT, cappserial TEXT, appraiser TEXT, id INTEGER, "
             "id_own TEXT, chapter TEXT, category TEXT, subcat TEXT, idxentry TEXT, sort_key TEXT, value INTEGER, "
@@ -584,7 +586,7 @@ int main(int argc, char **argv)
         must(t->sync(), "sync");
     };
     auto rebuildSqlite = [&] {
-        sqlite3 *db = openDb(dbPath);
+        sqlite3 *db = openDb(dbPath, true);
         exec(db, "REINDEX");
         sqlite3_close(db);
     };
@@ -595,7 +597,7 @@ int main(int argc, char **argv)
         must(t->reindex(), "reindex");
     };
     auto reindexSqlite = [&] {
-        sqlite3 *db = openDb(dbPath);
+        sqlite3 *db = openDb(dbPath, true);
         exec(db, "VACUUM");
         exec(db, "REINDEX");
         sqlite3_close(db);

@@ -20,7 +20,7 @@ constexpr std::size_t kPage = 512;
 // change counter, record count.
 constexpr std::size_t kMarkAt = 476;
 constexpr unsigned char kMarkSignature[4] = {'C', 'v', 'S', 't'};
-constexpr std::size_t kMaxCachedPages = 1u << 18;  // 128 MB
+constexpr std::size_t kMaxCachedPages = 1u << 16;  // 32 MB
 // Decoded nodes kept, by the bytes their keys take (about 1 GB with overheads).
 constexpr std::size_t kMaxNodeBytes = std::size_t(512) << 20;
 // Memory the keys held back in exclusive use may take before they go to disk
@@ -184,7 +184,7 @@ Status CdxFile::writeOut()
         i = j;
     }
     // Every page is out: the tags are in step with the table again.
-    if (pendingOnDisk_ && !holdsBack()) XB_TRY(writeMark(false));
+    if (pendingOnDisk_ && !holdsBack() && updateDepth_ == 0) XB_TRY(writeMark(false));
     if (cache_.size() > kMaxCachedPages || nodeBytes_ > kMaxNodeBytes) {
         cache_.clear();
         nodes_.clear();
@@ -1027,7 +1027,10 @@ private:
     Status emit(std::pair<std::uint32_t, bool> at, const unsigned char *b)
     {
         f_.nodes_.erase(at.first);
-        if (!at.second) return f_.writePage(at.first, b);
+        if (!at.second) {
+            XB_TRY(f_.writePage(at.first, b));
+            return f_.trimCache();
+        }
         if (!out_.empty() && at.first != outAt_ + out_.size()) XB_TRY(flushOut());
         if (out_.empty()) outAt_ = at.first;
         out_.insert(out_.end(), b, b + kPage);
@@ -1125,7 +1128,8 @@ Status CdxFile::freeTree(std::uint32_t offset, const Tag &t)
         }
     }
     for (auto child : children) XB_TRY(freeTree(child, t));
-    return release(offset);
+    XB_TRY(release(offset));
+    return trimCache();
 }
 
 Status CdxFile::removeTag(std::string_view name)
@@ -1197,6 +1201,15 @@ Result<std::uint32_t> CdxFile::findKey(int tag, const std::string &key)
 }
 
 // ------------------------------------------------------------------ keys held back
+
+// Exclusive use in the middle of a large change (a tree freed or written
+// anew): pages go out once the cache is full, so memory stays bounded.
+// Callers hold no node across it.
+Status CdxFile::trimCache()
+{
+    if (shared_ || (cache_.size() <= kMaxCachedPages && nodeBytes_ <= kMaxNodeBytes)) return {};
+    return writeOut();
+}
 
 bool CdxFile::holdsBack() const
 {

@@ -255,6 +255,7 @@ private:
     std::uint64_t generation_ = 1;
     std::unique_ptr<KeySorter> deferred_;  // keys held back, exclusive use
     Status writeOut();
+    Status trimCache();
     Status settleTag(int tag);
     bool holdsBack() const;
     Status resync(Cursor &c);

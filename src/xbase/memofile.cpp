@@ -164,6 +164,32 @@ void MemoFile::unlockHeader()
     if (shared_) (void)file_->unlock(kHeaderLockOffset, 1);
 }
 
+Result<std::optional<std::vector<std::uint32_t>>> MemoFile::valueStarts() const
+{
+    using Starts = std::optional<std::vector<std::uint32_t>>;
+    if (format_ != Format::Fpt) return Starts();
+    XB_TRY(flushTail());
+    auto next = nextFree();
+    if (!next) return next.error();
+    std::vector<std::uint32_t> starts;
+    std::vector<unsigned char> chunk;
+    std::uint64_t chunkAt = 0;
+    const std::uint64_t end = std::uint64_t(*next) * blockSize_;
+    for (std::uint64_t at = std::uint64_t(firstBlock()) * blockSize_; at < end;) {
+        if (at < chunkAt || at + 8 > chunkAt + chunk.size()) {
+            chunkAt = at;
+            chunk.resize(std::size_t(std::min<std::uint64_t>(std::uint64_t(1) << 20, end - at)));
+            if (chunk.size() < 8) return Starts();
+            XB_TRY(file_->readAt(at, chunk.data(), chunk.size()));
+        }
+        const std::uint64_t len = be32(chunk.data() + (at - chunkAt) + 4);
+        starts.push_back(static_cast<std::uint32_t>(at / blockSize_));
+        at += (8 + len + blockSize_ - 1) / blockSize_ * blockSize_;
+        if (at > end) return Starts();
+    }
+    return Starts(std::move(starts));
+}
+
 Status MemoFile::check(std::uint32_t block) const
 {
     if (block == 0) return {};

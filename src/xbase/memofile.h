@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,10 @@ public:
     Status writeHeld() { return flushTail(); }
     ~MemoFile();
 
+    // Where each value stored one after another from the first block to the
+    // next free one begins (.fpt only); nullopt when the file is not such an
+    // unbroken run (a value whose length runs past the end, another format).
+    Result<std::optional<std::vector<std::uint32_t>>> valueStarts() const;
     // Checks that a block reference is readable; used by verify.
     Status check(std::uint32_t block) const;
     Result<std::uint32_t> nextFree() const;

@@ -1457,6 +1457,48 @@ Status Table::changeStructure(std::vector<FieldSpec> fields)
 }
 
 // Writes the table anew into staging files and renames them into place.
+Result<bool> Table::packChangesNothing()
+{
+    XB_TRY(refreshCount());
+    const std::uint32_t count = shared_->count;
+    auto size = dbf_->size();
+    if (!size) return size.error();
+    const std::uint64_t data = headerLen_ + std::uint64_t(count) * recordLen_;
+    if (*size != data && *size != data + 1) return false;
+    if (*size == data + 1) {
+        char mark = 0;
+        XB_TRY(dbf_->readAt(data, &mark, 1));
+        if (mark != 0x1A) return false;
+    }
+    std::vector<std::uint32_t> refs;
+    std::vector<const FieldInfo *> memos;
+    for (const auto &f : fields_)
+        if (isMemoType(f.spec.type)) memos.push_back(&f);
+    std::string chunk, rec;
+    const std::uint32_t perChunk = std::max<std::uint32_t>(1, (1u << 20) / recordLen_);
+    for (std::uint32_t first = 1; first <= count; first += perChunk) {
+        const std::uint32_t n = std::min(perChunk, count - first + 1);
+        chunk.resize(std::size_t(n) * recordLen_);
+        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, chunk.data(), chunk.size()));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char flag = chunk[std::size_t(i) * recordLen_];
+            if (flag != ' ') return false;  // deleted, or not a record as pack writes it
+            if (memos.empty()) continue;
+            rec.assign(chunk, std::size_t(i) * recordLen_, recordLen_);
+            for (const FieldInfo *f : memos) {
+                if (f->nullBit >= 0 && getBit(rec, nullFlagsOffset_, f->nullBit)) continue;
+                if (const std::uint32_t b = memoBlockOf(*f, rec)) refs.push_back(b);
+            }
+        }
+    }
+    if (!memo_) return memos.empty();
+    auto starts = memo_->valueStarts();
+    if (!starts) return starts.error();
+    if (!*starts) return false;
+    std::sort(refs.begin(), refs.end());
+    return refs == **starts;
+}
+
 Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const std::vector<TagDef> &tags)
 {
     if (shared_.use_count() > 1)

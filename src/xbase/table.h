@@ -251,6 +251,9 @@ private:
     Status encode(const FieldInfo &f, const Value &v, std::string &record, bool isAppend);
     Result<Value> decode(const FieldInfo &f, const std::string &record) const;
     std::uint32_t memoBlockOf(const FieldInfo &f, const std::string &record) const;
+    // Whether a pack would leave the files as they are: no record marked
+    // deleted, nothing after the last record, every memo value referred to once.
+    Result<bool> packChangesNothing();
     void setMemoBlock(const FieldInfo &f, std::string &record, std::uint32_t block) const;
     Status writeRecord(std::uint32_t recno, const std::string &record);
     Status writeRecordBytes(std::uint64_t at, const char *data, std::size_t n);

@@ -468,8 +468,17 @@ Status Table::reindex(std::vector<TagDef> tags, bool dropUnusable)
             tags.push_back(current[i]);
         }
     }
+    // Nothing for the pack to drop (as at most starts): the tags alone are
+    // built anew, and the table and memo file stay as they are.
+    auto unchanged = packChangesNothing();
+    if (!unchanged) return unchanged.error();
+    if (*unchanged && !indexMissing_) {
+        XB_TRY(resetIndex(tags));
+        return sync();
+    }
     return rewrite(fieldSpecs(), true, tags);
 }
+
 
 // ------------------------------------------------------------------ order
 

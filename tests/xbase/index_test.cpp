@@ -646,3 +646,53 @@ TEST(Index, KeysHeldBackAgreeWithTheDataThroughChangesAndWalks)
     ASSERT_OK(again->goBottom());
     EXPECT_EQ(textOf(*again, "name"), "zzz last");
 }
+
+// Reindex packs: with nothing to drop the table and memo files stay byte for
+// byte as they were and only the tags are built anew; a memo value left
+// behind by a longer replacement, or a deleted record, makes it pack.
+TEST(Index, ReindexLeavesATableWithNothingToPackAsItIs)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "name C(20), note M");
+    {
+        auto t = openTable(p);
+        ASSERT_OK(t->createTag(tag("name", "UPPER(name)")));
+        for (const char *n : {"Teapot", "Salver", "Ewer"})
+            ASSERT_OK(t->append({{0, text(n)}, {1, text(std::string(n) + " with a long note of its condition")}}));
+    }
+    const std::string dbfBefore = readFile(p), fptBefore = readFile(dir / "t.fpt");
+    {
+        auto t = openTable(p);
+        ASSERT_OK(t->reindex());
+        expectVerified(*t, "reindexed in place");
+        ASSERT_OK(t->setOrder("name"));
+        EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{3, 2, 1}));
+    }
+    EXPECT_EQ(readFile(p), dbfBefore);
+    EXPECT_EQ(readFile(dir / "t.fpt"), fptBefore);
+
+    // A longer note goes to the end of the memo file; the old one is garbage.
+    {
+        auto t = openTable(p);
+        ASSERT_OK(t->go(2));
+        ASSERT_OK(t->replace({{1, text(std::string(300, 'x'))}}));
+    }
+    const auto grown = fs::file_size(dir / "t.fpt");
+    {
+        auto t = openTable(p);
+        ASSERT_OK(t->reindex());
+        ASSERT_OK(t->go(2));
+        EXPECT_EQ(value(*t, "note").str(), std::string(300, 'x'));
+        expectVerified(*t, "packed memo");
+    }
+    EXPECT_LT(fs::file_size(dir / "t.fpt"), grown);
+    {
+        auto t = openTable(p);
+        ASSERT_OK(t->go(1));
+        ASSERT_OK(t->markDeleted());
+        ASSERT_OK(t->reindex());
+        EXPECT_EQ(t->recordCount(), 2u);
+        expectVerified(*t, "packed records");
+    }
+}
