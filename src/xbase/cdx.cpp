@@ -76,6 +76,31 @@ Widths widthsFor(std::uint16_t keyLength, std::uint32_t maxRecno)
     return {8 * e - 2 * bits, bits, bits, e};
 }
 
+// A leaf's compression header (bytes 12-23): free space, record mask, the
+// duplicate and trailing count masks and the bit widths.
+void putLeafWidths(unsigned char *b, const Widths &w, int used)
+{
+    const unsigned mask = (1u << w.db) - 1;
+    putLe16(b + 12, static_cast<std::uint16_t>(488 - used));
+    putLe32(b + 14, w.rb >= 32 ? 0xFFFFFFFFu : ((1u << w.rb) - 1));
+    b[18] = static_cast<unsigned char>(mask);
+    b[19] = static_cast<unsigned char>(mask);
+    b[20] = static_cast<unsigned char>(w.rb);
+    b[21] = static_cast<unsigned char>(w.db);
+    b[22] = static_cast<unsigned char>(w.tb);
+    b[23] = static_cast<unsigned char>(w.e);
+}
+
+// Entry i of a leaf: record number, shared prefix and trailing padding counts.
+void putLeafEntry(unsigned char *b, std::size_t i, const Widths &w, std::uint32_t recno, int dup, int trail)
+{
+    const unsigned mask = (1u << w.db) - 1;
+    const std::uint64_t v = std::uint64_t(recno) | (std::uint64_t(unsigned(dup) & mask) << w.rb) |
+                            (std::uint64_t(unsigned(trail) & mask) << (w.rb + w.db));
+    unsigned char *at = b + 24 + i * std::size_t(w.e);
+    for (int k = 0; k < w.e; ++k) at[k] = static_cast<unsigned char>(v >> (8 * k));
+}
+
 Error corrupt(const std::filesystem::path &p, const std::string &what)
 {
     return makeError(Err::IndexMismatch, p.string() + ": " + what);
@@ -528,26 +553,16 @@ void CdxFile::encode(const Node &n, unsigned char *b)
         return;
     }
     const Widths w = widthsFor(keyLength, n.maxRecno);
-    const unsigned mask = (1u << w.db) - 1;
     std::size_t keyPos = kPage;
     for (std::size_t i = 0; i < n.entries.size(); ++i) {
         const int len = static_cast<int>(n.entries[i].key.size());
         const int dup = n.dup[i], trail = keyLength - len;
         const int fresh = len - dup;
-        const std::uint64_t v = std::uint64_t(n.entries[i].recno) | (std::uint64_t(unsigned(dup) & mask) << w.rb) |
-                                (std::uint64_t(unsigned(trail) & mask) << (w.rb + w.db));
-        for (int k = 0; k < w.e; ++k) b[24 + i * std::size_t(w.e) + std::size_t(k)] = static_cast<unsigned char>(v >> (8 * k));
+        putLeafEntry(b, i, w, n.entries[i].recno, dup, trail);
         keyPos -= std::size_t(fresh);
         std::memcpy(b + keyPos, n.entries[i].key.data() + dup, std::size_t(fresh));
     }
-    putLe16(b + 12, static_cast<std::uint16_t>(488 - n.used));
-    putLe32(b + 14, w.rb >= 32 ? 0xFFFFFFFFu : ((1u << w.rb) - 1));
-    b[18] = static_cast<unsigned char>(mask);
-    b[19] = static_cast<unsigned char>(mask);
-    b[20] = static_cast<unsigned char>(w.rb);
-    b[21] = static_cast<unsigned char>(w.db);
-    b[22] = static_cast<unsigned char>(w.tb);
-    b[23] = static_cast<unsigned char>(w.e);
+    putLeafWidths(b, w, n.used);
 }
 
 // ------------------------------------------------------------------ the trees
@@ -900,7 +915,7 @@ Result<std::pair<std::uint32_t, bool>> CdxFile::claim()
 class CdxFile::TreeWriter {
 public:
     TreeWriter(CdxFile &f, Tag &t, std::uint32_t maxRecno)
-        : f_(f), t_(t), w_(widthsFor(t.keyLength, maxRecno)), mask_((1u << w_.db) - 1)
+        : f_(f), t_(t), w_(widthsFor(t.keyLength, maxRecno))
     {
     }
 
@@ -925,11 +940,7 @@ public:
             cost = w_.e + static_cast<int>(key.size());
         }
         const int fresh = static_cast<int>(key.size()) - dup;
-        const int trail = static_cast<int>(K - key.size());
-        const std::uint64_t v = std::uint64_t(recno) | (std::uint64_t(unsigned(dup) & mask_) << w_.rb) |
-                                (std::uint64_t(unsigned(trail) & mask_) << (w_.rb + w_.db));
-        unsigned char *info = page_ + 24 + std::size_t(count_) * std::size_t(w_.e);
-        for (int k = 0; k < w_.e; ++k) info[k] = static_cast<unsigned char>(v >> (8 * k));
+        putLeafEntry(page_, std::size_t(count_), w_, recno, dup, static_cast<int>(K - key.size()));
         keyPos_ -= std::size_t(fresh);
         std::memcpy(page_ + keyPos_, key.data() + dup, std::size_t(fresh));
         used_ += cost;
@@ -1011,14 +1022,7 @@ private:
         putLe16(page_ + 2, static_cast<std::uint16_t>(count_));
         putLe32(page_ + 4, left_);
         putLe32(page_ + 8, right);
-        putLe16(page_ + 12, static_cast<std::uint16_t>(488 - used_));
-        putLe32(page_ + 14, w_.rb >= 32 ? 0xFFFFFFFFu : ((1u << w_.rb) - 1));
-        page_[18] = static_cast<unsigned char>(mask_);
-        page_[19] = static_cast<unsigned char>(mask_);
-        page_[20] = static_cast<unsigned char>(w_.rb);
-        page_[21] = static_cast<unsigned char>(w_.db);
-        page_[22] = static_cast<unsigned char>(w_.tb);
-        page_[23] = static_cast<unsigned char>(w_.e);
+        putLeafWidths(page_, w_, used_);
         level_.push_back({prev_, count_ ? lastRecno_ : 0, offset_});
         open_ = false;
         return emit(here_, page_);
@@ -1049,7 +1053,6 @@ private:
     CdxFile &f_;
     Tag &t_;
     const Widths w_;
-    const unsigned mask_;
     unsigned char page_[kPage];
     std::pair<std::uint32_t, bool> here_{0, false}, pending_{0, false};
     std::uint32_t offset_ = 0, left_ = kNone, lastRecno_ = 0;

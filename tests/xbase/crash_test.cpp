@@ -86,7 +86,9 @@ TEST(CrashSafety, KilledWriterLeavesEveryTableReadable)
     createTable(p, "name C(20), note M, n N(10,0), pk I AUTOINC");
     std::mt19937 rng(20261213);
     std::uint32_t records = 0;
-    for (int round = 0; round < 40; ++round) {
+    // Forty rounds, and more while the writers have got little done (a busy
+    // machine lets a writer run only briefly before it is killed).
+    for (int round = 0; round < 40 || (records <= 100 && round < 400); ++round) {
         runAndKill([&] { writerLoop(p, static_cast<unsigned>(round + 1), round % 2 == 1); }, rng, 20000);
         expectSound(p, records);
         if (HasFatalFailure()) return;
