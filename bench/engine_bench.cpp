@@ -33,9 +33,13 @@
 #include <string>
 #include <vector>
 
+#include "measure.h"
 #include "xbase/table.h"
 
 using namespace xbase;
+using bench::Sample;
+using bench::Stats;
+using bench::statsOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,70 +158,12 @@ std::vector<Row> makeRows(int n)
     return rows;
 }
 
-// One timing of a piece of work: seconds, and the memory it added to its
-// process at the peak (MB).
-struct Sample {
-    double seconds = 0, peakMb = 0;
-};
-
-struct Stats {
-    double min = 0, median = 0, peakMb = 0;
-};
-
-Stats statsOf(std::vector<Sample> v)
-{
-    Stats s;
-    if (v.empty()) return s;
-    std::vector<double> t;
-    for (const auto &x : v) {
-        t.push_back(x.seconds);
-        s.peakMb = std::max(s.peakMb, x.peakMb);
-    }
-    std::sort(t.begin(), t.end());
-    s.min = t.front();
-    s.median = t[t.size() / 2];
-    return s;
-}
-
-long statusKb(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
-// Runs work in a child process: its time, and its peak resident size above
-// what the child started with (the generated rows are shared, not counted).
 Sample inChild(const std::function<void()> &work)
 {
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(2);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts here
-        const long base = statusKb("VmRSS:");
-        const auto start = Clock::now();
+    return bench::inChild([&] {
         work();
-        Sample s;
-        s.seconds = seconds(start);
-        s.peakMb = double(std::max(0L, statusKb("VmHWM:") - base)) / 1024.0;
-        if (write(fds[1], &s, sizeof s) != sizeof s) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    Sample s;
-    const bool got = read(fds[0], &s, sizeof s) == sizeof s;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "a measured child failed\n");
-        std::exit(2);
-    }
-    return s;
+        return true;
+    });
 }
 
 // Whole processes are started by a small helper forked before the rows are

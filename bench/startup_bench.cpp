@@ -20,6 +20,7 @@
 #include <random>
 
 #include "appraisals/create.h"
+#include "measure.h"
 #include "appraisals/open.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
@@ -31,53 +32,14 @@
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::inChild;
+using bench::Sample;
+using bench::since;
+using bench::Stats;
+using bench::statsOf;
 
 namespace {
-
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-struct Sample {
-    double seconds = 0, peakMb = 0;
-};
-
-long statusKb(const char *field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
-// The work in a child process: its time and the memory it added at the peak.
-Sample inChild(const std::function<bool()> &work)
-{
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(2);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        { std::ofstream("/proc/self/clear_refs") << "5"; }
-        const long base = statusKb("VmRSS:");
-        const auto start = Clock::now();
-        if (!work()) _exit(3);
-        Sample s{since(start), double(std::max(0L, statusKb("VmHWM:") - base)) / 1024.0};
-        if (write(fds[1], &s, sizeof s) != sizeof s) _exit(3);
-        _exit(0);
-    }
-    close(fds[1]);
-    Sample s;
-    const bool got = read(fds[0], &s, sizeof s) == sizeof s;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!got) {
-        std::fprintf(stderr, "a measured child failed\n");
-        std::exit(2);
-    }
-    return s;
-}
 
 // The program from launch until it has shown its main window and quit.
 double launch(const std::string &program, const fs::path &config)
@@ -96,24 +58,6 @@ double launch(const std::string &program, const fs::path &config)
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return since(start);
-}
-
-struct Stats {
-    double min = 0, median = 0, peakMb = 0;
-};
-
-Stats statsOf(const std::vector<Sample> &v)
-{
-    std::vector<double> t;
-    Stats s;
-    for (const auto &x : v) {
-        t.push_back(x.seconds);
-        s.peakMb = std::max(s.peakMb, x.peakMb);
-    }
-    std::sort(t.begin(), t.end());
-    s.min = t.front();
-    s.median = t[t.size() / 2];
-    return s;
 }
 
 bool fill(const fs::path &root, const QString &name, int objects)
