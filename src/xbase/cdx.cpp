@@ -262,12 +262,12 @@ Result<std::uint32_t> CdxFile::allocate()
     std::memcpy(h, (*head)->bytes, kPage);
     const std::uint32_t free = le32(h + 4);
     if (free != 0 && free != kNone) {
+        XB_TRY(checkFree(free));
         auto fp = page(free);
         if (!fp) return fp.error();
         const std::uint32_t next = le32((*fp)->bytes);
         putLe32(h + 4, next);
         XB_TRY(writePage(0, h));
-        nodes_.erase(free);
         return free;
     }
     // The end of the file, counting pages not written yet.
@@ -276,6 +276,62 @@ Result<std::uint32_t> CdxFile::allocate()
     unsigned char zero[kPage] = {};
     XB_TRY(writePage(static_cast<std::uint32_t>(end), zero));
     return static_cast<std::uint32_t>(end);
+}
+
+// A page the free list offers must be a page no tag uses: on a page
+// boundary, inside the file, past the file header, no tag's header, root or
+// cached node. Exclusive use also walks the whole list once (no circle, every
+// entry sound) and every tag's tree, and refuses a list that shares a page
+// with a tree. A damaged list is error 114: reindex makes the index anew.
+Status CdxFile::checkFree(std::uint32_t free)
+{
+    auto bad = [&](std::uint32_t at, const char *why) {
+        return corrupt(path(), "the free page list is damaged (page " + std::to_string(at) + " " + why + ")");
+    };
+    auto sound = [&](std::uint32_t at) -> Status {
+        if (at % kPage || at < 2 * kPage || std::uint64_t(at) + kPage > fileEnd_) return bad(at, "lies outside the pages");
+        if (nodes_.count(at) || at == directory_.root) return bad(at, "is in use");
+        for (const Tag &t : tags_)
+            if (at == t.header || at == t.header + kPage || at == t.root) return bad(at, "is in use");
+        return {};
+    };
+    XB_TRY(sound(free));
+    if (shared_ || freeChecked_) return {};
+    std::vector<std::uint32_t> listed;
+    std::vector<bool> seen(std::size_t(fileEnd_ / kPage) + 1, false);
+    for (std::uint32_t at = free; at != 0 && at != kNone;) {
+        XB_TRY(sound(at));
+        if (seen[at / kPage]) return bad(at, "comes round again");
+        seen[at / kPage] = true;
+        listed.push_back(at);
+        auto pg = page(at);
+        if (!pg) return pg.error();
+        at = le32((*pg)->bytes);
+    }
+    // Every page a tree reaches, interior nodes read for their children.
+    std::vector<const Tag *> trees{&directory_};
+    for (const Tag &t : tags_) trees.push_back(&t);
+    for (const Tag *t : trees) {
+        std::vector<std::uint32_t> todo{t->root};
+        std::size_t guard = 0;
+        while (!todo.empty()) {
+            const std::uint32_t at = todo.back();
+            todo.pop_back();
+            if (at % kPage || std::uint64_t(at) + kPage > fileEnd_ || ++guard > seen.size())
+                return corrupt(path(), "tag " + t->name + " reaches outside the file");
+            if (seen[at / kPage]) return bad(at, "belongs to a tag");
+            auto pg = page(at);
+            if (!pg) return pg.error();
+            const unsigned char *b = (*pg)->bytes;
+            if (le16(b) & 2) continue;
+            const std::size_t size = std::size_t(t->keyLength) + 8;
+            const std::uint16_t count = le16(b + 2);
+            if (12 + count * size > kPage) return corrupt(path(), "tag " + t->name + " has an impossible interior node");
+            for (std::size_t i = 0; i < count; ++i) todo.push_back(be32(b + 12 + i * size + t->keyLength + 4));
+        }
+    }
+    freeChecked_ = true;
+    return {};
 }
 
 Status CdxFile::release(std::uint32_t offset)

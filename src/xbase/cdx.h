@@ -195,6 +195,8 @@ private:
     Status writePage(std::uint32_t offset, const unsigned char *bytes);
     Result<std::uint32_t> allocate();
     Status release(std::uint32_t offset);
+    Status checkFree(std::uint32_t free);
+    bool freeChecked_ = false;  // exclusive use: the free list walked once
     Status readTags();
     Status readTagHeader(Tag &t);
     Status writeTagHeader(const Tag &t);

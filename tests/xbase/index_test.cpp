@@ -696,3 +696,71 @@ TEST(Index, ReindexLeavesATableWithNothingToPackAsItIs)
         expectVerified(*t, "packed records");
     }
 }
+
+// A damaged free page list: pointing at a page a tag still uses (its root, a
+// leaf deeper down), outside the file, or round in a circle. Taking such a page
+// would overwrite a live node; the change is refused with error 114 and
+// reindex mends the index.
+TEST(Index, ADamagedFreeListIsRefusedNotReused)
+{
+    struct Case {
+        const char *what;
+        int kind;
+    };
+    for (const Case c : {Case{"the root", 0}, Case{"a leaf", 1}, Case{"past the end", 2}, Case{"a circle", 3}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto p = dir / "t.dbf";
+        createTable(p, "name C(200)");
+        {
+            auto t = openTable(p);
+            ASSERT_OK(t->createTag(tag("name", "name")));
+            ASSERT_OK(t->createTag(tag("spare", "UPPER(name)")));
+            // Long keys that share little: two to a leaf, several levels.
+            for (int i = 0; i < 60; ++i)
+                ASSERT_OK(t->append({{0, text(std::to_string(1000 + i) + std::string(150, char('a' + i % 26)))}}));
+            if (c.kind == 3) ASSERT_OK(t->deleteTag("spare"));  // its pages make a real free list
+        }
+        std::string cdx = readFile(dir / "t.cdx");
+        std::uint32_t root = 0, leaf = 0;
+        {
+            auto f = CdxFile::open(dir / "t.cdx", false, false);
+            ASSERT_OK(f);
+            const auto &tg = (*f)->tags()[std::size_t((*f)->findTag("name"))];
+            root = tg.root;
+            const unsigned char *b = reinterpret_cast<const unsigned char *>(cdx.data()) + root;
+            ASSERT_EQ(b[0] & 2, 0) << "the root should be an interior node";
+            const unsigned char *child = b + 12 + tg.keyLength + 4;
+            leaf = (std::uint32_t(child[0]) << 24) | (std::uint32_t(child[1]) << 16) | (std::uint32_t(child[2]) << 8) | child[3];
+        }
+        auto putLe32 = [&](std::size_t at, std::uint32_t v) {
+            for (int k = 0; k < 4; ++k) cdx[at + std::size_t(k)] = static_cast<char>(v >> (8 * k));
+        };
+        auto le32 = [&](std::size_t at) {
+            std::uint32_t v = 0;
+            for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(cdx[at + std::size_t(k)]);
+            return v;
+        };
+        if (c.kind == 0) putLe32(4, root);
+        if (c.kind == 1) putLe32(4, leaf);
+        if (c.kind == 2) putLe32(4, std::uint32_t(cdx.size() + 512 * 40));
+        if (c.kind == 3) {
+            const std::uint32_t first = le32(4);
+            ASSERT_NE(first, 0u);
+            putLe32(first, first);  // the first free page names itself next
+        }
+        writeFile(dir / "t.cdx", cdx);
+        {
+            auto t = openTable(p);
+            // Enough new long keys to split nodes and ask for pages.
+            Status st;
+            for (int i = 0; i < 60 && st; ++i)
+                st = t->append({{0, text(std::to_string(2000 + i) + std::string(150, char('a' + i % 26)))}});
+            if (st) st = t->sync();
+            EXPECT_ERR(st, 114);
+        }
+        auto t = openTable(p);
+        ASSERT_OK(t->reindex());
+        expectVerified(*t, c.what);
+    }
+}
