@@ -267,23 +267,13 @@ Status KeySorter::drain(std::size_t tag, const Emit &emit)
         }
         // Heap of sources by their current entry; index src.size() is memory.
         std::size_t memAt = 0;
+        auto entryOf = [&](std::size_t i) -> std::pair<std::string_view, std::uint32_t> {
+            if (i == src.size()) return {keyOf(t, t.items[memAt]), t.items[memAt].recno};
+            return {src[i].key, src[i].recno};
+        };
         auto less = [&](std::size_t a, std::size_t b) {  // a after b: a min-heap
-            std::string_view ka, kb;
-            std::uint32_t ra, rb;
-            if (a == src.size()) {
-                ka = keyOf(t, t.items[memAt]);
-                ra = t.items[memAt].recno;
-            } else {
-                ka = src[a].key;
-                ra = src[a].recno;
-            }
-            if (b == src.size()) {
-                kb = keyOf(t, t.items[memAt]);
-                rb = t.items[memAt].recno;
-            } else {
-                kb = src[b].key;
-                rb = src[b].recno;
-            }
+            const auto [ka, ra] = entryOf(a);
+            const auto [kb, rb] = entryOf(b);
             const int c = compareKeys(ka, kb, t.pad);
             return c > 0 || (c == 0 && ra > rb);
         };
