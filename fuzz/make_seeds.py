@@ -1,25 +1,48 @@
 #!/usr/bin/python3
-"""Writes the fuzz seeds from the sample tables in tests/data: one seed per
-table, in the input form of table_fuzz.cpp."""
+"""Writes the seed corpora of the fuzz targets (fuzz/seeds/TARGET) from the
+sample tables in tests/data and the report layouts, and the dictionaries
+(fuzz/dicts). Run it again when an input form changes:
+
+    fuzz/make_seeds.py [path/to/curavel-cli]
+
+With the command-line tool it also writes a table whose index is several
+levels deep (long, similar keys), the best start for cdx_edit."""
+import io
 import os
+import shutil
 import struct
+import subprocess
+import sys
+import tempfile
+import zipfile
 
 here = os.path.dirname(os.path.abspath(__file__))
-data = os.path.join(here, "..", "tests", "data")
+root = os.path.join(here, "..")
+data = os.path.join(root, "tests", "data")
+seeds = os.path.join(here, "seeds")
 
 
-def read(name):
-    for candidate in os.listdir(data):
+def read(folder, name):
+    for candidate in os.listdir(folder):
         if candidate.lower() == name.lower():
-            with open(os.path.join(data, candidate), "rb") as f:
+            with open(os.path.join(folder, candidate), "rb") as f:
                 return f.read()
     return b""
 
 
+def part(b):
+    return struct.pack("<I", len(b)) + b
+
+
+def seed(target, name, content):
+    os.makedirs(os.path.join(seeds, target), exist_ok=True)
+    with open(os.path.join(seeds, target, name), "wb") as f:
+        f.write(content if isinstance(content, bytes) else content.encode())
+
+
+tables = {}
 for stem in ("calls", "rooms"):
-    dbf, memo, cdx = read(stem + ".dbf"), read(stem + ".fpt"), read(stem + ".cdx")
-    with open(os.path.join(here, "seeds", "table", stem), "wb") as f:
-        f.write(struct.pack("<I", len(dbf)) + dbf + struct.pack("<I", len(memo)) + memo + cdx)
+    tables[stem] = (read(data, stem + ".dbf"), read(data, stem + ".fpt"), read(data, stem + ".cdx"))
 
 # A dBase III table with a .dbt memo (ten-digit block numbers, 1A 1A ends).
 fields = [(b"ID", b"N", 3), (b"MEMO", b"M", 10)]
@@ -39,5 +62,93 @@ hdr += b"\x0d"
 dbf = bytes(hdr) + b"  1" + b"         1" + b"  2" + b"         2" + b"\x1a"
 dbt = struct.pack("<I", 3) + b"\0" * 508
 dbt += (b"first memo\x1a\x1a").ljust(512, b"\0") + (b"second\x1a\x1a").ljust(512, b"\0")
-with open(os.path.join(here, "seeds", "table", "dbase3"), "wb") as f:
-    f.write(struct.pack("<I", len(dbf)) + dbf + struct.pack("<I", len(dbt)) + dbt)
+tables["dbase3"] = (dbf, dbt, b"")
+
+if len(sys.argv) > 1:
+    cli = sys.argv[1]
+    with tempfile.TemporaryDirectory() as tmp:
+        t = os.path.join(tmp, "deep.dbf")
+        subprocess.run([cli, "table", "create", t, "name C(80), n I, note M"], check=True, stdout=subprocess.DEVNULL)
+        rows = "".join('{"name": "%s", "n": %d, "note": "n%d"}\n' % ("x" * 60 + "%06d" % (i * 7919 % 1000), i, i)
+                       for i in range(400))
+        subprocess.run([cli, "table", "load", t], input=rows.encode(), check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([cli, "table", "index", t, "name", "name"], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([cli, "table", "index", t, "n", "n", "--for", "n > 10"], check=True, stdout=subprocess.DEVNULL)
+        tables["deep"] = tuple(open(os.path.join(tmp, "deep" + e), "rb").read() for e in (".dbf", ".fpt", ".cdx"))
+
+for stem, (dbf, memo, cdx) in tables.items():
+    if stem != "deep":
+        seed("table", stem, part(dbf) + part(memo) + cdx)
+    if cdx:
+        # exclusive and shared use, appends, replaces, deletions, seeks, a pack
+        seed("cdx_edit", stem, part(dbf) + part(memo) + part(cdx) + bytes([0, 0, 8, 16, 3, 4, 12, 5, 13, 6, 1, 2]))
+        seed("cdx_edit", stem + "-shared", part(dbf) + part(memo) + part(cdx) + bytes([1, 0, 4, 12, 20, 5, 2, 3, 7]))
+
+# Expressions: every function and operator, dates, nulls, aliases, parameters.
+expressions = [
+    "UPPER(name) + LOWER(name) + PROPER(name)", "ALLTRIM(name) + LTRIM(name) + RTRIM(name) + TRIM(name)",
+    "LEFT(name, 2) + RIGHT(name, 2) + SUBSTR(name, 2, 3)", "PADR(name, 12) + PADL(name, 12) + PADC(name, 12)",
+    "SPACE(3) + REPLICATE('ab', 3)", "STR(id, 10, 2) + STR(price, 12, 4)", "VAL('12.5') * 2",
+    "DTOS(born) + DTOC(born) + TTOC(stamp)", "CTOD('01/15/2024') - born", "DATE() - born", "DATETIME() - stamp",
+    "TTOD(stamp) + 1", "DTOT(born)", "YEAR(born) + MONTH(born) + DAY(born)", "EMPTY(name) .OR. ISBLANK(note)",
+    "IIF(ok, 'yes', 'no')", "DELETED() .AND. RECNO() < RECCOUNT()", "LEN(note) + AT('a', name) + ATC('A', name) + RAT('a', name)",
+    "TRANSFORM(price, '999,999.99')", "ISNULL(nl) .OR. NVL(nl, 0) = 0", "INT(id / 7) + ROUND(ratio, 2) + ABS(n)",
+    "MAX(id, n) - MIN(id, n) + MOD(id, 5) + SIGN(n)", "BETWEEN(id, 1, 100) .AND. INLIST(id, 1, 42, 7)",
+    "CHR(65) + CHR(ASC(name))", "STRTRAN(note, 'text', 'word') + STR(OCCURS('t', note))", "EVL(name, 'none')",
+    "SOUNDEX(name) == SOUNDEX('Vayse')", "UPPER(name) = UPPER(?search)", "o.name + other->name", "name $ note",
+    "NOT ok OR !ok AND .T. .AND. .F.", "price * 2 + wide / 3 - bin", "-id ** 2 ^ 0.5 % 3", "born + 30 > {^2024-01-01}",
+    "stamp + 3600 >= {^2026-12-13 09:30:00}", "name <> 'a' .AND. name # 'b' .AND. name != 'c'", "name == 'Vase'",
+    "vc + name", "1e308 * 10", "UPPER(PADR(ALLTRIM(name), 20)) + DTOS(born) + STR(n, 11)",
+]
+for i, e in enumerate(expressions):
+    seed("expr", "e%02d" % i, e)
+
+# Rich text: fonts, colours, code pages, \u, tables, pictures, destinations skipped.
+rtfs = [
+    r"{\rtf1\ansi\deff0{\fonttbl{\f0 Times New Roman;}{\f1\fswiss Arial;}}{\colortbl;\red255\green0\blue0;}"
+    r"\pard\qc\b\fs32 Appraisal\b0\par\pard\ql\f1\cf1 Red \i italic\i0 \ul under\ulnone\par}",
+    r"{\rtf1\ansi\ansicpg1252 caf\'e9 \u8364? euro\line next\tab tab\page\par}",
+    r"{\rtf1{\*\generator x;}{\header head}\trowd\cellx1000\cellx2000 a\cell b\cell\row\par}",
+    r"{\rtf1\ansicpg1251\deff0{\fonttbl{\f0\fcharset204 Arial;}}\'cf\'f0\'e8\par\fi-360\li720\sb120\sa120 list\par}",
+    r"{\rtf1{\pict\pngblip\picw1\pich1 89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+    r"1f15c4890000000d49444154789c6360000000000500010d0a2db40000000049454e44ae426082}\par}",
+    r"{\rtf1\super up\nosupersub\sub down\nosupersub\strike s\strike0\v hidden\v0\par}",
+    b"junk before {\\rtf1 wrapped\\par} after".decode(),
+]
+for i, r in enumerate(rtfs):
+    seed("rtf", "r%02d" % i, r)
+
+# Layouts: the smallest of the program's own.
+layouts = os.path.join(root, "src", "reports", "layouts")
+os.makedirs(os.path.join(seeds, "layout"), exist_ok=True)
+for name in sorted(os.listdir(layouts), key=lambda n: os.path.getsize(os.path.join(layouts, n)))[:12]:
+    if name.endswith(".json"):
+        shutil.copy(os.path.join(layouts, name), os.path.join(seeds, "layout", name))
+
+
+# Archives: plain, stored pictures, folders, and the refused kinds (.., absolute, links).
+def archive(entries, name):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for entry in entries:
+            if isinstance(entry, zipfile.ZipInfo):
+                z.writestr(entry, "target")
+            else:
+                n, content, method = entry
+                z.writestr(n, content, compress_type=method)
+    seed("zip", name, buf.getvalue())
+
+
+png = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                    "1f15c4890000000d49444154789c6360000000000500010d0a2db40000000049454e44ae426082")
+archive([("object.dbf", tables["rooms"][0], zipfile.ZIP_DEFLATED),
+         ("object.cdx", tables["rooms"][2], zipfile.ZIP_DEFLATED),
+         ("pictures/", b"", zipfile.ZIP_STORED),
+         ("pictures/chair.png", png, zipfile.ZIP_STORED)], "backup")
+archive([("../escape.txt", b"x", zipfile.ZIP_STORED)], "dotdot")
+archive([("/etc/absolute", b"x", zipfile.ZIP_STORED)], "absolute")
+archive([("a/b/c/d.txt", b"y" * 5000, zipfile.ZIP_DEFLATED), ("a/e.txt", b"", zipfile.ZIP_STORED)], "nested")
+link = zipfile.ZipInfo("link")
+link.create_system = 3
+link.external_attr = (0o120777 << 16)
+archive([link], "symlink")
