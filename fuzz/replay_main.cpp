@@ -1,6 +1,7 @@
 // Runs fuzz targets over their corpora once, without mutation: the seeds and
 // every input that once crashed (the regression corpus) must pass on every
-// build, with or without sanitizers.
+// build, with or without sanitizers. fuzz_replay holds every target;
+// fuzz_replay_engine only the table engine's (it needs no Qt).
 //
 //   fuzz_replay TARGET FILE-OR-FOLDER...
 #include <algorithm>
@@ -16,7 +17,7 @@
 namespace fs = std::filesystem;
 
 #define CURAVEL_FUZZ_TARGET(name)                                                             \
-    extern "C" int fuzz_##name##_one(const std::uint8_t *data, std::size_t size);             \
+    extern "C" int fuzz_##name##_one(const std::uint8_t *data, std::size_t size) __attribute__((weak)); \
     extern "C" int fuzz_##name##_init(int *argc, char ***argv) __attribute__((weak));
 CURAVEL_FUZZ_TARGET(table)
 CURAVEL_FUZZ_TARGET(cdx_edit)
@@ -51,8 +52,8 @@ int main(int argc, char **argv)
     const Target *target = nullptr;
     for (const Target &t : kTargets)
         if (std::strcmp(t.name, argv[1]) == 0) target = &t;
-    if (!target) {
-        std::fprintf(stderr, "Error 1: no fuzz target named %s\n", argv[1]);
+    if (!target || !target->one) {
+        std::fprintf(stderr, "Error 1: no fuzz target named %s in this program\n", argv[1]);
         return 2;
     }
     if (target->init) target->init(&argc, &argv);

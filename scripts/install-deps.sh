@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build, the program and the test suite need on Debian 12.
 # The one list of packages; the README's two commands and CI call this script.
+#   install-deps.sh [fuzz]   (fuzz: also clang and libFuzzer, for ./scripts/fuzz)
 set -euo pipefail
 
 packages=(
@@ -21,6 +22,9 @@ packages=(
   # the benchmarks' peers
   zip hunspell hunspell-en-us sqlite3
 )
+if [[ ${1:-} == fuzz ]]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -148,6 +148,10 @@ bool isNumeric(const Value &v)
 
 Error typeError(const std::string &what) { return makeError(Err::TypeMismatch, what); }
 
+// A finite number as a count, position or date part: held to [lo, hi] first,
+// so a huge argument never overflows the conversion.
+int clampedInt(double d, int lo, int hi) { return d <= lo ? lo : d >= hi ? hi : int(d); }
+
 }  // namespace
 
 std::string formatStr(double value, int length, int decimals)
@@ -915,12 +919,12 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         if (a.size() > 1) {
             auto l = numArg(*a[1], c, "STR");
             if (!l) return l.error();
-            len = int(*l);
+            len = clampedInt(*l, 0, 256);
         }
         if (a.size() > 2) {
             auto d = numArg(*a[2], c, "STR");
             if (!d) return d.error();
-            dec = int(*d);
+            dec = clampedInt(*d, 0, 256);
         }
         if (len > 255) len = 255;
         return Value::text(formatStr(*v, len, dec));
@@ -988,7 +992,9 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
             if (!v) return v.error();
             p[i] = *v;
         }
-        return Value::date(Date::fromYmd(int(p[0]), int(p[1]), int(p[2])));
+        // Parts out of range give the empty date, as an impossible day does.
+        auto part = [&](int i) { return clampedInt(p[i], -1, 100000); };
+        return Value::date(Date::fromYmd(part(0), part(1), part(2)));
     }
     case Fn::Datetime: {
         if (a.empty()) return Value::dateTime(now());
@@ -998,7 +1004,8 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
             if (!v) return v.error();
             p[i] = *v;
         }
-        return Value::dateTime(DateTime::fromParts(int(p[0]), int(p[1]), int(p[2]), int(p[3]), int(p[4]), int(p[5])));
+        auto part = [&](int i) { return clampedInt(p[i], -1, 100000); };
+        return Value::dateTime(DateTime::fromParts(part(0), part(1), part(2), part(3), part(4), part(5)));
     }
     case Fn::Ttod: {
         XB_EVAL(v, *a[0]);
@@ -1065,7 +1072,7 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         if (a.size() > 2) {
             auto o = numArg(*a[2], c, "AT");
             if (!o) return o.error();
-            occurrence = long(*o);
+            occurrence = clampedInt(*o, 0, std::numeric_limits<int>::max());
         }
         std::size_t p = std::string::npos, from = 0;
         for (long i = 0; i < occurrence; ++i) {
@@ -1130,7 +1137,7 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         if (!v) return v.error();
         auto d = numArg(*a[1], c, "ROUND");
         if (!d) return d.error();
-        return Value::number(roundHalfAway(*v, int(*d)));
+        return Value::number(roundHalfAway(*v, clampedInt(*d, -308, 400)));
     }
     case Fn::Mod: {
         auto x = numArg(*a[0], c, "MOD");
@@ -1308,7 +1315,12 @@ Result<Value> eval(const Expr::Node &n, const Ctx &c)
     case K::Neg: {
         XB_EVAL(v, *n.args[0]);
         if (v.isNull()) return v;
-        if (v.kind() == Value::Kind::Currency) return Value::currency(Currency{-v.currency().raw});
+        if (v.kind() == Value::Kind::Currency) {
+            // The most negative amount has no positive counterpart in 64 bits.
+            if (v.currency().raw == std::numeric_limits<std::int64_t>::min())
+                return makeError(Err::NumericOverflow, "currency arithmetic");
+            return Value::currency(Currency{-v.currency().raw});
+        }
         if (!isNumeric(v)) return typeError("minus sign on a non-number");
         return Value::number(-v.num());
     }
