@@ -778,18 +778,21 @@ std::string transformText(const Value &v, const std::string &picture)
         std::string whole = digits.substr(0, dd);
         std::string frac = dd == std::string::npos ? "" : digits.substr(dd + 1);
         const std::string wholePic = picture.substr(0, dot);
+        // Filled from the right, then turned round (a long picture stays linear).
         std::string out;
+        out.reserve(wholePic.size());
         int wi = static_cast<int>(whole.size()) - 1;
         for (int pi = static_cast<int>(wholePic.size()) - 1; pi >= 0; --pi) {
             const char p = wholePic[std::size_t(pi)];
             if (p == '9' || p == '#') {
-                out.insert(out.begin(), wi >= 0 ? whole[std::size_t(wi--)] : ' ');
+                out += wi >= 0 ? whole[std::size_t(wi--)] : ' ';
             } else if (p == ',') {
-                out.insert(out.begin(), wi >= 0 ? ',' : ' ');
+                out += wi >= 0 ? ',' : ' ';
             } else {
-                out.insert(out.begin(), p);
+                out += p;
             }
         }
+        std::reverse(out.begin(), out.end());
         if (wi >= 0) return std::string(picture.size(), '*');
         if (v.num() < 0) {
             const auto firstDigit = out.find_first_not_of(' ');
@@ -1215,6 +1218,8 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
         std::string r;
         std::size_t p = 0;
         for (std::size_t q = s->find(*from); q != std::string::npos; q = s->find(*from, p)) {
+            if (double(r.size()) + double(q - p) + double(to.size()) > kMaxTextLength)
+                return makeError(Err::InvalidArgument, "STRTRAN(): the text would be too long");
             r.append(*s, p, q - p);
             r += to;
             p = q + from->size();
@@ -1229,6 +1234,9 @@ Result<Value> callFunction(const Expr::Node &n, const Ctx &c)
 Result<Value> arithmetic(char op, const Value &x, const Value &y)
 {
     if (x.isNull() || y.isNull()) return Value::null();
+    if ((op == '+' || op == '-') && isTextual(x) && isTextual(y) &&
+        double(x.str().size()) + double(y.str().size()) > kMaxTextLength)
+        return makeError(Err::InvalidArgument, "the text would be too long");
     if (op == '+' && isTextual(x) && isTextual(y)) return Value::text(x.str() + y.str());
     if (op == '-' && isTextual(x) && isTextual(y)) {
         // Trailing blanks of the left side move to the end of the result.

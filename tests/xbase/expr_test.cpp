@@ -241,3 +241,39 @@ TEST_F(ExprTest, HostileExpressionsGiveNumberedErrors)
     EXPECT_EQ(eval(nested(50, "(", "1", ")")).num(), 1);
     EXPECT_EQ(str(nested(20, "UPPER(", "name", ")")), "VASE      ");
 }
+
+// What fuzzing found beyond those: each once undefined behaviour, a runaway
+// allocation or a hang; now a value or a numbered error, at once.
+TEST_F(ExprTest, FuzzFindingsEndInAValueOrANumberedError)
+{
+    ASSERT_OK(t->replace("price", Value::currency(Currency{std::numeric_limits<std::int64_t>::min()})));
+    const struct {
+        std::string text;
+        int error;           // 0: a value
+        std::string value;   // its text form, when one is expected
+    } cases[] = {
+        {"-price", 39, ""},                                  // no positive counterpart
+        {"--price", 39, ""},
+        {"DTOC(DATE(10^10, 1, 1))", 0, "  /  /    "},        // parts beyond an int: no date
+        {"TTOC(DATETIME(-n, n))", 0, "  /  /       :  :   AM"},
+        {"LEN(STR(1, 10^12, 10^12))", 0, "       255"},
+        {"STR(AT('a', 'banana', 10^20))", 0, "         0"},
+        {"STR(ROUND(5, -10^6))", 0, "         0"},
+        {"STR(ROUND(5, 10^6))", 0, "         5"},
+        {"SPACE(16000000) + SPACE(16000000)", 11, ""},       // a text past the family's limit
+        {"SPACE(16000000) - SPACE(16000000)", 11, ""},
+        {"STRTRAN(SPACE(1000000), ' ', SPACE(1000))", 11, ""},
+        {"LEN(TRANSFORM(1, REPLICATE('9', 4000000)))", 0, "   4000000"},  // once quadratic
+    };
+    for (const auto &c : cases) {
+        auto e = Expr::parse(c.text, *t);
+        Result<Value> v = e ? e->eval(*t) : Result<Value>(e.error());
+        if (c.error) {
+            ASSERT_FALSE(v.ok()) << c.text;
+            EXPECT_EQ(v.error().number(), c.error) << c.text << ": " << v.error().text();
+        } else {
+            ASSERT_TRUE(v.ok()) << c.text << ": " << v.error().text();
+            EXPECT_EQ(v->kind() == Value::Kind::Number ? formatStr(v->num(), 10, 0) : v->str(), c.value) << c.text;
+        }
+    }
+}
