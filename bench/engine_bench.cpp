@@ -16,6 +16,7 @@
 // we are faster).
 //
 // usage: engine_bench [--rows N] [--runs R] [--dir FOLDER] [--cli PATH]
+// (ENGINE_BENCH_KEEP=1 leaves the tables in the folder)
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -578,6 +579,6 @@ int main(int argc, char **argv)
     std::printf("sizes: table %.0f MB, memo %.0f MB, index %.0f MB; sqlite %.0f MB\n", double(bytes) / 1e6,
                 double(fs::file_size(dir / "object.fpt")) / 1e6, double(fs::file_size(dir / "object.cdx")) / 1e6,
                 double(fs::file_size(dbPath)) / 1e6);
-    fs::remove_all(dir);
+    if (!std::getenv("ENGINE_BENCH_KEEP")) fs::remove_all(dir);  // kept to look into a line by hand
     return 0;
 }

@@ -1,0 +1,35 @@
+// curavel-cli as it starts: the table commands run here, on the engine and Qt
+// Core alone, so the many small calls of an office's scripts start as fast as
+// a database shell. Every other command (and the usage text) is the work of
+// curavel-cli-full beside this program, which this process then becomes.
+#include <QString>
+#include <QStringList>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "cli/command.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 3 && std::strcmp(argv[1], "table") == 0) {
+        QStringList args;
+        for (int i = 3; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+        xbase::Table::setDefaultDeletedHidden(true);
+        for (const auto &c : cli::tableCommands())
+            if (std::strcmp(argv[2], c->name()) == 0) return c->run(args);
+        // An unknown subcommand: the full program gives the error with the usage.
+    }
+    std::error_code ec;
+    const fs::path full = fs::read_symlink("/proc/self/exe", ec).parent_path() / "curavel-cli-full";
+    argv[0] = const_cast<char *>(full.c_str());
+    ::execv(full.c_str(), argv);
+    cli::printError(1, QStringLiteral("cannot start %1: %2")
+                           .arg(QString::fromStdString(full.string()), QString::fromLocal8Bit(std::strerror(errno))));
+    return cli::kFailed;
+}
