@@ -163,14 +163,15 @@ int main(int argc, char *argv[])
         }
     }
 
-    splash.finish();
-
     // The login: always in multi-user mode, in single-user mode when the company
     // record asks for it. Cancelling ends the program. Where no account with a
     // password exists there is nobody to log in as, and the start goes on.
+    // Without a login the splash stays while the main window is built, and the
+    // window shows when the splash's two seconds are over.
     bool userAdmin = !session.multi;
     QString loginName;
     if ((session.multi || session.useLogin) && admin::hasAccounts(session.sharedFolder(), session.multi)) {
+        splash.finish();
         admin::LoginForm login(session.sharedFolder(), session.multi, ui);
         if (login.exec() != QDialog::Accepted || !login.result()) return 0;
         const admin::LoginResult who = *login.result();
@@ -467,15 +468,19 @@ int main(int argc, char *argv[])
 
     const shell::WindowPlacement &place = session.placement;
     w.setGeometry(place.left, place.top, place.width, place.height);
+    // The workspace is filled inside the window while the splash still shows;
+    // the window comes with it when the splash's two seconds are over.
+    openWorkspace();
+    (void)w.grab();  // laid out and drawn once unseen: showing it is then quick
+    splash.finish();
     if (place.maximised)
         w.showMaximized();
     else
         w.show();
 
-    // After the window: the update reminder, then the workspace.
+    // After the window: the update reminder, then the first start's questions.
     QTimer::singleShot(0, &w, [&] {
         QTimer::singleShot(0, &w, [&] {
-            openWorkspace();
             // The start-up benchmark's probe: the main window is up, the run is
             // over (ended without closing the window, which would ask about backups).
             if (qEnvironmentVariableIsSet("CURAVEL_QUIT_WHEN_SHOWN")) {
