@@ -1353,6 +1353,42 @@ Result<Value> eval(const Expr::Node &n, const Ctx &c)
         return r;
     }
     case K::Binary: {
+        // A character field against a text constant, the commonest condition
+        // of all, compares the record's bytes where they are (no copy): the
+        // same rules as compare() below.
+        if (n.args[0]->kind == K::Field && n.args[1]->kind == K::Const && n.args[1]->constant.kind() == Value::Kind::Text &&
+            !c.table.eof()) {
+            const FieldInfo &f = c.table.field(n.args[0]->field);
+            const std::string &rec = c.table.rawRecord();
+            if (f.spec.type == FieldType::Character && f.nullBit < 0 && f.offset + std::size_t(f.spec.length) <= rec.size()) {
+                const std::string_view x(rec.data() + f.offset, std::size_t(f.spec.length));
+                const std::string &y = n.args[1]->constant.str();
+                int cmp = 0;
+                bool handled = true;
+                if (n.op == '=' || n.op == 'N') {
+                    for (std::size_t i = 0; i < y.size() && cmp == 0; ++i) {
+                        const unsigned char cx = i < x.size() ? static_cast<unsigned char>(x[i]) : ' ';
+                        const unsigned char cy = static_cast<unsigned char>(y[i]);
+                        if (cx != cy) cmp = cx < cy ? -1 : 1;
+                    }
+                } else if (n.op == 'E' || n.op == '<' || n.op == 'L' || n.op == '>' || n.op == 'G') {
+                    const int r = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+                    cmp = r ? (r < 0 ? -1 : 1) : x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+                } else {
+                    handled = false;
+                }
+                if (handled) {
+                    switch (n.op) {
+                    case '=': case 'E': return Value::logical(cmp == 0);
+                    case 'N': return Value::logical(cmp != 0);
+                    case '<': return Value::logical(cmp < 0);
+                    case 'L': return Value::logical(cmp <= 0);
+                    case '>': return Value::logical(cmp > 0);
+                    case 'G': return Value::logical(cmp >= 0);
+                    }
+                }
+            }
+        }
         XB_EVAL(l, *n.args[0]);
         XB_EVAL(r, *n.args[1]);
         switch (n.op) {

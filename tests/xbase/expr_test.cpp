@@ -141,6 +141,18 @@ TEST_F(ExprTest, EqualsIsAPrefixTestAndDoubleEqualsIsExact)
     for (const auto &c : cases) EXPECT_EQ(truth(c.expr), c.want) << c.expr;
 }
 
+// A character field against a constant is compared in the record itself;
+// it must answer as the general comparison does.
+TEST_F(ExprTest, FieldAgainstConstantAnswersAsTheGeneralComparison)
+{
+    for (const char *op : {"=", "==", "!=", "<>", "#", "<", "<=", ">", ">="})
+        for (const char *k : {"''", "'V'", "'Va'", "'Vase'", "'Vase      '", "'Vase       x'", "'Vb'", "'A'", "'Z'"}) {
+            const std::string direct = std::string("name ") + op + " " + k;
+            const std::string general = std::string("(name + '') ") + op + " " + k;
+            EXPECT_EQ(truth(direct), truth(general)) << direct;
+        }
+}
+
 TEST_F(ExprTest, ErrorsAreReportedAtParseTime)
 {
     struct Case {
