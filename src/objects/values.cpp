@@ -56,8 +56,11 @@ Status recalcValues(Table &object)
     const qint64 quantity = r.integer("quantity").value_or(0);
     store::RecordWriter w(object);
     bool any = false;
+    // A set's primary value is the total of its lines, whatever else is ticked.
+    const bool set = r.logical("use_set").value_or(false);
     for (int i = 0; i < 5; ++i) {
         const ValueFields f = valueFields(i);
+        if (i == 0 && set) continue;
         if (!r.logical(f.calc).value_or(false)) continue;
         const Money v = calculated(quantity, r.money(f.each).value_or(Money()));
         if (r.money(f.value).value_or(Money()) != v) {
@@ -65,7 +68,7 @@ Status recalcValues(Table &object)
             any = true;
         }
     }
-    if (r.logical("useweight").value_or(false) && !r.logical("use_calc").value_or(false)) {
+    if (!set && r.logical("useweight").value_or(false) && !r.logical("use_calc").value_or(false)) {
         const Money v = byWeight(r.number("weight").value_or(0), r.money("perweight").value_or(Money()));
         if (r.money("value").value_or(Money()) != v) {
             w.money("value", v);

@@ -12,6 +12,7 @@
 #include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "objects/objects.h"
+#include "objects/sets.h"
 #include "objects/values.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
@@ -329,6 +330,53 @@ TEST_F(Objects, ValueLinesKeepTheirSignsAndMakeTheValue)
     EXPECT_TRUE(*objects::setUseValueCalc(open, false, ui));
     EXPECT_TRUE(objects::recordsWith(lines, "serialno", 1).empty());
     EXPECT_EQ(store::RecordReader(t).money("value").value(), Money());
+}
+
+TEST_F(Objects, ASetIsValuedByItsLines)
+{
+    ObjectEditor e = editor();
+    const qint64 first = addObject(e, "Coin collection");
+    xbase::Table &t = e.table();
+    ASSERT_TRUE(store::RecordWriter(t).integer("quantity", 4).money("value", Money::parse("120").value()).replace().ok());
+    // Switching to a set clears the value typed earlier until lines come.
+    ASSERT_TRUE(objects::setUseSet(open, true, ui).value());
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), Money());
+    auto a = objects::addSetLine(open, "Coins of the realm", 0);
+    ASSERT_TRUE(a.ok() && *a);
+    ASSERT_TRUE(objects::setSetLine(open, *a, "Silver dollar", 2, Money::parse("10.00").value()).ok());
+    auto b = objects::addSetLine(open, "Coins of the realm", *a);
+    ASSERT_TRUE(b.ok() && *b);
+    ASSERT_TRUE(objects::setSetLine(open, *b, "Half dollar", 3, Money::parse("5.00").value()).ok());
+    EXPECT_EQ(num(t, "quantity"), 5);
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), Money::parse("35.00").value());
+    xbase::Table &sets = *open.table("objectset");
+    const auto lines = objects::setLines(sets, first);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].extended(), Money::parse("15.00").value());
+    EXPECT_EQ(objects::setTitle(sets, first), "Coins of the realm");
+
+    // Another object's row is never given this object's title.
+    const qint64 second = addObject(e, "Tea service");
+    ASSERT_TRUE(objects::setUseSet(open, true, ui).value());
+    auto c = objects::addSetLine(open, "Tea service pieces", *b);  // *b: the first object's row
+    ASSERT_TRUE(c.ok() && *c);
+    EXPECT_EQ(objects::setTitle(sets, first), "Coins of the realm");
+    EXPECT_EQ(objects::setTitle(sets, second), "Tea service pieces");
+
+    // Switching off: No keeps everything; Yes removes the lines and zeroes the totals.
+    ASSERT_TRUE(e.goSerial(first).value());
+    ui.answer(Answer::No);
+    EXPECT_FALSE(objects::setUseSet(open, false, ui).value());
+    EXPECT_TRUE(objects::isSet(t));
+    EXPECT_EQ(objects::setLines(sets, first).size(), 2u);
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), Money::parse("35.00").value());
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(objects::setUseSet(open, false, ui).value());
+    EXPECT_FALSE(objects::isSet(t));
+    EXPECT_TRUE(objects::setLines(sets, first).empty());
+    EXPECT_EQ(num(t, "quantity"), 0);
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), Money());
+    EXPECT_EQ(objects::setLines(sets, second).size(), 1u);  // the other set keeps its line
 }
 
 TEST_F(Objects, CloneMakesConsecutiveCopiesWithTheirComparables)
