@@ -18,6 +18,7 @@
 #include "admin/forms/loginform.h"
 #include "admin/login.h"
 #include "objects/forms/objectspage.h"
+#include "objects/forms/setsform.h"
 #include "objects/numbering.h"
 #include "backup/forms/backupforms.h"
 #include "backup/reminder.h"
@@ -347,6 +348,16 @@ int main(int argc, char *argv[])
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
         backup::addBackupCommands(commands, hooks);
+    }
+    {
+        objects::ObjectHooks hooks;
+        hooks.open = &current;
+        hooks.ui = &ui;
+        hooks.parent = [&]() -> QWidget * { return window; };
+        hooks.changed = [&] {
+            if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr) page->reload();
+        };
+        objects::addObjectCommands(commands, hooks);
     }
     {
         spell::SpellHooks hooks;

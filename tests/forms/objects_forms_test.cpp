@@ -17,7 +17,9 @@
 #include "appraisals/open.h"
 #include "objects/forms/groupingspage.h"
 #include "objects/forms/objectspage.h"
+#include "objects/forms/setsform.h"
 #include "objects/numbering.h"
+#include "objects/sets.h"
 #include "objects/groupings.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
@@ -133,6 +135,76 @@ TEST(ObjectsPage, AddEditDeleteAndRenumberThroughThePage)
     form.pageButton(2)->click();
     shot(form, "groupings");
     EXPECT_TRUE(form.groupingsPage()->useSwitch(objects::Level::Category)->isChecked());
+}
+
+// A set of two lines typed into the Set Details grid values the object.
+TEST(ObjectsPage, SetDetailsValueTheObject)
+{
+    NewAppraisalTree tree("Setter");
+    workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
+    form.resize(1000, 700);
+    form.show();
+    form.pageButton(3)->click();
+    objects::ObjectsPage &page = *form.objectsPage();
+    page.add();
+    type(page.fieldWidget("idxentry"), "Flatware service");
+    page.save();
+
+    QWidget *sets = page.subPages()->widget(4);
+    page.subPages()->setCurrentWidget(sets);
+    EXPECT_FALSE(page.button("add")->isVisible());  // the object toolbar stands aside
+    auto *useSet = sets->findChild<QCheckBox *>();
+    auto *grid = sets->findChild<QTableWidget *>();
+    ASSERT_TRUE(useSet && grid);
+    QPushButton *addLine = nullptr, *undo = nullptr;
+    for (auto *b : sets->findChildren<QPushButton *>()) {
+        if (b->text() == "&Add New Set Item") addLine = b;
+        if (b->text() == "Undo") undo = b;
+    }
+    ASSERT_TRUE(addLine && undo);
+    EXPECT_FALSE(addLine->isEnabled());
+    useSet->click();
+    ASSERT_TRUE(addLine->isEnabled());
+    auto *title = sets->findChild<QLineEdit *>();
+    title->setText("Sterling flatware");
+    title->setModified(true);
+    const char *rows[][3] = {{"Dinner fork", "10.00", "2"}, {"Teaspoon", "5.00", "3"}};
+    for (const auto &r : rows) {
+        addLine->click();
+        const int row = grid->rowCount() - 1;
+        grid->item(row, 0)->setText(r[0]);
+        grid->item(row, 1)->setText(r[1]);
+        grid->item(row, 2)->setText(r[2]);
+    }
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(1, 3)->text(), "15.00");
+    xbase::Table &t = page.editor().table();
+    EXPECT_EQ(store::RecordReader(t).integer("quantity").value(), 5);
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), *store::Money::parse("35.00"));
+    // Undo takes back a line just added.
+    addLine->click();
+    ASSERT_EQ(grid->rowCount(), 3);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->click();
+    EXPECT_EQ(grid->rowCount(), 2);
+    shot(form, "objects-set-details");
+
+    page.subPages()->setCurrentIndex(0);
+    EXPECT_TRUE(page.button("add")->isVisible());
+    EXPECT_EQ(static_cast<QLineEdit *>(page.fieldWidget("value"))->text(), "35.00");
+    EXPECT_TRUE(static_cast<QLineEdit *>(page.fieldWidget("value"))->isReadOnly());
+    EXPECT_TRUE(static_cast<QLineEdit *>(page.fieldWidget("quantity"))->isReadOnly());
+    EXPECT_EQ(objects::setTitle(*tree.open.table("objectset"), page.editor().currentSerial()), "Sterling flatware");
+
+    // The maintenance grid lists both lines and deletes one directly.
+    objects::EditSetsForm edit(tree.open, tree.ui);
+    ASSERT_EQ(edit.grid()->rowCount(), 2);
+    shot(edit, "edit-set-details");
+    edit.grid()->setCurrentCell(0, 0);
+    edit.deleteCurrent();
+    EXPECT_EQ(edit.grid()->rowCount(), 1);
+    page.reload();
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), *store::Money::parse("15.00"));
 }
 
 // In multi-user mode the fields are read-only until Edit locks the object.

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -41,6 +42,7 @@
 #include "spell/forms/spelldialog.h"
 #include "spell/session.h"
 #include "objects/groupings.h"
+#include "objects/sets.h"
 #include "objects/values.h"
 #include "platform/desktop.h"
 #include "store/money.h"
@@ -159,13 +161,14 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     tabs_->addTab(pictures_, QStringLiteral("Object I&mages"));
     tabs_->addTab(placeholder(QStringLiteral("Comparable sales are entered in a later version of Curavel.")),
                   workspace::comparablesCaption(0));
-    tabs_->addTab(placeholder(QStringLiteral("Set details are entered in a later version of Curavel.")),
-                  QStringLiteral("Set Details"));
+    setPage_ = buildSetDetails();
+    tabs_->addTab(setPage_, QStringLiteral("Set Details"));
     tabs_->addTab(placeholder(QStringLiteral("The fast data entry grid comes in a later version of Curavel.")),
                   QStringLiteral("Fast Data Entry/Edit"));
     tabs_->addTab(placeholder(QStringLiteral("Object attachments come in a later version of Curavel.")),
                   QStringLiteral("Object Attachments"));
     tabs_->addTab(buildValueCalc(), QStringLiteral("Value Calc"));
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { setPageShown(tabs_->widget(i) == setPage_); });
     right->addWidget(tabs_, 1);
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
@@ -599,6 +602,191 @@ QWidget *ObjectsPage::buildValueCalc()
     return page;
 }
 
+QWidget *ObjectsPage::buildSetDetails()
+{
+    auto *page = new QWidget(this);
+    auto *lay = new QVBoxLayout(page);
+    useSet_ = new QCheckBox(QStringLiteral("Values for this come from a set"), page);
+    connect(useSet_, &QCheckBox::clicked, this, [this](bool on) {
+        if (loading_) return;
+        auto r = setUseSet(open_, on, ui_);
+        if (!r) failed(r.error());
+        setAdded_ = 0;
+        refresh();
+        if (on && r && *r) setTitle_->setFocus();
+    });
+    lay->addWidget(useSet_);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(QStringLiteral("Enter Title for Set Details"), page));
+    setTitle_ = new QLineEdit(page);
+    setTitle_->setMaxLength(254);
+    setTitle_->setToolTip(
+        QStringLiteral("Enter the title for this object set details.  Prints at top of set details report section page"));
+    connect(setTitle_, &QLineEdit::editingFinished, this, [this] {
+        if (loading_ || setTitle_->isReadOnly()) return;
+        if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
+    });
+    titleRow->addWidget(setTitle_, 1);
+    titleRow->addWidget(new QLabel(QStringLiteral("254 characters max."), page));
+    lay->addLayout(titleRow);
+
+    setLines_ = new QTableWidget(0, 4, page);
+    setLines_->setHorizontalHeaderLabels({QStringLiteral("Set Item Description"), QStringLiteral("Value Each"),
+                                          QStringLiteral("Quantity"), QStringLiteral("Extended")});
+    setLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    setLines_->setColumnWidth(1, 130);
+    setLines_->setColumnWidth(2, 80);
+    setLines_->setColumnWidth(3, 140);
+    setLines_->verticalHeader()->hide();
+    setLines_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    setLines_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(setLines_, &QTableWidget::cellChanged, this, [this](int row, int) {
+        if (loading_) return;
+        auto *desc = setLines_->item(row, 0);
+        if (!desc) return;
+        const QString eachText = setLines_->item(row, 1) ? setLines_->item(row, 1)->text().trimmed() : QString();
+        auto each = Money::parse(eachText.isEmpty() ? QStringLiteral("0") : eachText);
+        if (!each) {
+            ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(eachText), QStringLiteral("Value Each"),
+                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            fillSetLines();
+            return;
+        }
+        const qint64 quantity = setLines_->item(row, 2) ? setLines_->item(row, 2)->text().trimmed().toLongLong() : 0;
+        if (auto st = setSetLine(open_, desc->data(Qt::UserRole).toUInt(), desc->text(), quantity, *each); !st)
+            failed(st.error());
+        // The totals and the object's quantity and value follow at once.
+        valueChanged();
+        fillSetLines();
+        setLines_->setCurrentCell(row, 0);
+    });
+    lay->addWidget(setLines_, 1);
+
+    auto *totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(new QLabel(QStringLiteral("Total Quantity"), page));
+    setQuantity_ = new QLineEdit(page);
+    setQuantity_->setReadOnly(true);
+    setQuantity_->setAlignment(Qt::AlignRight);
+    setQuantity_->setMaximumWidth(80);
+    totals->addWidget(setQuantity_);
+    totals->addWidget(new QLabel(QStringLiteral("Total Value"), page));
+    setValue_ = new QLineEdit(page);
+    setValue_->setReadOnly(true);
+    setValue_->setAlignment(Qt::AlignRight);
+    setValue_->setMaximumWidth(140);
+    totals->addWidget(setValue_);
+    lay->addLayout(totals);
+
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("&Add New Set Item"), page);
+    auto *saveLine = new QPushButton(QStringLiteral("Save Set &Item"), page);
+    auto *del = new QPushButton(QStringLiteral("Delete Set Item"), page);
+    auto *undo = new QPushButton(QStringLiteral("Undo"), page);
+    setButtons_[0] = add, setButtons_[1] = saveLine, setButtons_[2] = del, setButtons_[3] = undo;
+    connect(add, &QPushButton::clicked, this, [this] {
+        auto r = addSetLine(open_, setTitle_->text(), currentSetRow());
+        if (!r) return failed(r.error());
+        setAdded_ = *r;
+        fillSetLines();
+        updateStates();
+        for (int row = 0; row < setLines_->rowCount(); ++row)
+            if (setLines_->item(row, 0)->data(Qt::UserRole).toUInt() == setAdded_) {
+                setLines_->setCurrentCell(row, 0);
+                // The focus in its description, once the click is over.
+                QTimer::singleShot(0, setLines_, [this, row] {
+                    if (row >= setLines_->rowCount() || !setLines_->item(row, 0)) return;
+                    setLines_->setFocus();
+                    setLines_->editItem(setLines_->item(row, 0));
+                });
+            }
+    });
+    connect(saveLine, &QPushButton::clicked, this, [this] {
+        if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
+        setAdded_ = 0;
+        refresh();
+    });
+    connect(del, &QPushButton::clicked, this, [this] {
+        const std::uint32_t row = currentSetRow();
+        if (!row) return;
+        auto r = deleteSetLine(open_, row, ui_);
+        if (!r) failed(r.error());
+        if (r && *r && row == setAdded_) setAdded_ = 0;
+        refresh();
+    });
+    connect(undo, &QPushButton::clicked, this, [this] {
+        if (!setAdded_) return;
+        if (auto st = undoSetLine(open_, setAdded_); !st) failed(st.error());
+        setAdded_ = 0;
+        refresh();
+    });
+    for (auto *b : {add, saveLine, del, undo}) buttons->addWidget(b);
+    buttons->addStretch();
+    lay->addLayout(buttons);
+    return page;
+}
+
+std::uint32_t ObjectsPage::currentSetRow() const
+{
+    const int row = setLines_->currentRow();
+    if (row < 0 || !setLines_->item(row, 0)) return 0;
+    return setLines_->item(row, 0)->data(Qt::UserRole).toUInt();
+}
+
+void ObjectsPage::fillSetLines()
+{
+    loading_ = true;
+    const int keepRow = setLines_->currentRow();
+    setLines_->setRowCount(0);
+    Table &t = editor_->table();
+    Table *sets = open_.table("objectset");
+    const bool isSetObject = sets && isSet(t);
+    SetTotals totals;
+    QString title;
+    if (isSetObject) {
+        const qint64 serial = editor_->currentSerial();
+        const auto lines = setLines(*sets, serial);
+        totals = setTotals(lines);
+        title = setTitle(*sets, serial);
+        for (const SetLine &l : lines) {
+            const int row = setLines_->rowCount();
+            setLines_->insertRow(row);
+            auto *desc = new QTableWidgetItem(l.desc);
+            desc->setData(Qt::UserRole, l.recno);
+            setLines_->setItem(row, 0, desc);
+            auto *each = new QTableWidgetItem(l.each.toDisplay());
+            each->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            setLines_->setItem(row, 1, each);
+            auto *qty = new QTableWidgetItem(QString::number(l.quantity));
+            qty->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            setLines_->setItem(row, 2, qty);
+            auto *ext = new QTableWidgetItem(l.extended().toDisplay());
+            ext->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ext->setFlags(ext->flags() & ~Qt::ItemIsEditable);
+            setLines_->setItem(row, 3, ext);
+        }
+    }
+    if (keepRow >= 0 && keepRow < setLines_->rowCount()) setLines_->setCurrentCell(keepRow, 0);
+    else if (setLines_->rowCount() > 0) setLines_->setCurrentCell(0, 0);
+    useSet_->setChecked(isSetObject);
+    if (!setTitle_->hasFocus()) setTitle_->setText(title);
+    setQuantity_->setText(QString::number(totals.quantity));
+    setValue_->setText(totals.value.toDisplay());
+    loading_ = false;
+}
+
+void ObjectsPage::setPageShown(bool shown)
+{
+    // While the set lines are worked on, the object toolbar stands aside.
+    if (!shown && setTitle_->isModified()) {
+        if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
+        setTitle_->setModified(false);
+    }
+    for (const auto &[name, b] : buttons_) b->setVisible(!shown);
+    if (!shown) setAdded_ = 0;
+    updateStates();
+}
+
 bool ObjectsPage::editable() const
 {
     if (editor_->table().eof()) return false;
@@ -824,6 +1012,8 @@ void ObjectsPage::updateStates()
                  (i == 0 && r.logical("useweight").value_or(false))))
                 on = false;
         }
+        // A set's quantity and value are the totals of its lines.
+        if ((b->field == "quantity" || b->field == "value") && have && r.logical("use_set").value_or(false)) on = false;
         if (auto *e = qobject_cast<QLineEdit *>(b->widget)) e->setReadOnly(!on);
         else if (auto *m = qobject_cast<QPlainTextEdit *>(b->widget)) m->setReadOnly(!on);
         else b->widget->setEnabled(on);
@@ -869,6 +1059,11 @@ void ObjectsPage::updateStates()
     tabs_->setTabEnabled(5, browsing);
     valueLines_->setEnabled(useVal && canEdit);
     useVal_->setEnabled(canEdit && have);
+    useSet_->setEnabled(canEdit && have);
+    setTitle_->setReadOnly(!(canEdit && useSet));
+    setLines_->setEditTriggers(canEdit && useSet ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    for (QWidget *b : setButtons_) b->setEnabled(canEdit && useSet);
+    setButtons_[3]->setEnabled(canEdit && useSet && setAdded_ != 0);
     const QString noun = store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item") : QStringLiteral("Object");
     tabs_->setTabText(0, QStringLiteral("&") + noun + QStringLiteral(" Information") +
                              (state == ObjectEditor::State::Browse ? QString() : QStringLiteral("-Edit")));
@@ -922,6 +1117,11 @@ void ObjectsPage::refresh()
         const qint64 serial = editor_->currentSerial();
         const int n = comps && serial ? workspace::comparableCount(*comps, serial) : 0;
         tabs_->setTabText(3, workspace::comparablesCaption(n));
+    });
+    r.on(workspace::RefreshStep::SetDetails, [this] {
+        if (auto t = refreshFromSet(open_); !t) failed(t.error());
+        valueChanged();
+        fillSetLines();
     });
     r.on(workspace::RefreshStep::ValueCalculation, [this] {
         if (auto st = refreshValueFromLines(open_); !st) failed(st.error());

@@ -72,6 +72,10 @@ private:
     QWidget *buildInformation();
     QWidget *buildFlex();
     QWidget *buildValueCalc();
+    QWidget *buildSetDetails();
+    void fillSetLines();       // the grid and totals of the current object's set
+    std::uint32_t currentSetRow() const;
+    void setPageShown(bool shown);
     QWidget *placeholder(const QString &text);
     void buildToolbar(QLayout *into);
     void addBinding(QWidget *w, const char *field, Kind kind);
@@ -122,6 +126,14 @@ private:
     std::vector<std::pair<QLabel *, QString>> fieldCaptions_;  // label widget, label field
     QTableWidget *valueLines_ = nullptr;
     QCheckBox *useVal_ = nullptr;
+    QCheckBox *useSet_ = nullptr;
+    QLineEdit *setTitle_ = nullptr;
+    QTableWidget *setLines_ = nullptr;
+    QLineEdit *setQuantity_ = nullptr;
+    QLineEdit *setValue_ = nullptr;
+    QWidget *setButtons_[4] = {};  // add, save, delete, undo
+    std::uint32_t setAdded_ = 0;   // the row "Add New Set Item" made, until Undo or another step
+    QWidget *setPage_ = nullptr;
     QString idOwnOnEntry_;
 };
 

@@ -1,0 +1,103 @@
+#include "objects/forms/setsform.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "appraisals/open.h"
+#include "objects/objects.h"
+#include "shell/menus.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace objects {
+
+EditSetsForm::EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
+    : QDialog(parent), open_(open), ui_(ui)
+{
+    setWindowTitle(QStringLiteral("Delete Set Details"));
+    resize(900, 480);
+    auto *lay = new QVBoxLayout(this);
+    auto *warn = new QLabel(QStringLiteral("Please use caution, you are editing the data directly"), this);
+    warn->setStyleSheet(QStringLiteral("color: rgb(180,0,0); font-weight: bold"));
+    lay->addWidget(warn);
+    grid_ = new QTableWidget(0, 7, this);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Serial No"), QStringLiteral("ID"), QStringLiteral("Own ID"),
+                                      QStringLiteral("Set Title"), QStringLiteral("Description"), QStringLiteral("Quantity"),
+                                      QStringLiteral("Value Each")});
+    grid_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    grid_->setColumnWidth(3, 220);
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lay->addWidget(grid_, 1);
+    auto *buttons = new QHBoxLayout;
+    auto *del = new QPushButton(QStringLiteral("Delete Set Detail"), this);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    buttons->addWidget(del);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
+    connect(del, &QPushButton::clicked, this, &EditSetsForm::deleteCurrent);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    fill();
+}
+
+void EditSetsForm::fill()
+{
+    grid_->setRowCount(0);
+    xbase::Table *sets = open_.table("objectset");
+    if (!sets || !sets->goTop()) return;
+    while (!sets->eof()) {
+        store::RecordReader r(*sets);
+        const int row = grid_->rowCount();
+        grid_->insertRow(row);
+        const QStringList cells = {QString::number(r.integer("serialno").value_or(0)),
+                                   QString::number(r.integer("id").value_or(0)),
+                                   r.text("own_id").value_or({}).trimmed(),
+                                   r.text("settitle").value_or({}).trimmed(),
+                                   r.text("desc").value_or({}).trimmed(),
+                                   QString::number(r.integer("quantity").value_or(0)),
+                                   r.money("priceeach").value_or(store::Money()).toDisplay()};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c == 0) item->setData(Qt::UserRole, sets->recno());
+            if (c == 0 || c == 1 || c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid_->setItem(row, c, item);
+        }
+        if (!sets->skip(1)) break;
+    }
+    if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
+}
+
+void EditSetsForm::deleteCurrent()
+{
+    const int row = grid_->currentRow();
+    xbase::Table *sets = open_.table("objectset");
+    if (row < 0 || !sets) return;
+    const auto recno = grid_->item(row, 0)->data(Qt::UserRole).toUInt();
+    if (auto st = sets->go(recno); !st) return;
+    if (auto st = sets->markDeleted(); !st) {
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
+        return;
+    }
+    fill();
+    if (grid_->rowCount() > 0) grid_->setCurrentCell(std::min(row, grid_->rowCount() - 1), 0);
+}
+
+void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks)
+{
+    commands.add(QStringLiteral("edit_set"), [hooks] {
+        if (!hooks.open || !hooks.open->table("objectset")) return;
+        EditSetsForm form(*hooks.open, *hooks.ui, hooks.parent ? hooks.parent() : nullptr);
+        form.exec();
+        if (hooks.changed) hooks.changed();
+    });
+}
+
+}  // namespace objects

@@ -1,0 +1,44 @@
+// "Edit Set Details": every set line of the appraisal in one grid, to delete
+// stray ones directly.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "platform/ui.h"
+
+class QTableWidget;
+namespace appraisals {
+class OpenAppraisal;
+}
+namespace shell {
+class CommandRegistry;
+}
+
+namespace objects {
+
+class EditSetsForm : public QDialog {
+    Q_OBJECT
+public:
+    EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+    QTableWidget *grid() const { return grid_; }
+    // Deletes the current row (the button).
+    void deleteCurrent();
+
+private:
+    void fill();
+    appraisals::OpenAppraisal &open_;
+    platform::Ui &ui_;
+    QTableWidget *grid_ = nullptr;
+};
+
+struct ObjectHooks {
+    appraisals::OpenAppraisal *open = nullptr;
+    platform::Ui *ui = nullptr;
+    std::function<QWidget *()> parent;
+    std::function<void()> changed;  // the Objects page re-reads
+};
+// edit_set.
+void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks);
+
+}  // namespace objects
