@@ -12,6 +12,7 @@
 #include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "objects/objects.h"
+#include "objects/comparables.h"
 #include "objects/sets.h"
 #include "objects/values.h"
 #include "platform/scripted_ui.h"
@@ -377,6 +378,83 @@ TEST_F(Objects, ASetIsValuedByItsLines)
     EXPECT_EQ(num(t, "quantity"), 0);
     EXPECT_EQ(store::RecordReader(t).money("value").value(), Money());
     EXPECT_EQ(objects::setLines(sets, second).size(), 1u);  // the other set keeps its line
+}
+
+TEST_F(Objects, ComparablesTakeTheNextPrintOrderAndOnlyPrintedOnesCount)
+{
+    ObjectEditor e = editor();
+    const qint64 chair = addObject(e, "Chair");
+    xbase::Table &comps = *open.table("comparable");
+    auto order = [&](std::uint32_t r) {
+        EXPECT_TRUE(comps.go(r).ok());
+        return num(comps, "order");
+    };
+    const auto first = objects::addComparable(open).value();
+    const auto second = objects::addComparable(open).value();
+    EXPECT_EQ(order(first), 1);
+    EXPECT_EQ(order(second), 2);
+    // An order set to 5 by hand: the next is 6; deleting leaves a gap, later ones go on from the largest.
+    ASSERT_TRUE(comps.go(second).ok());
+    ASSERT_TRUE(store::RecordWriter(comps).integer("order", 5).text("name", "Auction 1").logical("print", false).replace().ok());
+    const auto third = objects::addComparable(open).value();
+    EXPECT_EQ(order(third), 6);
+    ui.answer(Answer::No);
+    EXPECT_FALSE(objects::deleteComparable(open, first, "Ann", ui).value());
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(objects::deleteComparable(open, third, "Ann", ui).value());
+    EXPECT_TRUE(ui.shown("Comparable Deleted"));
+    EXPECT_EQ(order(objects::addComparable(open).value()), 6);
+
+    // Copied to another object: after that object's own comparables.
+    const qint64 table = addObject(e, "Table");
+    ASSERT_TRUE(e.goSerial(table).value());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(objects::addComparable(open).ok());
+    const auto copy = objects::copyComparable(open, second, table).value();
+    ASSERT_TRUE(comps.go(copy).ok());
+    EXPECT_EQ(num(comps, "serialno"), table);
+    EXPECT_EQ(num(comps, "order"), 4);
+    EXPECT_EQ(store::RecordReader(comps).text("name").value().trimmed(), "Auction 1");
+
+    // The count: the chair has three comparables, one not printed.
+    ASSERT_TRUE(objects::countComparables(open, ui).ok());
+    xbase::Table &t = e.table();
+    ASSERT_TRUE(e.goSerial(chair).value());
+    EXPECT_EQ(num(t, "compno"), 2);
+    ASSERT_TRUE(e.goSerial(table).value());
+    EXPECT_EQ(num(t, "compno"), 3);  // the copy of a comparable not printed is not printed either
+
+    // The description limit: 1,500 characters in the check and in the message.
+    EXPECT_TRUE(objects::comparablePasteRefusal(1000, 500).isEmpty());
+    EXPECT_EQ(objects::comparablePasteRefusal(1000, 501),
+              "The text to be pasted, 501 characters, is larger than this field will hold - 1500 characters.  Cannot paste.");
+    EXPECT_TRUE(objects::comparablePasteRefusal(1000, 501, 1).isEmpty());  // replacing a selected character
+}
+
+TEST_F(Objects, TheComparableLibraryGathersEveryAppraisalButSample)
+{
+    // Jones (open) gets one; the installed Sample (registered as "Sample", its
+    // folder "sample") has four, which the library leaves out; a new appraisal has none.
+    ObjectEditor e = editor();
+    addObject(e, "Chair");
+    xbase::Table &comps = *open.table("comparable");
+    const auto a = objects::addComparable(open).value();
+    ASSERT_TRUE(comps.go(a).ok());
+    ASSERT_TRUE(store::RecordWriter(comps).text("name", "Christie's").text("desc", "A Chippendale side chair, mahogany").replace().ok());
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Smith", {}, clock).ok());
+    const auto lib = objects::buildComparableLibrary(root, &open);
+    ASSERT_TRUE(lib.ok()) << lib.error().text();
+    ASSERT_EQ(lib->size(), 1u);
+    EXPECT_EQ(lib->front().appraisal, "Jones");
+    EXPECT_EQ(lib->front().name, "Christie's");
+    // Only descriptions are searched; the text is taken as typed.
+    EXPECT_EQ(objects::searchComparableLibrary(*lib, "chippendale").size(), 1u);
+    EXPECT_TRUE(objects::searchComparableLibrary(*lib, "Christie").empty());
+    EXPECT_TRUE(objects::searchComparableLibrary(*lib, "') .OR. .T. .OR. ('").empty());
+    // Copy to Object: printed, after the object's own.
+    const auto copied = objects::copyLibraryEntry(open, lib->front(), e.currentSerial()).value();
+    ASSERT_TRUE(comps.go(copied).ok());
+    EXPECT_EQ(num(comps, "order"), 2);
+    EXPECT_TRUE(store::RecordReader(comps).logical("print").value());
 }
 
 TEST_F(Objects, CloneMakesConsecutiveCopiesWithTheirComparables)
