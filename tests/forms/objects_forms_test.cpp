@@ -16,8 +16,10 @@
 #include "appraisals/create.h"
 #include "appraisals/open.h"
 #include "objects/forms/groupingspage.h"
+#include "objects/forms/comparablespage.h"
 #include "objects/forms/objectspage.h"
 #include "objects/forms/setsform.h"
+#include "objects/comparables.h"
 #include "objects/numbering.h"
 #include "objects/sets.h"
 #include "objects/groupings.h"
@@ -205,6 +207,57 @@ TEST(ObjectsPage, SetDetailsValueTheObject)
     EXPECT_EQ(edit.grid()->rowCount(), 1);
     page.reload();
     EXPECT_EQ(store::RecordReader(t).money("value").value(), *store::Money::parse("15.00"));
+}
+
+// Two comparables with a picture, entered through the sub-page.
+TEST(ObjectsPage, ComparablesThroughTheSubPage)
+{
+    NewAppraisalTree tree("Comps");
+    workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
+    form.resize(1000, 700);
+    form.show();
+    form.pageButton(3)->click();
+    objects::ObjectsPage &page = *form.objectsPage();
+    page.add();
+    type(page.fieldWidget("idxentry"), "Regency card table");
+    page.save();
+    page.subPages()->setCurrentIndex(3);
+    objects::ComparablesPage &comps = *page.comparablesPage();
+    QTableWidget *grid = comps.grid();
+    comps.add();
+    comps.add();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "No Name");
+    EXPECT_EQ(page.subPages()->tabText(3), "Comparables-2");
+    grid->item(0, 0)->setText("Bonhams, London");
+    grid->item(0, 4)->setText("4,200.00");
+    grid->item(1, 0)->setText("Skinner, Boston");
+    grid->item(1, 6)->setCheckState(Qt::Unchecked);  // not printed
+    // A picture for the first.
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    const QString picture = QString::fromStdString((tree.root / "table.png").string());
+    ASSERT_TRUE(img.save(picture));
+    grid->setCurrentCell(0, 0);
+    comps.attachPicture(picture);
+    shot(form, "objects-comparables");
+
+    xbase::Table &t = *tree.open.table("comparable");
+    ASSERT_TRUE(t.go(grid->item(0, 0)->data(Qt::UserRole).toUInt()).ok());
+    store::RecordReader r(t);
+    EXPECT_EQ(r.text("name").value().trimmed(), "Bonhams, London");
+    EXPECT_EQ(r.money("value").value(), *store::Money::parse("4200"));
+    EXPECT_EQ(r.text("image").value().trimmed(), picture);
+    ASSERT_TRUE(objects::countComparables(tree.open, tree.ui).ok());
+    EXPECT_EQ(store::RecordReader(page.editor().table()).integer("compno").value(), 1);
+
+    // The description editor takes 1,500 characters, and no paste beyond them.
+    objects::ComparableDescriptionDialog dialog(QString(1400, 'a'), tree.ui);
+    EXPECT_TRUE(dialog.editor()->pasteText(QString(100, 'b')));
+    EXPECT_FALSE(dialog.editor()->pasteText(QStringLiteral("c")));
+    EXPECT_TRUE(tree.ui.shown(
+        "The text to be pasted, 1 characters, is larger than this field will hold - 1500 characters.  Cannot paste."));
+    EXPECT_EQ(dialog.text().size(), 1500);
 }
 
 // In multi-user mode the fields are read-only until Edit locks the object.

@@ -50,6 +50,15 @@ QPixmap dropHere(QSize size)
     return p;
 }
 
+
+
+void failed(platform::Ui &ui, const xbase::Error &e)
+{
+    ui.message({QString::fromStdString(e.text()), QStringLiteral("Pictures"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+}
+
+}  // namespace
+
 Limit objectLimit(appraisals::OpenAppraisal &open)
 {
     return store::firstRecordFlag(open.table("company"), "img_prmpt") ? Limit::Width2048 : Limit::None;
@@ -59,14 +68,6 @@ QString pictureFolder(appraisals::OpenAppraisal &open)
 {
     return startFolder(store::firstRecordText(open.table("preferences"), "img_loc"));
 }
-
-
-void failed(platform::Ui &ui, const xbase::Error &e)
-{
-    ui.message({QString::fromStdString(e.text()), QStringLiteral("Pictures"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
-}
-
-}  // namespace
 
 // ---- a slot
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "images/images.h"
 #include "platform/ui.h"
 
 class QPlainTextEdit;
@@ -23,6 +24,11 @@ class Table;
 namespace images {
 
 // One picture: its preview, or a drop-here placeholder, or the missing notice.
+// The size limit of pictures attached to objects and comparables, and the
+// folder the picture dialog starts in.
+Limit objectLimit(appraisals::OpenAppraisal &open);
+QString pictureFolder(appraisals::OpenAppraisal &open);
+
 class PictureSlot : public QLabel {
     Q_OBJECT
 public:

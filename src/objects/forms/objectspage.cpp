@@ -42,6 +42,7 @@
 #include "spell/forms/spelldialog.h"
 #include "spell/session.h"
 #include "objects/groupings.h"
+#include "objects/forms/comparablespage.h"
 #include "objects/sets.h"
 #include "objects/values.h"
 #include "platform/desktop.h"
@@ -159,8 +160,13 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     pictures_ = new images::ObjectImagesPage(open_, ui_, appraiser_, this);
     connect(pictures_, &images::ObjectImagesPage::changed, this, [this] { load(); });
     tabs_->addTab(pictures_, QStringLiteral("Object I&mages"));
-    tabs_->addTab(placeholder(QStringLiteral("Comparable sales are entered in a later version of Curavel.")),
-                  workspace::comparablesCaption(0));
+    comparables_ = new ComparablesPage(open_, ui_, appraiser_, useNumber_, this);
+    connect(comparables_, &ComparablesPage::changed, this, [this] {
+        Table *comps = open_.table("comparable");
+        const qint64 serial = editor_->currentSerial();
+        tabs_->setTabText(3, workspace::comparablesCaption(comps && serial ? workspace::comparableCount(*comps, serial) : 0));
+    });
+    tabs_->addTab(comparables_, workspace::comparablesCaption(0));
     setPage_ = buildSetDetails();
     tabs_->addTab(setPage_, QStringLiteral("Set Details"));
     tabs_->addTab(placeholder(QStringLiteral("The fast data entry grid comes in a later version of Curavel.")),
@@ -168,7 +174,9 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     tabs_->addTab(placeholder(QStringLiteral("Object attachments come in a later version of Curavel.")),
                   QStringLiteral("Object Attachments"));
     tabs_->addTab(buildValueCalc(), QStringLiteral("Value Calc"));
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { setPageShown(tabs_->widget(i) == setPage_); });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
+        setPageShown(tabs_->widget(i) == setPage_ || tabs_->widget(i) == comparables_);
+    });
     right->addWidget(tabs_, 1);
     body->addLayout(right, 1);
     outer->addLayout(body, 1);
@@ -934,6 +942,7 @@ void ObjectsPage::load()
     // The first picture, scaled on load.
     image_->showPicture(r ? r->text("image1").value_or({}) : QString(), r ? r->text("image1c").value_or({}) : QString());
     pictures_->load();
+    comparables_->load();
     loading_ = false;
     fillValueLines();
     updateStates();
@@ -1060,6 +1069,7 @@ void ObjectsPage::updateStates()
     valueLines_->setEnabled(useVal && canEdit);
     useVal_->setEnabled(canEdit && have);
     useSet_->setEnabled(canEdit && have);
+    comparables_->setEditable(canEdit && have);
     setTitle_->setReadOnly(!(canEdit && useSet));
     setLines_->setEditTriggers(canEdit && useSet ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     for (QWidget *b : setButtons_) b->setEnabled(canEdit && useSet);

@@ -32,6 +32,8 @@ class PictureSlot;
 
 namespace objects {
 
+class ComparablesPage;
+
 class ObjectsPage : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,7 @@ public:
     QToolButton *button(const QString &name) const;
     QTreeWidget *list() const { return list_; }
     QTabWidget *subPages() const { return tabs_; }
+    ComparablesPage *comparablesPage() const { return comparables_; }
     // The editable box of a field, for tests.
     QWidget *fieldWidget(const QString &field) const;
 
@@ -134,6 +137,7 @@ private:
     QWidget *setButtons_[4] = {};  // add, save, delete, undo
     std::uint32_t setAdded_ = 0;   // the row "Add New Set Item" made, until Undo or another step
     QWidget *setPage_ = nullptr;
+    ComparablesPage *comparables_ = nullptr;
     QString idOwnOnEntry_;
 };
 
