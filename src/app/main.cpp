@@ -18,7 +18,7 @@
 #include "admin/forms/loginform.h"
 #include "admin/login.h"
 #include "objects/forms/objectspage.h"
-#include "objects/forms/setsform.h"
+#include "objects/forms/maintenance.h"
 #include "objects/numbering.h"
 #include "backup/forms/backupforms.h"
 #include "backup/reminder.h"

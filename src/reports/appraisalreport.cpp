@@ -9,6 +9,7 @@
 
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
+#include "objects/comparables.h"
 #include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "reports/engine/runner.h"
@@ -221,6 +222,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         XB_TRY(trimDocuments(customer));
         // Every grouping an object uses is listed before the summaries are made.
         if (auto added = objects::addMissingGroupings(open); !added) return added.error();
+        // Each object's number of printed comparables, as the layouts read it.
+        if (open.table("comparable")) XB_TRY(objects::countComparables(open, ui));
     }
     // A section's switch; a preview shows only its own kind of document.
     auto wanted = [&](const char *field, DocumentPreview kind = DocumentPreview::None) {

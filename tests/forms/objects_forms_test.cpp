@@ -18,7 +18,7 @@
 #include "objects/forms/groupingspage.h"
 #include "objects/forms/comparablespage.h"
 #include "objects/forms/objectspage.h"
-#include "objects/forms/setsform.h"
+#include "objects/forms/maintenance.h"
 #include "objects/comparables.h"
 #include "objects/numbering.h"
 #include "objects/sets.h"
@@ -258,6 +258,16 @@ TEST(ObjectsPage, ComparablesThroughTheSubPage)
     EXPECT_TRUE(tree.ui.shown(
         "The text to be pasted, 1 characters, is larger than this field will hold - 1500 characters.  Cannot paste."));
     EXPECT_EQ(dialog.text().size(), 1500);
+
+    // The maintenance grid lists both and deletes one directly.
+    objects::EditComparablesForm edit(tree.open, tree.ui);
+    ASSERT_EQ(edit.grid()->rowCount(), 2);
+    EXPECT_EQ(edit.grid()->item(0, 4)->text(), "Bonhams, London");
+    edit.grid()->setCurrentCell(1, 0);
+    edit.deleteCurrent();
+    EXPECT_EQ(edit.grid()->rowCount(), 1);
+    page.reload();
+    EXPECT_EQ(page.subPages()->tabText(3), "Comparables-1");
 }
 
 // In multi-user mode the fields are read-only until Edit locks the object.

@@ -1,5 +1,6 @@
-// "Edit Set Details": every set line of the appraisal in one grid, to delete
-// stray ones directly.
+// The maintenance forms of objects: every set line ("Edit Set Details") or
+// every comparable ("Edit Comparables") of the appraisal in one grid, to
+// delete stray ones directly.
 #pragma once
 
 #include <QDialog>
@@ -32,13 +33,27 @@ private:
     QTableWidget *grid_ = nullptr;
 };
 
+class EditComparablesForm : public QDialog {
+    Q_OBJECT
+public:
+    EditComparablesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+    QTableWidget *grid() const { return grid_; }
+    void deleteCurrent();
+
+private:
+    void fill();
+    appraisals::OpenAppraisal &open_;
+    platform::Ui &ui_;
+    QTableWidget *grid_ = nullptr;
+};
+
 struct ObjectHooks {
     appraisals::OpenAppraisal *open = nullptr;
     platform::Ui *ui = nullptr;
     std::function<QWidget *()> parent;
     std::function<void()> changed;  // the Objects page re-reads
 };
-// edit_set.
+// edit_set, edit_comparables.
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks);
 
 }  // namespace objects

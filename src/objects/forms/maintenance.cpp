@@ -1,4 +1,4 @@
-#include "objects/forms/setsform.h"
+#include "objects/forms/maintenance.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,8 +90,89 @@ void EditSetsForm::deleteCurrent()
     if (grid_->rowCount() > 0) grid_->setCurrentCell(std::min(row, grid_->rowCount() - 1), 0);
 }
 
+EditComparablesForm::EditComparablesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
+    : QDialog(parent), open_(open), ui_(ui)
+{
+    setWindowTitle(QStringLiteral("Edit Comparables"));
+    resize(900, 480);
+    auto *lay = new QVBoxLayout(this);
+    auto *warn = new QLabel(QStringLiteral("Please use caution, you are editing the data directly"), this);
+    warn->setStyleSheet(QStringLiteral("color: rgb(180,0,0); font-weight: bold"));
+    lay->addWidget(warn);
+    grid_ = new QTableWidget(0, 7, this);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Primary Key"), QStringLiteral("Object ID"),
+                                      QStringLiteral("Own Object ID"), QStringLiteral("Serial No."), QStringLiteral("Name"),
+                                      QStringLiteral("Description"), QStringLiteral("Value Type")});
+    grid_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    grid_->setColumnWidth(4, 160);
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lay->addWidget(grid_, 1);
+    auto *buttons = new QHBoxLayout;
+    auto *del = new QPushButton(QStringLiteral("Delete Comparable"), this);
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    buttons->addWidget(del);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
+    connect(del, &QPushButton::clicked, this, &EditComparablesForm::deleteCurrent);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    fill();
+}
+
+void EditComparablesForm::fill()
+{
+    grid_->setRowCount(0);
+    xbase::Table *comps = open_.table("comparable");
+    if (!comps || !comps->goTop()) return;
+    while (!comps->eof()) {
+        store::RecordReader r(*comps);
+        const int row = grid_->rowCount();
+        grid_->insertRow(row);
+        const QStringList cells = {QString::number(r.integer("pk").value_or(0)),
+                                   QString::number(r.integer("id").value_or(0)),
+                                   r.text("id_own").value_or({}).trimmed(),
+                                   QString::number(r.integer("serialno").value_or(0)),
+                                   r.text("name").value_or({}).trimmed(),
+                                   r.text("desc").value_or({}).simplified().left(100),
+                                   r.text("valuetype").value_or({}).trimmed()};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c == 0) item->setData(Qt::UserRole, comps->recno());
+            if (c == 0 || c == 1 || c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid_->setItem(row, c, item);
+        }
+        if (!comps->skip(1)) break;
+    }
+    if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
+}
+
+void EditComparablesForm::deleteCurrent()
+{
+    const int row = grid_->currentRow();
+    xbase::Table *comps = open_.table("comparable");
+    if (row < 0 || !comps) return;
+    const auto recno = grid_->item(row, 0)->data(Qt::UserRole).toUInt();
+    if (auto st = comps->go(recno); !st) return;
+    if (auto st = comps->markDeleted(); !st) {
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
+        return;
+    }
+    fill();
+    if (grid_->rowCount() > 0) grid_->setCurrentCell(std::min(row, grid_->rowCount() - 1), 0);
+}
+
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks)
 {
+    commands.add(QStringLiteral("edit_comparables"), [hooks] {
+        if (!hooks.open || !hooks.open->table("comparable")) return;
+        EditComparablesForm form(*hooks.open, *hooks.ui, hooks.parent ? hooks.parent() : nullptr);
+        form.exec();
+        if (hooks.changed) hooks.changed();
+    });
     commands.add(QStringLiteral("edit_set"), [hooks] {
         if (!hooks.open || !hooks.open->table("objectset")) return;
         EditSetsForm form(*hooks.open, *hooks.ui, hooks.parent ? hooks.parent() : nullptr);
