@@ -351,7 +351,10 @@ int main(int argc, char *argv[])
     }
     {
         objects::ObjectHooks hooks;
+        hooks.root = session.dataFolder;
         hooks.open = &current;
+        hooks.closeWorkspace = closeWorkspace;
+        hooks.openWorkspace = openWorkspace;
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
         hooks.changed = [&] {

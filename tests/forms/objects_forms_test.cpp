@@ -16,6 +16,7 @@
 #include "appraisals/create.h"
 #include "appraisals/open.h"
 #include "objects/forms/groupingspage.h"
+#include "objects/forms/comparablelibrary.h"
 #include "objects/forms/comparablespage.h"
 #include "objects/forms/objectspage.h"
 #include "objects/forms/maintenance.h"
@@ -268,6 +269,20 @@ TEST(ObjectsPage, ComparablesThroughTheSubPage)
     EXPECT_EQ(edit.grid()->rowCount(), 1);
     page.reload();
     EXPECT_EQ(page.subPages()->tabText(3), "Comparables-1");
+
+    // The library: this appraisal's comparable (the Sample's are left out).
+    auto entries = objects::buildComparableLibrary(tree.root, &tree.open);
+    ASSERT_TRUE(entries.ok());
+    ASSERT_EQ(entries->size(), 1u);
+    ASSERT_TRUE(t.go(grid->item(0, 0)->data(Qt::UserRole).toUInt()).ok());
+    objects::ComparableLibraryForm library(*entries, tree.open, tree.ui, false);
+    library.resize(1000, 600);
+    EXPECT_EQ(library.grid()->item(0, 0)->text(), "Comps");
+    library.next();
+    EXPECT_TRUE(tree.ui.shown("You are on the last comparable..."));
+    EXPECT_FALSE(library.search("Skinner"));  // names are not searched
+    EXPECT_TRUE(tree.ui.shown("No Matches Found........"));
+    shot(library, "comparable-library");
 }
 
 // In multi-user mode the fields are read-only until Edit locks the object.

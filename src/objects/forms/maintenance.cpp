@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
+#include "objects/forms/comparablelibrary.h"
 #include "objects/objects.h"
 #include "shell/menus.h"
 #include "store/record.h"
@@ -167,6 +168,30 @@ void EditComparablesForm::deleteCurrent()
 
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks)
 {
+    commands.add(QStringLiteral("comparable-library"), [hooks] {
+        if (!hooks.open || !hooks.open->table("object")) return;
+        platform::Ui &ui = *hooks.ui;
+        const bool go = ui.message({QStringLiteral("It may take a few minutes to build the Comparable Library \n\n"
+                                                   "Do you want to continue?"),
+                                    QStringLiteral("Comparable Research Library"), platform::Icon::Question,
+                                    platform::Buttons::YesNo, 0, 0}) == platform::Answer::Yes;
+        if (go) {
+            if (hooks.closeWorkspace) hooks.closeWorkspace();
+            ui.status(QStringLiteral("Building comparable library, this may take a few moments...."));
+            auto entries = buildComparableLibrary(hooks.root, hooks.open);
+            ui.status(QString());
+            if (!entries) {
+                ui.message({QString::fromStdString(entries.error().text()), QStringLiteral("Comparable Research Library"),
+                            platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            } else {
+                ComparableLibraryForm form(std::move(*entries), *hooks.open, ui,
+                                           store::firstRecordFlag(hooks.open->table("preferences"), "use_number"),
+                                           hooks.parent ? hooks.parent() : nullptr);
+                form.exec();
+            }
+        }
+        if (hooks.openWorkspace) hooks.openWorkspace();
+    });
     commands.add(QStringLiteral("edit_comparables"), [hooks] {
         if (!hooks.open || !hooks.open->table("comparable")) return;
         EditComparablesForm form(*hooks.open, *hooks.ui, hooks.parent ? hooks.parent() : nullptr);

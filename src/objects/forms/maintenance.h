@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <filesystem>
 #include <functional>
 
 #include "platform/ui.h"
@@ -48,12 +49,14 @@ private:
 };
 
 struct ObjectHooks {
+    std::filesystem::path root;  // the data folder
     appraisals::OpenAppraisal *open = nullptr;
     platform::Ui *ui = nullptr;
     std::function<QWidget *()> parent;
     std::function<void()> changed;  // the Objects page re-reads
+    std::function<void()> closeWorkspace, openWorkspace;
 };
-// edit_set, edit_comparables.
+// edit_set, edit_comparables, comparable-library.
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks);
 
 }  // namespace objects
