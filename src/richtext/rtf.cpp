@@ -611,10 +611,13 @@ QByteArray findRtf(const QByteArray &stored)
         if (c == '\\') {
             if (stored.mid(i + 1, 3) == "bin") {
                 qsizetype j = i + 4;
-                long long count = 0;
-                while (j < stored.size() && std::isdigit(static_cast<unsigned char>(stored[j]))) count = count * 10 + (stored[j++] - '0');
+                // The byte count, held to what the text has left (a huge one never overflows).
+                qsizetype count = 0;
+                while (j < stored.size() && std::isdigit(static_cast<unsigned char>(stored[j]))) {
+                    count = std::min<qsizetype>(count * 10 + (stored[j++] - '0'), stored.size());
+                }
                 if (j < stored.size() && stored[j] == ' ') ++j;
-                i = j + qsizetype(count) - 1;
+                i = std::min<qsizetype>(j + count, stored.size()) - 1;
                 continue;
             }
             ++i;  // the escaped character

@@ -167,6 +167,10 @@ TEST(Rtf, FindsAndRefuses)
     const QByteArray wrapped = QByteArray("\x01\x05\x00\x00OLE", 7) + "{\\rtf1 a \\{ b {\\b c}}" + QByteArray("\x00\x00tail", 6);
     EXPECT_EQ(richtext::findRtf(wrapped), QByteArray("{\\rtf1 a \\{ b {\\b c}}"));
     EXPECT_TRUE(richtext::findRtf("no document").isEmpty());
+    // A \bin count past the end of the text (once an overflow, then a read far outside it).
+    const QByteArray huge = "{\\rtf1 {\\bin" + QByteArray(120, '2') + " xyz}}";
+    EXPECT_EQ(richtext::findRtf(huge), huge);
+    EXPECT_EQ(richtext::findRtf("x{\\rtf1 \\bin5 {{{{{}"), QByteArray("{\\rtf1 \\bin5 {{{{{}"));
     ASSERT_TRUE(richtext::readRtf(richtext::plainToRtf(QStringLiteral("Line one\nLine {two}")), doc).ok());
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("Line one\nLine {two}"));
 }
