@@ -165,7 +165,11 @@ int main(int argc, char **argv)
         const std::string rootArg = root.string();
         double best = 1e9;
         int cliSuspects = 0;
+        // Taken in turns with hunspell's runs, so a machine that slows down or
+        // speeds up meanwhile weighs on both sides alike.
         for (int r = 0; r < runs; ++r) {
+            const double h = run({"hunspell", "-d", "en_US", "-l"}, file.toStdString(), out, true);
+            if (h >= 0) theirs = std::min(theirs, h);
             const double s = run({cli, "--data", rootArg, "spell", "--file", file.toStdString(), "--list"}, {}, out, false);
             if (s < 0) {
                 std::fprintf(stderr, "curavel-cli failed\n");

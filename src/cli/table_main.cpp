@@ -1,6 +1,6 @@
-// curavel-cli as it starts: the table commands run here, on the engine and Qt
-// Core alone, so the many small calls of an office's scripts start as fast as
-// a database shell. Every other command (and the usage text) is the work of
+// curavel-cli-table: the table commands, on the engine and Qt Core alone, so
+// the many small calls of an office's scripts start fast (curavel-cli hands
+// them on). Every other command (and the usage text) is the work of
 // curavel-cli-full beside this program, which this process then becomes.
 #include <QString>
 #include <QStringList>

@@ -114,6 +114,12 @@ with tempfile.TemporaryDirectory() as tmp:
     r = subprocess.run([CLI, "table", "load", ru], input='{"name": "Łódź"}\n'.encode(), capture_output=True)
     expect("a character the code page lacks is refused", r.returncode == 1 and
            "code page cannot hold" in r.stderr.decode(), r.stderr.decode())
+    # A condition with text of the code page is converted before it is compared
+    # (the quick count takes plain ASCII only and hands this one on).
+    rc, out, err = run("table", "count", ru, "--for", "name = 'Анна'")
+    expect("count with a condition in the table's code page", rc == 0 and out.strip() == "1", out + err)
+    rc, out, err = run("table", "count", ru, "--for", "name = 'An'")
+    expect("count with an ASCII condition", rc == 0 and out.strip() == "0", out + err)
 
     # --- a table whose index file is gone: read, told, and refused for writing until reindex
     gone = os.path.join(tmp, "gone.dbf")
