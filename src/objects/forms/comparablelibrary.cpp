@@ -1,18 +1,17 @@
 #include "objects/forms/comparablelibrary.h"
+#include "objects/forms/comparablespage.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
-#include "store/record.h"
 #include "xbase/table.h"
 
 namespace objects {
@@ -198,40 +197,9 @@ void ComparableLibraryForm::copyToObject()
     const int row = current();
     xbase::Table *object = open_.table("object");
     if (row < 0 || !object) return;
-    QDialog pick(this);
-    pick.setWindowTitle(QStringLiteral("Copy to Object"));
-    auto *lay = new QVBoxLayout(&pick);
-    auto *list = new QListWidget(&pick);
-    const std::uint32_t at = object->recno();
-    std::vector<std::tuple<QString, qint64, QString>> objects;
-    if (object->goTop()) {
-        while (!object->eof()) {
-            store::RecordReader r(*object);
-            const qint64 id = r.integer("id").value_or(0);
-            const QString own = r.text("id_own").value_or({}).trimmed();
-            objects.emplace_back(ownNumbering_ ? own : QStringLiteral("%1").arg(id, 10, 10, QLatin1Char('0')),
-                                 r.integer("serialno").value_or(0),
-                                 (ownNumbering_ ? own : QString::number(id)) + QStringLiteral("  ") +
-                                     r.text("idxentry").value_or({}).trimmed());
-            if (!object->skip(1)) break;
-        }
-    }
-    if (at >= 1 && at <= object->recordCount()) (void)object->go(at);
-    std::stable_sort(objects.begin(), objects.end());
-    for (const auto &[key, serial, shown] : objects) {
-        auto *item = new QListWidgetItem(shown, list);
-        item->setData(Qt::UserRole, serial);
-    }
-    lay->addWidget(list, 1);
-    auto *box = new QDialogButtonBox(&pick);
-    box->addButton(QStringLiteral("Copy"), QDialogButtonBox::AcceptRole);
-    box->addButton(QDialogButtonBox::Cancel);
-    connect(box, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
-    connect(list, &QListWidget::itemDoubleClicked, &pick, &QDialog::accept);
-    lay->addWidget(box);
-    if (pick.exec() != QDialog::Accepted || !list->currentItem()) return;
-    auto r = copyLibraryEntry(open_, entries_[std::size_t(row)], list->currentItem()->data(Qt::UserRole).toLongLong());
+    const auto target = pickObject(*object, ownNumbering_, QStringLiteral("Copy to Object"), QString(), this);
+    if (!target) return;
+    auto r = copyLibraryEntry(open_, entries_[std::size_t(row)], *target);
     if (!r) {
         ui_.message({QString::fromStdString(r.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;

@@ -38,6 +38,52 @@ const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
 
 }  // namespace
 
+// ---- the object list of a copy
+
+std::optional<qint64> pickObject(Table &object, bool ownNumbering, const QString &title, const QString &note,
+                                 QWidget *parent)
+{
+    QDialog pick(parent);
+    pick.setWindowTitle(title);
+    auto *lay = new QVBoxLayout(&pick);
+    if (!note.isEmpty()) {
+        auto *label = new QLabel(note, &pick);
+        label->setWordWrap(true);
+        lay->addWidget(label);
+    }
+    auto *list = new QListWidget(&pick);
+    const std::uint32_t at = object.recno();
+    std::vector<std::tuple<QString, qint64, QString>> objects;  // sort text, serial, shown
+    if (object.goTop()) {
+        while (!object.eof()) {
+            store::RecordReader r(object);
+            const qint64 id = r.integer("id").value_or(0);
+            const QString own = r.text("id_own").value_or({}).trimmed();
+            const QString shown = (ownNumbering ? own : QString::number(id)) + QStringLiteral("  ") +
+                                  r.text("idxentry").value_or({}).trimmed();
+            objects.emplace_back(ownNumbering ? own : QStringLiteral("%1").arg(id, 10, 10, QLatin1Char('0')),
+                                 r.integer("serialno").value_or(0), shown);
+            if (!object.skip(1)) break;
+        }
+    }
+    if (at >= 1 && at <= object.recordCount()) (void)object.go(at);
+    std::stable_sort(objects.begin(), objects.end());
+    for (const auto &[key, serial, shown] : objects) {
+        auto *item = new QListWidgetItem(shown, list);
+        item->setData(Qt::UserRole, serial);
+    }
+    lay->addWidget(list, 1);
+    auto *box = new QDialogButtonBox(&pick);
+    box->addButton(QStringLiteral("Copy"), QDialogButtonBox::AcceptRole);
+    box->addButton(QDialogButtonBox::Cancel);
+    QObject::connect(box, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &pick, &QDialog::accept);
+    lay->addWidget(box);
+    if (pick.exec() != QDialog::Accepted || !list->currentItem()) return std::nullopt;
+    return list->currentItem()->data(Qt::UserRole).toLongLong();
+}
+
 // ---- the description editor
 
 bool LimitedTextEdit::pasteText(const QString &text)
@@ -362,45 +408,14 @@ void ComparablesPage::copyToObject()
     const std::uint32_t rec = currentRecord();
     Table *object = open_.table("object");
     if (!rec || !object) return;
-    QDialog pick(this);
-    pick.setWindowTitle(ownNumbering_ ? QStringLiteral("Copy to Other Item") : QStringLiteral("Copy to Other Object"));
-    auto *lay = new QVBoxLayout(&pick);
-    auto *note = new QLabel(QStringLiteral("Highlight the object or item  you wish copy this comparable to and click the "
-                                           "Copy button, or just double click on the object or item you wish to copy to."),
-                            &pick);
-    note->setWordWrap(true);
-    lay->addWidget(note);
-    auto *list = new QListWidget(&pick);
-    const std::uint32_t at = object->recno();
-    std::vector<std::tuple<QString, qint64, QString>> objects;  // sort text, serial, shown
-    if (object->goTop()) {
-        while (!object->eof()) {
-            store::RecordReader r(*object);
-            const qint64 id = r.integer("id").value_or(0);
-            const QString own = r.text("id_own").value_or({}).trimmed();
-            const QString shown = (ownNumbering_ ? own : QString::number(id)) + QStringLiteral("  ") +
-                                  r.text("idxentry").value_or({}).trimmed();
-            objects.emplace_back(ownNumbering_ ? own : QStringLiteral("%1").arg(id, 10, 10, QLatin1Char('0')),
-                                 r.integer("serialno").value_or(0), shown);
-            if (!object->skip(1)) break;
-        }
-    }
-    if (at >= 1 && at <= object->recordCount()) (void)object->go(at);
-    std::stable_sort(objects.begin(), objects.end());
-    for (const auto &[key, serial, shown] : objects) {
-        auto *item = new QListWidgetItem(shown, list);
-        item->setData(Qt::UserRole, serial);
-    }
-    lay->addWidget(list, 1);
-    auto *box = new QDialogButtonBox(&pick);
-    box->addButton(QStringLiteral("Copy"), QDialogButtonBox::AcceptRole);
-    box->addButton(QDialogButtonBox::Cancel);
-    connect(box, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
-    connect(list, &QListWidget::itemDoubleClicked, &pick, &QDialog::accept);
-    lay->addWidget(box);
-    if (pick.exec() != QDialog::Accepted || !list->currentItem()) return;
-    auto r = copyComparable(open_, rec, list->currentItem()->data(Qt::UserRole).toLongLong());
+    const auto target =
+        pickObject(*object, ownNumbering_,
+                   ownNumbering_ ? QStringLiteral("Copy to Other Item") : QStringLiteral("Copy to Other Object"),
+                   QStringLiteral("Highlight the object or item  you wish copy this comparable to and click the Copy "
+                                  "button, or just double click on the object or item you wish to copy to."),
+                   this);
+    if (!target) return;
+    auto r = copyComparable(open_, rec, *target);
     if (!r) return failed(r.error());
     ui_.notice(QStringLiteral("Copy complete....."), 1);
     load();

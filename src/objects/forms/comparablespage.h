@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <optional>
 
 #include "platform/ui.h"
 #include "xbase/error.h"
@@ -19,8 +20,17 @@ class OpenAppraisal;
 namespace images {
 class PictureSlot;
 }
+namespace xbase {
+class Table;
+}
 
 namespace objects {
+
+// The object list a comparable is copied to (by id, or by own number with own
+// numbering): the chosen object's serial number, or nothing when cancelled.
+// `note`, when given, stands above the list.
+std::optional<qint64> pickObject(xbase::Table &object, bool ownNumbering, const QString &title, const QString &note,
+                                 QWidget *parent);
 
 // A text box that refuses a paste taking the text past its limit.
 class LimitedTextEdit : public QPlainTextEdit {
