@@ -1,5 +1,7 @@
 #include "objects/forms/maintenance.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,154 +18,116 @@
 
 namespace objects {
 
-EditSetsForm::EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : QDialog(parent), open_(open), ui_(ui)
+DirectEditForm::DirectEditForm(appraisals::OpenAppraisal &open, platform::Ui &ui, const char *table,
+                               const QString &title, const QString &deleteCaption, Columns columns, QWidget *parent)
+    : QDialog(parent), open_(open), ui_(ui), table_(table), columns_(std::move(columns))
 {
-    setWindowTitle(QStringLiteral("Delete Set Details"));
+    setWindowTitle(title);
     resize(900, 480);
     auto *lay = new QVBoxLayout(this);
     auto *warn = new QLabel(QStringLiteral("Please use caution, you are editing the data directly"), this);
     warn->setStyleSheet(QStringLiteral("color: rgb(180,0,0); font-weight: bold"));
     lay->addWidget(warn);
-    grid_ = new QTableWidget(0, 7, this);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Serial No"), QStringLiteral("ID"), QStringLiteral("Own ID"),
-                                      QStringLiteral("Set Title"), QStringLiteral("Description"), QStringLiteral("Quantity"),
-                                      QStringLiteral("Value Each")});
-    grid_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    grid_->setColumnWidth(3, 220);
+    grid_ = new QTableWidget(0, int(columns_.headers.size()), this);
+    grid_->setHorizontalHeaderLabels(columns_.headers);
+    if (columns_.stretch >= 0) grid_->horizontalHeader()->setSectionResizeMode(columns_.stretch, QHeaderView::Stretch);
+    if (columns_.width.first >= 0) grid_->setColumnWidth(columns_.width.first, columns_.width.second);
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     lay->addWidget(grid_, 1);
     auto *buttons = new QHBoxLayout;
-    auto *del = new QPushButton(QStringLiteral("Delete Set Detail"), this);
+    auto *del = new QPushButton(deleteCaption, this);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     buttons->addWidget(del);
     buttons->addStretch();
     buttons->addWidget(close);
     lay->addLayout(buttons);
-    connect(del, &QPushButton::clicked, this, &EditSetsForm::deleteCurrent);
+    connect(del, &QPushButton::clicked, this, &DirectEditForm::deleteCurrent);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     fill();
 }
 
-void EditSetsForm::fill()
+void DirectEditForm::fill()
 {
     grid_->setRowCount(0);
-    xbase::Table *sets = open_.table("objectset");
-    if (!sets || !sets->goTop()) return;
-    while (!sets->eof()) {
-        store::RecordReader r(*sets);
+    xbase::Table *t = open_.table(table_);
+    if (!t || !t->goTop()) return;
+    while (!t->eof()) {
         const int row = grid_->rowCount();
         grid_->insertRow(row);
-        const QStringList cells = {QString::number(r.integer("serialno").value_or(0)),
-                                   QString::number(r.integer("id").value_or(0)),
-                                   r.text("own_id").value_or({}).trimmed(),
-                                   r.text("settitle").value_or({}).trimmed(),
-                                   r.text("desc").value_or({}).trimmed(),
-                                   QString::number(r.integer("quantity").value_or(0)),
-                                   r.money("priceeach").value_or(store::Money()).toDisplay()};
+        const QStringList cells = columns_.cells(*t);
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
-            if (c == 0) item->setData(Qt::UserRole, sets->recno());
-            if (c == 0 || c == 1 || c >= 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == 0) item->setData(Qt::UserRole, t->recno());
+            if (std::find(columns_.rightAligned.begin(), columns_.rightAligned.end(), c) != columns_.rightAligned.end())
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(row, c, item);
         }
-        if (!sets->skip(1)) break;
+        if (!t->skip(1)) break;
     }
     if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
 }
 
-void EditSetsForm::deleteCurrent()
+void DirectEditForm::deleteCurrent()
 {
     const int row = grid_->currentRow();
-    xbase::Table *sets = open_.table("objectset");
-    if (row < 0 || !sets) return;
+    xbase::Table *t = open_.table(table_);
+    if (row < 0 || !t) return;
     const auto recno = grid_->item(row, 0)->data(Qt::UserRole).toUInt();
-    if (auto st = sets->go(recno); !st) return;
-    if (auto st = sets->markDeleted(); !st) {
+    if (auto st = t->go(recno); !st) return;
+    if (auto st = t->markDeleted(); !st) {
         ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
                      platform::Buttons::Ok, 0, 0});
         return;
     }
     fill();
     if (grid_->rowCount() > 0) grid_->setCurrentCell(std::min(row, grid_->rowCount() - 1), 0);
+}
+
+EditSetsForm::EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
+    : DirectEditForm(open, ui, "objectset", QStringLiteral("Delete Set Details"), QStringLiteral("Delete Set Detail"),
+                     {{QStringLiteral("Serial No"), QStringLiteral("ID"), QStringLiteral("Own ID"),
+                       QStringLiteral("Set Title"), QStringLiteral("Description"), QStringLiteral("Quantity"),
+                       QStringLiteral("Value Each")},
+                      [](xbase::Table &t) {
+                          store::RecordReader r(t);
+                          return QStringList{QString::number(r.integer("serialno").value_or(0)),
+                                             QString::number(r.integer("id").value_or(0)),
+                                             r.text("own_id").value_or({}).trimmed(),
+                                             r.text("settitle").value_or({}).trimmed(),
+                                             r.text("desc").value_or({}).trimmed(),
+                                             QString::number(r.integer("quantity").value_or(0)),
+                                             r.money("priceeach").value_or(store::Money()).toDisplay()};
+                      },
+                      {0, 1, 5, 6},
+                      4,
+                      {3, 220}},
+                     parent)
+{
 }
 
 EditComparablesForm::EditComparablesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : QDialog(parent), open_(open), ui_(ui)
+    : DirectEditForm(open, ui, "comparable", QStringLiteral("Edit Comparables"), QStringLiteral("Delete Comparable"),
+                     {{QStringLiteral("Primary Key"), QStringLiteral("Object ID"), QStringLiteral("Own Object ID"),
+                       QStringLiteral("Serial No."), QStringLiteral("Name"), QStringLiteral("Description"),
+                       QStringLiteral("Value Type")},
+                      [](xbase::Table &t) {
+                          store::RecordReader r(t);
+                          return QStringList{QString::number(r.integer("pk").value_or(0)),
+                                             QString::number(r.integer("id").value_or(0)),
+                                             r.text("id_own").value_or({}).trimmed(),
+                                             QString::number(r.integer("serialno").value_or(0)),
+                                             r.text("name").value_or({}).trimmed(),
+                                             r.text("desc").value_or({}).simplified().left(100),
+                                             r.text("valuetype").value_or({}).trimmed()};
+                      },
+                      {0, 1, 3},
+                      5,
+                      {4, 160}},
+                     parent)
 {
-    setWindowTitle(QStringLiteral("Edit Comparables"));
-    resize(900, 480);
-    auto *lay = new QVBoxLayout(this);
-    auto *warn = new QLabel(QStringLiteral("Please use caution, you are editing the data directly"), this);
-    warn->setStyleSheet(QStringLiteral("color: rgb(180,0,0); font-weight: bold"));
-    lay->addWidget(warn);
-    grid_ = new QTableWidget(0, 7, this);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Primary Key"), QStringLiteral("Object ID"),
-                                      QStringLiteral("Own Object ID"), QStringLiteral("Serial No."), QStringLiteral("Name"),
-                                      QStringLiteral("Description"), QStringLiteral("Value Type")});
-    grid_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
-    grid_->setColumnWidth(4, 160);
-    grid_->verticalHeader()->hide();
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lay->addWidget(grid_, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *del = new QPushButton(QStringLiteral("Delete Comparable"), this);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addWidget(del);
-    buttons->addStretch();
-    buttons->addWidget(close);
-    lay->addLayout(buttons);
-    connect(del, &QPushButton::clicked, this, &EditComparablesForm::deleteCurrent);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    fill();
-}
-
-void EditComparablesForm::fill()
-{
-    grid_->setRowCount(0);
-    xbase::Table *comps = open_.table("comparable");
-    if (!comps || !comps->goTop()) return;
-    while (!comps->eof()) {
-        store::RecordReader r(*comps);
-        const int row = grid_->rowCount();
-        grid_->insertRow(row);
-        const QStringList cells = {QString::number(r.integer("pk").value_or(0)),
-                                   QString::number(r.integer("id").value_or(0)),
-                                   r.text("id_own").value_or({}).trimmed(),
-                                   QString::number(r.integer("serialno").value_or(0)),
-                                   r.text("name").value_or({}).trimmed(),
-                                   r.text("desc").value_or({}).simplified().left(100),
-                                   r.text("valuetype").value_or({}).trimmed()};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            if (c == 0) item->setData(Qt::UserRole, comps->recno());
-            if (c == 0 || c == 1 || c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grid_->setItem(row, c, item);
-        }
-        if (!comps->skip(1)) break;
-    }
-    if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
-}
-
-void EditComparablesForm::deleteCurrent()
-{
-    const int row = grid_->currentRow();
-    xbase::Table *comps = open_.table("comparable");
-    if (row < 0 || !comps) return;
-    const auto recno = grid_->item(row, 0)->data(Qt::UserRole).toUInt();
-    if (auto st = comps->go(recno); !st) return;
-    if (auto st = comps->markDeleted(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
-        return;
-    }
-    fill();
-    if (grid_->rowCount() > 0) grid_->setCurrentCell(std::min(row, grid_->rowCount() - 1), 0);
 }
 
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks)

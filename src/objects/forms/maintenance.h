@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -16,13 +17,26 @@ class OpenAppraisal;
 namespace shell {
 class CommandRegistry;
 }
+namespace xbase {
+class Table;
+}
 
 namespace objects {
 
-class EditSetsForm : public QDialog {
+// A grid of every record of one table of the appraisal, under the warning,
+// with a button that deletes the current one.
+class DirectEditForm : public QDialog {
     Q_OBJECT
 public:
-    EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+    struct Columns {
+        QStringList headers;
+        std::function<QStringList(xbase::Table &)> cells;  // one record's cells
+        std::vector<int> rightAligned;
+        int stretch = -1;                  // the column that takes the width left
+        std::pair<int, int> width{-1, 0};  // a column given its own width
+    };
+    DirectEditForm(appraisals::OpenAppraisal &open, platform::Ui &ui, const char *table, const QString &title,
+                   const QString &deleteCaption, Columns columns, QWidget *parent);
     QTableWidget *grid() const { return grid_; }
     // Deletes the current row (the button).
     void deleteCurrent();
@@ -31,21 +45,21 @@ private:
     void fill();
     appraisals::OpenAppraisal &open_;
     platform::Ui &ui_;
+    const char *table_;
+    Columns columns_;
     QTableWidget *grid_ = nullptr;
 };
 
-class EditComparablesForm : public QDialog {
-    Q_OBJECT
+// "Edit Set Details" (titled "Delete Set Details").
+class EditSetsForm : public DirectEditForm {
+public:
+    EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+};
+
+// "Edit Comparables".
+class EditComparablesForm : public DirectEditForm {
 public:
     EditComparablesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
-    QTableWidget *grid() const { return grid_; }
-    void deleteCurrent();
-
-private:
-    void fill();
-    appraisals::OpenAppraisal &open_;
-    platform::Ui &ui_;
-    QTableWidget *grid_ = nullptr;
 };
 
 struct ObjectHooks {
