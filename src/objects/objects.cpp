@@ -90,6 +90,15 @@ std::vector<std::uint32_t> recordsWith(Table &t, const char *field, qint64 value
     return out;
 }
 
+Status deleteRowsOf(Table &rows, qint64 serialno)
+{
+    for (std::uint32_t r : recordsWith(rows, "serialno", serialno)) {
+        XB_TRY(rows.go(r));
+        XB_TRY(rows.markDeleted());
+    }
+    return {};
+}
+
 namespace {
 Status setOnRows(Table *rows, qint64 serial, const char *field, const QString &value)
 {
@@ -160,12 +169,7 @@ Status deleteObject(appraisals::OpenAppraisal &open, std::uint32_t recno)
         }
     }
     for (const char *name : {"objectset", "comparable"}) {
-        Table *rows = open.table(name);
-        if (!rows) continue;
-        for (std::uint32_t r : recordsWith(*rows, "serialno", serial)) {
-            XB_TRY(rows->go(r));
-            XB_TRY(rows->markDeleted());
-        }
+        if (Table *rows = open.table(name)) XB_TRY(deleteRowsOf(*rows, serial));
     }
     XB_TRY(object.go(recno));
     // The neighbour in the list's order: the next one, or the previous when this was the last.

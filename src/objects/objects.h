@@ -72,6 +72,9 @@ QString researchKey(const QString &appId, qint64 serialno);
 // The record numbers, in the table's current order, of the visible records whose
 // numeric field equals value.
 std::vector<std::uint32_t> recordsWith(xbase::Table &t, const char *field, qint64 value);
+// Marks deleted every row of a dependent table (set lines, value lines,
+// comparables) that belongs to the object with this serial number.
+xbase::Status deleteRowsOf(xbase::Table &rows, qint64 serialno);
 // The record numbers of every visible record, in the table's current order
 // (fixed before records are rewritten, since rewriting can move them in it).
 xbase::Result<std::vector<std::uint32_t>> visibleRecords(xbase::Table &t);

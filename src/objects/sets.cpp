@@ -146,11 +146,7 @@ Result<bool> setUseSet(appraisals::OpenAppraisal &open, bool on, platform::Ui &u
                                  QStringLiteral("Change from a set to a non-set warning"), platform::Icon::Question,
                                  platform::Buttons::YesNo, 1, 0}) == platform::Answer::Yes;
     if (!yes) return false;
-    Table &sets = *open.table("objectset");
-    for (std::uint32_t r : recordsWith(sets, "serialno", serialOf(object))) {
-        XB_TRY(sets.go(r));
-        XB_TRY(sets.markDeleted());
-    }
+    XB_TRY(deleteRowsOf(*open.table("objectset"), serialOf(object)));
     XB_TRY(store::RecordWriter(object).logical("use_set", false).integer("quantity", 0).money("value", Money()).replace());
     return true;
 }

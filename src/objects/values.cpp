@@ -173,12 +173,8 @@ Result<bool> setUseValueCalc(appraisals::OpenAppraisal &open, bool on, platform:
                                  QStringLiteral("Change from a value calc to a non-value calc warning"),
                                  platform::Icon::Question, platform::Buttons::YesNo, 1, 0}) == platform::Answer::Yes;
     if (!yes) return false;
-    Table &lines = *open.table("objectval");
     const std::uint32_t at = object.recno();
-    for (std::uint32_t r : recordsWith(lines, "serialno", serialOf(object))) {
-        XB_TRY(lines.go(r));
-        XB_TRY(lines.markDeleted());
-    }
+    XB_TRY(deleteRowsOf(*open.table("objectval"), serialOf(object)));
     XB_TRY(object.go(at));
     XB_TRY(store::RecordWriter(object).logical("use_val", false).money("value", Money()).replace());
     return true;
