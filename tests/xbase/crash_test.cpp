@@ -1,6 +1,7 @@
 // A writer killed at any moment leaves a table that opens and verifies.
 #include "test_util.h"
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -87,9 +88,12 @@ TEST(CrashSafety, KilledWriterLeavesEveryTableReadable)
     std::mt19937 rng(20261213);
     std::uint32_t records = 0;
     // Forty rounds, and more while the writers have got little done (a busy
-    // machine lets a writer run only briefly before it is killed).
+    // machine, or a sanitizer build, lets a writer run only briefly before it
+    // is killed: the later rounds also give it longer before the kill).
+    int window = 20000;
     for (int round = 0; round < 40 || (records <= 100 && round < 400); ++round) {
-        runAndKill([&] { writerLoop(p, static_cast<unsigned>(round + 1), round % 2 == 1); }, rng, 20000);
+        if (round >= 40) window = std::min(window + 5000, 500000);
+        runAndKill([&] { writerLoop(p, static_cast<unsigned>(round + 1), round % 2 == 1); }, rng, window);
         expectSound(p, records);
         if (HasFatalFailure()) return;
     }
