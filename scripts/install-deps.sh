@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the object's sound or video file
+  qt6-multimedia-dev
   # TIFF and WebP pictures
   qt6-image-formats-plugins
   # metric-compatible faces for the report fonts (Arial, Times New Roman, Courier New)

@@ -22,6 +22,7 @@
 #include "objects/numbering.h"
 #include "backup/forms/backupforms.h"
 #include "backup/reminder.h"
+#include "images/forms/imagetools.h"
 #include "images/forms/picturedialogs.h"
 #include "spell/forms/spelldialog.h"
 #include "reports/builtin.h"
@@ -361,6 +362,13 @@ int main(int argc, char *argv[])
             if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr) page->reload();
         };
         objects::addObjectCommands(commands, hooks);
+        images::ImageHooks pictures;
+        pictures.root = hooks.root;
+        pictures.open = hooks.open;
+        pictures.ui = hooks.ui;
+        pictures.parent = hooks.parent;
+        pictures.changed = hooks.changed;
+        images::addImageCommands(commands, pictures);
     }
     {
         spell::SpellHooks hooks;

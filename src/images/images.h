@@ -28,6 +28,11 @@ inline const QString kMissing = QStringLiteral(
     "There is an image linked but the image file cannot be found on your system.  Click on the View Links button below "
     "to correct.");
 
+// Image Mgr says it with the name of its Add button.
+inline const QString kMissingAddPicture = QStringLiteral(
+    "There is an image linked but the image file cannot be found on your system.  Click on the Add Picture button below to "
+    "correct.");
+
 // The file name part of a stored path, whichever separator it uses.
 QString fileNamePart(const QString &path);
 // True when the stored path names an existing file here.

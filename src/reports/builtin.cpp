@@ -9,6 +9,8 @@
 #include <map>
 
 #include "appraisals/open.h"
+#include "images/tools.h"
+#include "objects/comparables.h"
 #include "merge/mergecodes.h"
 #include "reports/appraisalreport.h"
 #include "reports/scratch.h"
@@ -271,6 +273,76 @@ xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open)
         XB_TRY(store::RecordWriter(**stats).text("appraiser", c.name).number("count", double(c.count))
                    .number("complete", double(c.complete)).append());
     return runBuiltin(open, QStringLiteral("stats2"), stats->get());
+}
+
+// ---- rows the program makes, printed by layouts of the report layouts folder
+
+namespace {
+
+xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFolder, const QString &name, xbase::Table *rows,
+                                        const std::map<std::string, xbase::Value> &values)
+{
+    XB_TRY(installLayouts(reportsFolder));
+    auto layout = loadLayout(reportsFolder, name);
+    if (!layout) return layout.error();
+    Runner runner;
+    for (const auto &[k, v] : values) runner.setValue(k, v);
+    XB_TRY(rows->goTop());
+    std::vector<ChainEntry> chain{{*layout, rows, {}, true, false}};
+    return runner.runTwoPass(chain);
+}
+
+xbase::Value textValue(const QString &s) { return xbase::Value::text(store::encodeText(s)); }
+
+}  // namespace
+
+xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFolder,
+                                          const std::vector<images::FolderChange> &rows, const QString &newFolder)
+{
+    QTemporaryDir dir;
+    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "folderchange",
+                     "id C(10), loc C(2), filename C(75), message C(60)", {});
+    if (!t) return t.error();
+    for (const images::FolderChange &r : rows)
+        XB_TRY(store::RecordWriter(**t)
+                   .text("id", r.id)
+                   .text("loc", r.loc)
+                   .text("filename", r.filename)
+                   .text("message", r.message)
+                   .append());
+    return runFolderLayout(reportsFolder, QStringLiteral("foldererror"), t->get(),
+                           {{"_newfolder", textValue(newFolder)}, {"_count", xbase::Value::number(double(rows.size()))}});
+}
+
+xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start, const QString &name, int count)
+{
+    if (count < 1 || count > 10000)
+        return xbase::Error{xbase::Err::InvalidArgument, "The number of sheets to print must be between 1 and 10000"};
+    QTemporaryDir dir;
+    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "imagesheets", "id I, name C(60)", {});
+    if (!t) return t.error();
+    for (int i = 0; i < count; ++i) XB_TRY(store::RecordWriter(**t).integer("id", start + i).text("name", name.left(60)).append());
+    return runFolderLayout(reportsFolder, QStringLiteral("imagesheets"), t->get(), {});
+}
+
+xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder, const objects::LibraryEntry &e)
+{
+    QTemporaryDir dir;
+    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "onecomparable",
+                     "app_id C(30), id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, date D, image M", {});
+    if (!t) return t.error();
+    XB_TRY(store::RecordWriter(**t)
+               .text("app_id", e.appraisal)
+               .integer("id", e.id)
+               .text("id_own", e.idOwn)
+               .text("name", e.name)
+               .text("desc", e.desc)
+               .text("valuetype", e.valuetype)
+               .money("value", e.value)
+               .date("date", e.date)
+               .text("image", e.image)
+               .append());
+    return runFolderLayout(reportsFolder, QStringLiteral("onecomparable"), t->get(), {});
 }
 
 }  // namespace reports

@@ -2,12 +2,20 @@
 #pragma once
 
 #include <QDate>
+#include <filesystem>
+#include <vector>
 
 #include "reports/engine/document.h"
 #include "reports/engine/layout.h"
 
 namespace appraisals {
 class OpenAppraisal;
+}
+namespace images {
+struct FolderChange;
+}
+namespace objects {
+struct LibraryEntry;
 }
 namespace xbase {
 class Table;
@@ -30,6 +38,16 @@ xbase::Result<Document> moreImagesReport(appraisals::OpenAppraisal &open, const 
 xbase::Result<Document> todoReport(appraisals::OpenAppraisal &open);
 // Objects and completed objects by appraiser, with totals ("Not Assigned" for none).
 xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open);
+
+// Layouts of the report layouts folder that print rows the program makes:
+// the picture links relinking could not fix ("foldererror"), numbered picture
+// index sheets ("imagesheets": `count` sheets from `start`, each with the
+// appraiser's name), and one comparable of the comparable library ("onecomparable").
+xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFolder,
+                                          const std::vector<images::FolderChange> &rows, const QString &newFolder);
+xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start, const QString &name,
+                                         int count);
+xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder, const objects::LibraryEntry &entry);
 
 // "Customer Report": the client record of the appraisal, with a page header
 // and "Page n" at the foot.

@@ -14,6 +14,11 @@
 
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
+#include "images/forms/imagetools.h"
+#include "images/forms/mediaplayer.h"
+#include "images/tools.h"
+#include "reports/builtin.h"
+#include <QLabel>
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -95,4 +100,151 @@ TEST(ImagePages, AttachCaptionSwapDropAndMorePictures)
     EXPECT_EQ(more->list()->rowCount(), before + 2);
     EXPECT_TRUE(ui.shown("2 Images loaded into More Images screen...."));
     shot(form, "more-images");
+}
+
+TEST(ImagePages, ViewerImageMgrLinksAndTheMenuForms)
+{
+    QTemporaryDir tmp, pics, moved;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    xbase::Table &object = *open.table("object");
+    ASSERT_TRUE(object.goTop().ok());
+    const std::uint32_t chair = object.recno();
+    const QString front = photo(pics, "front.jpg", QColor(120, 70, 40));
+    ASSERT_TRUE(store::RecordWriter(object)
+                    .text("image1", front)
+                    .text("image1c", "Front of the chair")
+                    .text("image2", "/nowhere/back.jpg")
+                    .text("image3", "")
+                    .text("image4", "")
+                    .text("image5", "")
+                    .text("image6", "")
+                    .replace()
+                    .ok());
+
+    // The viewer goes round the six slots, empty ones included.
+    auto *viewer = images::ObjectPictureViewer::showFor(open, ui, 1, nullptr);
+    EXPECT_TRUE(viewer->windowTitle().startsWith("View Images for Object "));
+    EXPECT_EQ(viewer->label(), "Image # 1");
+    viewer->previous();
+    EXPECT_EQ(viewer->label(), "Image # 6");
+    viewer->next();
+    viewer->next();
+    EXPECT_EQ(viewer->label(), "Image # 2");
+    // One viewer: showing another slot brings the same one forward.
+    EXPECT_EQ(images::ObjectPictureViewer::showFor(open, ui, 1, nullptr), viewer);
+    viewer->zoomIn();
+    EXPECT_GT(viewer->zoom(), 0);
+    viewer->fitToWindow();
+    shot(*viewer, "picture-viewer");
+    // Crop to the left half, through the viewer.
+    viewer->setSelection(QRect(0, 0, 320, 480));
+    ui.answer(platform::Answer::Yes);
+    QMetaObject::invokeMethod(viewer, [viewer] {
+        for (QPushButton *b : viewer->findChildren<QPushButton *>())
+            if (b->text() == "Crop") b->click();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QImage(front).size(), QSize(320, 480));
+    viewer->close();
+    QCoreApplication::processEvents();
+
+    // Picture links: the missing one offers to attach again.
+    std::vector<int> attached;
+    images::ImageLinksForm links(open, [&](int slot) { attached.push_back(slot); });
+    EXPECT_EQ(links.status(1)->text(), "File OK");
+    EXPECT_EQ(links.status(2)->text(), "File Not Found");
+    links.status(1)->click();
+    links.status(2)->click();
+    EXPECT_EQ(attached, std::vector<int>{2});
+    shot(links, "image-links");
+
+    // Rotating and editing an empty slot say so.
+    ui.clear();
+    EXPECT_FALSE(images::rotateSlotPicture(open, 3, ui));
+    EXPECT_FALSE(images::rotateSlotPicture(open, 2, ui));
+    images::editSlotPicture(open, 3, ui);
+    EXPECT_EQ(ui.texts(), (QStringList{"No image file attached to rotate", "Image file to rotate not found", "No image to edit....."}));
+    EXPECT_TRUE(images::rotateSlotPicture(open, 1, ui));
+    EXPECT_EQ(QImage(front).size(), QSize(480, 320));
+
+    // Image Mgr: moving in the list shows that object's pictures.
+    workspace::WorkspaceForm form(open, "Pat Example", root, ui);
+    form.resize(1100, 720);
+    form.show();
+    form.pageButton(4)->click();
+    auto *mgr = form.findChild<images::ImageManagerPage *>();
+    ASSERT_NE(mgr, nullptr);
+    ASSERT_GT(mgr->list()->rowCount(), 1);
+    int chairRow = -1;
+    for (int row = 0; row < mgr->list()->rowCount(); ++row)
+        if (mgr->list()->item(row, 0)->data(Qt::UserRole).toUInt() == chair) chairRow = row;
+    ASSERT_GE(chairRow, 0);
+    mgr->list()->selectRow(chairRow == 0 ? 1 : 0);
+    EXPECT_NE(mgr->pictures()->slot(1)->path(), front);
+    mgr->list()->selectRow(chairRow);
+    EXPECT_EQ(mgr->pictures()->slot(1)->path(), front);
+    EXPECT_TRUE(mgr->pictures()->slot(2)->missing());
+    shot(form, "image-manager");
+
+    // Relinking after the pictures moved: the one left behind is offered as a report.
+    QFile::rename(front, moved.filePath("front.jpg"));
+    images::RelinkImagesForm relink(open, root, ui);
+    relink.setFolder(moved.path());
+    ui.clear();
+    ui.answer(platform::Answer::No);
+    relink.go();
+    EXPECT_TRUE(ui.shown("Some images were not relinked. Do you wish to preview a report of these?"));
+    ASSERT_TRUE(object.go(chair).ok());
+    EXPECT_EQ(store::RecordReader(object).text("image1").value().trimmed(), moved.filePath("front.jpg"));
+    shot(relink, "relink-images");
+    // The report of what was not found prints.
+    const std::vector<images::FolderChange> notFound{{"1", "2", "back.jpg", " Object image file not found in new folder"}};
+    auto report = reports::folderErrorReport(root / "reports", notFound, moved.path());
+    ASSERT_TRUE(report.ok()) << report.error().text();
+    EXPECT_EQ(report->pages.size(), 1u);
+    auto sheets = reports::imageIndexSheets(root / "reports", 5, "Pat Example", 3);
+    ASSERT_TRUE(sheets.ok()) << sheets.error().text();
+    EXPECT_EQ(sheets->pages.size(), 3u);
+
+    // Copying a folder into its own subfolder is refused with a message.
+    images::CopyFolderForm copy(ui, pics.path());
+    copy.setFolders(pics.path(), pics.path() + "/below");
+    QDir(pics.path()).mkdir("below");
+    ui.clear();
+    copy.copy();
+    ASSERT_EQ(ui.texts().size(), 2);
+    EXPECT_TRUE(ui.texts()[1].contains("a folder cannot be copied into itself"));
+    shot(copy, "copy-folder");
+
+    // The sound or video file of the object.
+    images::MediaPlayerForm media(open, ui);
+    ui.answer(std::optional<QString>(pics.filePath("tick.wav")));
+    media.attach();
+    EXPECT_EQ(media.info()->text(), "Media file " + pics.filePath("tick.wav") + " is attached to this item, click Play to play the media");
+    ui.clear();
+    media.detach();
+    EXPECT_EQ(ui.texts(), QStringList{images::kMediaDetaching});
+    EXPECT_EQ(images::mediaPath(open), "");
+    shot(media, "media-player");
+}
+
+TEST(ImagePages, AMoreImagesReportWithNoImagesSaysSo)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    appraisals::OpenAppraisal open;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+    xbase::Table &more = *open.table("appraisalimages");
+    for (std::uint32_t r = 1; r <= more.recordCount(); ++r)
+        if (more.go(r).ok()) (void)more.markDeleted();
+    images::MoreImagesPage page(open, "appraisalimages", ui, "Pat");
+    for (QPushButton *b : page.findChildren<QPushButton *>())
+        if (b->text() == "Preview Images Report") b->click();
+    EXPECT_EQ(ui.texts(), QStringList{"No Images to Print"});
 }

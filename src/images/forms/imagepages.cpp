@@ -23,7 +23,10 @@
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
+#include "images/forms/imagetools.h"
 #include "images/forms/picturedialogs.h"
+#include "images/tools.h"
+#include <QLineEdit>
 #include "images/images.h"
 #include "objects/objects.h"
 #include "store/record.h"
@@ -95,7 +98,7 @@ void PictureSlot::showPicture(const QString &path, const QString &caption)
     if (img.isNull()) {
         missing_ = true;
         setPixmap(QPixmap());
-        setText(kMissing);
+        setText(missingText_);
         setStyleSheet(QStringLiteral("color: rgb(180,0,0)"));
         return;
     }
@@ -133,87 +136,132 @@ void PictureSlot::mousePressEvent(QMouseEvent *e)
 
 // ---- the object's six pictures
 
-ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent)
-    : QWidget(parent), open_(open), ui_(ui), appraiser_(appraiser)
+ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent,
+                                   Arrangement arrangement)
+    : QWidget(parent), open_(open), ui_(ui), appraiser_(appraiser), arrangement_(arrangement)
 {
+    const bool allSix = arrangement == Arrangement::AllSix;
+    const QSize box = allSix ? QSize(160, 125) : QSize(190, 160);
     auto *outer = new QVBoxLayout(this);
     auto *switcher = new QHBoxLayout;
-    auto *first = new QPushButton(QStringLiteral("Images 1 - 3"), this);
-    auto *second = new QPushButton(QStringLiteral("Images 4 - 6"), this);
-    first->setCheckable(true);
-    second->setCheckable(true);
-    first->setChecked(true);
-    first->setAutoExclusive(true);
-    second->setAutoExclusive(true);
-    switcher->addWidget(first);
-    switcher->addWidget(second);
+    QPushButton *first = nullptr, *second = nullptr;
+    if (!allSix) {
+        first = new QPushButton(QStringLiteral("Images 1 - 3"), this);
+        second = new QPushButton(QStringLiteral("Images 4 - 6"), this);
+        first->setCheckable(true);
+        second->setCheckable(true);
+        first->setChecked(true);
+        first->setAutoExclusive(true);
+        second->setAutoExclusive(true);
+        switcher->addWidget(first);
+        switcher->addWidget(second);
+    }
     switcher->addStretch();
+    auto *links = new QPushButton(QStringLiteral("View Links"), this);
+    links->setToolTip(QStringLiteral("Show the file of each picture and fix the links of pictures that cannot be found"));
+    switcher->addWidget(links);
     auto *refresh = new QPushButton(QStringLiteral("Refresh Pictures"), this);
     switcher->addWidget(refresh);
     outer->addLayout(switcher);
     pages_ = new QStackedWidget(this);
-    for (int page = 0; page < 2; ++page) {
+    for (int page = 0; page < (allSix ? 1 : 2); ++page) {
         auto *w = new QWidget(pages_);
-        auto *row = new QHBoxLayout(w);
-        for (int k = 0; k < 3; ++k) {
+        auto *grid = new QGridLayout(w);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int k = 0; k < (allSix ? 6 : 3); ++k) {
             const int n = page * 3 + k + 1;
+            const int row = allSix ? k / 3 : 0;
+            const int column = (allSix ? k % 3 : k) * 2;
             auto *col = new QVBoxLayout;
+            col->setSpacing(2);
             auto *title = new QLabel(QStringLiteral("Image %1").arg(n), w);
             title->setStyleSheet(QStringLiteral("font-weight: bold"));
             col->addWidget(title);
-            slots_[n - 1] = new PictureSlot(QSize(190, 160), w);
+            slots_[n - 1] = new PictureSlot(box, w);
             col->addWidget(slots_[n - 1]);
-            captions_[n - 1] = new QLabel(w);
-            captions_[n - 1]->setWordWrap(true);
-            captions_[n - 1]->setFixedWidth(190);
-            captions_[n - 1]->setMinimumHeight(34);
-            captions_[n - 1]->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-            col->addWidget(captions_[n - 1]);
+            if (allSix) {
+                slots_[n - 1]->setMissingText(kMissingAddPicture);
+                // The caption is edited where it stands.
+                captionEdits_[n - 1] = new QLineEdit(w);
+                captionEdits_[n - 1]->setFixedWidth(box.width());
+                captionEdits_[n - 1]->setPlaceholderText(QStringLiteral("Caption %1").arg(n));
+                col->addWidget(captionEdits_[n - 1]);
+                connect(captionEdits_[n - 1], &QLineEdit::editingFinished, this, [this, n] {
+                    Table *object = open_.table("object");
+                    if (!object || object->eof() || !captionEdits_[n - 1]->isModified()) return;
+                    captionEdits_[n - 1]->setModified(false);
+                    if (auto st = setCaption(*object, n, captionEdits_[n - 1]->text()); !st) failed(ui_, st.error());
+                    emit changed();
+                });
+            } else {
+                captions_[n - 1] = new QLabel(w);
+                captions_[n - 1]->setWordWrap(true);
+                captions_[n - 1]->setFixedWidth(box.width());
+                captions_[n - 1]->setMinimumHeight(34);
+                captions_[n - 1]->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+                col->addWidget(captions_[n - 1]);
+            }
             large_[n - 1] = new QLabel(QStringLiteral("Over 500kb"), w);
             large_[n - 1]->setStyleSheet(QStringLiteral("color: rgb(200,90,0)"));
             large_[n - 1]->setToolTip(QStringLiteral("This image is over 500kb in file size"));
             col->addWidget(large_[n - 1]);
-            auto *buttons = new QHBoxLayout;
-            auto small = [w](const QString &text) {
+            auto small = [w](const QString &text, const QString &tip) {
                 auto *b = new QPushButton(text, w);
-                b->setStyleSheet(QStringLiteral("padding: 2px 8px"));
+                b->setStyleSheet(QStringLiteral("padding: 2px 6px"));
                 b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                b->setToolTip(tip);
                 return b;
             };
-            auto *add = small(QStringLiteral("Add"));
-            add->setToolTip(QStringLiteral("Attach a picture to image %1").arg(n));
-            auto *del = small(QStringLiteral("Delete"));
-            del->setToolTip(QStringLiteral("Click here to delete the image from this object"));
-            auto *cap = small(QStringLiteral("Caption"));
-            cap->setToolTip(QStringLiteral("Enter Caption %1").arg(n));
+            auto *add = small(QStringLiteral("Add"), QStringLiteral("Attach a picture to image %1").arg(n));
+            auto *del = small(QStringLiteral("Delete"), QStringLiteral("Click here to delete the image from this object"));
+            auto *edit = small(QStringLiteral("Edit"), QStringLiteral("Open image %1 in your picture program").arg(n));
+            auto *turn = small(QStringLiteral("Rotate"), QStringLiteral("Turn image %1 a quarter clockwise").arg(n));
+            auto *buttons = new QHBoxLayout;
+            buttons->setSpacing(2);
             buttons->addWidget(add);
             buttons->addWidget(del);
-            buttons->addWidget(cap);
+            buttons_.insert(buttons_.end(), {add, del, edit, turn});
+            if (!allSix) {
+                auto *cap = small(QStringLiteral("Caption"), QStringLiteral("Enter Caption %1").arg(n));
+                buttons->addWidget(cap);
+                buttons_.push_back(cap);
+                connect(cap, &QPushButton::clicked, this, [this, n] { editCaption(n); });
+            }
+            buttons->addStretch();
             col->addLayout(buttons);
+            auto *tools = new QHBoxLayout;
+            tools->setSpacing(2);
+            tools->addWidget(edit);
+            tools->addWidget(turn);
+            tools->addStretch();
+            col->addLayout(tools);
             col->addStretch();
-            row->addLayout(col);
-            buttons_.insert(buttons_.end(), {add, del, cap});
+            grid->addLayout(col, row, column);
             connect(add, &QPushButton::clicked, this, [this, n] { attach(n); });
             connect(del, &QPushButton::clicked, this, [this, n] { remove(n); });
-            connect(cap, &QPushButton::clicked, this, [this, n] { editCaption(n); });
+            connect(edit, &QPushButton::clicked, this, [this, n] { this->edit(n); });
+            connect(turn, &QPushButton::clicked, this, [this, n] { rotate(n); });
             connect(slots_[n - 1], &PictureSlot::dropped, this, [this, n](const QString &p) { attachPath(n, p); });
             connect(slots_[n - 1], &PictureSlot::clicked, this, [this, n] { view(n); });
-            if (k < 2) {
+            if ((allSix ? k % 3 : k) < 2) {
                 auto *swapButton = new QPushButton(QStringLiteral("<->"), w);
                 swapButton->setToolTip(QStringLiteral("swap picture %1 and picture %2").arg(n).arg(n + 1));
                 swapButton->setFixedWidth(34);
                 buttons_.push_back(swapButton);
                 connect(swapButton, &QPushButton::clicked, this, [this, n] { swap(n, n + 1); });
-                row->addWidget(swapButton, 0, Qt::AlignVCenter);
+                grid->addWidget(swapButton, row, column + 1, Qt::AlignVCenter);
             }
         }
-        row->addStretch();
+        grid->setColumnStretch(6, 1);
         pages_->addWidget(w);
     }
     outer->addWidget(pages_, 1);
-    connect(first, &QPushButton::clicked, this, [this] { pages_->setCurrentIndex(0); });
-    connect(second, &QPushButton::clicked, this, [this] { pages_->setCurrentIndex(1); });
+    if (first) {
+        connect(first, &QPushButton::clicked, this, [this] { pages_->setCurrentIndex(0); });
+        connect(second, &QPushButton::clicked, this, [this] { pages_->setCurrentIndex(1); });
+    }
     connect(refresh, &QPushButton::clicked, this, [this] { load(); });
+    connect(links, &QPushButton::clicked, this, &ObjectImagesPage::viewLinks);
     load();
 }
 
@@ -229,7 +277,11 @@ void ObjectImagesPage::load()
             caption = r.text("image" + std::to_string(n) + "c").value_or({});
         }
         slots_[n - 1]->showPicture(path, caption);
-        captions_[n - 1]->setText(caption.trimmed());
+        if (captions_[n - 1]) captions_[n - 1]->setText(caption.trimmed());
+        if (captionEdits_[n - 1]) {
+            captionEdits_[n - 1]->setText(caption.trimmed());
+            captionEdits_[n - 1]->setModified(false);
+        }
         large_[n - 1]->setVisible(workspace::checkImage(path, 0).large == 1);
     }
 }
@@ -238,6 +290,8 @@ void ObjectImagesPage::setEditable(bool on)
 {
     for (QPushButton *b : buttons_) b->setEnabled(on);
     for (PictureSlot *s : slots_) s->setDropsAllowed(on);
+    for (QLineEdit *e : captionEdits_)
+        if (e) e->setReadOnly(!on);
 }
 
 void ObjectImagesPage::attach(int n)
@@ -306,8 +360,31 @@ void ObjectImagesPage::view(int n)
         return;
     }
     if (s->missing()) return;
-    PictureViewer v(s->path(), s->toolTip(), this);
-    v.exec();
+    ObjectPictureViewer *v = ObjectPictureViewer::showFor(open_, ui_, n, window());
+    disconnect(v, &ObjectPictureViewer::pictureChanged, nullptr, nullptr);
+    connect(v, &ObjectPictureViewer::pictureChanged, this, [this] {
+        load();
+        emit changed();
+    });
+}
+
+void ObjectImagesPage::edit(int n) { editSlotPicture(open_, n, ui_); }
+
+void ObjectImagesPage::rotate(int n)
+{
+    if (rotateSlotPicture(open_, n, ui_)) {
+        load();
+        emit changed();
+    }
+}
+
+void ObjectImagesPage::viewLinks()
+{
+    Table *object = open_.table("object");
+    if (!object || object->eof() || object->bof()) return;
+    ImageLinksForm form(open_, [this](int slot) { attach(slot); }, this);
+    form.exec();
+    load();
 }
 
 // ---- more and addendum pictures
@@ -380,6 +457,11 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
         auto *report = new QPushButton(QStringLiteral("Preview Images Report"), this);
         row2->addWidget(report);
         connect(report, &QPushButton::clicked, this, [this] {
+            if (list_->rowCount() == 0) {
+                ui_.message({QStringLiteral("No Images to Print"), QStringLiteral("No Images to Print"),
+                             platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                return;
+            }
             QDialog d(this);
             d.setWindowTitle(QStringLiteral("More Images Report"));
             auto *form = new QFormLayout(&d);

@@ -9,6 +9,7 @@
 #include "images/images.h"
 #include "platform/ui.h"
 
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -37,6 +38,8 @@ public:
     QString path() const { return path_; }
     bool missing() const { return missing_; }
     void setDropsAllowed(bool on) { setAcceptDrops(on); }
+    // What a slot whose file is gone says (the button it names differs by page).
+    void setMissingText(const QString &text) { missingText_ = text; }
     // Files dropped on the slot (the drop event's local files): true when one was taken.
     bool dropFiles(const QStringList &files);
 
@@ -52,6 +55,7 @@ protected:
 private:
     QSize box_;
     QString path_;
+    QString missingText_ = kMissing;
     bool missing_ = false;
 };
 
@@ -59,7 +63,11 @@ private:
 class ObjectImagesPage : public QWidget {
     Q_OBJECT
 public:
-    ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent = nullptr);
+    // Paged: three at a time (the Objects page); AllSix: all six, smaller, with
+    // the captions edited in place (Image Mgr).
+    enum class Arrangement { Paged, AllSix };
+    ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent = nullptr,
+                     Arrangement arrangement = Arrangement::Paged);
     void load();  // the current object's pictures
     void setEditable(bool on);
     PictureSlot *slot(int n) const { return slots_[n - 1]; }
@@ -69,18 +77,23 @@ public:
     void remove(int n);
     void swap(int a, int b);
     void editCaption(int n);
+    void edit(int n);    // in the user's picture program
+    void rotate(int n);  // a quarter clockwise
+    void viewLinks();
+    void view(int n);    // the enlarged viewer
 
 signals:
     void changed();  // a path or caption changed: the other panes refresh
 
 private:
-    void view(int n);
     appraisals::OpenAppraisal &open_;
     platform::Ui &ui_;
     QString appraiser_;
-    QStackedWidget *pages_;
+    Arrangement arrangement_;
+    QStackedWidget *pages_ = nullptr;
     PictureSlot *slots_[6] = {};
     QLabel *captions_[6] = {};
+    QLineEdit *captionEdits_[6] = {};
     QLabel *large_[6] = {};
     std::vector<QPushButton *> buttons_;
 };

@@ -36,6 +36,7 @@
 #include "appraisals/create.h"
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
+#include "images/forms/mediaplayer.h"
 #include "images/images.h"
 #include "objects/copying.h"
 #include "spell/dictionary.h"
@@ -259,7 +260,11 @@ void ObjectsPage::buildToolbar(QLayout *into)
     make("mail", QStringLiteral("E-mail"), QStringLiteral("E-mail"), none, [this] { mail(); });
     make("search", {}, QStringLiteral("Search"), QStyle::SP_FileDialogContentsView, nullptr);
     make("clone", QStringLiteral("Clone"), QStringLiteral("Clone"), none, [this] { clone(); });
-    make("media", {}, QStringLiteral("Sound or video"), QStyle::SP_MediaPlay, nullptr);
+    make("media", {}, QStringLiteral("Sound or video"), QStyle::SP_MediaPlay, [this] {
+        if (editor_->table().eof()) return;
+        images::MediaPlayerForm form(open_, ui_, this);
+        form.exec();
+    });
     make("filter", QStringLiteral("Filter"), QStringLiteral("Set a filter"), none, nullptr);
     make("copyto", QStringLiteral("Copy To..."), QStringLiteral("Copy Object to another appraisal"), none,
          [this] { copyToAppraisal(); });

@@ -9,6 +9,7 @@
 
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
+#include "images/forms/imagetools.h"
 #include "merge/forms/documentpages.h"
 #include "objects/forms/groupingspage.h"
 #include "reports/forms/reportpages.h"
@@ -64,6 +65,8 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             const bool multi = object && object->mode() == xbase::OpenMode::Shared;
             objects_ = new objects::ObjectsPage(open, appraiser, multi, ui, clock_, stack_);
             page = objects_;
+        } else if (i == 4) {
+            page = new images::ImageManagerPage(open, ui, appraiser, stack_);
         } else if (i == 5) {
             page = new images::MoreImagesPage(open, "appraisalimages", ui, appraiser, stack_);
         } else if (i == 8) {
