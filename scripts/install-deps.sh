@@ -19,6 +19,8 @@ packages=(
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   # headless runs and screenshots of the desktop program
   xvfb xauth imagemagick
+  # reports read back as text in the tests
+  poppler-utils
   # the spell checker's word list
   wamerican
   # the benchmarks' peers

@@ -45,6 +45,21 @@ xbase::Result<std::uint32_t> copyComparable(appraisals::OpenAppraisal &open, std
 // the warning; the others are counted.
 xbase::Status countComparables(appraisals::OpenAppraisal &open, platform::Ui &ui);
 
+// ---- the three older comparable slots some objects still carry (cosource1..3,
+// codate1..3, covaluet1..3, covalue1..3, coimage1..3, printed when p_co1..3 is
+// set): gathered into one list for the report, by own id or id. Objects
+// without the slots give nothing.
+struct OlderComparable {
+    qint64 id = 0;
+    QString idOwn;
+    QString source;
+    QDate date;
+    QString valtype;
+    store::Money value;
+    QString image;
+};
+std::vector<OlderComparable> olderComparables(xbase::Table &object, bool ownNumbering);
+
 // ---- the comparable library
 struct LibraryEntry {
     QString appraisal;  // the appraisal's folder name

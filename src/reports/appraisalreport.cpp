@@ -455,6 +455,29 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                [&](Table &t) { return objectKey(t, "id", "id_own") + sortNumber(store::RecordReader(t).integer("order").value_or(0)); },
                caption("ti_com", QStringLiteral("Comparables")),
                o.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables")));
+    // The older comparable slots some objects still carry: one list of their own.
+    if (flag("print_com") && !preview) {
+        const auto older = objects::olderComparables(*object, own);
+        if (!older.empty()) {
+            auto t = scratch(scratchFolder, "comparableselect",
+                             "id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, date D, image M", {});
+            if (!t) return t.error();
+            for (const objects::OlderComparable &c : older)
+                XB_TRY(store::RecordWriter(**t)
+                           .integer("id", c.id)
+                           .text("id_own", c.idOwn)
+                           .text("name", c.source)
+                           .text("valuetype", c.valtype)
+                           .money("value", c.value)
+                           .date("date", c.date)
+                           .text("image", c.image)
+                           .append());
+            XB_TRY((*t)->goTop());
+            sections.push_back({caption("ti_com", QStringLiteral("Comparables")),
+                                o.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables"), t->get(), {}});
+            keepOpen.push_back(std::move(*t));
+        }
+    }
     XB_TRY(add(flag("p_set") && !insideDetail, "objectset", "setreport",
                {"serialno", "id", "own_id", "desc", "quantity", "priceeach"}, {},
                [&](Table &t) { return objectKey(t, "id", "own_id") + sortNumber(t.recno()); },

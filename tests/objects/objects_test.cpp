@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <set>
@@ -428,6 +430,91 @@ TEST_F(Objects, ComparablesTakeTheNextPrintOrderAndOnlyPrintedOnesCount)
     EXPECT_EQ(objects::comparablePasteRefusal(1000, 501),
               "The text to be pasted, 501 characters, is larger than this field will hold - 1500 characters.  Cannot paste.");
     EXPECT_TRUE(objects::comparablePasteRefusal(1000, 501, 1).isEmpty());  // replacing a selected character
+}
+
+// The report, as `curavel-cli report` prints it (read back with pdftotext): a set
+// with its lines and two comparables with pictures inside the detail (format
+// E), and the older comparable slots an object carried over from earlier files.
+TEST_F(Objects, TheReportPrintsComparablesSetsAndEarlierSlots)
+{
+    ObjectEditor e = editor();
+    addObject(e, "Coin collection");
+    ASSERT_TRUE(objects::setUseSet(open, true, ui).value());
+    auto a = objects::addSetLine(open, "Coins of the realm", 0);
+    ASSERT_TRUE(a.ok() && *a);
+    ASSERT_TRUE(objects::setSetLine(open, *a, "Silver dollar", 2, Money::parse("10.00").value()).ok());
+    auto b = objects::addSetLine(open, "Coins of the realm", *a);
+    ASSERT_TRUE(b.ok() && *b);
+    ASSERT_TRUE(objects::setSetLine(open, *b, "Half dollar", 3, Money::parse("5.00").value()).ok());
+    QImage img(120, 90, QImage::Format_RGB32);
+    img.fill(Qt::darkYellow);
+    xbase::Table &comparable = *open.table("comparable");
+    for (const auto &[name, price] : {std::pair{"Harlow auction lot 112", "30.00"}, std::pair{"Dealer Brook coin list", "40.00"}}) {
+        auto c = objects::addComparable(open);
+        ASSERT_TRUE(c.ok());
+        const QString picture = tmp.filePath(QString::fromLatin1(name).left(6) + ".png");
+        ASSERT_TRUE(img.save(picture));
+        ASSERT_TRUE(comparable.go(*c).ok());
+        ASSERT_TRUE(store::RecordWriter(comparable)
+                        .text("name", name)
+                        .text("desc", "Similar set, fine condition")
+                        .text("valuetype", "Sale price")
+                        .money("value", Money::parse(price).value())
+                        .text("image", picture)
+                        .logical("print", true)
+                        .replace()
+                        .ok());
+    }
+    // The older slots (only some installations' object tables have them).
+    xbase::Table &object = *open.table("object");
+    const std::uint32_t coins = object.recno();
+    for (const xbase::FieldSpec &f : {xbase::FieldSpec{"cosource1", xbase::FieldType::Character, 60},
+                                      xbase::FieldSpec{"codate1", xbase::FieldType::Date},
+                                      xbase::FieldSpec{"covaluet1", xbase::FieldType::Character, 30},
+                                      xbase::FieldSpec{"covalue1", xbase::FieldType::Currency},
+                                      xbase::FieldSpec{"coimage1", xbase::FieldType::Memo},
+                                      xbase::FieldSpec{"p_co1", xbase::FieldType::Logical},
+                                      xbase::FieldSpec{"cosource2", xbase::FieldType::Character, 60},
+                                      xbase::FieldSpec{"p_co2", xbase::FieldType::Logical}})
+        ASSERT_TRUE(object.addField(f).ok()) << f.name;
+    ASSERT_TRUE(object.go(coins).ok());
+    ASSERT_TRUE(store::RecordWriter(object)
+                    .text("cosource1", "Numismatic price guide 1998")
+                    .money("covalue1", Money::parse("33.00").value())
+                    .logical("p_co1", true)
+                    .text("cosource2", "Not to be printed")
+                    .logical("p_co2", false)
+                    .replace()
+                    .ok());
+    const auto older = objects::olderComparables(object, false);
+    ASSERT_EQ(older.size(), 1u);
+    EXPECT_EQ(older[0].source, "Numismatic price guide 1998");
+
+    xbase::Table &p = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(p).ok());
+    ASSERT_TRUE(store::RecordWriter(p)
+                    .text("report_f", "Use Report Format E")
+                    .logical("print_det", true)
+                    .logical("print_com", true)
+                    .logical("p_set", true)
+                    .replace()
+                    .ok());
+    open.closeAll();
+
+    const QString pdf = tmp.filePath("jones.pdf");
+    QProcess cli;
+    cli.start(QStringLiteral(CURAVEL_CLI), {"--data", QString::fromStdString(root.string()), "report", "--appraisal", "Jones",
+                                            "--pdf", pdf});
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *expected : {"Coin collection", "Silver dollar", "Half dollar", "35.00",
+                                 "Harlow auction lot 112", "Dealer Brook coin list", "Numismatic price guide 1998"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected;
+    EXPECT_FALSE(printed.contains("Not to be printed"));
 }
 
 TEST_F(Objects, TheComparableLibraryGathersEveryAppraisalButSample)

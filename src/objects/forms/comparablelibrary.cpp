@@ -12,6 +12,8 @@
 
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
 #include "xbase/table.h"
 
 namespace objects {
@@ -74,6 +76,13 @@ ComparableLibraryForm::ComparableLibraryForm(std::vector<LibraryEntry> entries, 
     button(QStringLiteral("Previous"), [this] { previous(); });
     button(QStringLiteral("Next"), [this] { next(); });
     button(QStringLiteral("Last"), [this] { last(); });
+    button(QStringLiteral("Print"), [this] {
+        // The current entry on its own, through the preview (which prints to a chosen printer).
+        const int row = current();
+        if (row < 0 || std::size_t(row) >= entries_.size()) return;
+        reports::showReport(reports::oneComparableReport(open_.root / "reports", entries_[std::size_t(row)]),
+                            QStringLiteral("Comparable"), ui_, this);
+    });
     button(QStringLiteral("Copy to Object"), [this] { copyToObject(); });
     button(QStringLiteral("Search"), [this] {
         bool ok = false;
