@@ -39,7 +39,7 @@ private:
     {
         auto all = appraisals::listAppraisals(root);
         if (!all) {
-            printError(all.error().number(), QString::fromStdString(all.error().text()));
+            printError(all.error());
             return kFailed;
         }
         std::string out = "[";
@@ -77,7 +77,7 @@ private:
         const QString name = appraisals::cleanName(typed);
         auto registered = appraisals::readRegister(root);
         if (!registered) {
-            printError(registered.error().number(), QString::fromStdString(registered.error().text()));
+            printError(registered.error());
             return kFailed;
         }
         QStringList names;
@@ -89,7 +89,7 @@ private:
         }
         auto st = appraisals::createAppraisal(root, name, o, clock);
         if (!st) {
-            printError(st.error().number(), QString::fromStdString(st.error().text()));
+            printError(st.error());
             return kFailed;
         }
         std::printf("%s\n", appraisals::createdMessage(name).toUtf8().constData());

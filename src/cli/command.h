@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "xbase/error.h"
+
 namespace cli {
 
 // Exit codes.
@@ -25,6 +27,8 @@ public:
 
 // "Error 11: ..." on standard error.
 void printError(int number, const QString &message);
+// The same for an engine error (its number and its message, said once).
+void printError(const xbase::Error &e);
 
 std::vector<std::unique_ptr<Command>> tableCommands();
 std::unique_ptr<Command> tablesCommand();
@@ -36,8 +40,14 @@ std::unique_ptr<Command> restoreCommand(const QString &dataFolder);
 std::unique_ptr<Command> spellCommand(const QString &dataFolder);
 std::unique_ptr<Command> reportCommand(const QString &dataFolder);
 
+std::unique_ptr<Command> imagesCommand(const QString &dataFolder);
+
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).
 int resolveRoot(const QString &dataFolder, std::filesystem::path &root);
+
+// The appraisal a command works on: the one named, else the last one opened
+// (Sample when none was).
+QString appraisalOrLast(const std::filesystem::path &root, const QString &named);
 
 }  // namespace cli

@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "store/record.h"
+#include "xbase/table.h"
 #include "store/datafolder.h"
 #include "store/install.h"
 
@@ -56,6 +58,14 @@ int resolveRoot(const QString &dataFolder, std::filesystem::path &root)
     }
     root = where.folder;
     return kOk;
+}
+
+QString appraisalOrLast(const std::filesystem::path &root, const QString &named)
+{
+    if (!named.isEmpty()) return named;
+    auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
+    const QString last = company ? store::firstRecordText(company->get(), "lastdb").trimmed() : QString();
+    return last.isEmpty() ? QStringLiteral("Sample") : last;
 }
 
 std::unique_ptr<Command> initCommand(const QString &dataFolder) { return std::make_unique<InitCmd>(dataFolder); }

@@ -22,6 +22,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::restoreCommand(dataFolder));
     v.push_back(cli::spellCommand(dataFolder));
     v.push_back(cli::reportCommand(dataFolder));
+    v.push_back(cli::imagesCommand(dataFolder));
     return v;
 }
 
@@ -41,7 +42,8 @@ int main(int argc, char *argv[])
     // Installing the data tree draws pictures: that takes a GUI application
     // object (offscreen, no window is shown); everything else a plain one.
     bool drawing = false;
-    for (int i = 1; i < argc; ++i) drawing |= std::strcmp(argv[i], "init") == 0 || std::strcmp(argv[i], "report") == 0;
+    for (int i = 1; i < argc; ++i) drawing |= std::strcmp(argv[i], "init") == 0 || std::strcmp(argv[i], "report") == 0 ||
+                   std::strcmp(argv[i], "images") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (drawing) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

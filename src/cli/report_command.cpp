@@ -59,21 +59,17 @@ public:
         }
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
-        if (appraisal.isEmpty()) {
-            auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
-            appraisal = company ? store::firstRecordText(company->get(), "lastdb").trimmed() : QString();
-            if (appraisal.isEmpty()) appraisal = QStringLiteral("Sample");
-        }
+        appraisal = appraisalOrLast(root, appraisal);
         platform::ScriptedUi quiet;
         appraisals::OpenAppraisal open;
         auto opened = appraisals::openAppraisal(root, appraisal, false, quiet, open);
         if (!opened) {
-            printError(opened.error().number(), QString::fromStdString(opened.error().text()));
+            printError(opened.error());
             return kFailed;
         }
         auto r = reports::runAppraisalReport(open, root / "reports", o, quiet);
         if (!r) {
-            printError(r.error().number(), QString::fromStdString(r.error().text()));
+            printError(r.error());
             return kFailed;
         }
         if (r->document.pages.empty()) {
@@ -81,7 +77,7 @@ public:
             return kFailed;
         }
         if (auto st = r->document.writePdf(pdf.toStdString(), QStringLiteral("Appraisal Report")); !st) {
-            printError(st.error().number(), QString::fromStdString(st.error().text()));
+            printError(st.error());
             return kFailed;
         }
         for (const QString &p : r->problems) std::fprintf(stderr, "%s\n", p.toUtf8().constData());

@@ -42,7 +42,7 @@ public:
         platform::ScriptedUi quiet;
         auto d = spell::Dictionary::open(root / "sharedfiles", &quiet);
         if (!d) {
-            printError(d.error().number(), QString::fromStdString(d.error().text()));
+            printError(d.error());
             return kFailed;
         }
         spell::Checker checker(**d, text);

@@ -28,6 +28,8 @@ void printError(int number, const QString &message)
     std::fprintf(stderr, "Error %d: %s\n", number, message.toUtf8().constData());
 }
 
+void printError(const xbase::Error &e) { printError(e.number(), QString::fromStdString(e.message)); }
+
 namespace {
 
 int fail(const Error &e)
