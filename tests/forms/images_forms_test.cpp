@@ -171,6 +171,24 @@ TEST(ImagePages, ViewerImageMgrLinksAndTheMenuForms)
     EXPECT_TRUE(images::rotateSlotPicture(open, 1, ui));
     EXPECT_EQ(QImage(front).size(), QSize(480, 320));
 
+    // Browsing the more pictures: "Next Image" from the last goes round to the first; a caption edited in the grid is kept.
+    {
+        xbase::Table &more = *open.table("appraisalimages");
+        ASSERT_TRUE(images::addImage(more, "Sample", front).ok());
+        images::BrowseImagesForm browse(open, ui);
+        ASSERT_GE(browse.grid()->rowCount(), 2);
+        browse.step(2);
+        EXPECT_EQ(browse.grid()->currentRow(), browse.grid()->rowCount() - 1);
+        EXPECT_EQ(browse.grid()->item(browse.grid()->currentRow(), 1)->text(), "Not Linked");
+        browse.step(1);
+        EXPECT_EQ(browse.grid()->currentRow(), 0);
+        browse.grid()->item(0, 0)->setText("The residence from the street");
+        const std::uint32_t rec = browse.grid()->item(0, 0)->data(Qt::UserRole).toUInt();
+        ASSERT_TRUE(more.go(rec).ok());
+        EXPECT_EQ(store::RecordReader(more).text("caption").value(), "The residence from the street");
+        shot(browse, "browse-images");
+    }
+
     // Image Mgr: moving in the list shows that object's pictures.
     workspace::WorkspaceForm form(open, "Pat Example", root, ui);
     form.resize(1100, 720);

@@ -453,6 +453,14 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
     auto *refresh = new QPushButton(QStringLiteral("Refresh Picture"), this);
     for (auto *b : {link, clear, refresh}) row2->addWidget(b);
     if (!addendum_) {
+        auto *browse = new QPushButton(QStringLiteral("Browse"), this);
+        browse->setToolTip(QStringLiteral("Browse Appraisal Images"));
+        row2->addWidget(browse);
+        connect(browse, &QPushButton::clicked, this, [this] {
+            BrowseImagesForm form(open_, ui_, this);
+            form.exec();
+            reload(currentRecno());
+        });
         // "More Images Report": the pictures on their own, with a report date.
         auto *report = new QPushButton(QStringLiteral("Preview Images Report"), this);
         row2->addWidget(report);

@@ -259,24 +259,14 @@ void ObjectPictureViewer::render()
         return;
     }
     QImageReader reader(p);
-    reader.setAutoTransform(true);
     QSize size = reader.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     full_ = size;
+    if (size.isEmpty()) return;
     // Decoded at the size it is shown: a 6,000-pixel photograph is not read whole to fit a window.
-    QSize want;
-    if (zoom_ > 0) {
-        want = size * zoom_;
-    } else {
-        const QSize box = scroll_->viewport()->size() - QSize(1, 10);
-        want = size.scaled(box, Qt::KeepAspectRatio);
-    }
-    if (want.isEmpty() || size.isEmpty()) return;
-    QSize decode = want;
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) decode.transpose();
-    if (decode.width() < reader.size().width()) reader.setScaledSize(decode);
-    QImage img = reader.read();
-    if (img.size() != want && !img.isNull()) img = img.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize want = zoom_ > 0 ? size * zoom_ : size.scaled(scroll_->viewport()->size() - QSize(1, 10), Qt::KeepAspectRatio);
+    QImage img = ThumbnailCache::load(p, want);
+    if (!img.isNull() && img.size() != want) img = img.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     picture_->setText(QString());
     picture_->setPixmap(QPixmap::fromImage(img));
     picture_->resize(img.size());
@@ -538,6 +528,98 @@ void ImageManagerPage::moveTo(int row)
     if (!object || row < 0 || !list_->item(row, 0)) return;
     const std::uint32_t recno = list_->item(row, 0)->data(Qt::UserRole).toUInt();
     if (recno && object->go(recno)) pictures_->load();
+}
+
+// ---- browsing the more pictures
+
+BrowseImagesForm::BrowseImagesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
+    : QDialog(parent), open_(open), ui_(ui)
+{
+    setWindowTitle(QStringLiteral("Browse Appraisal Images"));
+    auto *lay = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    grid_ = new QTableWidget(0, 4, this);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Caption"), QStringLiteral("Linked Object ID"),
+                                      QStringLiteral("Image File Name"), QStringLiteral("Image ID #")});
+    grid_->verticalHeader()->hide();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid_->setColumnWidth(1, 110);
+    grid_->setColumnWidth(2, 150);
+    grid_->setColumnWidth(3, 80);
+    left->addWidget(grid_, 1);
+    auto *nav = new QHBoxLayout;
+    for (const auto &[text, how] : {std::pair{"Top", -2}, std::pair{"Previous Image", -1}, std::pair{"Next Image", 1},
+                                    std::pair{"Bottom", 2}}) {
+        auto *b = button(QString::fromLatin1(text), this);
+        const int h = how;
+        connect(b, &QPushButton::clicked, this, [this, h] { step(h); });
+        nav->addWidget(b);
+    }
+    nav->addStretch();
+    auto *close = button(QStringLiteral("Close"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    nav->addWidget(close);
+    left->addLayout(nav);
+    lay->addLayout(left, 1);
+    auto *right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("Image Preview"), this));
+    preview_ = new PictureSlot(QSize(320, 240), this);
+    preview_->setDropsAllowed(false);
+    right->addWidget(preview_);
+    right->addStretch();
+    lay->addLayout(right);
+
+    Table *t = open.table("appraisalimages");
+    const bool own = store::firstRecordFlag(open.table("preferences"), "use_number");
+    if (t) {
+        for (std::uint32_t r = 1; r <= t->recordCount(); ++r) {
+            if (!t->go(r) || t->deleted()) continue;
+            store::RecordReader rd(*t);
+            const int row = grid_->rowCount();
+            grid_->insertRow(row);
+            auto *caption = new QTableWidgetItem(rd.text("caption").value_or({}).left(100));
+            caption->setData(Qt::UserRole, r);
+            grid_->setItem(row, 0, caption);
+            const QString path = rd.text("image_loc").value_or({}).trimmed();
+            for (int c = 1; c <= 3; ++c) {
+                auto *item = new QTableWidgetItem(c == 1   ? linkText(*t, own)
+                                                  : c == 2 ? fileNamePart(path)
+                                                           : QString::number(rd.integer("id").value_or(0)));
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                if (c == 2) item->setData(Qt::UserRole, path);
+                grid_->setItem(row, c, item);
+            }
+        }
+    }
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { showCurrent(); });
+    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        Table *images = open_.table("appraisalimages");
+        if (!images || item->column() != 0) return;
+        const std::uint32_t r = item->data(Qt::UserRole).toUInt();
+        if (!r || !images->go(r)) return;
+        if (auto st = store::RecordWriter(*images).text("caption", item->text()).replace(); !st) failed(ui_, st.error());
+    });
+    if (grid_->rowCount() > 0) grid_->selectRow(0);
+    showCurrent();
+    resize(980, 460);
+}
+
+void BrowseImagesForm::step(int how)
+{
+    const int rows = grid_->rowCount();
+    if (rows == 0) return;
+    const int now = grid_->currentRow();
+    const int to = how == -2 ? 0 : how == 2 ? rows - 1 : how == 1 ? (now + 1 >= rows ? 0 : now + 1) : std::max(0, now - 1);
+    grid_->selectRow(to);
+}
+
+void BrowseImagesForm::showCurrent()
+{
+    const int row = grid_->currentRow();
+    QTableWidgetItem *item = row >= 0 ? grid_->item(row, 2) : nullptr;
+    preview_->showPicture(item ? item->data(Qt::UserRole).toString() : QString(), {});
 }
 
 // ---- relink, copy, index sheets

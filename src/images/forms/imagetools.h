@@ -126,6 +126,23 @@ private:
     ObjectImagesPage *pictures_;
 };
 
+// "Browse Appraisal Images": the more pictures in a grid with their preview;
+// the caption is edited in the grid.
+class BrowseImagesForm : public QDialog {
+    Q_OBJECT
+public:
+    BrowseImagesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+    QTableWidget *grid() const { return grid_; }
+    void step(int how);  // -2 top, -1 previous, 1 next (round to the first), 2 bottom
+
+private:
+    void showCurrent();
+    appraisals::OpenAppraisal &open_;
+    platform::Ui &ui_;
+    QTableWidget *grid_;
+    class PictureSlot *preview_;
+};
+
 // The menu's forms.
 class RelinkImagesForm : public QDialog {
     Q_OBJECT

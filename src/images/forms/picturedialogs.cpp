@@ -173,36 +173,58 @@ std::optional<QString> PictureDialog::choose(QWidget *parent, const QString &tit
 
 // ---- viewer
 
-PictureViewer::PictureViewer(const QString &path, const QString &caption, QWidget *parent) : QDialog(parent)
+PictureViewer::PictureViewer(const QString &path, const QString &caption, QWidget *parent) : QDialog(parent), path_(path.trimmed())
 {
     setWindowTitle(caption.trimmed().isEmpty() ? fileNamePart(path) : caption.trimmed());
-    QImageReader reader(path.trimmed());
-    reader.setAutoTransform(true);
-    image_ = reader.read();
     auto *lay = new QVBoxLayout(this);
     label_ = new QLabel(this);
     label_->setAlignment(Qt::AlignCenter);
     label_->setMinimumSize(200, 150);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     lay->addWidget(label_, 1);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    lay->addWidget(close, 0, Qt::AlignRight);
+    auto *hint = new QLabel(QStringLiteral("You can resize this window by dragging the right lower corner and the image will "
+                                           "enlarge."),
+                            this);
+    hint->setStyleSheet(QStringLiteral("color: rgb(90,90,90)"));
+    lay->addWidget(hint);
+    // Decoded again at the new size once the window stops changing.
+    refit_ = new QTimer(this);
+    refit_->setSingleShot(true);
+    refit_->setInterval(60);
+    connect(refit_, &QTimer::timeout, this, &PictureViewer::fit);
     resize(900, 700);
 }
 
 void PictureViewer::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
+    refit_->start();
+}
+
+void PictureViewer::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
     fit();
+}
+
+void PictureViewer::mousePressEvent(QMouseEvent *e)
+{
+    QDialog::mousePressEvent(e);
+    accept();  // a click anywhere closes it
 }
 
 void PictureViewer::fit()
 {
-    if (image_.isNull()) {
+    // Decoded at the size it is shown (a large photograph is not read whole).
+    QImage image = ThumbnailCache::load(path_, label_->size());
+    if (!image.isNull() && image.width() < label_->width() && image.height() < label_->height())
+        image = image.scaled(label_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);  // a small one is stretched too
+    if (image.isNull()) {
+        label_->setPixmap(QPixmap());
         label_->setText(kMissing);
         return;
     }
-    label_->setPixmap(QPixmap::fromImage(image_.scaled(label_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    label_->setPixmap(QPixmap::fromImage(image));
 }
 
 }  // namespace images

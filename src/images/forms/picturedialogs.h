@@ -36,7 +36,7 @@ private:
     int nextThumbnail_ = 0;
 };
 
-// The whole picture in a window of its own, scaled to fit.
+// The whole picture in a window of its own, growing with the window; a click closes it.
 class PictureViewer : public QDialog {
     Q_OBJECT
 public:
@@ -44,11 +44,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
 
 private:
     void fit();
-    QImage image_;
+    QString path_;
     QLabel *label_;
+    QTimer *refit_;
 };
 
 }  // namespace images

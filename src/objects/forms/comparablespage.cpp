@@ -20,6 +20,7 @@
 
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
+#include "images/forms/picturedialogs.h"
 #include "objects/comparables.h"
 #include "objects/objects.h"
 #include "store/money.h"
@@ -198,17 +199,7 @@ ComparablesPage::ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &
     connect(picture_, &images::PictureSlot::dropped, this, [this](const QString &p) { attachPicture(p); });
     connect(picture_, &images::PictureSlot::clicked, this, [this] {
         if (picture_->path().isEmpty() || picture_->missing()) return;
-        // "View Comparable Image": the picture grows with the window.
-        QDialog view(this);
-        view.setWindowTitle(QStringLiteral("View Comparable Image"));
-        view.resize(800, 600);
-        auto *l = new QVBoxLayout(&view);
-        auto *label = new QLabel(&view);
-        label->setAlignment(Qt::AlignCenter);
-        label->setMinimumSize(1, 1);
-        const QImage image = images::thumbnails().get(picture_->path(), QSize(1600, 1200));
-        label->setPixmap(QPixmap::fromImage(image).scaled(QSize(780, 560), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        l->addWidget(label);
+        images::PictureViewer view(picture_->path(), QStringLiteral("View Comparable Image"), this);
         view.exec();
     });
     right->addWidget(picture_);
