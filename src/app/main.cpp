@@ -23,6 +23,7 @@
 #include "backup/forms/backupforms.h"
 #include "backup/reminder.h"
 #include "images/forms/imagetools.h"
+#include "images/forms/mediaplayer.h"
 #include "images/forms/picturedialogs.h"
 #include "spell/forms/spelldialog.h"
 #include "reports/builtin.h"
@@ -499,6 +500,10 @@ int main(int argc, char *argv[])
         w.showMaximized();
     else
         w.show();
+
+    // The start-up sound, when the company asks for it and the file is there.
+    if (store::firstRecordFlag(current.table("company"), "playsound"))
+        images::playOnce(QString::fromStdString((session.dataFolder / "sharedfiles" / "kvstart.wav").string()), &w);
 
     // After the window: the update reminder, then the first start's questions.
     QTimer::singleShot(0, &w, [&] {

@@ -7,6 +7,7 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSlider>
+#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -59,6 +60,21 @@ xbase::Status detachMedia(appraisals::OpenAppraisal &open)
     Table *object = currentObject(open);
     if (!object) return {};
     return store::RecordWriter(*object).text("video", QString()).replace();
+}
+
+bool playOnce(const QString &path, QObject *owner)
+{
+    if (!QFileInfo(path).isFile()) return false;
+    auto *effect = new QSoundEffect(owner);
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying() && effect->status() == QSoundEffect::Ready) effect->deleteLater();
+    });
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+        if (effect->status() == QSoundEffect::Ready) effect->play();
+        if (effect->status() == QSoundEffect::Error) effect->deleteLater();  // no sound device: nothing to say
+    });
+    effect->setSource(QUrl::fromLocalFile(path));
+    return true;
 }
 
 MediaPlayerForm::MediaPlayerForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)

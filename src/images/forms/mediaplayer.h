@@ -27,6 +27,10 @@ xbase::Status attachMedia(appraisals::OpenAppraisal &open, const QString &path);
 xbase::Status detachMedia(appraisals::OpenAppraisal &open);
 QString mediaPath(appraisals::OpenAppraisal &open);
 
+// Plays a sound file once (the start-up sound), owned by `owner`; false when
+// there is no such file.
+bool playOnce(const QString &path, QObject *owner);
+
 class MediaPlayerForm : public QDialog {
     Q_OBJECT
 public:
