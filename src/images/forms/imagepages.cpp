@@ -141,7 +141,7 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
     : QWidget(parent), open_(open), ui_(ui), appraiser_(appraiser), arrangement_(arrangement)
 {
     const bool allSix = arrangement == Arrangement::AllSix;
-    const QSize box = allSix ? QSize(160, 125) : QSize(190, 160);
+    const QSize box = allSix ? QSize(150, 115) : QSize(190, 160);
     auto *outer = new QVBoxLayout(this);
     auto *switcher = new QHBoxLayout;
     QPushButton *first = nullptr, *second = nullptr;

@@ -447,7 +447,7 @@ ImageManagerPage::ImageManagerPage(appraisals::OpenAppraisal &open, platform::Ui
     list_->setColumnWidth(1, 110);
     list_->setColumnWidth(2, 80);
     list_->setColumnWidth(3, 110);
-    list_->setMinimumWidth(430);
+    list_->setMinimumWidth(360);
     left->addWidget(list_, 1);
     const QString word = items ? QStringLiteral("Item") : QStringLiteral("Object");
     auto *nav = new QGridLayout;

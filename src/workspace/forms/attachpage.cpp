@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/desktop.h"
+#include "images/tools.h"
 #include "xbase/table.h"
 
 namespace workspace {
@@ -99,7 +99,8 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
             return;
         }
         f.close();
-        platform::openFile(path);
+        // Only pictures, documents and media go to the desktop: an attached program is never started.
+        images::openWithDesktop(path, ui_);
     });
     setEnabled(attach_ != nullptr);
     setEditing(false);
