@@ -245,9 +245,9 @@ Result<std::uint32_t> copyLibraryEntry(appraisals::OpenAppraisal &open, const Li
     return comps.recno();
 }
 
-std::vector<OlderComparable> olderComparables(Table &object, bool ownNumbering)
+std::vector<LibraryEntry> olderComparables(Table &object, bool ownNumbering)
 {
-    std::vector<OlderComparable> rows;
+    std::vector<LibraryEntry> rows;
     if (object.fieldIndex("cosource1") < 0) return rows;
     const std::uint32_t at = object.recno();
     for (std::uint32_t r = 1; r <= object.recordCount(); ++r) {
@@ -257,20 +257,21 @@ std::vector<OlderComparable> olderComparables(Table &object, bool ownNumbering)
             const std::string n = std::to_string(k);
             // Without the switch the slot prints when it holds anything.
             if (object.fieldIndex("p_co" + n) >= 0 && !rd.logical("p_co" + n).value_or(false)) continue;
-            OlderComparable c;
+            LibraryEntry c;
             c.id = rd.integer("id").value_or(0);
             c.idOwn = rd.text("id_own").value_or({}).trimmed();
-            c.source = rd.text("cosource" + n).value_or({}).trimmed();
+            c.serialno = rd.integer("serialno").value_or(0);
+            c.name = rd.text("cosource" + n).value_or({}).trimmed();
             c.date = rd.date("codate" + n).value_or(QDate());
-            c.valtype = rd.text("covaluet" + n).value_or({}).trimmed();
+            c.valuetype = rd.text("covaluet" + n).value_or({}).trimmed();
             c.value = rd.money("covalue" + n).value_or(store::Money());
             c.image = rd.text("coimage" + n).value_or({}).trimmed();
-            if (c.source.isEmpty() && c.valtype.isEmpty() && c.value.raw() == 0 && c.image.isEmpty() && !c.date.isValid()) continue;
+            if (c.name.isEmpty() && c.valuetype.isEmpty() && c.value.raw() == 0 && c.image.isEmpty() && !c.date.isValid()) continue;
             rows.push_back(std::move(c));
         }
     }
     if (at >= 1 && at <= object.recordCount()) (void)object.go(at);
-    std::stable_sort(rows.begin(), rows.end(), [ownNumbering](const OlderComparable &a, const OlderComparable &b) {
+    std::stable_sort(rows.begin(), rows.end(), [ownNumbering](const LibraryEntry &a, const LibraryEntry &b) {
         return ownNumbering ? a.idOwn.toUpper() < b.idOwn.toUpper() : a.id < b.id;
     });
     return rows;

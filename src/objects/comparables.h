@@ -45,21 +45,6 @@ xbase::Result<std::uint32_t> copyComparable(appraisals::OpenAppraisal &open, std
 // the warning; the others are counted.
 xbase::Status countComparables(appraisals::OpenAppraisal &open, platform::Ui &ui);
 
-// ---- the three older comparable slots some objects still carry (cosource1..3,
-// codate1..3, covaluet1..3, covalue1..3, coimage1..3, printed when p_co1..3 is
-// set): gathered into one list for the report, by own id or id. Objects
-// without the slots give nothing.
-struct OlderComparable {
-    qint64 id = 0;
-    QString idOwn;
-    QString source;
-    QDate date;
-    QString valtype;
-    store::Money value;
-    QString image;
-};
-std::vector<OlderComparable> olderComparables(xbase::Table &object, bool ownNumbering);
-
 // ---- the comparable library
 struct LibraryEntry {
     QString appraisal;  // the appraisal's folder name
@@ -71,6 +56,13 @@ struct LibraryEntry {
     QDate date;
     QString image;
 };
+
+// The three older comparable slots some objects still carry (cosource1..3,
+// codate1..3, covaluet1..3, covalue1..3, coimage1..3, printed when p_co1..3 is
+// set), gathered into one list for the report by own id or id, as entries
+// (the source as the name, the value type as the value type). Objects without
+// the slots give nothing.
+std::vector<LibraryEntry> olderComparables(xbase::Table &object, bool ownNumbering);
 // The comparables of every registered appraisal but Sample (in any letter
 // case), read without changing anything; appraisals without a comparable
 // table are passed over. In register order, each appraisal's in record order.

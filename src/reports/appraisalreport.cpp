@@ -13,6 +13,7 @@
 #include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "reports/engine/runner.h"
+#include "reports/builtin.h"
 #include "reports/scratch.h"
 #include "richtext/rtf.h"
 #include "store/codepage.h"
@@ -459,19 +460,9 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     if (flag("print_com") && !preview) {
         const auto older = objects::olderComparables(*object, own);
         if (!older.empty()) {
-            auto t = scratch(scratchFolder, "comparableselect",
-                             "id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, date D, image M", {});
+            auto t = comparableRows(scratchFolder, "comparableselect");
             if (!t) return t.error();
-            for (const objects::OlderComparable &c : older)
-                XB_TRY(store::RecordWriter(**t)
-                           .integer("id", c.id)
-                           .text("id_own", c.idOwn)
-                           .text("name", c.source)
-                           .text("valuetype", c.valtype)
-                           .money("value", c.value)
-                           .date("date", c.date)
-                           .text("image", c.image)
-                           .append());
+            for (const objects::LibraryEntry &c : older) XB_TRY(appendComparableRow(**t, c));
             XB_TRY((*t)->goTop());
             sections.push_back({caption("ti_com", QStringLiteral("Comparables")),
                                 o.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables"), t->get(), {}});

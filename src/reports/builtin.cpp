@@ -325,23 +325,33 @@ xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFol
     return runFolderLayout(reportsFolder, QStringLiteral("imagesheets"), t->get(), {});
 }
 
+xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder, const char *name)
+{
+    return scratch(folder, name,
+                   "app_id C(30), id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, date D, image M", {});
+}
+
+xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntry &e)
+{
+    return store::RecordWriter(rows)
+        .text("app_id", e.appraisal)
+        .integer("id", e.id)
+        .text("id_own", e.idOwn)
+        .text("name", e.name)
+        .text("desc", e.desc)
+        .text("valuetype", e.valuetype)
+        .money("value", e.value)
+        .date("date", e.date)
+        .text("image", e.image)
+        .append();
+}
+
 xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder, const objects::LibraryEntry &e)
 {
     QTemporaryDir dir;
-    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "onecomparable",
-                     "app_id C(30), id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, date D, image M", {});
+    auto t = comparableRows(std::filesystem::path(dir.path().toStdString()), "onecomparable");
     if (!t) return t.error();
-    XB_TRY(store::RecordWriter(**t)
-               .text("app_id", e.appraisal)
-               .integer("id", e.id)
-               .text("id_own", e.idOwn)
-               .text("name", e.name)
-               .text("desc", e.desc)
-               .text("valuetype", e.valuetype)
-               .money("value", e.value)
-               .date("date", e.date)
-               .text("image", e.image)
-               .append());
+    XB_TRY(appendComparableRow(**t, e));
     return runFolderLayout(reportsFolder, QStringLiteral("onecomparable"), t->get(), {});
 }
 

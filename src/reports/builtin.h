@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "reports/engine/document.h"
@@ -47,6 +48,9 @@ xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFo
                                           const std::vector<images::FolderChange> &rows, const QString &newFolder);
 xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start, const QString &name,
                                          int count);
+// A scratch table of comparables as the comparable layouts print them, and one entry written into it.
+xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder, const char *name);
+xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntry &entry);
 xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder, const objects::LibraryEntry &entry);
 
 // "Customer Report": the client record of the appraisal, with a page header

@@ -488,7 +488,7 @@ TEST_F(Objects, TheReportPrintsComparablesSetsAndEarlierSlots)
                     .ok());
     const auto older = objects::olderComparables(object, false);
     ASSERT_EQ(older.size(), 1u);
-    EXPECT_EQ(older[0].source, "Numismatic price guide 1998");
+    EXPECT_EQ(older[0].name, "Numismatic price guide 1998");
 
     xbase::Table &p = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(p).ok());
