@@ -14,6 +14,8 @@ packages=(
   # metric-compatible faces for the report fonts (Arial, Times New Roman, Courier New)
   fonts-liberation2
   libzip-dev libsqlite3-dev libsodium-dev
+  # CSV files
+  libcsv-dev
   libgtest-dev libgmock-dev
   # independent DBF readers and writers the interoperability tests compare against
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
