@@ -152,3 +152,10 @@ link = zipfile.ZipInfo("link")
 link.create_system = 3
 link.external_attr = (0o120777 << 16)
 archive([link], "symlink")
+
+# ---- csv: glossary files as spreadsheets and editors write them
+seed("csv", "plain", b"Furniture,Ormolu,Gilded bronze\r\nSilver,Hallmark,A mark\r\n")
+seed("csv", "quoted", b'\xef\xbb\xbfType,Term,Definition\r\nFurniture,"Bombe, swelling","A ""curved"" front\r\nover two lines"\r\n')
+seed("csv", "bad", b'a,"b"x,c\nd,,e\n"open,f\ng,h,i\n')
+seed("csv", "tabs1252", b"Silver\tRepouss\xe9\tHammered\rGlass\tCameo\t\"Layered\"\r")
+
