@@ -9,6 +9,10 @@
 
 #include "xbase/error.h"
 
+namespace appraisals {
+class OpenAppraisal;
+}
+
 namespace cli {
 
 // Exit codes.
@@ -41,6 +45,8 @@ std::unique_ptr<Command> spellCommand(const QString &dataFolder);
 std::unique_ptr<Command> reportCommand(const QString &dataFolder);
 
 std::unique_ptr<Command> imagesCommand(const QString &dataFolder);
+std::unique_ptr<Command> libraryCommand(const QString &dataFolder);
+std::unique_ptr<Command> glossaryCommand(const QString &dataFolder);
 
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).
@@ -49,5 +55,9 @@ int resolveRoot(const QString &dataFolder, std::filesystem::path &root);
 // The appraisal a command works on: the one named, else the last one opened
 // (Sample when none was).
 QString appraisalOrLast(const std::filesystem::path &root, const QString &named);
+// Opens that appraisal for a command (exclusively, without questions). kOk, or
+// kFailed after printing why; an appraisal that is not there is an error, never
+// the Sample in its place.
+int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open);
 
 }  // namespace cli

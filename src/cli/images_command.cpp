@@ -93,8 +93,7 @@ public:
         if (sub == QLatin1String("index-sheets")) return indexSheets(root, args);
         platform::ScriptedUi quiet;
         appraisals::OpenAppraisal open;
-        auto opened = appraisals::openAppraisal(root, appraisalOrLast(root, appraisal), false, quiet, open);
-        if (!opened) return failed(opened.error());
+        if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
         if (sub == QLatin1String("links") && args.isEmpty()) return links(open);
         if (sub == QLatin1String("count") && args.isEmpty()) {
             JsonObjectWriter w;

@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "cli/command.h"
+#include "appraisals/open.h"
+#include "platform/scripted_ui.h"
 #include "store/record.h"
 #include "xbase/table.h"
 #include "store/datafolder.h"
@@ -66,6 +68,23 @@ QString appraisalOrLast(const std::filesystem::path &root, const QString &named)
     auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
     const QString last = company ? store::firstRecordText(company->get(), "lastdb").trimmed() : QString();
     return last.isEmpty() ? QStringLiteral("Sample") : last;
+}
+
+int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open)
+{
+    const QString name = appraisalOrLast(root, named);
+    platform::ScriptedUi quiet;
+    auto opened = appraisals::openAppraisal(root, name, false, quiet, open);
+    if (!opened) {
+        printError(opened.error());
+        return kFailed;
+    }
+    if (opened->fellBackToSample && name.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) != 0) {
+        open.closeAll();
+        printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(name));
+        return kFailed;
+    }
+    return kOk;
 }
 
 std::unique_ptr<Command> initCommand(const QString &dataFolder) { return std::make_unique<InitCmd>(dataFolder); }

@@ -59,14 +59,9 @@ public:
         }
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
-        appraisal = appraisalOrLast(root, appraisal);
-        platform::ScriptedUi quiet;
         appraisals::OpenAppraisal open;
-        auto opened = appraisals::openAppraisal(root, appraisal, false, quiet, open);
-        if (!opened) {
-            printError(opened.error());
-            return kFailed;
-        }
+        if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
+        platform::ScriptedUi quiet;
         auto r = reports::runAppraisalReport(open, root / "reports", o, quiet);
         if (!r) {
             printError(r.error());

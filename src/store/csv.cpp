@@ -95,7 +95,11 @@ CsvTable readCsv(const QByteArray &input)
             }
             c.done.clear();
             if (used != std::size_t(l.size())) {
-                out.bad.push_back({int(start) + 1, QString::fromLatin1(csv_strerror(csv_error(&p)))});
+                const int error = csv_error(&p);
+                out.bad.push_back({int(start) + 1, error == CSV_EPARSE
+                                                       ? QStringLiteral("a quote is out of place (a quoted value must end "
+                                                                        "at a comma, a tab or the end of the line)")
+                                                       : QString::fromLatin1(csv_strerror(error))});
                 failed = true;
                 next = std::max(next, start) + 1;  // on after the line the bad row started on
                 break;

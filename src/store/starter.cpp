@@ -1,5 +1,7 @@
 #include "store/starter.h"
 
+#include <map>
+
 #include "store/catalogue.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -172,6 +174,85 @@ std::vector<std::string> templateDocumentFields()
     return out;
 }
 
+// The document library a new installation starts with: the starter documents
+// of a new appraisal under their types, a few more to choose from, and the
+// business-inventory documents (kept apart in invlibrary and appended).
+Status fillDocumentLibrary(const fs::path &folder)
+{
+    auto lib = Table::open(tablePath(folder, "template"), OpenMode::Exclusive);
+    if (!lib) return lib.error();
+    if ((*lib)->recordCount() > 0) return {};
+    struct Doc {
+        const char *type;
+        QString description, content;
+    };
+    std::vector<Doc> docs;
+    const std::map<std::string, std::pair<const char *, QString>> kinds = {
+        {"uspap", {"Transmittal", QStringLiteral("Letter of Transmittal")}},
+        {"cert", {"Certification", QStringLiteral("Certification")}},
+        {"scope", {"Scope of Work", QStringLiteral("Scope of Work")}},
+        {"limit", {"Limiting Conditions", QStringLiteral("Limiting Conditions")}},
+        {"privacy", {"Privacy Statement", QStringLiteral("Privacy Statement")}}};
+    for (const auto &d : starterDocuments()) {
+        auto k = kinds.find(d.field);
+        if (k != kinds.end()) docs.push_back({k->second.first, k->second.second, d.text});
+    }
+    docs.push_back({"Limiting Conditions", QStringLiteral("Limiting Conditions - Insurance"),
+                    QStringLiteral("The values in this report are replacement values for insurance: the cost of "
+                                   "replacing each object with one of like kind and quality in the retail market "
+                                   "appropriate to it, as of <effectivedate>. They are not the values a sale would "
+                                   "bring, and should not be used for any other purpose.\n\n"
+                                   "Values change with the market; the appraiser recommends the schedule be reviewed "
+                                   "every three to five years.")});
+    docs.push_back({"Profile", QStringLiteral("Appraiser Profile"),
+                    QStringLiteral("<appraisername> of <appraisercompany> appraises personal property for estates, "
+                                   "insurance, donation and division of property. Describe your training, "
+                                   "credentials and the areas you specialise in here.")});
+    docs.push_back({"Resource", QStringLiteral("Resources"),
+                    QStringLiteral("Sources consulted include auction records, dealer price lists and the "
+                                   "published references listed in the bibliography.")});
+    qint64 id = 0;
+    for (const Doc &d : docs)
+        XB_TRY(RecordWriter(**lib)
+                   .integer("id", ++id)
+                   .text("type", QString::fromLatin1(d.type))
+                   .text("descriptio", d.description)
+                   .text("content", d.content)
+                   .append());
+    // Business inventory: its own documents, kept in invlibrary and appended here.
+    auto inv = Table::open(tablePath(folder, "invlibrary"), OpenMode::Exclusive);
+    if (!inv) return inv.error();
+    if ((*inv)->recordCount() == 0) {
+        XB_TRY(RecordWriter(**inv)
+                   .text("type", QStringLiteral("Scope of Work"))
+                   .text("descriptio", QStringLiteral("Business Inventory - Scope of Work"))
+                   .text("content", QStringLiteral("The inventory of <fullname> was counted and inspected on "
+                                                   "<inspectiondate>. Equipment, furnishings and stock were "
+                                                   "listed by location and valued as of <effectivedate> under the "
+                                                   "premise of <premiseofvalue>."))
+                   .append());
+        XB_TRY(RecordWriter(**inv)
+                   .text("type", QStringLiteral("Limiting Conditions"))
+                   .text("descriptio", QStringLiteral("Business Inventory - Limiting Conditions"))
+                   .text("content", QStringLiteral("Quantities are as counted on the day of inspection; goods "
+                                                   "received or sold afterwards are not included. Real property, "
+                                                   "intangible assets and goodwill are not part of this appraisal."))
+                   .append());
+    }
+    for (std::uint32_t r = 1; r <= (*inv)->recordCount(); ++r) {
+        XB_TRY((*inv)->go(r));
+        if ((*inv)->deleted()) continue;
+        RecordReader in(**inv);
+        XB_TRY(RecordWriter(**lib)
+                   .integer("id", ++id)
+                   .text("type", in.text("type").value_or({}).trimmed())
+                   .text("descriptio", in.text("descriptio").value_or({}).trimmed())
+                   .text("content", in.text("content").value_or({}))
+                   .append());
+    }
+    return (*lib)->sync();
+}
+
 Status fillTemplate(const fs::path &folder)
 {
     std::vector<QString> chapters, categories, descriptions, subcats;
@@ -199,6 +280,7 @@ Status fillTemplate(const fs::path &folder)
             XB_TRY(w.append());
         }
     }
+    XB_TRY(fillDocumentLibrary(folder));
     auto t = Table::open(tablePath(folder, "preferences"), OpenMode::Exclusive);
     if (!t) return t.error();
     if ((*t)->recordCount() > 0) return {};

@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""curavel-cli library and glossary: importing a glossary file, listing the
+libraries, building an appraisal's glossary, with numbered errors.
+
+usage: library_cli_test.py PATH/TO/curavel-cli TEST-DATA-FOLDER
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CLI, DATA = sys.argv[1], sys.argv[2]
+failures = []
+RUNTIME = tempfile.mkdtemp()
+os.chmod(RUNTIME, 0o700)
+
+
+def run(*args):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=RUNTIME)
+    r = subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120, env=env)
+    return r.returncode, r.stdout, r.stderr
+
+
+def expect(what, cond, detail=""):
+    if not cond:
+        failures.append(f"{what} {detail}".rstrip())
+
+
+def lines(out):
+    return [json.loads(l) for l in out.splitlines() if l.strip()]
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    data = os.path.join(tmp, "appraiser")
+    rc, out, err = run("--data", data, "init")
+    expect("init", rc == 0, err)
+    lib = ["--data", data, "library"]
+
+    rc, out, err = run(*lib, "import", "glossary", os.path.join(DATA, "glossary", "nasty.csv"))
+    r = lines(out)
+    expect("import", rc == 0 and r and r[0]["appended"] == 5 and r[0]["rows_not_imported"] == 2, out + err)
+    expect("import names the bad rows", "Line 7: " in err and "Line 8: there is no term" in err, err)
+    rc, out, err = run(*lib, "list", "glossary")
+    terms = lines(out)
+    expect("list glossary", rc == 0 and [t["term"] for t in terms] ==
+           ["Ormolu", "Hallmark", "Marquetry", "Creamware", "Cabochon"], out)
+    expect("every field", set(terms[0]) == {"type", "term", "define", "last_spell"}, str(terms[0]))
+    rc, out, err = run(*lib, "list", "documents")
+    expect("document library of a new installation",
+           rc == 0 and any(d["descriptio"] == "Limiting Conditions" for d in lines(out)), out[:300])
+    for kind in ("maker", "biblio"):
+        rc, out, err = run(*lib, "list", kind)
+        expect(f"list {kind}", rc == 0, err)
+
+    # A term the Sample's objects hold, as whole words.
+    words = os.path.join(tmp, "words.csv")
+    with open(words, "w", newline="") as f:
+        f.write("Silver,Sterling,\"Silver of 925 parts in 1,000\"\r\nSilver,Sterl,Not a word of its own\r\n")
+    rc, out, err = run(*lib, "import", "glossary", words)
+    expect("second import", rc == 0, err)
+    rc, out, err = run("--data", data, "glossary", "build", "--appraisal", "Sample")
+    built = lines(out)
+    expect("build", rc == 0 and {"type": "Silver", "term": "Sterling", "manual": False} in built, out + err)
+    expect("whole words only", not any(b["term"] == "Sterl" for b in built), out)
+    expect("build says how many", "Glossary build is complete." in err, err)
+
+    rc, out, err = run(*lib, "import", "glossary", os.path.join(tmp, "nowhere.csv"))
+    expect("missing file", rc == 1 and err.startswith("Error 1: File not found: "), err)
+    rc, out, err = run(*lib, "list", "everything")
+    expect("usage", rc == 2 and err.startswith("Error 11: usage: library"), err)
+    rc, out, err = run("--data", data, "glossary", "build", "--appraisal", "Nobody")
+    expect("unknown appraisal", rc == 1 and err.startswith("Error "), err)
+
+shutil.rmtree(RUNTIME, ignore_errors=True)
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("ok")
