@@ -24,6 +24,7 @@
 #include "backup/reminder.h"
 #include "images/forms/imagetools.h"
 #include "images/forms/mediaplayer.h"
+#include "library/forms/libraryforms.h"
 #include "images/forms/picturedialogs.h"
 #include "spell/forms/spelldialog.h"
 #include "reports/builtin.h"
@@ -370,6 +371,15 @@ int main(int argc, char *argv[])
         pictures.parent = hooks.parent;
         pictures.changed = hooks.changed;
         images::addImageCommands(commands, pictures);
+        library::LibraryHooks libraries;
+        libraries.root = hooks.root;
+        libraries.open = hooks.open;
+        libraries.ui = hooks.ui;
+        libraries.parent = hooks.parent;
+        libraries.appraiser = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
+        libraries.closeWorkspace = closeWorkspace;
+        libraries.openWorkspace = openWorkspace;
+        library::addLibraryCommands(commands, libraries);
     }
     {
         spell::SpellHooks hooks;

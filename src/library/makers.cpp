@@ -5,6 +5,7 @@
 
 #include "appraisals/open.h"
 #include "library/terms.h"
+#include "merge/mergecodes.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -325,6 +326,17 @@ Result<bool> fillDocument(appraisals::OpenAppraisal &open, const DocumentSlot &s
     XB_TRY(store::RecordWriter(*customer).text(slot.textField, content).replace());
     XB_TRY(setHeading());
     return true;
+}
+
+QString mergeLibraryDocument(appraisals::OpenAppraisal &open, const QString &text)
+{
+    merge::Context context;
+    context.multiUser = false;  // the appraiser comes from the company record
+    context.today = QDate::currentDate();
+    merge::Values values = merge::collect(open, context);
+    for (const char *kept : {"<donationdate>", "<propertyaddress1>", "<propertyaddress2>", "<propertycity>", "<propertystate>"})
+        values.byCode.erase(QString::fromLatin1(kept));
+    return merge::mergeText(text, values);
 }
 
 }  // namespace library

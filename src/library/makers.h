@@ -71,4 +71,9 @@ const DocumentSlot *documentSlot(const QString &textField);
 xbase::Result<bool> fillDocument(appraisals::OpenAppraisal &open, const DocumentSlot &slot, const QString &description,
                                  const QString &content, bool append, platform::Ui &ui);
 
+// A library document merged with the open appraisal for its preview: the
+// merge of a stored document, the appraiser from the company record, and the
+// donation date and property address codes left as they are.
+QString mergeLibraryDocument(appraisals::OpenAppraisal &open, const QString &text);
+
 }  // namespace library

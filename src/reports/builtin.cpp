@@ -355,4 +355,78 @@ xbase::Result<Document> oneComparableReport(const std::filesystem::path &reports
     return runFolderLayout(reportsFolder, QStringLiteral("onecomparable"), t->get(), {});
 }
 
+// ---- reference libraries
+
+xbase::Result<Document> glossaryLibraryReport(const std::filesystem::path &reportsFolder, xbase::Table &library,
+                                              const QString &onlyType)
+{
+    QTemporaryDir dir;
+    const QString wanted = onlyType.trimmed().toUpper();
+    auto rows = copyRows(std::filesystem::path(dir.path().toStdString()), "glossarylib", &library, {"type", "term", "define"},
+                         [&wanted](xbase::Table &t) {
+                             return wanted.isEmpty() ||
+                                    store::RecordReader(t).text("type").value_or({}).trimmed().toUpper() == wanted;
+                         },
+                         [](xbase::Table &t) {
+                             store::RecordReader r(t);
+                             return r.text("type").value_or({}).trimmed().toUpper().leftJustified(40) +
+                                    r.text("term").value_or({}).trimmed().toUpper();
+                         });
+    if (!rows) return rows.error();
+    return runFolderLayout(reportsFolder, QStringLiteral("glossarylib"), rows->get(),
+                           {{"_printdate", textValue(QDate::currentDate().toString(QStringLiteral("MMMM d, yyyy")))}});
+}
+
+namespace {
+
+xbase::Result<Document> appraisalListPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
+                                             const char *table, const QString &layout, const char *titleField,
+                                             const QString &fallbackTitle, const std::function<QString(xbase::Table &)> &key)
+{
+    xbase::Table *t = open.table(table);
+    if (!t) return xbase::Error{xbase::Err::FileNotFound, std::string("The appraisal's ") + table + " table is not open"};
+    QTemporaryDir dir;
+    auto rows = copyRows(std::filesystem::path(dir.path().toStdString()), table, t, {}, {}, key);
+    if (!rows) return rows.error();
+    XB_TRY(installLayouts(reportsFolder));
+    auto l = loadLayout(reportsFolder, layout);
+    if (!l) return l.error();
+    Runner runner;
+    setCommonValues(runner, open, QDate::currentDate());
+    const QString title = store::firstRecordText(open.table("preferences"), titleField);
+    runner.setValue(std::string("_") + titleField, textValue(title.isEmpty() ? fallbackTitle : title));
+    XB_TRY((*rows)->goTop());
+    std::vector<ChainEntry> chain{{*l, rows->get(), {}, true, false}};
+    return runner.runTwoPass(chain);
+}
+
+}  // namespace
+
+xbase::Result<Document> glossaryPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder)
+{
+    return appraisalListPreview(open, reportsFolder, "glossary", QStringLiteral("glossarypreview"), "ti_glo",
+                                QStringLiteral("Glossary"), [](xbase::Table &t) {
+                                    store::RecordReader r(t);
+                                    return r.text("type").value_or({}).toUpper() + r.text("term").value_or({}).toUpper();
+                                });
+}
+
+xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder)
+{
+    return appraisalListPreview(open, reportsFolder, "maker", QStringLiteral("makerpreview"), "ti_maker",
+                                QStringLiteral("Artist/Maker Report Section"),
+                                [](xbase::Table &t) { return store::RecordReader(t).text("term").value_or({}).toUpper(); });
+}
+
+xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder, const QString &description,
+                                        const QString &mergedText)
+{
+    QTemporaryDir dir;
+    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "doclibpreview", "descriptio C(60), content M", {});
+    if (!t) return t.error();
+    XB_TRY(store::RecordWriter(**t).text("descriptio", description).text("content", mergedText).append());
+    return runFolderLayout(reportsFolder, QStringLiteral("doclibpreview"), t->get(), {});
+}
+
 }  // namespace reports
+

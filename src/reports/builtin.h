@@ -53,6 +53,16 @@ xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesyste
 xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntry &entry);
 xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder, const objects::LibraryEntry &entry);
 
+// The reference libraries, printed and previewed from the report layouts folder:
+// the glossary library (every type, or one), an appraisal's built glossary and
+// artist/maker list, and one library document merged with the appraisal.
+xbase::Result<Document> glossaryLibraryReport(const std::filesystem::path &reportsFolder, xbase::Table &library,
+                                              const QString &onlyType = {});
+xbase::Result<Document> glossaryPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder);
+xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder);
+xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder, const QString &description,
+                                        const QString &mergedText);
+
 // "Customer Report": the client record of the appraisal, with a page header
 // and "Page n" at the foot.
 Layout customerLayout();

@@ -1,0 +1,101 @@
+// A record editor over one table: fields bound to controls, the navigation
+// buttons, Add New / Edit / Save / Delete with the confirmation, and Browse.
+// The library editors are this form with their fields, texts and extras.
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "platform/ui.h"
+
+class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace xbase {
+class Table;
+}
+namespace store {
+class RecordWriter;
+}
+
+namespace library {
+
+class RecordForm : public QDialog {
+    Q_OBJECT
+public:
+    struct Field {
+        enum class Kind { Line, Text, Choice, Stamp, Check };
+        const char *name;
+        QString label;
+        Kind kind = Kind::Line;
+        int maxLength = 0;
+    };
+    struct Texts {
+        QString title, note;
+        bool wrap = true;                 // Next on the last goes to the first (else the notices)
+        QString firstNotice, lastNotice;  // when not wrapping
+        QString deleteQuestion, deleteTitle, deletedNotice;
+        QString browseTitle;
+        std::vector<std::pair<const char *, QString>> browseColumns;  // field, header
+        QStringList navCaptions = {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"),
+                                   QStringLiteral("Last")};
+    };
+    RecordForm(xbase::Table &table, const char *order, std::vector<Field> fields, Texts texts, platform::Ui &ui,
+               QWidget *parent = nullptr);
+
+    // The actions of the buttons (and of tests).
+    void first();
+    void previous();
+    void next();
+    void last();
+    void addNew();
+    void edit();
+    bool save();
+    void remove();
+    void browse();
+    bool editing() const { return editing_; }
+    void setChoices(const char *field, const QStringList &choices);
+    QWidget *control(const char *field) const;
+    QPushButton *button(const QString &caption) const;
+    xbase::Table &table() const { return t_; }
+    void showCurrent();  // reads the current record into the controls
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+    // Hooks: a record was shown; a record is about to be written; a new record was appended.
+    virtual void shown() {}
+    virtual void writing(store::RecordWriter &) {}
+    virtual void appended() {}
+    virtual void stateChanged(bool /*editing*/) {}
+    // Where subclasses put their own controls and buttons.
+    QVBoxLayout *side() const { return side_; }
+    QHBoxLayout *extraButtons() const { return extra_; }
+    QGridLayout *fieldsGrid() const { return grid_; }
+    // A button disabled while adding or editing.
+    QPushButton *addBrowseButton(const QString &caption, std::function<void()> action);
+    void setEditing(bool on);
+    platform::Ui &ui_;
+
+private:
+    void move(int how);
+    xbase::Table &t_;
+    std::string order_;
+    std::vector<Field> fields_;
+    Texts texts_;
+    std::vector<QWidget *> controls_;
+    std::vector<QPushButton *> browseButtons_;
+    QPushButton *save_;
+    bool editing_ = false;
+    QGridLayout *grid_;
+    QVBoxLayout *side_;
+    QHBoxLayout *extra_;
+};
+
+}  // namespace library
