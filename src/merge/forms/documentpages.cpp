@@ -445,11 +445,17 @@ DocumentsPage::DocumentsPage(appraisals::OpenAppraisal &open, const std::filesys
                    const QString &defaultHeading) {
         auto *page = new QWidget(tabs_);
         auto *pl = new QVBoxLayout(page);
+        auto *body = new QHBoxLayout;
         auto *e = new DocumentEditor(open_, f, ui_, page);
         // An empty heading prints as this one.
         if (e->captionEdit()) e->captionEdit()->setPlaceholderText(defaultHeading);
         editors_.push_back(e);
-        pl->addWidget(e, 1);
+        body->addWidget(e, 1);
+        // Room beside the document for what fills it (the library's pick lists).
+        auto *side = new QVBoxLayout;
+        body->addLayout(side);
+        sides_.push_back(side);
+        pl->addLayout(body, 1);
         auto *row = new QHBoxLayout;
         row->addStretch();
         auto *b = new QPushButton(previewCaption, page);
@@ -497,6 +503,13 @@ void DocumentsPage::saveAll()
 {
     if (title_) title_->save();
     for (DocumentEditor *e : editors_) e->save();
+}
+
+QVBoxLayout *DocumentsPage::side(const QString &textField) const
+{
+    for (std::size_t i = 0; i < editors_.size(); ++i)
+        if (editors_[i]->textEdit()->objectName() == textField) return sides_[i];
+    return nullptr;
 }
 
 DocumentEditor *DocumentsPage::editor(const QString &textField) const

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
 class QTextEdit;
+class QVBoxLayout;
 
 namespace appraisals {
 class OpenAppraisal;
@@ -99,6 +100,10 @@ public:
     void saveAll();
     QTabWidget *tabs() const { return tabs_; }
     DocumentEditor *editor(const QString &textField) const;
+    // The area beside a document's editor, for the controls that fill it.
+    QVBoxLayout *side(const QString &textField) const;
+    // Every document's text field, in tab order.
+    std::vector<DocumentEditor *> editors() const { return editors_; }
     TitlePageEditor *titlePage() const { return title_; }
     // Runs a preview; the preview window is shown unless a test takes the result.
     void preview(reports::DocumentPreview kind);
@@ -111,6 +116,7 @@ private:
     QTabWidget *tabs_;
     TitlePageEditor *title_ = nullptr;
     std::vector<DocumentEditor *> editors_;
+    std::vector<QVBoxLayout *> sides_;
 };
 
 }  // namespace merge

@@ -10,6 +10,7 @@
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/imagetools.h"
+#include "library/forms/librarypages.h"
 #include "merge/forms/documentpages.h"
 #include "objects/forms/groupingspage.h"
 #include "reports/forms/reportpages.h"
@@ -45,6 +46,8 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     bar->setSpacing(3);
     stack_ = new QStackedWidget(this);
     const auto list = pages(items);
+    // The glossary's and the artist/maker page's "Search ... also" boxes, shared.
+    auto searchAreas = std::make_shared<library::SearchAreas>();
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto *b = new QPushButton(list[i].button, this);
         b->setFlat(true);
@@ -73,11 +76,13 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             // The addendum documents and the addendum pictures.
             auto *tabs = new QTabWidget(stack_);
             addendumDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Addendum, ui, tabs);
+            library::decorateDocumentsPage(*addendumDocs_, open, root, ui, true, searchAreas);
             tabs->addTab(addendumDocs_, QStringLiteral("Addendum Documents"));
             tabs->addTab(new images::MoreImagesPage(open, "addendumimages", ui, appraiser, tabs), QStringLiteral("Addendum Images"));
             page = tabs;
         } else if (i == 6) {
             coverDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Cover, ui, stack_);
+            library::decorateDocumentsPage(*coverDocs_, open, root, ui, false, searchAreas);
             page = coverDocs_;
         } else if (i == 10) {
             auto *settings = new reports::ReportSettingsPage(open, ui, stack_);
