@@ -456,7 +456,6 @@ MakerLibraryForm::MakerLibraryForm(appraisals::OpenAppraisal &open, platform::Ui
                                             "Delete the image and re-link to correct."));
     side()->addWidget(picture_);
     path_ = new QLabel(this);
-    path_->setWordWrap(true);
     path_->setMaximumWidth(220);
     side()->addWidget(path_);
     auto *add = new QPushButton(QStringLiteral("Add Picture"), this);
@@ -492,7 +491,9 @@ void MakerLibraryForm::shown()
 {
     const QString p = onRecord(table()) ? text(table(), "image") : QString();
     picture_->showPicture(p, QString());
-    path_->setText(p);
+    // The file's name under the picture; the whole path in its tip.
+    path_->setText(images::fileNamePart(p));
+    path_->setToolTip(p);
 }
 
 void MakerLibraryForm::appended() { (void)store::RecordWriter(table()).integer("pk", nextKey(table())).replace(); }

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "images/forms/imagepages.h"
+#include "library/forms/libraryforms.h"
+#include "library/forms/librarypages.h"
+#include "library/makers.h"
+#include "merge/forms/documentpages.h"
+#include "store/record.h"
+#include "support/sample_tree.h"
+#include "workspace/forms/workspaceform.h"
+#include "xbase/table.h"
+
+using platform::Answer;
+
+namespace {
+
+void shot(QWidget &w, const char *name)
+{
+    const QByteArray dir = qgetenv("CURAVEL_SHOTS");
+    if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+}
+
+void type(QWidget *w, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w)) e->setText(text);
+    if (auto *p = qobject_cast<QPlainTextEdit *>(w)) p->setPlainText(text);
+    if (auto *c = qobject_cast<QComboBox *>(w)) c->setCurrentText(text);
+}
+
+QString shown(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
+    if (auto *p = qobject_cast<QPlainTextEdit *>(w)) return p->toPlainText();
+    return {};
+}
+
+}  // namespace
+
+TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
+{
+    SampleTree tree;
+    auto &open = tree.open;
+    xbase::Table &types = *open.table("glossarylibtype");
+    ASSERT_TRUE(store::RecordWriter(types).text("type", "Furniture").logical("use", true).append().ok());
+    library::GlossaryLibraryForm form(open, tree.ui);
+    form.show();
+    form.addNew();
+    EXPECT_TRUE(form.editing());
+    EXPECT_FALSE(form.button("Next")->isEnabled());  // navigation waits while adding
+    type(form.control("type"), "Furniture");
+    type(form.control("term"), "Ormolu");
+    type(form.control("define"), "Gilded bronze");
+    ASSERT_TRUE(form.save());
+    form.addNew();
+    type(form.control("type"), "Furniture");
+    type(form.control("term"), "Bombe");
+    ASSERT_TRUE(form.save());
+    form.first();
+    EXPECT_EQ(shown(form.control("term")), "Bombe");
+    form.next();
+    EXPECT_EQ(shown(form.control("term")), "Ormolu");
+    form.next();  // round to the first
+    EXPECT_EQ(shown(form.control("term")), "Bombe");
+    form.previous();
+    EXPECT_EQ(shown(form.control("term")), "Ormolu");
+
+    // "Delete All Terms" hides until a right click on "Import Terms".
+    EXPECT_FALSE(form.deleteAll()->isVisibleTo(&form));
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(form.button("Import Terms"), &right);
+    EXPECT_TRUE(form.deleteAll()->isVisibleTo(&form));
+    shot(form, "glossary-library");
+
+    // The type still used cannot be deleted.
+    library::GlossaryTypesForm typesForm(open, tree.ui);
+    typesForm.first();
+    tree.ui.clear();
+    tree.ui.answer(Answer::Yes);
+    typesForm.removeType();
+    EXPECT_TRUE(tree.ui.shown("There are glossary library entries with this type assigned, cannot delete.."));
+
+    // Deleting an entry asks with its own buttons.
+    tree.ui.clear();
+    tree.ui.answer(Answer::Yes);
+    form.remove();
+    EXPECT_TRUE(tree.ui.shown("Are you sure you want to delete glossary entry?"));
+    EXPECT_EQ(library::glossaryTypes(types), QStringList{"Furniture"});
+}
+
+TEST(LibraryForms, AMakerTakesADroppedPictureAndStopsAtTheEnds)
+{
+    SampleTree tree;
+    QTemporaryDir pics;
+    QImage img(80, 60, QImage::Format_RGB32);
+    img.fill(Qt::darkRed);
+    const QString picture = pics.filePath("REVERE.JPG");
+    ASSERT_TRUE(img.save(picture, "JPEG"));
+    library::MakerLibraryForm form(tree.open, tree.ui, "Pat");
+    form.show();
+    form.addNew();
+    type(form.control("term"), "Paul Revere");
+    type(form.control("date"), "1734-1818");
+    type(form.control("define"), "Boston silversmith and patriot.");
+    ASSERT_TRUE(form.save());
+    EXPECT_TRUE(form.picture()->dropFiles({picture}));  // a capital .JPG is a picture
+    EXPECT_FALSE(form.picture()->missing());
+    EXPECT_EQ(store::RecordReader(form.table()).text("image").value().trimmed(), picture);
+    EXPECT_FALSE(form.picture()->dropFiles({pics.filePath("notes.txt")}));
+    form.last();
+    tree.ui.clear();
+    form.next();
+    EXPECT_EQ(tree.ui.texts(), QStringList{"You are on the last artist/maker..."});
+    shot(form, "maker-library");
+}
+
+TEST(LibraryForms, TheWorkspaceFillsDocumentsFromTheLibrariesAndBuildsTheGlossary)
+{
+    NewAppraisalTree tree("Library");
+    auto &open = tree.open;
+    xbase::Table &biblio = *open.table("biblio");
+    ASSERT_TRUE(store::RecordWriter(biblio).integer("pk", 1).text("author", "Fennimore, Donald").text("title", "Silver and Pewter").text("place", "New York").text("publisher", "Knopf").text("pub_date", "1984").append().ok());
+    xbase::Table &lib = *open.table("glossarylib");
+    ASSERT_TRUE(library::addToGlossaryLibrary(lib, *open.table("glossarylibtype"), "Silver", "Sterling", "925 parts in 1,000").ok());
+    xbase::Table &object = *open.table("object");
+    ASSERT_TRUE(store::RecordWriter(object).integer("id", 1).integer("serialno", 1).text("descriptio", "Sterling tea service").append().ok());
+
+    workspace::WorkspaceForm form(open, "Pat Example", tree.root, tree.ui);
+    form.resize(1200, 760);
+    form.show();
+    form.pageButton(8)->click();
+    auto *addendum = form.findChild<merge::DocumentsPage *>();
+    ASSERT_NE(addendum, nullptr);
+    // Cover docs come first in the search; the addendum page has the two library pages.
+    merge::DocumentsPage *page = nullptr;
+    for (auto *p : form.findChildren<merge::DocumentsPage *>())
+        if (p->editor("biblio")) page = p;
+    ASSERT_NE(page, nullptr);
+    QStringList tabs;
+    for (int i = 0; i < page->tabs()->count(); ++i) tabs << page->tabs()->tabText(i);
+    EXPECT_TRUE(tabs.contains("Glossary") && tabs.contains("Artist/Maker Bio")) << tabs.join(",").toStdString();
+
+    // The bibliography: a double click appends the citation.
+    auto *panel = page->findChild<library::BibliographyPanel *>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->list()->rowCount(), 1);
+    panel->addRow(0);
+    EXPECT_EQ(store::firstRecordText(open.table("customer"), "biblio"), "Fennimore, Donald. Silver and Pewter. New York: Knopf, 1984");
+    EXPECT_TRUE(page->editor("biblio")->textEdit()->toPlainText().startsWith("Fennimore, Donald. Silver and Pewter."));
+
+    // Limiting conditions from the document library; the text there is replaced only after the question.
+    page->tabs()->setCurrentIndex(tabs.indexOf("Limiting Conditions"));
+    library::DocumentPickList *pick = nullptr;
+    for (auto *p : page->findChildren<library::DocumentPickList *>())
+        if (p->append()->text() == "Append to addendum 4") pick = p;
+    ASSERT_NE(pick, nullptr);
+    int row = -1;
+    for (int r = 0; r < pick->list()->rowCount(); ++r)
+        if (pick->list()->item(r, 0)->text() == "Limiting Conditions - Insurance") row = r;
+    ASSERT_GE(row, 0);
+    tree.ui.clear();
+    tree.ui.answer(Answer::Yes);
+    pick->pick(row);
+    EXPECT_TRUE(tree.ui.shown("This will replace what is currently in the addendum field. Do you want to continue?"));
+    EXPECT_TRUE(page->editor("limit")->textEdit()->toPlainText().startsWith("The values in this report are replacement values"));
+    EXPECT_EQ(page->editor("limit")->captionEdit()->text(), "Limiting Conditions - Insurance");
+    shot(form, "addendum-limiting-conditions");
+
+    // The glossary page builds from the objects; its boxes are the artist/maker page's too.
+    auto *glossary = page->findChild<library::GlossaryPage *>();
+    auto *makers = page->findChild<library::MakerPage *>();
+    ASSERT_TRUE(glossary && makers);
+    page->tabs()->setCurrentWidget(glossary);
+    makers->searchAll()->setChecked(true);
+    for (QCheckBox *b : glossary->findChildren<QCheckBox *>()) {
+        if (b->text() == "Search transmittal letter also") {
+            EXPECT_TRUE(b->isChecked());
+        }
+    }
+    makers->searchAll()->setChecked(false);
+    glossary->build();
+    EXPECT_EQ(glossary->count()->text(), "1");
+    EXPECT_TRUE(tree.ui.shown("Glossary build is complete. 1 Glossary entries added to this appraisal. Click ok to continue"));
+    QCoreApplication::processEvents();
+    shot(form, "addendum-glossary");
+    page->tabs()->setCurrentWidget(makers);
+    tree.ui.clear();
+    makers->preview();
+    EXPECT_TRUE(tree.ui.shown(
+        "No artist/maker entries found for this appraisal...Try to build an artist/maker report section."));
+    shot(form, "addendum-makers");
+}
+
+TEST(LibraryForms, TheDocumentLibraryFiltersByTypeAndPreviewsMerged)
+{
+    SampleTree tree;
+    library::DocumentLibraryForm form(tree.open, tree.root, tree.ui);
+    form.show();
+    const int all = form.list()->rowCount();
+    ASSERT_GT(all, 5);
+    form.addNew();
+    type(form.control("descriptio"), "Untyped note");
+    type(form.control("content"), "At <propertycity> for <firstname>");
+    form.insertCode("<lastname>");
+    ASSERT_TRUE(form.save());
+    EXPECT_EQ(form.list()->rowCount(), all + 1);
+    form.setFilter("Limiting Conditions");
+    for (int r = 0; r < form.list()->rowCount(); ++r) EXPECT_NE(form.list()->item(r, 0)->text(), "Untyped note");
+    EXPECT_GE(form.list()->rowCount(), 2);
+    form.setFilter(QString());
+    EXPECT_EQ(form.list()->rowCount(), all + 1);
+    const QString merged = library::mergeLibraryDocument(tree.open, "At <propertycity> for <firstname>");
+    EXPECT_TRUE(merged.startsWith("At <propertycity> for ")) << merged.toStdString();
+    EXPECT_FALSE(merged.contains("<firstname>"));
+    shot(form, "document-library");
+}
