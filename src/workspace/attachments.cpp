@@ -8,12 +8,16 @@
 
 namespace workspace {
 
-xbase::Result<std::vector<Attachment>> attachments(xbase::Table &attach)
+xbase::Result<std::vector<Attachment>> attachments(xbase::Table &attach, std::optional<qint64> owner)
 {
     std::vector<Attachment> out;
     XB_TRY(attach.goTop());
     while (!attach.eof()) {
         store::RecordReader r(attach);
+        if (owner && r.integer("serialno").value_or(0) != *owner) {
+            XB_TRY(attach.skip(1));
+            continue;
+        }
         out.push_back({attach.recno(), r.integer("id").value_or(0), r.text("desc").value_or({}).trimmed(),
                        qint64(r.bytes("file").value_or({}).size())});
         XB_TRY(attach.skip(1));
@@ -22,7 +26,7 @@ xbase::Result<std::vector<Attachment>> attachments(xbase::Table &attach)
 }
 
 xbase::Result<std::optional<std::uint32_t>> addAttachment(xbase::Table &attach, platform::Ui &ui,
-                                                          const QString &startFolder)
+                                                          const QString &startFolder, std::optional<qint64> owner)
 {
     const auto file = ui.openFile(QStringLiteral("Locate File to Attach"), startFolder, kAttachmentFilters);
     if (!file || file->trimmed().isEmpty()) {
@@ -37,11 +41,12 @@ xbase::Result<std::optional<std::uint32_t>> addAttachment(xbase::Table &attach, 
     if (!all) return all.error();
     qint64 next = 1;
     for (const auto &a : *all) next = std::max(next, a.id + 1);
-    XB_TRY(store::RecordWriter(attach)
-               .integer("id", next)
-               .text("desc", QFileInfo(*file).fileName().left(80))
-               .bytes("file", content)
-               .append());
+    store::RecordWriter w(attach);
+    // An automatic id (attachobj) numbers itself.
+    const int idField = attach.fieldIndex("id");
+    if (idField >= 0 && !attach.field(idField).spec.autoinc) w.integer("id", next);
+    if (owner) w.integer("serialno", *owner);
+    XB_TRY(w.text("desc", QFileInfo(*file).fileName().left(80)).bytes("file", content).append());
     return std::optional<std::uint32_t>(attach.recno());
 }
 

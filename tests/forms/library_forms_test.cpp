@@ -20,7 +20,11 @@
 #include "merge/forms/documentpages.h"
 #include "store/record.h"
 #include "support/sample_tree.h"
+#include "objects/forms/objectspage.h"
+#include "objects/objects.h"
+#include "workspace/forms/attachpage.h"
 #include "workspace/forms/workspaceform.h"
+#include <QFile>
 #include "xbase/table.h"
 
 using platform::Answer;
@@ -225,4 +229,48 @@ TEST(LibraryForms, TheDocumentLibraryFiltersByTypeAndPreviewsMerged)
     EXPECT_TRUE(merged.startsWith("At <propertycity> for ")) << merged.toStdString();
     EXPECT_FALSE(merged.contains("<firstname>"));
     shot(form, "document-library");
+}
+
+TEST(LibraryForms, TheObjectAttachmentsPageShowsOnlyThatObjectsFiles)
+{
+    SampleTree tree;
+    QTemporaryDir files;
+    QFile pdf(files.filePath("receipt.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
+    form.resize(1000, 700);
+    form.show();
+    form.pageButton(3)->click();
+    objects::ObjectsPage &page = *form.objectsPage();
+    auto *attach = page.findChild<workspace::AttachPage *>();
+    ASSERT_NE(attach, nullptr);
+    page.subPages()->setCurrentWidget(attach);
+    const int before = attach->grid()->rowCount();
+    tree.ui.answer(std::optional<QString>(pdf.fileName()));
+    attach->addNew();
+    ASSERT_EQ(attach->grid()->rowCount(), before + 1);
+    for (QPushButton *b : attach->findChildren<QPushButton *>())
+        if (b->text() == "Save") b->click();
+    const qint64 serial = page.editor().currentSerial();
+    xbase::Table &t = *tree.open.table("attachobj");
+    int mine = 0;
+    for (std::uint32_t r = 1; r <= t.recordCount(); ++r)
+        if (t.go(r).ok() && !t.deleted() && store::RecordReader(t).integer("serialno").value() == serial) ++mine;
+    EXPECT_EQ(mine, before + 1);
+    shot(form, "object-attachments");
+    // Another object has its own (none here).
+    ASSERT_TRUE(page.editor().next().ok());
+    page.reload();
+    EXPECT_EQ(attach->grid()->rowCount(), 0);
+    // The end of the list says so.
+    ASSERT_TRUE(page.editor().previous().ok());
+    page.reload();
+    tree.ui.clear();
+    for (QPushButton *b : attach->findChildren<QPushButton *>())
+        if (b->text() == "Last") b->click();
+    for (QPushButton *b : attach->findChildren<QPushButton *>())
+        if (b->text() == "Next") b->click();
+    EXPECT_TRUE(tree.ui.shown("You are on the last document..."));
 }

@@ -37,6 +37,7 @@
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/mediaplayer.h"
+#include "workspace/forms/attachpage.h"
 #include "images/images.h"
 #include "objects/copying.h"
 #include "spell/dictionary.h"
@@ -172,8 +173,12 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     tabs_->addTab(setPage_, QStringLiteral("Set Details"));
     tabs_->addTab(placeholder(QStringLiteral("The fast data entry grid comes in a later version of Curavel.")),
                   QStringLiteral("Fast Data Entry/Edit"));
-    tabs_->addTab(placeholder(QStringLiteral("Object attachments come in a later version of Curavel.")),
-                  QStringLiteral("Object Attachments"));
+    attachments_ = new workspace::AttachPage(open_.table("attachobj"), ui_,
+                                              store::firstRecordText(open_.table("preferences"), "img_loc"), this);
+    attachments_->setObjectTexts();
+    tabs_->addTab(attachments_, store::firstRecordFlag(open_.table("preferences"), "p_itm_obj")
+                                    ? QStringLiteral("Item attachments")
+                                    : QStringLiteral("Object Attachments"));
     tabs_->addTab(buildValueCalc(), QStringLiteral("Value Calc"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
         setPageShown(tabs_->widget(i) == setPage_ || tabs_->widget(i) == comparables_);
@@ -948,6 +953,7 @@ void ObjectsPage::load()
     image_->showPicture(r ? r->text("image1").value_or({}) : QString(), r ? r->text("image1c").value_or({}) : QString());
     pictures_->load();
     comparables_->load();
+    attachments_->setOwner(r ? std::optional<qint64>(r->integer("serialno").value_or(0)) : std::nullopt);
     loading_ = false;
     fillValueLines();
     updateStates();

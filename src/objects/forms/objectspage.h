@@ -30,6 +30,10 @@ class ObjectImagesPage;
 class PictureSlot;
 }
 
+namespace workspace {
+class AttachPage;
+}
+
 namespace objects {
 
 class ComparablesPage;
@@ -138,6 +142,7 @@ private:
     std::uint32_t setAdded_ = 0;   // the row "Add New Set Item" made, until Undo or another step
     QWidget *setPage_ = nullptr;
     ComparablesPage *comparables_ = nullptr;
+    workspace::AttachPage *attachments_ = nullptr;
     QString idOwnOnEntry_;
 };
 

@@ -29,7 +29,7 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(grid_, 1);
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Description"), this));
+    row->addWidget(new QLabel(QStringLiteral("Attachment Description:"), this));
     description_ = new QLineEdit(this);
     description_->setMaxLength(80);
     description_->setReadOnly(true);
@@ -46,6 +46,9 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
     auto *prev = make(QStringLiteral("Previous"));
     auto *next = make(QStringLiteral("Next"));
     auto *last = make(QStringLiteral("Last"));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    buttons = new QHBoxLayout;  // the actions on a row of their own: the page fits the narrow workspace
     auto *add = make(QStringLiteral("Add New"));
     auto *edit = make(QStringLiteral("Edit Description"));
     save_ = make(QStringLiteral("Save"));
@@ -59,8 +62,18 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
         if (r != row_) go(r);
     });
     connect(first, &QPushButton::clicked, this, [this] { go(0); });
-    connect(prev, &QPushButton::clicked, this, [this] { go(std::max(0, row_ - 1)); });
-    connect(next, &QPushButton::clicked, this, [this] { go(std::min(int(rows_.size()) - 1, row_ + 1)); });
+    connect(prev, &QPushButton::clicked, this, [this] {
+        if (!(ownerMode_ && row_ == 0)) go(std::max(0, row_ - 1));
+    });
+    connect(prev, &QPushButton::clicked, this, [this] {
+        // From the first, round to the last (the object page's attachments).
+        if (ownerMode_ && row_ == 0 && !rows_.empty()) go(int(rows_.size()) - 1);
+    });
+    connect(next, &QPushButton::clicked, this, [this] {
+        if (ownerMode_ && row_ == int(rows_.size()) - 1 && !rows_.empty())
+            ui_.notice(QStringLiteral("You are on the last document..."), 2);
+        go(std::min(int(rows_.size()) - 1, row_ + 1));
+    });
     connect(last, &QPushButton::clicked, this, [this] { go(int(rows_.size()) - 1); });
     connect(add, &QPushButton::clicked, this, &AttachPage::addNew);
     connect(edit, &QPushButton::clicked, this, [this] {
@@ -77,11 +90,19 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
     });
     connect(del, &QPushButton::clicked, this, [this] {
         if (row_ < 0 || !attach_) return;
-        if (!ui_.ask(QStringLiteral("Delete the attachment %1?").arg(rows_[std::size_t(row_)].description),
-                     QStringLiteral("Delete Attachment"), 1))
+        if (ownerMode_) {
+            if (ui_.message({QStringLiteral("Are you sure you want to delete this attachment?"),
+                             QStringLiteral("Delete Attachment Confirmation"), platform::Icon::Question,
+                             platform::Buttons::YesNo, 1, 0},
+                            {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes)
+                return;
+        } else if (!ui_.ask(QStringLiteral("Delete the attachment %1?").arg(rows_[std::size_t(row_)].description),
+                            QStringLiteral("Delete Attachment"), 1)) {
             return;
+        }
         if (auto st = attach_->go(rows_[std::size_t(row_)].recno); !st) return failed(st.error());
         if (auto st = attach_->markDeleted(); !st) return failed(st.error());
+        if (ownerMode_) ui_.notice(QStringLiteral("Attachment Deleted"), 1);
         reload();
     });
     connect(open, &QPushButton::clicked, this, [this] {
@@ -114,17 +135,43 @@ void AttachPage::failed(const xbase::Error &e)
 
 void AttachPage::addNew()
 {
-    if (!attach_) return;
-    auto added = addAttachment(*attach_, ui_, startFolder_);
+    if (!attach_ || (ownerMode_ && !owner_)) return;
+    auto added = addAttachment(*attach_, ui_, startFolder_, owner_);
     if (!added) return failed(added.error());
-    if (*added) reload(**added);
+    if (*added) {
+        reload(**added);
+        // The description is written next; Save ends the entry.
+        setEditing(true);
+        description_->setFocus();
+    }
+}
+
+void AttachPage::setOwner(std::optional<qint64> serialno)
+{
+    ownerMode_ = true;
+    owner_ = serialno;
+    setEditing(false);
+    reload();
+}
+
+void AttachPage::setObjectTexts()
+{
+    ownerMode_ = true;
+    if (notes_) return;
+    notes_ = new QLabel(QStringLiteral("Here you can attach Word, Excel, image, or PDF documents to the objects. These documents "
+                                       "are for reference only and do not print with the report.\nTo edit or view a "
+                                       "document, click Open File."),
+                        this);
+    notes_->setWordWrap(true);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, notes_);
 }
 
 void AttachPage::reload(std::uint32_t select)
 {
     rows_.clear();
     if (attach_)
-        if (auto all = attachments(*attach_)) rows_ = *all;
+        if (!ownerMode_ || owner_)
+            if (auto all = attachments(*attach_, owner_)) rows_ = *all;
     const QSignalBlocker block(grid_);
     grid_->setRowCount(int(rows_.size()));
     int at = rows_.empty() ? -1 : 0;
