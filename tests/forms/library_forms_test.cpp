@@ -68,10 +68,19 @@ TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
     type(form.control("term"), "Ormolu");
     type(form.control("define"), "Gilded bronze");
     ASSERT_TRUE(form.save());
+    // The lock keeps the type for the next new entry.
+    form.edit();
+    form.lock()->setChecked(true);
+    ASSERT_TRUE(form.save());
+    EXPECT_TRUE(form.lock()->isChecked());
     form.addNew();
-    type(form.control("type"), "Furniture");
+    EXPECT_TRUE(form.lock()->isChecked());
+    EXPECT_FALSE(form.control("type")->isEnabled());
+    EXPECT_EQ(static_cast<QComboBox *>(form.control("type"))->currentText(), "Furniture");
     type(form.control("term"), "Bombe");
     ASSERT_TRUE(form.save());
+    form.first();
+    EXPECT_FALSE(form.lock()->isChecked());  // moving releases it
     form.first();
     EXPECT_EQ(shown(form.control("term")), "Bombe");
     form.next();

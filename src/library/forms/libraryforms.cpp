@@ -208,10 +208,7 @@ void GlossaryLibraryForm::deleteAllTerms()
     first();
 }
 
-void GlossaryLibraryForm::shown()
-{
-    if (!editing()) lock_->setChecked(false);  // moving releases the lock
-}
+void GlossaryLibraryForm::moved() { lock_->setChecked(false); }  // moving releases the lock
 
 void GlossaryLibraryForm::appended()
 {

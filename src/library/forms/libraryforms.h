@@ -42,7 +42,7 @@ public:
     void refreshTypes();
 
 protected:
-    void shown() override;
+    void moved() override;
     void appended() override;
     void stateChanged(bool editing) override;
     bool eventFilter(QObject *o, QEvent *e) override;

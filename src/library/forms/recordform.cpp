@@ -214,6 +214,7 @@ void RecordForm::move(int how)
         }
         break;
     }
+    moved();
     showCurrent();
 }
 
@@ -231,8 +232,8 @@ void RecordForm::addNew()
         return;
     }
     appended();
-    showCurrent();
     setEditing(true);
+    showCurrent();
     if (!controls_.empty()) controls_.front()->setFocus();
     if (auto *c = control(fields_.front().name); c && qobject_cast<QComboBox *>(c) && controls_.size() > 1)
         controls_[1]->setFocus();
@@ -324,6 +325,7 @@ void RecordForm::browse()
     const int row = grid->currentRow();
     const std::uint32_t chosen = row >= 0 && grid->item(row, 0) ? grid->item(row, 0)->data(Qt::UserRole).toUInt() : at;
     if (chosen >= 1 && chosen <= t_.recordCount()) (void)t_.go(chosen);
+    moved();
     showCurrent();
 }
 

@@ -74,6 +74,7 @@ protected:
     virtual void writing(store::RecordWriter &) {}
     virtual void appended() {}
     virtual void stateChanged(bool /*editing*/) {}
+    virtual void moved() {}  // the user went to another record
     // Where subclasses put their own controls and buttons.
     QVBoxLayout *side() const { return side_; }
     QHBoxLayout *extraButtons() const { return extra_; }
