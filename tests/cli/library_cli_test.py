@@ -4,32 +4,20 @@ libraries, building an appraisal's glossary, with numbered errors.
 
 usage: library_cli_test.py PATH/TO/curavel-cli TEST-DATA-FOLDER
 """
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from clitest import expect, finish, lines  # noqa: E402
+import clitest  # noqa: E402
+
 CLI, DATA = sys.argv[1], sys.argv[2]
-failures = []
-RUNTIME = tempfile.mkdtemp()
-os.chmod(RUNTIME, 0o700)
 
 
-def run(*args):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=RUNTIME)
-    r = subprocess.run([CLI, *args], capture_output=True, text=True, timeout=120, env=env)
-    return r.returncode, r.stdout, r.stderr
-
-
-def expect(what, cond, detail=""):
-    if not cond:
-        failures.append(f"{what} {detail}".rstrip())
-
-
-def lines(out):
-    return [json.loads(l) for l in out.splitlines() if l.strip()]
+def run(*a):
+    return clitest.run(CLI, *a)
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -73,8 +61,4 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = run("--data", data, "glossary", "build", "--appraisal", "Nobody")
     expect("unknown appraisal", rc == 1 and err.startswith("Error "), err)
 
-shutil.rmtree(RUNTIME, ignore_errors=True)
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("ok")
+finish()

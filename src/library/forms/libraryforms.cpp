@@ -371,39 +371,25 @@ void GlossaryPrintForm::preview()
 
 // ---- the appraisal's glossary
 
-AppraisalGlossaryForm::AppraisalGlossaryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : RecordForm(*open.table("glossary"), "type",
-                 {{"type", QStringLiteral("Type of Glossary"), Kind::Choice},
-                  {"term", QStringLiteral("Glossary Term"), Kind::Line, 100},
-                  {"define", QStringLiteral("Term Definition"), Kind::Text},
-                  {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"), Kind::Check}},
-                 {QStringLiteral("Add Glossary Entry to this Appraisal"),
-                  QStringLiteral("Use this form to add or modify a glossary entry for this appraisal after creating the "
-                                 "glossary.\nNote:  This adds a glossary entry to this appraisal only unless you check the Add "
-                                 "to Library checkbox.  To add glossary entries to the glossary library use the "
-                                 "Setup-Glossary library on the menu."),
-                  true, {}, {}, QStringLiteral("Are you sure you want to delete glossary entry?"),
-                  QStringLiteral("Delete Glossary Entry Confirmation"), QString(), QStringLiteral("Browse Glossary"),
-                  {{"type", QStringLiteral("Type")}, {"term", QStringLiteral("Term")}, {"define", QStringLiteral("Definition")}}},
-                 ui, parent),
-      open_(open)
+AppraisalListForm::AppraisalListForm(appraisals::OpenAppraisal &open, Table &table, const char *order,
+                                     std::vector<Field> fields, Texts texts, const QString &toLibraryText, platform::Ui &ui,
+                                     QWidget *parent)
+    : RecordForm(table, order, std::move(fields), std::move(texts), ui, parent), open_(open)
 {
-    toLibrary_ = new QCheckBox(QStringLiteral("Check here if you wish to add this new term to the Glossary Library"), this);
+    toLibrary_ = new QCheckBox(toLibraryText, this);
     toLibrary_->setEnabled(false);
     fieldsGrid()->addWidget(toLibrary_, fieldsGrid()->rowCount(), 1);
-    if (Table *types = open.table("glossarylibtype")) setChoices("type", glossaryTypes(*types));
-    if (auto *c = qobject_cast<QComboBox *>(control("type"))) c->setEditable(true);
-    showCurrent();
 }
 
-void AppraisalGlossaryForm::appended()
+void AppraisalListForm::appended()
 {
     adding_ = true;
     (void)store::RecordWriter(table()).logical("manual", true).replace();
 }
 
-void AppraisalGlossaryForm::stateChanged(bool on)
+void AppraisalListForm::stateChanged(bool on)
 {
+    // Only a new entry may go to the library.
     toLibrary_->setEnabled(on && adding_);
     if (!on) {
         toLibrary_->setChecked(false);
@@ -411,20 +397,49 @@ void AppraisalGlossaryForm::stateChanged(bool on)
     }
 }
 
-void AppraisalGlossaryForm::writing(store::RecordWriter &)
+void AppraisalListForm::writing(store::RecordWriter &)
 {
-    if (!toLibrary_->isChecked()) return;
-    auto text = [this](const char *f) -> QString {
-        QWidget *c = control(f);
-        if (auto *e = qobject_cast<QLineEdit *>(c)) return e->text();
-        if (auto *p = qobject_cast<QPlainTextEdit *>(c)) return p->toPlainText();
-        if (auto *b = qobject_cast<QComboBox *>(c)) return b->currentText();
-        return {};
-    };
+    if (toLibrary_->isChecked()) copyToLibrary();
+}
+
+QString AppraisalListForm::typed(const char *field) const
+{
+    QWidget *c = control(field);
+    if (auto *e = qobject_cast<QLineEdit *>(c)) return e->text();
+    if (auto *p = qobject_cast<QPlainTextEdit *>(c)) return p->toPlainText();
+    if (auto *b = qobject_cast<QComboBox *>(c)) return b->currentText();
+    return {};
+}
+
+AppraisalGlossaryForm::AppraisalGlossaryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
+    : AppraisalListForm(open, *open.table("glossary"), "type",
+                        {{"type", QStringLiteral("Type of Glossary"), Kind::Choice},
+                         {"term", QStringLiteral("Glossary Term"), Kind::Line, 100},
+                         {"define", QStringLiteral("Term Definition"), Kind::Text},
+                         {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"),
+                          Kind::Check}},
+                        {QStringLiteral("Add Glossary Entry to this Appraisal"),
+                         QStringLiteral("Use this form to add or modify a glossary entry for this appraisal after creating "
+                                        "the glossary.\nNote:  This adds a glossary entry to this appraisal only unless you "
+                                        "check the Add to Library checkbox.  To add glossary entries to the glossary library "
+                                        "use the Setup-Glossary library on the menu."),
+                         true, {}, {}, QStringLiteral("Are you sure you want to delete glossary entry?"),
+                         QStringLiteral("Delete Glossary Entry Confirmation"), QString(), QStringLiteral("Browse Glossary"),
+                         {{"type", QStringLiteral("Type")}, {"term", QStringLiteral("Term")},
+                          {"define", QStringLiteral("Definition")}}},
+                        QStringLiteral("Check here if you wish to add this new term to the Glossary Library"), ui, parent)
+{
+    if (Table *types = open.table("glossarylibtype")) setChoices("type", glossaryTypes(*types));
+    if (auto *c = qobject_cast<QComboBox *>(control("type"))) c->setEditable(true);
+    showCurrent();
+}
+
+void AppraisalGlossaryForm::copyToLibrary()
+{
     Table *lib = open_.table("glossarylib");
     Table *types = open_.table("glossarylibtype");
     if (!lib || !types) return;
-    if (auto st = addToGlossaryLibrary(*lib, *types, text("type"), text("term"), text("define")); !st)
+    if (auto st = addToGlossaryLibrary(*lib, *types, typed("type"), typed("term"), typed("define")); !st)
         return failed(ui_, st.error(), windowTitle());
     ui_.notice(QStringLiteral("Glossary entry added to the glosssary library....."), 2);
 }
@@ -523,56 +538,32 @@ void MakerLibraryForm::removePicture()
 // ---- the appraisal's artists and makers
 
 AppraisalMakerForm::AppraisalMakerForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : RecordForm(*open.table("maker"), "term",
-                 {{"term", QStringLiteral("Artist/Maker"), Kind::Line, 50},
-                  {"date", QStringLiteral("Dates"), Kind::Line, 50},
-                  {"define", QStringLiteral("Bio"), Kind::Text},
-                  {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"), Kind::Check}},
-                 {QStringLiteral("Add Artist/Maker Entry to this Appraisal"),
-                  QStringLiteral("Use this form to add or modify a artist/maker entry for this appraisal after creating the "
-                                 "report section.\nNote:  This adds a artist/maker entry to this appraisal only unless you "
-                                 "check the Add to Library checkbox."),
-                  false, QStringLiteral("You are on the first artist/maker"), QStringLiteral("You are on the last artist/maker..."),
-                  QStringLiteral("Are you sure you want to delete this Artist/Maker entry?"),
-                  QStringLiteral("Delete Artist/Maker Entry Confirmation"), QStringLiteral("Artist/Maker Entry Deleted"),
-                  QStringLiteral("Browse Artist/Makers"),
-                  {{"term", QStringLiteral("Artist/Maker")}, {"define", QStringLiteral("Definition")}}},
-                 ui, parent),
-      open_(open)
+    : AppraisalListForm(open, *open.table("maker"), "term",
+                        {{"term", QStringLiteral("Artist/Maker"), Kind::Line, 50},
+                         {"date", QStringLiteral("Dates"), Kind::Line, 50},
+                         {"define", QStringLiteral("Bio"), Kind::Text},
+                         {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"),
+                          Kind::Check}},
+                        {QStringLiteral("Add Artist/Maker Entry to this Appraisal"),
+                         QStringLiteral("Use this form to add or modify a artist/maker entry for this appraisal after "
+                                        "creating the report section.\nNote:  This adds a artist/maker entry to this "
+                                        "appraisal only unless you check the Add to Library checkbox."),
+                         false, QStringLiteral("You are on the first artist/maker"),
+                         QStringLiteral("You are on the last artist/maker..."),
+                         QStringLiteral("Are you sure you want to delete this Artist/Maker entry?"),
+                         QStringLiteral("Delete Artist/Maker Entry Confirmation"), QStringLiteral("Artist/Maker Entry Deleted"),
+                         QStringLiteral("Browse Artist/Makers"),
+                         {{"term", QStringLiteral("Artist/Maker")}, {"define", QStringLiteral("Definition")}}},
+                        QStringLiteral("Check here if you wish to add this new maker to the Artist/Maker Library"), ui, parent)
 {
-    toLibrary_ = new QCheckBox(QStringLiteral("Check here if you wish to add this new maker to the Artist/Maker Library"), this);
-    toLibrary_->setEnabled(false);
-    fieldsGrid()->addWidget(toLibrary_, fieldsGrid()->rowCount(), 1);
     showCurrent();
 }
 
-void AppraisalMakerForm::appended()
+void AppraisalMakerForm::copyToLibrary()
 {
-    adding_ = true;
-    (void)store::RecordWriter(table()).logical("manual", true).replace();
-}
-
-void AppraisalMakerForm::stateChanged(bool on)
-{
-    toLibrary_->setEnabled(on && adding_);
-    if (!on) {
-        toLibrary_->setChecked(false);
-        adding_ = false;
-    }
-}
-
-void AppraisalMakerForm::writing(store::RecordWriter &)
-{
-    if (!toLibrary_->isChecked()) return;
     Table *lib = open_.table("makerlib");
     if (!lib) return;
-    auto line = [this](const char *f) {
-        auto *e = qobject_cast<QLineEdit *>(control(f));
-        return e ? e->text() : QString();
-    };
-    auto *bio = qobject_cast<QPlainTextEdit *>(control("define"));
-    if (auto st = addToMakerLibrary(*lib, line("term"), line("date"), bio ? bio->toPlainText() : QString(), text(table(), "image"));
-        !st)
+    if (auto st = addToMakerLibrary(*lib, typed("term"), typed("date"), typed("define"), text(table(), "image")); !st)
         return failed(ui_, st.error(), windowTitle());
     ui_.notice(QStringLiteral("Artist/Maker entry added to the Artist/Maker library....."), 2);
 }

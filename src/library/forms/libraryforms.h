@@ -96,21 +96,37 @@ private:
     QCheckBox *all_;
 };
 
-class AppraisalGlossaryForm : public RecordForm {
+// An appraisal's own list built from a library (its glossary, its artists and
+// makers): entries added here are hand-made (`manual`), and a new one may go
+// into the library too when its box is ticked.
+class AppraisalListForm : public RecordForm {
     Q_OBJECT
 public:
-    AppraisalGlossaryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+    AppraisalListForm(appraisals::OpenAppraisal &open, xbase::Table &table, const char *order, std::vector<Field> fields,
+                      Texts texts, const QString &toLibraryText, platform::Ui &ui, QWidget *parent);
     QCheckBox *addToLibrary() const { return toLibrary_; }
 
 protected:
     void appended() override;
     void writing(store::RecordWriter &w) override;
     void stateChanged(bool editing) override;
+    // The entry, as typed, into the library.
+    virtual void copyToLibrary() = 0;
+    QString typed(const char *field) const;
+    appraisals::OpenAppraisal &open_;
 
 private:
-    appraisals::OpenAppraisal &open_;
     QCheckBox *toLibrary_;
     bool adding_ = false;
+};
+
+class AppraisalGlossaryForm : public AppraisalListForm {
+    Q_OBJECT
+public:
+    AppraisalGlossaryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
+
+protected:
+    void copyToLibrary() override;
 };
 
 class MakerLibraryForm : public RecordForm {
@@ -133,21 +149,13 @@ private:
     QLabel *path_;
 };
 
-class AppraisalMakerForm : public RecordForm {
+class AppraisalMakerForm : public AppraisalListForm {
     Q_OBJECT
 public:
     AppraisalMakerForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
-    QCheckBox *addToLibrary() const { return toLibrary_; }
 
 protected:
-    void appended() override;
-    void writing(store::RecordWriter &w) override;
-    void stateChanged(bool editing) override;
-
-private:
-    appraisals::OpenAppraisal &open_;
-    QCheckBox *toLibrary_;
-    bool adding_ = false;
+    void copyToLibrary() override;
 };
 
 class BiblioLibraryForm : public RecordForm {

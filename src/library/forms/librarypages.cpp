@@ -80,6 +80,40 @@ void showPreview(xbase::Result<reports::Document> doc, const QString &empty, Tab
     reports::showReport(std::move(doc), title, ui, parent);
 }
 
+// The build, edit and preview steps of a library page and the facts under them.
+struct Steps {
+    QPushButton *build, *edit, *preview;
+    QLabel *last, *count;
+};
+Steps addSteps(QGridLayout *lay, int row, int span, QWidget *parent, const QString &buildStep, const QString &buildCaption,
+               const QString &editStep, const QString &editCaption, const QString &previewStep,
+               const QString &previewCaption, const QString &countLabel)
+{
+    Steps s{};
+    auto pair = [&](const QString &stepText, const QString &caption) {
+        lay->addWidget(step(stepText, parent), row++, 0, 1, span);
+        auto *b = new QPushButton(caption, parent);
+        lay->addWidget(b, row++, 0, 1, std::min(span, 2));
+        return b;
+    };
+    s.build = pair(buildStep, buildCaption);
+    s.edit = pair(editStep, editCaption);
+    s.preview = pair(previewStep, previewCaption);
+    auto *facts = new QHBoxLayout;
+    facts->addWidget(new QLabel(QStringLiteral("Last Built:"), parent));
+    s.last = new QLabel(parent);
+    facts->addWidget(s.last);
+    facts->addSpacing(20);
+    facts->addWidget(new QLabel(countLabel, parent));
+    s.count = new QLabel(parent);
+    facts->addWidget(s.count);
+    facts->addStretch();
+    lay->addLayout(facts, row++, 0, 1, span);
+    lay->setRowStretch(row, 1);
+    lay->setColumnStretch(1, 1);
+    return s;
+}
+
 }  // namespace
 
 // ---- glossary page
@@ -142,28 +176,16 @@ GlossaryPage::GlossaryPage(appraisals::OpenAppraisal &open, const std::filesyste
         const std::uint32_t r = item->data(Qt::UserRole).toUInt();
         if (r && t->go(r)) (void)store::RecordWriter(*t).logical("use", item->checkState() == Qt::Checked).replace();
     });
-    lay->addWidget(step(QStringLiteral("Step 3-Click Build Glossary to start the build"), this), 5, 0, 1, 3);
-    build_ = new QPushButton(QStringLiteral("Build Glossary"), this);
-    lay->addWidget(build_, 6, 0, 1, 2);
-    lay->addWidget(step(QStringLiteral("Step 4-Add or edit additional glossary entries after building the glossary (optional)"), this),
-                   7, 0, 1, 3);
-    auto *edit = new QPushButton(QStringLiteral("Edit Built Glossary"), this);
-    lay->addWidget(edit, 8, 0, 1, 2);
-    lay->addWidget(step(QStringLiteral("Step 5-Preview the Glossary (optional)"), this), 9, 0, 1, 3);
-    auto *previewButton = new QPushButton(QStringLiteral("Click here to preview the glossary"), this);
-    lay->addWidget(previewButton, 10, 0, 1, 2);
-    auto *facts = new QHBoxLayout;
-    facts->addWidget(new QLabel(QStringLiteral("Last Built:"), this));
-    last_ = new QLabel(this);
-    facts->addWidget(last_);
-    facts->addSpacing(20);
-    facts->addWidget(new QLabel(QStringLiteral("Glossary Entries Included:"), this));
-    count_ = new QLabel(this);
-    facts->addWidget(count_);
-    facts->addStretch();
-    lay->addLayout(facts, 11, 0, 1, 3);
-    lay->setRowStretch(12, 1);
-    lay->setColumnStretch(1, 1);
+    const Steps steps =
+        addSteps(lay, 5, 3, this, QStringLiteral("Step 3-Click Build Glossary to start the build"), QStringLiteral("Build Glossary"),
+                 QStringLiteral("Step 4-Add or edit additional glossary entries after building the glossary (optional)"),
+                 QStringLiteral("Edit Built Glossary"), QStringLiteral("Step 5-Preview the Glossary (optional)"),
+                 QStringLiteral("Click here to preview the glossary"), QStringLiteral("Glossary Entries Included:"));
+    build_ = steps.build;
+    last_ = steps.last;
+    count_ = steps.count;
+    auto *edit = steps.edit;
+    auto *previewButton = steps.preview;
     connect(build_, &QPushButton::clicked, this, &GlossaryPage::build);
     connect(edit, &QPushButton::clicked, this, &GlossaryPage::editBuilt);
     connect(previewButton, &QPushButton::clicked, this, &GlossaryPage::preview);
@@ -278,30 +300,19 @@ MakerPage::MakerPage(appraisals::OpenAppraisal &open, const std::filesystem::pat
             boxes_[i]->setChecked(v[i]);
         }
     });
-    lay->addWidget(step(QStringLiteral("Step 2-Click Build Maker/Artist to start the build"), this), 3, 0, 1, 2);
-    build_ = new QPushButton(QStringLiteral("Build Artist/Maker Report Section"), this);
-    lay->addWidget(build_, 4, 0, 1, 2);
-    lay->addWidget(step(QStringLiteral("Step 3-Add or edit additional maker/artist entries after building the maker/artist "
-                                       "report section (optional)"),
-                        this),
-                   5, 0, 1, 2);
-    auto *edit = new QPushButton(QStringLiteral("Edit Built Artist Maker Report Section"), this);
-    lay->addWidget(edit, 6, 0, 1, 2);
-    lay->addWidget(step(QStringLiteral("Step 4-Preview the Artist/Maker Report Section (optional)"), this), 7, 0, 1, 2);
-    auto *previewButton = new QPushButton(QStringLiteral("Click here to preview the artist/maker report section"), this);
-    lay->addWidget(previewButton, 8, 0, 1, 2);
-    auto *facts = new QHBoxLayout;
-    facts->addWidget(new QLabel(QStringLiteral("Last Built:"), this));
-    last_ = new QLabel(this);
-    facts->addWidget(last_);
-    facts->addSpacing(20);
-    facts->addWidget(new QLabel(QStringLiteral("Artist/Makers Included:"), this));
-    count_ = new QLabel(this);
-    facts->addWidget(count_);
-    facts->addStretch();
-    lay->addLayout(facts, 9, 0, 1, 2);
-    lay->setRowStretch(10, 1);
-    lay->setColumnStretch(1, 1);
+    const Steps steps = addSteps(
+        lay, 3, 2, this, QStringLiteral("Step 2-Click Build Maker/Artist to start the build"),
+        QStringLiteral("Build Artist/Maker Report Section"),
+        QStringLiteral("Step 3-Add or edit additional maker/artist entries after building the maker/artist report section "
+                       "(optional)"),
+        QStringLiteral("Edit Built Artist Maker Report Section"),
+        QStringLiteral("Step 4-Preview the Artist/Maker Report Section (optional)"),
+        QStringLiteral("Click here to preview the artist/maker report section"), QStringLiteral("Artist/Makers Included:"));
+    build_ = steps.build;
+    last_ = steps.last;
+    count_ = steps.count;
+    auto *edit = steps.edit;
+    auto *previewButton = steps.preview;
     connect(build_, &QPushButton::clicked, this, &MakerPage::build);
     connect(edit, &QPushButton::clicked, this, &MakerPage::editBuilt);
     connect(previewButton, &QPushButton::clicked, this, &MakerPage::preview);
@@ -355,8 +366,8 @@ void MakerPage::preview()
 
 // ---- bibliography
 
-BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor,
-                                     std::function<void()> preview, platform::Ui &ui, QWidget *parent)
+BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor, platform::Ui &ui,
+                                     QWidget *parent)
     : QWidget(parent), open_(open), editor_(editor), ui_(ui)
 {
     auto *lay = new QVBoxLayout(this);
@@ -375,18 +386,13 @@ BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, merge::Doc
     append_->setChecked(true);
     lay->addWidget(append_);
     auto *clear = new QPushButton(QStringLiteral("Clear Bibliography"), this);
-    auto *previewButton = new QPushButton(QStringLiteral("Preview Addendum Documents"), this);
-    lay->addWidget(clear);
-    lay->addWidget(previewButton);
+    lay->addWidget(clear);  // the page's own button previews the addendum documents
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row) { addRow(row); });
     connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { fill(c == 0 ? "author" : "title"); });
     connect(clear, &QPushButton::clicked, this, [this] {
         editor_.textEdit()->setPlainText(QString());
         editor_.textEdit()->document()->setModified(true);
         editor_.save();
-    });
-    connect(previewButton, &QPushButton::clicked, this, [preview] {
-        if (preview) preview();
     });
     fill("author");
 }
@@ -504,8 +510,7 @@ void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal
         QVBoxLayout *side = page.side(field);
         if (!side) continue;
         if (field == QLatin1String("biblio")) {
-            side->addWidget(new BibliographyPanel(open, *e, [&page] { page.preview(reports::DocumentPreview::Addenda); }, ui, e),
-                            1);
+            side->addWidget(new BibliographyPanel(open, *e, ui, e), 1);
         } else if (const DocumentSlot *slot = documentSlot(field)) {
             side->addWidget(new DocumentPickList(open, *slot, *e, ui, e), 1);
         }

@@ -106,8 +106,8 @@ private:
 class BibliographyPanel : public QWidget {
     Q_OBJECT
 public:
-    BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor, std::function<void()> preview,
-                      platform::Ui &ui, QWidget *parent = nullptr);
+    BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor, platform::Ui &ui,
+                      QWidget *parent = nullptr);
     QTableWidget *list() const { return list_; }
     QCheckBox *append() const { return append_; }
     void addRow(int row);  // the double click

@@ -1,0 +1,35 @@
+"""What the command-line tests share: running curavel-cli with Qt quiet and
+offscreen, collecting failures, reading JSON lines."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+failures = []
+RUNTIME = tempfile.mkdtemp()  # Qt wants one, or it says so on standard error
+os.chmod(RUNTIME, 0o700)
+
+
+def run(cli, *args):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=RUNTIME)
+    r = subprocess.run([cli, *args], capture_output=True, text=True, timeout=120, env=env)
+    return r.returncode, r.stdout, r.stderr
+
+
+def expect(what, cond, detail=""):
+    if not cond:
+        failures.append(f"{what} {detail}".rstrip())
+
+
+def lines(out):
+    return [json.loads(l) for l in out.splitlines() if l.strip()]
+
+
+def finish():
+    shutil.rmtree(RUNTIME, ignore_errors=True)
+    if failures:
+        print("\n".join(failures))
+        sys.exit(1)
+    print("ok")
