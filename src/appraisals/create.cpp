@@ -25,7 +25,7 @@ const char *const kNewAppraisalTables[] = {"customer", "object",     "objectset"
 
 // Folders of the tree itself, never an appraisal's name.
 const char *const kTreeFolders[] = {"default", "sharedfiles", "reports", "backup", "backups", "temp", "staging",
-                                    "transfer", "restore", "tempbackup", "tempbackupall", "temprestore"};
+                                    "transfer", "restore", "tempbackup", "tempbackupall", "temprestore", "archive"};
 
 bool sameName(const QString &a, const QString &b)
 {
