@@ -6,6 +6,7 @@
 
 #include "appraisals/create.h"
 #include "store/catalogue.h"
+#include "store/datafolder.h"
 #include "store/money.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -72,7 +73,7 @@ std::optional<QString> deleteRefusal(const fs::path &root, const QString &name)
     const QString registered = registeredName(root, n);
     if (registered.isEmpty()) return QStringLiteral("There is no appraisal named %1; nothing was deleted").arg(n);
     // The folder must lie directly below the data folder (a link elsewhere is not followed).
-    const fs::path folder = root / registered.toStdString();
+    const fs::path folder = store::appraisalFolder(root, registered);
     std::error_code ec;
     if (fs::is_symlink(folder, ec))
         return QStringLiteral("The folder of %1 is a link to another place; nothing was deleted").arg(registered);
@@ -81,7 +82,7 @@ std::optional<QString> deleteRefusal(const fs::path &root, const QString &name)
 
 int objectCount(const fs::path &root, const QString &name)
 {
-    auto t = Table::open(store::tablePath(root / name.trimmed().toStdString(), "object"), OpenMode::ReadOnly);
+    auto t = Table::open(store::tablePath(store::appraisalFolder(root, name.trimmed()), "object"), OpenMode::ReadOnly);
     if (!t) return -1;
     int n = 0;
     for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r)
@@ -94,7 +95,7 @@ Result<DeleteResult> deleteAppraisal(const fs::path &root, const QString &name, 
 {
     if (auto refused = deleteRefusal(root, name)) return problem(Err::InvalidArgument, *refused);
     const QString registered = registeredName(root, name);
-    const fs::path folder = root / registered.toStdString();
+    const fs::path folder = store::appraisalFolder(root, registered);
     DeleteResult result;
     result.objects = std::max(0, objectCount(root, registered));
     std::error_code ec;
@@ -156,11 +157,14 @@ Status cloneAppraisal(const fs::path &root, const QString &source, const QString
     if (auto reg = readRegister(root))
         for (const RegisterRow &r : *reg) names << r.name.trimmed();
     if (auto p = checkName(newName, names, root)) return problem(Err::InvalidArgument, p->message);
-    const fs::path src = root / from.toStdString();
+    const fs::path src = store::appraisalFolder(root, from);
     // Another program holding the appraisal refuses the clone.
     {
         auto probe = Table::open(store::tablePath(src, "object"), OpenMode::Exclusive);
-        if (!probe) return problem(Err::InUseByAnother, kCloneInUse);
+        if (!probe && (probe.error().code == Err::AccessDenied || probe.error().code == Err::InUseByAnother ||
+                       probe.error().code == Err::FileInUse))
+            return problem(Err::InUseByAnother, kCloneInUse);
+        if (!probe) return probe.error();
     }
     const fs::path target = root / newName.trimmed().toStdString();
     const fs::path staging = root / (QStringLiteral(".clone-") + newName.trimmed()).toStdString();
@@ -243,7 +247,7 @@ std::vector<ClientRow> clientList(const fs::path &root)
         const QString name = r.name.trimmed();
         // The Sample appraisal itself; "Samples-Smith" is a real client's.
         if (name.isEmpty() || sameName(name, QStringLiteral("Sample")) || !isFolderName(name)) continue;
-        auto t = Table::open(store::tablePath(root / name.toStdString(), "customer"), OpenMode::ReadOnly);
+        auto t = Table::open(store::tablePath(store::appraisalFolder(root, name), "customer"), OpenMode::ReadOnly);
         if (!t || !store::goFirstRecord(**t)) continue;
         ClientRow row;
         row.appraisal = name;

@@ -39,6 +39,7 @@ std::unique_ptr<Command> tablesCommand();
 // dataFolder: the --data option, or empty for the program's own resolution.
 std::unique_ptr<Command> initCommand(const QString &dataFolder);
 std::unique_ptr<Command> appraisalCommand(const QString &dataFolder);
+std::unique_ptr<Command> customersCommand(const QString &dataFolder);
 std::unique_ptr<Command> backupCommand(const QString &dataFolder);
 std::unique_ptr<Command> restoreCommand(const QString &dataFolder);
 std::unique_ptr<Command> spellCommand(const QString &dataFolder);
