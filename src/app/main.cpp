@@ -30,6 +30,7 @@
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
 #include "appraisals/forms/createform.h"
+#include "appraisals/forms/lifecycleforms.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
 #include "appraisals/open.h"
@@ -442,6 +443,22 @@ int main(int argc, char *argv[])
         appraisals::OpenForm form(session.dataFolder, session.global, window);
         if (form.exec() == QDialog::Accepted) switchTo(form.chosen());
     });
+    {
+        appraisals::AppraisalHooks hooks;
+        hooks.root = session.dataFolder;
+        hooks.ui = &ui;
+        hooks.clock = &clock;
+        hooks.multi = session.multi;
+        hooks.parent = [&]() -> QWidget * { return window; };
+        hooks.current = [&] { return session.global; };
+        hooks.closeAppraisal = [&] {
+            closeWorkspace();
+            current.closeAll();
+        };
+        hooks.openAppraisal = [&](const QString &name) { switchTo(name); };
+        hooks.adminOnly = adminOnly;
+        appraisals::addAppraisalCommands(commands, hooks);
+    }
     commands.add(QStringLiteral("appraisal_create"), [&] {
         adminOnly([&] {
             if (!session.multi && commands.has(QStringLiteral("backup2"))) commands.run(QStringLiteral("backup2"));
