@@ -36,6 +36,7 @@
 #include "appraisals/open.h"
 #include "admin/forms/errorform.h"
 #include "admin/forms/errorlogform.h"
+#include "admin/forms/logviewer.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/failure.h"
@@ -245,6 +246,17 @@ int main(int argc, char *argv[])
         admin::ErrorLogForm form(*errorLog, ui, emailLog, window);
         form.exec();
     });
+
+    {
+        admin::LogHooks hooks;
+        hooks.root = session.dataFolder;
+        hooks.ui = &ui;
+        hooks.parent = [&]() -> QWidget * { return window; };
+        hooks.mailFrom = [&] {
+            return session.companyFirstName + QLatin1Char(' ') + session.companyLastName + QLatin1Char('-') + session.orgname;
+        };
+        admin::addLogCommands(commands, hooks);
+    }
 
     // The page the workspace was on when it was closed: a workspace opened again
     // for the same appraisal (after a backup, a restore, a name change) comes back there.

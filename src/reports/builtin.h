@@ -63,6 +63,11 @@ xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open, const std:
 xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder, const QString &description,
                                         const QString &mergedText);
 
+// A listing of rows under headings (the update and transfer-set logs' printouts):
+// the title and today's date on top, "Page n" at the foot, landscape when wide.
+xbase::Result<Document> listingReport(const QString &title, const QStringList &headings,
+                                      const std::vector<QStringList> &rows);
+
 // "Customer Report": the client record of the appraisal, with a page header
 // and "Page n" at the foot.
 Layout customerLayout();

@@ -100,7 +100,9 @@ std::vector<MenuEntry> logEntries(bool multiUser)
                                 cmd(QStringLiteral("View Search Log"), QStringLiteral("sqllog")),
                                 cmd(QStringLiteral("View Transfer Set Log"), QStringLiteral("transferlog")),
                                 cmd(QStringLiteral("View Object Log"), QStringLiteral("objectlog"))};
-    if (multiUser) e.push_back(cmd(QStringLiteral("Viewed Signin Log"), QStringLiteral("signin_log")));
+    // Sign-ins are logged with single-user logins too.
+    (void)multiUser;
+    e.push_back(cmd(QStringLiteral("Viewed Signin Log"), QStringLiteral("signin_log")));
     return e;
 }
 

@@ -46,6 +46,20 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("folder gone", not os.path.exists(os.path.join(data, "Samples-Smith")))
     rc, out, err = run("--data", data, "customers", "list")
     expect("customers after", rc == 0 and out.strip() == "", out)
+    # The logs, as JSON lines under their viewers' headings.
+    signins = os.path.join(tmp, "signins.jsonl")
+    with open(signins, "w") as f:
+        f.write('{"datetime": "2026-12-01T09:00:00", "username": "pat", "name": "Pat Example"}\n')
+        f.write('{"datetime": "2026-12-14T08:00:00", "username": "ann", "name": "Ann Other"}\n')
+    rc, out, err = clitest.run(CLI, "table", "load", os.path.join(data, "sharedfiles", "auditlogin.dbf"), stdin=open(signins).read())
+    expect("sign-ins written", rc == 0, err)
+    rc, out, err = run("--data", data, "log", "show", "signin", "--since", "2026-12-10")
+    expect("log show", rc == 0 and [r["username"] for r in lines(out)] == ["ann"], out + err)
+    for kind in ("object", "transfer", "update", "search", "error"):
+        rc, out, err = run("--data", data, "log", "show", kind)
+        expect(f"log show {kind}", rc == 0, err)
+    rc, out, err = run("--data", data, "log", "show", "signin", "--since", "yesterday")
+    expect("log usage", rc == 2 and err.startswith("Error 11: usage: log"), err)
     rc, out, err = run(*app, "delete", "X", "--sideways")
     expect("usage", rc == 2 and err.startswith("Error 11: usage: appraisal"), err)
 

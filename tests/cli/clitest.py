@@ -12,9 +12,9 @@ RUNTIME = tempfile.mkdtemp()  # Qt wants one, or it says so on standard error
 os.chmod(RUNTIME, 0o700)
 
 
-def run(cli, *args):
+def run(cli, *args, stdin=None):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=RUNTIME)
-    r = subprocess.run([cli, *args], capture_output=True, text=True, timeout=120, env=env)
+    r = subprocess.run([cli, *args], input=stdin, capture_output=True, text=True, timeout=120, env=env)
     return r.returncode, r.stdout, r.stderr
 
 

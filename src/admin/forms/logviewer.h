@@ -1,0 +1,53 @@
+// The viewers of the system logs: a grid of the log with Print (where the log
+// has a printout), Email Log, Clear Log (where offered) and Close.
+#pragma once
+
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "admin/logs.h"
+#include "platform/ui.h"
+
+class QPushButton;
+class QTableWidget;
+
+namespace shell {
+class CommandRegistry;
+}
+namespace xbase {
+class Table;
+}
+
+namespace admin {
+
+class LogViewerForm : public QDialog {
+    Q_OBJECT
+public:
+    // email: mails the given files (empty: no mail button action).
+    LogViewerForm(const LogKind &kind, std::unique_ptr<xbase::Table> log, platform::Ui &ui,
+                  std::function<void(const LogKind &)> email, QWidget *parent = nullptr);
+    ~LogViewerForm() override;
+    QTableWidget *grid() const { return grid_; }
+    void reload();
+    void clear();
+    void print();
+
+private:
+    const LogKind &kind_;
+    std::unique_ptr<xbase::Table> log_;
+    platform::Ui &ui_;
+    QTableWidget *grid_;
+};
+
+struct LogHooks {
+    std::filesystem::path root;
+    platform::Ui *ui = nullptr;
+    std::function<QWidget *()> parent;
+    std::function<QString()> mailFrom;  // company first and last name - company name
+};
+// updatelog, sqllog, transferlog, objectlog, signin_log.
+void addLogCommands(shell::CommandRegistry &commands, const LogHooks &hooks);
+
+}  // namespace admin

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "admin/logs.h"
+#include "reports/builtin.h"
+#include "store/catalogue.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+
+TEST(Logs, SignInsReadNewestFirstAndClear)
+{
+    QTemporaryDir tmp;
+    const fs::path shared(tmp.path().toStdString());
+    // A log that is not there yet is made by its first use.
+    ASSERT_TRUE(admin::recordSignIn(shared, QDateTime(QDate(2026, 12, 1), QTime(9, 0)), "pat", "Pat Example").ok());
+    ASSERT_TRUE(admin::recordSignIn(shared, QDateTime(QDate(2026, 12, 14), QTime(8, 0)), "ann", "FAILED: wrong password").ok());
+    const admin::LogKind &kind = *admin::logKind("signin");
+    auto log = admin::openLog(shared, kind);
+    ASSERT_TRUE(log.ok());
+    auto rows = admin::readLog(**log, kind);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].cells, (QStringList{"12/14/2026 08:00:00 AM", "ann", "FAILED: wrong password"}));
+    EXPECT_EQ(admin::readLog(**log, kind, QDate(2026, 12, 10))->size(), 1u);
+    ASSERT_TRUE(admin::clearLog(**log, kind).ok());
+    EXPECT_TRUE(admin::readLog(**log, kind)->empty());
+
+    // The search log gives its space back when cleared.
+    const admin::LogKind &search = *admin::logKind("search");
+    auto sql = admin::openLog(shared, search);
+    ASSERT_TRUE(sql.ok());
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(store::RecordWriter(**sql).dateTime("date", QDateTime(QDate(2026, 12, 14), QTime(10, 0))).text("sql", QString(400, 'x')).append().ok());
+    const auto before = fs::file_size(shared / "sql_log.dbf");
+    ASSERT_TRUE(admin::clearLog(**sql, search).ok());
+    EXPECT_LT(fs::file_size(shared / "sql_log.dbf"), before);
+    EXPECT_EQ(admin::logFiles(shared, search).size(), 3);
+
+    // The printouts of the update and transfer-set logs.
+    auto doc = reports::listingReport("Update Log Report", {"Date/Time", "Message"}, {{"12/14/2026", "Received objects.csv"}});
+    ASSERT_TRUE(doc.ok());
+    EXPECT_EQ(doc->pages.size(), 1u);
+}
