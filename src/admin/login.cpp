@@ -32,6 +32,9 @@ xbase::Result<std::optional<LoginResult>> checkLogin(const std::filesystem::path
             if (multi) {
                 who.admin = r.logical("admin").value_or(false);
                 who.lastdb = r.text("lastdb").value_or({}).trimmed();
+            } else {
+                // Logins kept before accounts had rights: every account may.
+                who.admin = (*t)->fieldIndex("admin") < 0 || r.logical("admin").value_or(false);
             }
             return std::optional<LoginResult>(who);
         }

@@ -37,6 +37,7 @@
 #include "admin/forms/errorform.h"
 #include "admin/forms/errorlogform.h"
 #include "admin/forms/logviewer.h"
+#include "admin/forms/usersetupform.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/failure.h"
@@ -178,15 +179,14 @@ int main(int argc, char *argv[])
     QString loginName;
     if ((session.multi || session.useLogin) && admin::hasAccounts(session.sharedFolder(), session.multi)) {
         splash.finish();
-        admin::LoginForm login(session.sharedFolder(), session.multi, ui);
+        admin::LoginForm login(session.sharedFolder(), session.multi, ui, clock);
         if (login.exec() != QDialog::Accepted || !login.result()) return 0;
         const admin::LoginResult who = *login.result();
         loginName = who.userId;
+        userAdmin = who.admin;  // single-user accounts carry their rights too
         if (session.multi) {
-            userAdmin = who.admin;
             session.appraiserName = who.name;
             session.appraiserFirstName = who.name.section(QLatin1Char(' '), 0, 0);
-            (void)admin::logSignIn(session.sharedFolder(), who, clock);
             // The user's own last appraisal, or Sample (remembered as theirs).
             const QString own = who.lastdb.isEmpty() ? QStringLiteral("Sample") : who.lastdb;
             if (own.compare(session.global, Qt::CaseInsensitive) != 0) {
@@ -257,6 +257,19 @@ int main(int argc, char *argv[])
         };
         admin::addLogCommands(commands, hooks);
     }
+
+    commands.add(QStringLiteral("usersetup"), [&] {
+        admin::UserSetupForm form(session.sharedFolder(), ui, window);
+        form.exec();
+    });
+    // The commands that change settings and whole appraisals need the right:
+    // with logins in single-user mode, and through the administrator entries in multi-user mode.
+    for (const char *name : {"company", "usersetup", "appraisal_create", "appraisal_delete", "copytonewappraisal",
+                             "appraisalmaint", "reindexcurrentappraisal-run", "fixcorrupt", "fixdatabase"})
+        commands.guard(QString::fromLatin1(name), [&] { return userAdmin; }, [&] {
+            ui.message({QStringLiteral("You must be logged in as administrator to use this feature"),
+                        QStringLiteral("Administrator Required"), platform::Icon::Stop, platform::Buttons::Ok, 0, 6});
+        });
 
     // The page the workspace was on when it was closed: a workspace opened again
     // for the same appraisal (after a backup, a restore, a name change) comes back there.

@@ -311,6 +311,10 @@ bool CommandRegistry::run(const QString &name) const
 {
     auto it = commands_.find(name);
     if (it == commands_.end()) return false;
+    if (auto g = guards_.find(name); g != guards_.end() && g->second.first && !g->second.first()) {
+        if (g->second.second) g->second.second();
+        return true;
+    }
     try {
         it->second();
     } catch (const platform::Failure &f) {

@@ -54,6 +54,12 @@ public:
     using ErrorSink = std::function<void(const admin::ErrorReport &)>;
     void add(const QString &name, Command c) { commands_[name] = std::move(c); }
     bool has(const QString &name) const { return commands_.count(name) > 0; }
+    // A right a command needs: while `allowed` says no, running it shows the
+    // refusal instead (the command stays registered, so its entry stays).
+    void guard(const QString &name, std::function<bool()> allowed, Command refused)
+    {
+        guards_[name] = {std::move(allowed), std::move(refused)};
+    }
     void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
     // Runs it; false when there is no such command.
     bool run(const QString &name) const;
@@ -61,6 +67,7 @@ public:
 private:
     void report(const admin::ErrorReport &e) const;
     std::map<QString, Command> commands_;
+    std::map<QString, std::pair<std::function<bool()>, Command>> guards_;
     ErrorSink sink_;
 };
 

@@ -255,7 +255,9 @@ std::vector<TableDef> build()
                  {tag("datetime", "datetime")}, false});
     // Logins: open widths userid C(10), name C(25) (the entry limits); password
     // holds a salted hash.
-    c.push_back({"login", Home::SharedAndTemplate, fields("userid C(10), password C(128), name C(25)"),
+    // admin: the account may use the commands that change settings and whole
+    // appraisals (a login table without the column: every account may).
+    c.push_back({"login", Home::SharedAndTemplate, fields("userid C(10), password C(128), name C(25), admin L"),
                  {tag("userid", "userid")}, false});
     c.push_back({"auditlogin", Home::SharedAndTemplate, fields("datetime T, username C(30), name C(60)"),
                  {tag("datetime", "datetime")}, false});

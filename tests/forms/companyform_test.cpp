@@ -12,6 +12,13 @@
 #include "admin/forms/loginform.h"
 #include "store/password.h"
 #include "platform/scripted_ui.h"
+#include "admin/forms/usersetupform.h"
+#include "admin/logs.h"
+#include "shell/menus.h"
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
 #include "store/install.h"
 #include "store/record.h"
 
@@ -98,7 +105,8 @@ TEST(LoginForm, AWrongPasswordEmptiesTheBoxesAndTheRightOneLogsIn)
         ASSERT_TRUE(store::RecordWriter(**t).text("userid", "pat").text("password", store::hashPassword("trout")).append().ok());
     }
     platform::ScriptedUi ui;
-    admin::LoginForm form(root / "sharedfiles", false, ui);
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+    admin::LoginForm form(root / "sharedfiles", false, ui, clock);
     form.userBox()->setText("pat");
     form.passwordBox()->setText("wrong");
     form.tryLogin();
@@ -110,4 +118,84 @@ TEST(LoginForm, AWrongPasswordEmptiesTheBoxesAndTheRightOneLogsIn)
     form.tryLogin();
     ASSERT_TRUE(form.result());
     EXPECT_EQ(form.result()->userId, "pat");
+}
+
+TEST(Logins, FiveRefusedAttemptsWaitAndEveryAttemptIsLogged)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+
+    // Accounts are made in "Setup Logins": blanks are refused, passwords kept as hashes.
+    admin::UserSetupForm setup(root / "sharedfiles", ui);
+    setup.addNew();
+    EXPECT_TRUE(setup.admin()->isChecked());  // the first account is the administrator's
+    setup.userId()->setText("pat");
+    EXPECT_FALSE(setup.save());
+    EXPECT_TRUE(ui.shown("User ID or password cannot be blank....try again"));
+    setup.password()->setText("trout");
+    setup.name()->setText("Pat Example");
+    ASSERT_TRUE(setup.save());
+    setup.addNew();
+    setup.userId()->setText("ann");
+    setup.password()->setText("perch");
+    EXPECT_FALSE(setup.admin()->isChecked());
+    ASSERT_TRUE(setup.save());
+    ASSERT_EQ(setup.list()->rowCount(), 2);
+    {
+        auto t = xbase::Table::open(root / "sharedfiles" / "login.dbf", xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE(t.ok());
+        for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r) {
+            ASSERT_TRUE((*t)->go(r).ok());
+            const QString stored = store::RecordReader(**t).text("password").value().trimmed();
+            EXPECT_TRUE(store::isPasswordHash(stored)) << stored.toStdString();  // never the password itself
+        }
+    }
+
+    admin::LoginForm form(root / "sharedfiles", false, ui, clock);
+    form.setWait(200);
+    for (int i = 0; i < admin::LoginForm::kAttempts; ++i) {
+        form.userBox()->setText("pat");
+        form.passwordBox()->setText("wrong");
+        form.tryLogin();
+    }
+    EXPECT_TRUE(form.waiting());
+    EXPECT_TRUE(ui.texts().join('\n').contains("5 attempts failed. Please wait"));
+    form.userBox()->setText("pat");
+    form.passwordBox()->setText("trout");
+    form.tryLogin();  // ignored while waiting
+    EXPECT_FALSE(form.result());
+    QElapsedTimer waited;
+    waited.start();
+    while (form.waiting() && waited.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(form.waiting());
+    form.userBox()->setText("ann");
+    form.passwordBox()->setText("perch");
+    form.tryLogin();
+    ASSERT_TRUE(form.result());
+    EXPECT_FALSE(form.result()->admin);  // ann was not given the right
+
+    // Six attempts in the sign-in log: five refused, one kept.
+    auto log = admin::openLog(root / "sharedfiles", *admin::logKind("signin"));
+    ASSERT_TRUE(log.ok());
+    auto rows = admin::readLog(**log, *admin::logKind("signin"));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 6u);
+    int refused = 0;
+    for (const auto &r : *rows) refused += r.cells[2] == "Failed sign-in attempt";
+    EXPECT_EQ(refused, 5);
+
+    // A command with a right refuses a user without it.
+    shell::CommandRegistry commands;
+    bool ran = false, refusedShown = false, isAdmin = false;
+    commands.add("appraisal_delete", [&] { ran = true; });
+    commands.guard("appraisal_delete", [&] { return isAdmin; }, [&] { refusedShown = true; });
+    EXPECT_TRUE(commands.run("appraisal_delete"));
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(refusedShown);
+    isAdmin = true;
+    commands.run("appraisal_delete");
+    EXPECT_TRUE(ran);
 }
