@@ -43,6 +43,7 @@
 #include "platform/failure.h"
 #include "platform/forms/qt_ui.h"
 #include "platform/single_instance.h"
+#include "shell/forms/helpforms.h"
 #include "shell/forms/icons.h"
 #include "shell/forms/mainwindow.h"
 #include "shell/startup.h"
@@ -258,6 +259,26 @@ int main(int argc, char *argv[])
         admin::addLogCommands(commands, hooks);
     }
 
+    {
+        shell::HelpHooks hooks;
+        hooks.ui = &ui;
+        hooks.parent = [&]() -> QWidget * { return window; };
+        // F1 on the Objects page opens its chapter; elsewhere the manual's contents.
+        hooks.topic = [&]() -> QString {
+            return workspaceForm && workspaceForm->isVisible() && workspaceForm->currentPage() == 3 ? QStringLiteral("objects")
+                                                                                                  : QString();
+        };
+        hooks.about = [&] {
+            shell::AboutFacts f;
+            f.version = QApplication::applicationVersion();
+            f.built = QStringLiteral(__DATE__);
+            f.appraiser = (session.companyFirstName + QLatin1Char(' ') + session.companyLastName).trimmed();
+            f.company = session.orgname;
+            f.multiUser = session.multi;
+            return f;
+        };
+        shell::addHelpCommands(commands, hooks);
+    }
     commands.add(QStringLiteral("usersetup"), [&] {
         admin::UserSetupForm form(session.sharedFolder(), ui, window);
         form.exec();

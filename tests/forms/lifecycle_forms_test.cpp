@@ -9,6 +9,8 @@
 
 #include "appraisals/create.h"
 #include "appraisals/forms/lifecycleforms.h"
+#include "shell/forms/helpforms.h"
+#include <QTextBrowser>
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
@@ -95,4 +97,19 @@ TEST(LifecycleForms, DeleteCloneMaintainAndListClients)
     EXPECT_TRUE(del.deleted());
     EXPECT_FALSE(fs::exists(root / "EllisEstate2"));
     EXPECT_TRUE(ui.shown("Appraisal EllisEstate2 removed from Curavel, please wait..."));
+}
+
+TEST(HelpForms, TheManualShipsWithTheProgramAndOpensOnAPage)
+{
+    for (const QString &page : shell::manualPages()) EXPECT_FALSE(shell::manualPage(page).isEmpty()) << page.toStdString();
+    shell::HelpWindow help;
+    help.showPage("objects");
+    EXPECT_EQ(help.page(), "objects");
+    EXPECT_TRUE(help.browser()->toPlainText().contains("Set Details"));
+    shot(help, "help-objects");
+    platform::ScriptedUi ui;
+    shell::AboutDialog about({"1.2.0", "Dec 14 2026", "Pat Example", "Your Appraisal Company", false}, ui);
+    EXPECT_TRUE(about.text().contains("Version 1.2.0"));
+    EXPECT_TRUE(about.text().contains("libsodium - ISC licence"));
+    shot(about, "about");
 }

@@ -1,5 +1,8 @@
 #include "admin/forms/errorlogform.h"
 
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -27,9 +30,20 @@ ErrorLogForm::ErrorLogForm(ErrorLog &log, platform::Ui &ui, std::function<void()
 
     auto *buttons = new QHBoxLayout;
     auto *print = new QPushButton(QStringLiteral("Print"), this);
-    // The error log report comes with the report engine.
-    print->setEnabled(false);
-    print->setToolTip(QStringLiteral("Not available yet"));
+    connect(print, &QPushButton::clicked, this, [this] {
+        auto entries = log_.entries();
+        if (!entries) return;
+        std::vector<QStringList> rows;
+        for (const auto &e : *entries)
+            rows.push_back({e.when.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")), e.error, e.message, e.program, e.lineno,
+                            e.what});
+        reports::showReport(reports::listingReport(QStringLiteral("Error Log"),
+                                                   {QStringLiteral("Date/Time"), QStringLiteral("Error"),
+                                                    QStringLiteral("Message"), QStringLiteral("Program"),
+                                                    QStringLiteral("Line"), QStringLiteral("What the user was doing")},
+                                                   rows),
+                            QStringLiteral("Error Log"), ui_, this);
+    });
     auto *mail = new QPushButton(QStringLiteral("Email Log"), this);
     mail->setEnabled(bool(emailLog));
     clear_ = new QPushButton(QStringLiteral("Clear Log"), this);
