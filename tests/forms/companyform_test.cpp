@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,6 +54,12 @@ TEST(CompanyForm, EditsAndSavesTheCompanyRecord)
     ASSERT_FALSE(ui.events().empty());
     EXPECT_EQ(ui.events().back().title, "Wrong logo image size");
     EXPECT_TRUE(form.setBanner(wide));
+    // The user's own signature replaces the Sample's.
+    const QString sig = tmp.filePath("mysig.png");
+    QImage(300, 80, QImage::Format_RGB32).save(sig);
+    ui.answer(std::optional<QString>(sig));
+    for (QPushButton *b : form.findChildren<QPushButton *>())
+        if (b->text() == "Select Signature Picture") b->click();
     ASSERT_TRUE(form.save());
 
     auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
@@ -62,6 +69,7 @@ TEST(CompanyForm, EditsAndSavesTheCompanyRecord)
     EXPECT_EQ(r.text("orgname").value(), "Ellison & Hart Appraisals");
     EXPECT_TRUE(r.logical("objlog").value());
     EXPECT_EQ(r.text("banner").value(), wide);
+    EXPECT_EQ(r.text("sig").value().trimmed(), sig);
 }
 
 TEST(AppraiserForm, AddsSavesAndRefusesDifferentPasswords)

@@ -83,6 +83,38 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
     hl->addWidget(printBanner_);
     layout->addWidget(header);
 
+    // The electronic signature (single-user; in multi-user mode each appraiser keeps their own).
+    auto *signature = new QGroupBox(QStringLiteral("Electronic signature (printed under the transmittal and certification)"), this);
+    auto *sl = new QHBoxLayout(signature);
+    signatureView_ = new QLabel(signature);
+    signatureView_->setFixedSize(300, 80);
+    signatureView_->setFrameShape(QFrame::StyledPanel);
+    signatureView_->setAlignment(Qt::AlignCenter);
+    sl->addWidget(signatureView_);
+    auto *pickSignature = new QPushButton(QStringLiteral("Select Signature Picture"), signature);
+    auto *dropSignature = new QPushButton(QStringLiteral("Remove Signature"), signature);
+    sl->addWidget(pickSignature);
+    sl->addWidget(dropSignature);
+    sl->addStretch();
+    signature->setEnabled(!multiUser);
+    layout->addWidget(signature);
+    connect(pickSignature, &QPushButton::clicked, this, [this] {
+        auto file = ui_.openFile(QStringLiteral("Select Signature Picture"), pictures_,
+                                 {QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)")});
+        if (!file || file->isEmpty()) return;
+        if (!QImageReader(*file).size().isValid()) {
+            ui_.message({QStringLiteral("The picture %1 cannot be read.").arg(*file), QStringLiteral("Electronic signature"),
+                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            return;
+        }
+        signature_ = *file;
+        showSignature();
+    });
+    connect(dropSignature, &QPushButton::clicked, this, [this] {
+        signature_.clear();
+        showSignature();
+    });
+
     auto *bottom = new QHBoxLayout;
     auto *saveClose = new QPushButton(QStringLiteral("Save && Close"), this);
     bottom->addStretch();
@@ -99,12 +131,14 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         const QString engine = r.text("search_web").value_or({}).trimmed();
         if (kSearchEngines.contains(engine)) search_->setCurrentText(engine);
         banner_ = r.text("banner").value_or({}).trimmed();
+        signature_ = r.text("sig").value_or({}).trimmed();
         makerFolder_ = r.text("m_img_loc").value_or({});
         topFolder_ = r.text("m_timg_loc").value_or({});
     }
     if (store::onFirstRecord(preferences_))
         printBanner_->setChecked(store::RecordReader(*preferences_).logical("p_banner").value_or(false));
     showBanner();
+    showSignature();
 
     connect(checks_.at("uselog"), &QCheckBox::toggled, this, [this](bool on) {
         if (on)
@@ -165,6 +199,17 @@ bool CompanyForm::setBanner(const QString &file)
     return true;
 }
 
+void CompanyForm::showSignature()
+{
+    const QPixmap p(signature_);
+    if (!p.isNull()) {
+        signatureView_->setPixmap(p.scaled(signatureView_->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
+    signatureView_->setPixmap(QPixmap());
+    signatureView_->setText(signature_.isEmpty() ? QStringLiteral("No signature") : QStringLiteral("Not found: ") + signature_);
+}
+
 void CompanyForm::showBanner()
 {
     QPixmap p(banner_);
@@ -183,6 +228,7 @@ bool CompanyForm::save()
         w.text("sigd", sigd_->toPlainText())
             .text("search_web", search_->currentText())
             .text("banner", banner_)
+            .text("sig", signature_)
             .text("m_img_loc", makerFolder_)
             .text("m_timg_loc", topFolder_);
         st = (*company)->eof() ? w.append() : w.replace();

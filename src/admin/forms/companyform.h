@@ -51,6 +51,9 @@ private:
     QCheckBox *printBanner_;
     QLabel *bannerView_;
     QString banner_, makerFolder_, topFolder_;
+    QString signature_;      // company.sig: the signature picture under the transmittal and certification
+    QLabel *signatureView_ = nullptr;
+    void showSignature();
 };
 
 }  // namespace admin
