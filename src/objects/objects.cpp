@@ -76,6 +76,24 @@ QString appraisalId(appraisals::OpenAppraisal &open)
 
 QString newGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
+std::uint32_t findObjectById(Table &object, bool ownNumbering, const QString &entry)
+{
+    const QString wanted = entry.trimmed();
+    if (wanted.isEmpty()) return 0;
+    bool number = false;
+    const qint64 id = wanted.toLongLong(&number);
+    if (!ownNumbering && !number) return 0;
+    const std::uint32_t at = object.recno();
+    std::uint32_t found = 0;
+    for (std::uint32_t r = 1; r <= object.recordCount() && !found; ++r) {
+        if (!object.go(r) || object.deleted()) continue;
+        store::RecordReader o(object);
+        if (ownNumbering ? o.text("id_own").value_or({}).trimmed() == wanted : o.integer("id").value_or(-1) == id) found = r;
+    }
+    if (at >= 1 && at <= object.recordCount()) (void)object.go(at);
+    return found;
+}
+
 QString researchKey(const QString &appId, qint64 serialno) { return appId.trimmed() + QString::number(serialno); }
 
 std::vector<std::uint32_t> recordsWith(Table &t, const char *field, qint64 value)

@@ -82,6 +82,10 @@ xbase::Result<std::vector<std::uint32_t>> visibleRecords(xbase::Table &t);
 enum class Level { Chapter, Category, Subcategory };
 const char *levelField(Level l);  // chapter, category, subcat
 
+// "Find object by ID": the first live object whose own id equals the entry
+// exactly (own numbering), or whose id is the entry's number; 0 when none.
+std::uint32_t findObjectById(xbase::Table &object, bool ownNumbering, const QString &entry);
+
 inline const QString kAddRefused =
     QStringLiteral("This appraisal is set to not allow adding of objects.  Check with your administrator.");
 inline const QString kEditRefused =

@@ -378,3 +378,18 @@ TEST(GroupingsPage, ThreeNewRowsInARowKeepEveryName)
         EXPECT_FALSE(now.contains(QString())) << "no blank rows left";
     }
 }
+
+TEST(ObjectsPage, FindsAnObjectByItsNumber)
+{
+    SampleTree tree;
+    workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
+    form.show();
+    form.pageButton(3)->click();
+    objects::ObjectsPage &page = *form.objectsPage();
+    EXPECT_TRUE(page.findById(" 7 "));
+    EXPECT_EQ(store::RecordReader(page.editor().table()).integer("id").value(), 7);
+    tree.ui.clear();
+    EXPECT_FALSE(page.findById("99"));
+    EXPECT_TRUE(tree.ui.shown("Object not found with an ID of 99 try again..."));
+    EXPECT_FALSE(page.findById("seven"));  // automatic numbers are numbers
+}

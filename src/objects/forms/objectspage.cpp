@@ -147,7 +147,40 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     list_->header()->resizeSection(0, useNumber_ ? 80 : 50);
     connect(list_, &QTreeWidget::itemClicked, this, [this] { goRow(); });
     connect(list_, &QTreeWidget::itemActivated, this, [this] { goRow(); });
-    body->addWidget(list_);
+    auto *lists = new QVBoxLayout;
+    lists->addWidget(list_, 1);
+    auto *find = new QPushButton(QStringLiteral("Find"), this);
+    find->setToolTip(QStringLiteral("Click here to find an object by id"));
+    connect(find, &QPushButton::clicked, this, [this] {
+        if (editor_->state() != ObjectEditor::State::Browse) return;
+        QDialog d(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        d.setWindowTitle(QStringLiteral("Find object by ID"));
+        auto *lay = new QVBoxLayout(&d);
+        lay->addWidget(new QLabel(QStringLiteral("Enter ID of object to find"), &d));
+        auto *entry = new QLineEdit(&d);
+        entry->setMaxLength(20);
+        lay->addWidget(entry);
+        auto *row = new QHBoxLayout;
+        auto *go = new QPushButton(QStringLiteral("Find"), &d);
+        go->setDefault(true);
+        auto *close = new QPushButton(QStringLiteral("Close"), &d);
+        row->addStretch();
+        row->addWidget(go);
+        row->addWidget(close);
+        lay->addLayout(row);
+        connect(go, &QPushButton::clicked, &d, [this, &d, entry] {
+            if (findById(entry->text())) {
+                d.accept();
+                return;
+            }
+            entry->clear();
+            entry->setFocus();
+        });
+        connect(close, &QPushButton::clicked, &d, &QDialog::reject);
+        d.exec();
+    });
+    lists->addWidget(find);
+    body->addLayout(lists);
 
     auto *right = new QVBoxLayout;
     empty_ = new QLabel(QStringLiteral("There are no objects yet added to this appraisal.  Click the Add New button - "
@@ -1165,6 +1198,20 @@ void ObjectsPage::move(const std::function<xbase::Status()> &step)
 {
     if (auto st = step(); !st) failed(st.error());
     refresh();
+}
+
+bool ObjectsPage::findById(const QString &entry)
+{
+    Table &t = editor_->table();
+    const std::uint32_t found = objects::findObjectById(t, useNumber_, entry);
+    if (!found)
+        ui_.notice(QStringLiteral("Object not found with an ID of ") + entry + QStringLiteral(" try again..."), 2);
+    move([this, &t, found]() -> xbase::Status {
+        editor_->releaseLocks();
+        if (found) return t.go(found);
+        return t.goTop();  // not found: the first object
+    });
+    return found != 0;
 }
 
 void ObjectsPage::goRow()

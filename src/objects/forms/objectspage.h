@@ -50,6 +50,8 @@ public:
     void saveIfEditing();
     // Re-reads the object list and the current object (after changes made elsewhere).
     void reload();
+    // "Find object by ID": true when found (it is current then); otherwise the first object is.
+    bool findById(const QString &entry);
     // The buttons, for tests and shortcuts.
     QToolButton *button(const QString &name) const;
     QTreeWidget *list() const { return list_; }
