@@ -88,6 +88,8 @@ bool DeleteAppraisalForm::remove()
             ui_.message({*refused, windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return false;
     }
+    // The appraisals' tables are closed first (the one to go may be the open one).
+    if (closeAppraisal_) closeAppraisal_();
     // One more question, naming what goes.
     const int objects = objectCount(root_, name);
     const QString what = objects < 0 ? QString() : QStringLiteral(" and its %1 objects").arg(objects);
@@ -96,7 +98,6 @@ bool DeleteAppraisalForm::remove()
                                                 : QStringLiteral("\n\nIts backups are kept in the archive folder.")),
                      windowTitle(), platform::Icon::Question, platform::Buttons::YesNo, 1, 0}) != platform::Answer::Yes)
         return false;
-    if (closeAppraisal_) closeAppraisal_();
     DeleteOptions o;
     o.deleteBackups = backups_->isChecked();
     auto r = deleteAppraisal(root_, name, o, clock_);
@@ -403,10 +404,15 @@ void addAppraisalCommands(shell::CommandRegistry &commands, const AppraisalHooks
 {
     auto parent = [h]() -> QWidget * { return h.parent ? h.parent() : nullptr; };
     commands.add(QStringLiteral("appraisal_delete"), [h, parent] {
-        DeleteAppraisalForm form(h.root, *h.ui, h.closeAppraisal, *h.clock, parent());
-        const bool done = form.exec() == QDialog::Accepted;
-        // After a delete the Sample is current; otherwise the appraisal stays.
-        if (done && h.openAppraisal) h.openAppraisal(QStringLiteral("Sample"));
+        const QString current = h.current ? h.current() : QString();
+        bool done = false;
+        {
+            DeleteAppraisalForm form(h.root, *h.ui, h.closeAppraisal, *h.clock, parent());
+            form.exec();
+            done = form.deleted();
+        }
+        // After a delete the Sample is current; otherwise the appraisal opens again.
+        if (h.openAppraisal) h.openAppraisal(done ? QStringLiteral("Sample") : current);
     });
     auto clone = [h, parent] {
         const QString current = h.current ? h.current() : QString();
@@ -428,10 +434,16 @@ void addAppraisalCommands(shell::CommandRegistry &commands, const AppraisalHooks
     });
     commands.add(QStringLiteral("clients-all"), [h, parent] {
         const QString current = h.current ? h.current() : QString();
+        // The open appraisal's tables are closed first: the list reads every appraisal's client, this one's too.
+        if (h.closeAppraisal) h.closeAppraisal();
         h.ui->notice(QStringLiteral("Building list of all clients....may take a few minutes...."), 2);
-        ClientsForm form(h.root, *h.ui, parent());
-        form.exec();
-        if (h.openAppraisal && !form.toOpen().isEmpty() && form.toOpen() != current) h.openAppraisal(form.toOpen());
+        QString next = current;
+        {
+            ClientsForm form(h.root, *h.ui, parent());
+            form.exec();
+            if (!form.toOpen().isEmpty()) next = form.toOpen();
+        }
+        if (h.openAppraisal) h.openAppraisal(next);
     });
 }
 
