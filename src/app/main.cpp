@@ -307,6 +307,10 @@ int main(int argc, char *argv[])
         if (!current.table("object")) return;
         const QString who = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
         workspaceForm = new workspace::WorkspaceForm(current, who, session.dataFolder, ui, window);
+        // A page's command runs once the page's click is over (it may close the workspace).
+        QObject::connect(workspaceForm, &workspace::WorkspaceForm::commandRequested, window, [&](const QString &c) {
+            QTimer::singleShot(0, window, [&, c] { commands.run(c); });
+        });
         if (workspacePage > 0) workspaceForm->showPage(workspacePage);
         // Inside the main window, below the menu and the toolbar: it moves and
         // sizes with the window, and a dialog still open stays in front of it.

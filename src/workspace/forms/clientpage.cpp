@@ -93,7 +93,8 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
     auto *retrieve = new QPushButton(QStringLiteral("Retrieve Client Data Set"), this);
     auto *clone = new QPushButton(QStringLiteral("Clone Appraisal"), this);
     auto *import = new QPushButton(QStringLiteral("Import Objects"), this);
-    for (QPushButton *b : {retrieve, clone, import}) {
+    connect(clone, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("copytonewappraisal")); });
+    for (QPushButton *b : {retrieve, import}) {
         // Each comes with its own part of the program.
         b->setEnabled(false);
         b->setToolTip(QStringLiteral("Not available yet"));

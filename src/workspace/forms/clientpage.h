@@ -24,6 +24,10 @@ public:
     bool commit(const std::string &name);
     QString todoText() const;
 
+signals:
+    // A command of the program the page's buttons start ("copytonewappraisal").
+    void commandRequested(const QString &command);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -56,7 +56,9 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
         connect(b, &QPushButton::clicked, this, [this, i] { showPage(int(i)); });
         QWidget *page = nullptr;
         if (i == 0) {
-            page = new ClientPage(open.table("customer"), open.table("todo"), stack_);
+            auto *client = new ClientPage(open.table("customer"), open.table("todo"), stack_);
+            connect(client, &ClientPage::commandRequested, this, &WorkspaceForm::commandRequested);
+            page = client;
         } else if (i == 1) {
             page = new SetupPage(open, root, ui, stack_);
         } else if (i == 2) {

@@ -36,6 +36,10 @@ public:
     objects::ObjectsPage *objectsPage() const { return objects_; }
     objects::GroupingsPage *groupingsPage() const { return groupings_; }
 
+signals:
+    // A command a page asked for; the program runs it after the page's own event.
+    void commandRequested(const QString &command);
+
 protected:
     void closeEvent(QCloseEvent *e) override;
 
