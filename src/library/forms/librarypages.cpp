@@ -114,6 +114,27 @@ Steps addSteps(QGridLayout *lay, int row, int span, QWidget *parent, const QStri
     return s;
 }
 
+// A build run from a page: the button's captions while it runs and when done,
+// the count message, the page's counters refreshed.
+struct BuildTexts {
+    QString busy, complete, normal, errorTitle, what, title;  // what: "Glossary" / "Artist/Maker"
+};
+void runBuild(QPushButton *button, platform::Ui &ui, const BuildTexts &t, const std::function<xbase::Result<int>()> &build)
+{
+    if (!t.busy.isEmpty()) button->setText(t.busy);
+    auto n = build();
+    if (!n) {
+        button->setText(t.normal);
+        ui.message({QString::fromStdString(n.error().text()), t.errorTitle, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        return;
+    }
+    button->setText(t.complete);
+    ui.message({t.what + QStringLiteral(" build is complete. ") + QString::number(*n) + QLatin1Char(' ') + t.what +
+                    QStringLiteral(" entries added to this appraisal.") + QStringLiteral(" Click ok to continue"),
+                t.title, platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+    button->setText(t.normal);
+}
+
 }  // namespace
 
 // ---- glossary page
@@ -228,17 +249,10 @@ void GlossaryPage::showEvent(QShowEvent *e)
 
 void GlossaryPage::build()
 {
-    auto n = buildGlossary(open_, areas_->areas, ui_);
-    if (!n) {
-        ui_.message({QString::fromStdString(n.error().text()), QStringLiteral("Build Glossary"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
-        return;
-    }
-    build_->setText(QStringLiteral("Build Glossary (Build Complete...)"));
-    ui_.message({QStringLiteral("Glossary build is complete. ") + QString::number(*n) +
-                     QStringLiteral(" Glossary entries added to this appraisal.") + QStringLiteral(" Click ok to continue"),
-                 QStringLiteral("Glossary build complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
-    build_->setText(QStringLiteral("Build Glossary"));
+    runBuild(build_, ui_,
+             {QString(), QStringLiteral("Build Glossary (Build Complete...)"), QStringLiteral("Build Glossary"),
+              QStringLiteral("Build Glossary"), QStringLiteral("Glossary"), QStringLiteral("Glossary build complete")},
+             [this] { return buildGlossary(open_, areas_->areas, ui_); });
     refresh();
 }
 
@@ -333,19 +347,11 @@ void MakerPage::showEvent(QShowEvent *e)
 
 void MakerPage::build()
 {
-    build_->setText(QStringLiteral("Building Artist/Maker Report Section....."));
-    auto n = buildMakers(open_, areas_->areas, ui_);
-    if (!n) {
-        build_->setText(QStringLiteral("Build Artist/Maker Report Section"));
-        ui_.message({QString::fromStdString(n.error().text()), QStringLiteral("Build Artist/Maker"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
-        return;
-    }
-    build_->setText(QStringLiteral("Build Artist Maker (Build Complete...)"));
-    ui_.message({QStringLiteral("Artist/Maker build is complete. ") + QString::number(*n) +
-                     QStringLiteral(" Artist/Maker entries added to this appraisal.") + QStringLiteral(" Click ok to continue"),
-                 QStringLiteral("Artist/Maker build complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
-    build_->setText(QStringLiteral("Build Artist/Maker Report Section"));
+    runBuild(build_, ui_,
+             {QStringLiteral("Building Artist/Maker Report Section....."), QStringLiteral("Build Artist Maker (Build Complete...)"),
+              QStringLiteral("Build Artist/Maker Report Section"), QStringLiteral("Build Artist/Maker"),
+              QStringLiteral("Artist/Maker"), QStringLiteral("Artist/Maker build complete")},
+             [this] { return buildMakers(open_, areas_->areas, ui_); });
     refresh();
 }
 
