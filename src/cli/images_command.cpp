@@ -18,6 +18,7 @@
 #include "platform/scripted_ui.h"
 #include "reports/builtin.h"
 #include "store/record.h"
+#include "store/walk.h"
 #include "xbase/table.h"
 
 namespace cli {
@@ -41,13 +42,14 @@ void printLink(const char *kind, const QString &id, const QString &slot, const Q
     std::printf("%s\n", w.finish().c_str());
 }
 
-// Every record of a table but the deleted ones.
 template <class F>
 void eachRow(xbase::Table *t, F &&f)
 {
-    if (!t) return;
-    for (std::uint32_t r = 1; r <= t->recordCount(); ++r)
-        if (t->go(r) && !t->deleted()) f(*t);
+    if (t)
+        (void)store::eachLiveRecord(*t, [&f](xbase::Table &row) {
+            f(row);
+            return xbase::Status{};
+        });
 }
 
 QString idOf(xbase::Table &t)

@@ -17,6 +17,7 @@
 #include "images/images.h"
 #include "platform/desktop.h"
 #include "store/record.h"
+#include "store/walk.h"
 #include "xbase/table.h"
 
 namespace images {
@@ -142,23 +143,6 @@ struct FolderNames {
     QHash<QString, QString> lower;
 };
 
-// Every record of a table (deleted ones are left alone), the current record kept.
-template <class F>
-Status eachRecord(Table &t, F &&f)
-{
-    const std::uint32_t at = t.recno();
-    Status result;
-    for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
-        if (!t.go(r) || t.deleted()) continue;
-        if (auto st = f(t); !st) {
-            result = st;
-            break;
-        }
-    }
-    if (at >= 1 && at <= t.recordCount()) (void)t.go(at);
-    return result;
-}
-
 QString idText(Table &t)
 {
     store::RecordReader r(t);
@@ -189,7 +173,7 @@ Result<RelinkResult> relinkImages(appraisals::OpenAppraisal &open, const QString
     };
     if (Table *object = open.table("object")) {
         ui.notice(QStringLiteral("Starting object images....."), 1);
-        XB_TRY(eachRecord(*object, [&](Table &t) -> Status {
+        XB_TRY(store::eachLiveRecord(*object, [&](Table &t) -> Status {
             for (int slot = 1; slot <= 6; ++slot)
                 XB_TRY(relink(t, "image" + std::to_string(slot), QString::number(slot),
                               QStringLiteral(" Object image file not found in new folder")));
@@ -199,7 +183,7 @@ Result<RelinkResult> relinkImages(appraisals::OpenAppraisal &open, const QString
     }
     if (Table *comparable = open.table("comparable")) {
         ui.notice(QStringLiteral("Starting comparable images....."), 1);
-        XB_TRY(eachRecord(*comparable, [&](Table &t) {
+        XB_TRY(store::eachLiveRecord(*comparable, [&](Table &t) {
             return relink(t, "image", QStringLiteral("NA"), QStringLiteral("Comparable image file not found in new folder"));
         }));
         ui.notice(QStringLiteral("Relinking of comparable images complete....."), 1);
@@ -209,7 +193,7 @@ Result<RelinkResult> relinkImages(appraisals::OpenAppraisal &open, const QString
         if (!t) continue;
         const QString w = QString::fromLatin1(word);
         ui.notice(QStringLiteral("Starting %1 images.....").arg(w.toLower()), 1);
-        XB_TRY(eachRecord(*t, [&](Table &row) {
+        XB_TRY(store::eachLiveRecord(*t, [&](Table &row) {
             return relink(row, "image_loc", QStringLiteral("NA"), w + QStringLiteral(" image file not found in new folder"));
         }));
         ui.notice(QStringLiteral("Relinking of %1 images complete.....").arg(w.toLower()), 1);
@@ -228,7 +212,7 @@ Result<CopyImagesResult> copyImages(appraisals::OpenAppraisal &open, const QStri
     if (!object) return pictureError(Err::FileNotFound, QStringLiteral("The appraisal's objects are not open"));
     CopyImagesResult result;
     const QDir dir(to);
-    XB_TRY(eachRecord(*object, [&](Table &t) -> Status {
+    XB_TRY(store::eachLiveRecord(*object, [&](Table &t) -> Status {
         for (int slot = 1; slot <= 6; ++slot) {
             const std::string field = "image" + std::to_string(slot);
             const QString stored = store::RecordReader(t).text(field).value_or({}).trimmed();
@@ -321,7 +305,7 @@ int countAllImages(appraisals::OpenAppraisal &open)
 {
     int n = 0;
     if (Table *object = open.table("object"))
-        (void)eachRecord(*object, [&](Table &t) -> Status {
+        (void)store::eachLiveRecord(*object, [&](Table &t) -> Status {
             store::RecordReader r(t);
             for (const char *f : {"image1", "image2", "image3"})
                 if (!r.text(f).value_or({}).trimmed().isEmpty()) ++n;
@@ -329,7 +313,7 @@ int countAllImages(appraisals::OpenAppraisal &open)
         });
     for (const char *name : {"appraisalimages", "addendumimages"})
         if (Table *t = open.table(name))
-            (void)eachRecord(*t, [&](Table &row) -> Status {
+            (void)store::eachLiveRecord(*t, [&](Table &row) -> Status {
                 if (!store::RecordReader(row).text("image_loc").value_or({}).trimmed().isEmpty()) ++n;
                 return {};
             });

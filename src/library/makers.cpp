@@ -7,6 +7,7 @@
 #include "library/terms.h"
 #include "merge/mergecodes.h"
 #include "store/record.h"
+#include "store/walk.h"
 #include "xbase/table.h"
 
 namespace library {
@@ -18,14 +19,6 @@ using xbase::Table;
 namespace {
 
 QString text(Table &t, const char *field) { return store::RecordReader(t).text(field).value_or({}); }
-
-std::vector<std::uint32_t> liveRecords(Table &t)
-{
-    std::vector<std::uint32_t> out;
-    for (std::uint32_t r = 1; r <= t.recordCount(); ++r)
-        if (t.go(r) && !t.deleted()) out.push_back(r);
-    return out;
-}
 
 }  // namespace
 
@@ -59,7 +52,7 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
     Table *object = open.table("object");
     if (!maker || !lib || !object) return xbase::Error{xbase::Err::FileNotFound, "The artist/maker tables are not open"};
     // Built rows go; hand-made ones stay.
-    for (std::uint32_t r : liveRecords(*maker))
+    for (std::uint32_t r : store::liveRecords(*maker))
         if (maker->go(r) && !store::RecordReader(*maker).logical("manual").value_or(false)) XB_TRY(maker->markDeleted());
     if (maker->mode() == xbase::OpenMode::Exclusive) XB_TRY(maker->pack());
     ui.notice(QStringLiteral("Building maker report for objects....stand by...."), 2);
@@ -81,7 +74,7 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
     }
     // The appraisal's rows by upper-cased name: hand-made or built.
     auto rowOf = [&](const QString &upper) -> std::uint32_t {
-        for (std::uint32_t r : liveRecords(*maker))
+        for (std::uint32_t r : store::liveRecords(*maker))
             if (maker->go(r) && text(*maker, "term").trimmed().toUpper() == upper) return r;
         return 0;
     };
@@ -95,7 +88,7 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
             .append();
     };
     TextIndex objects;
-    for (std::uint32_t r : liveRecords(*object)) {
+    for (std::uint32_t r : store::liveRecords(*object)) {
         XB_TRY(object->go(r));
         store::RecordReader o(*object);
         if (!o.logical("inc_maker").value_or(false)) continue;
@@ -152,7 +145,7 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
         }
         ui.notice(QString::fromLatin1(a.done), 2);
     }
-    const int count = int(liveRecords(*maker).size());
+    const int count = int(store::liveRecords(*maker).size());
     if (Table *prefs = open.table("preferences"); prefs && store::goFirstRecord(*prefs))
         XB_TRY(store::RecordWriter(*prefs).dateTime("dmakerbd", QDateTime::currentDateTime()).replace());
     return count;
@@ -214,7 +207,7 @@ std::vector<qint64> searchBiblio(Table &biblio, const QString &wanted)
     const QString w = wanted.trimmed();
     if (w.isEmpty()) return out;
     const std::uint32_t at = biblio.recno();
-    for (std::uint32_t r : liveRecords(biblio)) {
+    for (std::uint32_t r : store::liveRecords(biblio)) {
         if (!biblio.go(r)) continue;
         for (const char *f : {"author", "title", "subtitle", "edition", "place", "publisher", "userdef01"})
             if (text(biblio, f).contains(w, Qt::CaseInsensitive)) {
@@ -242,7 +235,7 @@ std::vector<qint64> searchDocuments(Table &library, const QString &wanted)
     const QString w = wanted.trimmed();
     if (w.isEmpty()) return out;
     const std::uint32_t at = library.recno();
-    for (std::uint32_t r : liveRecords(library)) {
+    for (std::uint32_t r : store::liveRecords(library)) {
         if (!library.go(r)) continue;
         if (text(library, "descriptio").contains(w, Qt::CaseInsensitive) || text(library, "content").contains(w, Qt::CaseInsensitive))
             out.push_back(store::RecordReader(library).integer("id").value_or(0));
