@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "appraisals/open.h"
+#include "objects/fieldtools.h"
 #include "objects/values.h"
 #include "store/record.h"
 
@@ -86,7 +87,8 @@ std::uint32_t findObjectById(Table &object, bool ownNumbering, const QString &en
     const std::uint32_t at = object.recno();
     std::uint32_t found = 0;
     for (std::uint32_t r = 1; r <= object.recordCount() && !found; ++r) {
-        if (!object.go(r) || object.deleted()) continue;
+        // Only the objects shown: a filter set narrows the search.
+        if (!object.go(r) || !object.visible()) continue;
         store::RecordReader o(object);
         if (ownNumbering ? o.text("id_own").value_or({}).trimmed() == wanted : o.integer("id").value_or(-1) == id) found = r;
     }
@@ -230,7 +232,18 @@ bool ObjectEditor::mayChange() const { return !c_.open.noadd; }
 
 QString ObjectEditor::appId() const { return appraisalId(c_.open); }
 
-Result<bool> ObjectEditor::add()
+bool ObjectEditor::ownNumbering() const { return store::firstRecordFlag(c_.open.table("preferences"), "use_number"); }
+
+QString ObjectEditor::currentName()
+{
+    Table &t = table();
+    if (t.eof()) return {};
+    store::RecordReader r(t);
+    if (ownNumbering()) return r.text("id_own").value_or({}).trimmed();
+    return QString::number(r.integer("id").value_or(0));
+}
+
+Result<bool> ObjectEditor::add(bool bare)
 {
     using platform::Icon;
     if (!mayChange()) {
@@ -258,14 +271,16 @@ Result<bool> ObjectEditor::add()
         .number("id", double(numbers->id))
         .text("cappserial", researchKey(app, numbers->serialno))
         // One piece to start with: a new object's value is for one piece.
-        .integer("quantity", 1)
+        .integer("quantity", bare ? 0 : 1)
         .logical("use_set", false)
-        .logical("useweight", false)
-        .logical("use_calc", calc[0]);
-    for (int i = 1; i <= 4; ++i) w.logical(QStringLiteral("use_calc%1").arg(i).toStdString(), calc[i]);
-    // Carried forward: a locked level gives its value to the new object.
-    for (Level l : {Level::Category, Level::Subcategory, Level::Chapter})
-        if (locks_[int(l)]) w.text(levelField(l), *locks_[int(l)]);
+        .logical("useweight", false);
+    if (!bare) {
+        w.logical("use_calc", calc[0]);
+        for (int i = 1; i <= 4; ++i) w.logical(QStringLiteral("use_calc%1").arg(i).toStdString(), calc[i]);
+        // Carried forward: a locked level gives its value to the new object.
+        for (Level l : {Level::Category, Level::Subcategory, Level::Chapter})
+            if (locks_[int(l)]) w.text(levelField(l), *locks_[int(l)]);
+    }
     XB_TRY(w.append());
     const std::uint32_t recno = t.recno();
     t.setLockRetries(10);
@@ -422,23 +437,16 @@ Status ObjectEditor::ownIdChanged(const QString &before, const QString &after)
     if (t.eof()) return {};
     const qint64 serial = numberOf(t, "serialno");
     const std::uint32_t at = t.recno();
-    XB_TRY(setOnRows(c_.open.table("comparable"), serial, "id_own", after));
-    if (Table *sets = c_.open.table("objectset")) {
-        const auto rows = recordsWith(*sets, "serialno", serial);
-        if (!rows.empty()) {
-            c_.ui.message({QStringLiteral("You have changed the object id on an object that has set details\n"
-                                          "Curavel will now relink these set details to the new object ID.\n"
-                                          "Click OK to continue."),
-                           QStringLiteral("Renumbering set details information"), platform::Icon::Information,
-                           platform::Buttons::Ok, 0, 0});
-            for (std::uint32_t r : rows) {
-                XB_TRY(sets->go(r));
-                XB_TRY(store::RecordWriter(*sets).text("own_id", after).replace());
-            }
-            c_.ui.notice(QStringLiteral("Set details relinked...."), 1);
-        }
-    }
-    XB_TRY(setOnRows(c_.open.table("objectval"), serial, "own_id", after));
+    const bool hasSet = c_.open.table("objectset") && !recordsWith(*c_.open.table("objectset"), "serialno", serial).empty();
+    if (hasSet)
+        c_.ui.message({QStringLiteral("You have changed the object id on an object that has set details\n"
+                                      "Curavel will now relink these set details to the new object ID.\n"
+                                      "Click OK to continue."),
+                       QStringLiteral("Renumbering set details information"), platform::Icon::Information,
+                       platform::Buttons::Ok, 0, 0});
+    // Comparables, set lines, value lines and picture links take the new own ID.
+    XB_TRY(relinkOwnIds(c_.open, {{serial, after}}));
+    if (hasSet) c_.ui.notice(QStringLiteral("Set details relinked...."), 1);
     return t.go(at);
 }
 

@@ -110,11 +110,20 @@ public:
 
     State state() const { return state_; }
     xbase::Table &table() const;
+    appraisals::OpenAppraisal &open() const { return c_.open; }
+    platform::Ui &ui() const { return c_.ui; }
+    bool multi() const { return c_.multi; }
+    // Own numbering: objects are known by their own ID, else by their number.
+    bool ownNumbering() const;
+    // How the current object is named in messages: its own ID or its number.
+    QString currentName();
     bool empty();
     qint64 currentSerial();
 
     // Each returns false when refused (the message was shown) and nothing changed.
-    xbase::Result<bool> add();
+    // A bare add (the fast-entry grid) starts the object with quantity 0 and
+    // nothing carried forward or calculated.
+    xbase::Result<bool> add(bool bare = false);
     xbase::Result<bool> edit();
     xbase::Status save();
     // Asks the confirmation; false when declined or refused.
