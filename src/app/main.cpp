@@ -17,6 +17,7 @@
 #include "admin/forms/companyform.h"
 #include "admin/forms/loginform.h"
 #include "admin/login.h"
+#include "objects/filter.h"
 #include "objects/forms/objectspage.h"
 #include "objects/forms/maintenance.h"
 #include "objects/numbering.h"
@@ -344,7 +345,7 @@ int main(int argc, char *argv[])
                                   platform::Icon::Question, platform::Buttons::OkCancel, 0, 0};
         if (ui.message(m, {QStringLiteral("OK"), QStringLiteral("Close")}) != platform::Answer::Ok) return;
         if (undo) platform::check(objects::undoRenumber(current, ui), "undonumbering");
-        else platform::check(objects::renumber(current, session.filterSet, ui), "renumber");
+        else platform::check(objects::renumber(current, objects::objectFilterSet(), ui), "renumber");
         if (page) page->reload();
     };
     commands.add(QStringLiteral("renumber"), [&] { renumbering(false); });
@@ -413,6 +414,13 @@ int main(int argc, char *argv[])
         hooks.parent = [&]() -> QWidget * { return window; };
         hooks.changed = [&] {
             if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr) page->reload();
+        };
+        hooks.editor = [&]() -> objects::ObjectEditor * {
+            objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr;
+            return page ? &page->editor() : nullptr;
+        };
+        hooks.saveEditing = [&] {
+            if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr) page->saveIfEditing();
         };
         objects::addObjectCommands(commands, hooks);
         images::ImageHooks pictures;

@@ -19,10 +19,10 @@ std::weak_ptr<int> g_filterToken;
 
 bool isLevel(const std::string &f) { return f == "chapter" || f == "category" || f == "subcat"; }
 
-// The field a condition reads: a level itself, a long text's 200-character copy.
+// The field a condition reads: a level or the name itself, a long text's 200-character copy.
 std::string readField(const std::string &field)
 {
-    if (isLevel(field)) return field;
+    if (isLevel(field) || field == "idxentry") return field;
     const LongText *t = longText(QString::fromStdString(field));
     return t ? t->indexCopy : std::string();
 }

@@ -23,8 +23,8 @@ class Table;
 
 namespace objects {
 
-// One condition of the filter dialog. field: chapter, category, subcat, or one
-// of the 21 long texts. An empty entry admits the objects whose field is empty;
+// One condition of the filter dialog. field: chapter, category, subcat, the
+// name (idxentry), or one of the 21 long texts. An empty entry admits the objects whose field is empty;
 // otherwise a level must equal the entry and a text begin with it (trimmed,
 // letter case ignored).
 struct FilterCondition {

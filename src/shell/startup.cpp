@@ -55,7 +55,6 @@ std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
     step(QStringLiteral("globals"));
     readLabels(s);
     s.autocompTable = s.sharedFolder() / "autocomp.dbf";
-    s.filterSet = false;
     return s;
 }
 

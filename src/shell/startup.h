@@ -32,7 +32,6 @@ struct Session {
     QString orgname;
     QString companyFirstName, companyLastName;
     std::filesystem::path autocompTable;
-    bool filterSet = false;
     WindowPlacement placement;
     // What the program offers in place of the office programs: the title page and
     // the spreadsheet export are written by the program itself and always work;

@@ -1,5 +1,7 @@
 #include "objects/forms/maintenance.h"
 
+#include "objects/forms/fieldtoolforms.h"
+
 #include <algorithm>
 
 #include <QHBoxLayout>
@@ -132,6 +134,7 @@ EditComparablesForm::EditComparablesForm(appraisals::OpenAppraisal &open, platfo
 
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks)
 {
+    addFieldToolCommands(commands, hooks);
     commands.add(QStringLiteral("comparable-library"), [hooks] {
         if (!hooks.open || !hooks.open->table("object")) return;
         platform::Ui &ui = *hooks.ui;

@@ -23,6 +23,8 @@ class Table;
 
 namespace objects {
 
+class ObjectEditor;
+
 // A grid of every record of one table of the appraisal, under the warning,
 // with a button that deletes the current one.
 class DirectEditForm : public QDialog {
@@ -69,8 +71,12 @@ struct ObjectHooks {
     std::function<QWidget *()> parent;
     std::function<void()> changed;  // the Objects page re-reads
     std::function<void()> closeWorkspace, openWorkspace;
+    // The workspace's object editor (nullptr when the workspace is closed); an
+    // object being added or edited is saved before a tool changes objects.
+    std::function<ObjectEditor *()> editor;
+    std::function<void()> saveEditing;
 };
-// edit_set, edit_comparables, comparable-library.
+// edit_set, edit_comparables, comparable-library; the field tools' commands too.
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks);
 
 }  // namespace objects

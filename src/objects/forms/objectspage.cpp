@@ -1,9 +1,19 @@
 #include "objects/forms/objectspage.h"
 
+#include "objects/filter.h"
+#include "objects/fieldtools.h"
+#include "objects/forms/fastentry.h"
+#include "objects/forms/fieldtoolforms.h"
+#include "objects/forms/filterforms.h"
+
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -84,12 +94,14 @@ QString defaultCaption(const char *labelField)
     return QString::fromLatin1(labelField);
 }
 
-// A long text shown one line high; a double click opens it in a larger editor.
+// A long text shown one line high; a double click opens it in the larger
+// editor, a middle click its autotext.
 class LineMemo : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
     std::function<void()> left;
-    QString caption;
+    std::function<void()> opened;
+    std::function<void(QPoint)> middle;
 
 protected:
     void focusOutEvent(QFocusEvent *e) override
@@ -99,22 +111,29 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent *) override
     {
-        QDialog d(this);
-        d.setWindowTitle(caption);
-        auto *lay = new QVBoxLayout(&d);
-        auto *big = new QPlainTextEdit(&d);
-        big->setPlainText(toPlainText());
-        big->setReadOnly(isReadOnly());
-        lay->addWidget(big);
-        auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-        lay->addWidget(box);
-        QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-        QObject::connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        d.resize(640, 420);
-        if (d.exec() == QDialog::Accepted && !isReadOnly()) {
-            setPlainText(big->toPlainText());
-            if (left) left();
+        if (opened) opened();
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::MiddleButton && middle) {
+            middle(e->globalPosition().toPoint());
+            return;
         }
+        QPlainTextEdit::mousePressEvent(e);
+    }
+};
+
+// A field's caption that opens its autotext when clicked.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void(QPoint)> clicked;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && clicked) clicked(e->globalPosition().toPoint());
+        else QLabel::mousePressEvent(e);
     }
 };
 
@@ -147,8 +166,32 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     list_->header()->resizeSection(0, useNumber_ ? 80 : 50);
     connect(list_, &QTreeWidget::itemClicked, this, [this] { goRow(); });
     connect(list_, &QTreeWidget::itemActivated, this, [this] { goRow(); });
+    list_->header()->setSectionsClickable(true);
+    connect(list_->header(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
+        if (section == 1) chooseColumn2();
+    });
     auto *lists = new QVBoxLayout;
     lists->addWidget(list_, 1);
+    if (multi_) {
+        // Which objects the list shows: all, completed or not, the signed-in appraiser's.
+        auto *box = new QWidget(this);
+        auto *grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setVerticalSpacing(0);
+        listFilter_ = new QButtonGroup(this);
+        const QStringList &captions = listFilterCaptions();
+        for (int i = 0; i < captions.size(); ++i) {
+            auto *r = new QRadioButton(captions[i], box);
+            QFont f = r->font();
+            f.setPointSizeF(f.pointSizeF() * 0.85);
+            r->setFont(f);
+            listFilter_->addButton(r, i);
+            grid->addWidget(r, i % 3, i / 3);
+        }
+        listFilter_->button(0)->setChecked(true);
+        connect(listFilter_, &QButtonGroup::idClicked, this, [this](int id) { setListFilter(id); });
+        lists->addWidget(box);
+    }
     auto *find = new QPushButton(QStringLiteral("Find"), this);
     find->setToolTip(QStringLiteral("Click here to find an object by id"));
     connect(find, &QPushButton::clicked, this, [this] {
@@ -204,8 +247,14 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     tabs_->addTab(comparables_, workspace::comparablesCaption(0));
     setPage_ = buildSetDetails();
     tabs_->addTab(setPage_, QStringLiteral("Set Details"));
-    tabs_->addTab(placeholder(QStringLiteral("The fast data entry grid comes in a later version of Curavel.")),
-                  QStringLiteral("Fast Data Entry/Edit"));
+    fastEntry_ = new FastEntryGrid(*editor_, false, this);
+    connect(fastEntry_, &FastEntryGrid::changed, this, [this] {
+        fromGrid_ = true;
+        refresh();
+        fromGrid_ = false;
+    });
+    connect(fastEntry_, &FastEntryGrid::undockRequested, this, [this] { undock(); });
+    tabs_->addTab(fastEntry_, QStringLiteral("Fast Data Entry/Edit"));
     attachments_ = new workspace::AttachPage(open_.table("attachobj"), ui_,
                                               store::firstRecordText(open_.table("preferences"), "img_loc"), this);
     attachments_->setObjectTexts();
@@ -214,7 +263,11 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
                                     : QStringLiteral("Object Attachments"));
     tabs_->addTab(buildValueCalc(), QStringLiteral("Value Calc"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
-        setPageShown(tabs_->widget(i) == setPage_ || tabs_->widget(i) == comparables_);
+        // The fast-entry grid: its tab blue, its own toolbar in place of the page's.
+        const bool grid = tabs_->widget(i) == fastEntry_;
+        tabs_->tabBar()->setTabTextColor(tabs_->indexOf(fastEntry_), grid ? QColor(0, 0, 255) : QColor());
+        if (grid) fastEntry_->refresh();
+        setPageShown(tabs_->widget(i) == setPage_ || tabs_->widget(i) == comparables_ || grid);
     });
     right->addWidget(tabs_, 1);
     body->addLayout(right, 1);
@@ -236,6 +289,7 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     });
 
     (void)editor_->table().goTop();
+    applyColumn2();
     reload();
 }
 
@@ -287,8 +341,10 @@ void ObjectsPage::buildToolbar(QLayout *into)
     make("edit", QStringLiteral("Edit"), QStringLiteral("Click here  or press ALT-E to edit this object"), none,
          [this] { edit(); });
     make("delete", QStringLiteral("Delete"), QStringLiteral("Delete"), none, [this] { remove(); });
-    make("browse", {}, QStringLiteral("Browse objects"), QStyle::SP_FileDialogDetailedView, nullptr);
-    make("browsecat", {}, QStringLiteral("Browse by category"), QStyle::SP_FileDialogListView, nullptr);
+    make("browse", {}, QStringLiteral("Click here to browse objects"), QStyle::SP_FileDialogDetailedView,
+         [this] { browse(false); });
+    make("browsecat", {}, QStringLiteral("Click here to browse objects by category"), QStyle::SP_FileDialogListView,
+         [this] { browse(true); });
     make("print", {}, QStringLiteral("Print"), QStyle::SP_FileDialogInfoView, [this] {
         if (editor_->table().eof()) return;
         saveIfEditing();
@@ -303,7 +359,9 @@ void ObjectsPage::buildToolbar(QLayout *into)
         images::MediaPlayerForm form(open_, ui_, this);
         form.exec();
     });
-    make("filter", QStringLiteral("Filter"), QStringLiteral("Set a filter"), none, nullptr);
+    make("filter", QStringLiteral("Filter"), QStringLiteral("Click here to set a filter"), none, [this] { setFilter(); });
+    make("release", QStringLiteral("Release Filter"), QStringLiteral("Click here to release the filter"), none,
+         [this] { releaseFilter(); });
     make("copyto", QStringLiteral("Copy To..."), QStringLiteral("Copy Object to another appraisal"), none,
          [this] { copyToAppraisal(); });
     static_cast<QHBoxLayout *>(into)->addStretch();
@@ -320,7 +378,13 @@ void ObjectsPage::addBinding(QWidget *w, const char *field, Kind kind)
     case Kind::Money:
         connect(static_cast<QLineEdit *>(w), &QLineEdit::editingFinished, this, [this, b] { commit(*b); });
         break;
-    case Kind::Memo: static_cast<LineMemo *>(w)->left = [this, b] { commit(*b); }; break;
+    case Kind::Memo: {
+        auto *m = static_cast<LineMemo *>(w);
+        m->left = [this, b] { commit(*b); };
+        m->opened = [this, b] { openFieldEditor(b->field); };
+        m->middle = [this, b](QPoint at) { autotext(b->field, at); };
+        break;
+    }
     case Kind::Date:
         connect(static_cast<QDateEdit *>(w), &QDateEdit::editingFinished, this, [this, b] { commit(*b); });
         break;
@@ -387,6 +451,15 @@ QWidget *ObjectsPage::buildInformation()
     left->setVerticalSpacing(3);
     left->setColumnMinimumWidth(0, 96);
     int row = 0;
+    {
+        auto *f = new ClickLabel(QStringLiteral("<---Filter Set-Click to Remove Filter"), page);
+        f->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+        f->setCursor(Qt::PointingHandCursor);
+        f->clicked = [this](QPoint) { releaseFilter(); };
+        f->hide();
+        filterLabel_ = f;
+        left->addWidget(f, row++, 0, 1, 2);
+    }
     auto caption = [&](const QString &text) {
         auto *l = new QLabel(text, page);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -456,11 +529,14 @@ QWidget *ObjectsPage::buildInformation()
         left->addWidget(w, row++, 1);
     }
     for (const auto &d : kDescriptive) {
-        auto *cap = caption(defaultCaption(d[1]));
+        auto *cap = new ClickLabel(defaultCaption(d[1]), page);
+        cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cap->setCursor(Qt::PointingHandCursor);
         cap->setToolTip(QStringLiteral("Click on field label  for autotext"));
+        const std::string field = d[0];
+        cap->clicked = [this, field](QPoint at) { autotext(field, at); };
         fieldCaptions_.emplace_back(cap, QString::fromLatin1(d[1]));
         auto *memo = static_cast<LineMemo *>(memoFor(d[0]));
-        memo->caption = defaultCaption(d[1]).chopped(1);
         left->addWidget(cap, row, 0);
         left->addWidget(memo, row++, 1);
     }
@@ -590,7 +666,6 @@ QWidget *ObjectsPage::buildFlex()
         cap->setAlignment(Qt::AlignRight | Qt::AlignTop);
         fieldCaptions_.emplace_back(cap, field);
         auto *memo = new LineMemo(page);
-        memo->caption = QStringLiteral("Flex Field %1").arg(i);
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(52);
         addBinding(memo, field.toStdString().c_str(), Kind::Memo);
@@ -904,7 +979,7 @@ void ObjectsPage::commit(Binding &b)
         if (auto *item = list_->currentItem()) {
             store::RecordReader r(t);
             item->setText(0, useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)));
-            item->setText(1, r.text("idxentry").value_or({}));
+            if (column2Field_ == "idxentry") item->setText(1, r.text("idxentry").value_or({}));
         }
     }
 }
@@ -1044,6 +1119,8 @@ void ObjectsPage::updateStates()
         // While editing, copies can be made; in multi-user mode only then.
         else if (name == "clone" || name == "copyto") on = on && have && (editing || (browsing && !multi_));
         else if (name == "add") on = on && browsing;
+        else if (name == "browse" || name == "browsecat") on = on && browsing && have;
+        else if (name == "filter" || name == "release") on = on && browsing;
         // The single-object report: in single-user mode only.
         else if (name == "mail" || name == "spell" || name == "print") on = on && have && !multi_;
         b->setEnabled(on);
@@ -1109,7 +1186,11 @@ void ObjectsPage::updateStates()
     const bool useVal = have && r.logical("use_val").value_or(false);
     tabs_->setTabEnabled(7, have && !useSet);
     tabs_->setTabEnabled(4, have && !useVal);
-    tabs_->setTabEnabled(5, browsing);
+    // The fast-entry grid and the Object Information page are not open for
+    // changes at once: whichever adds or edits keeps the other closed.
+    const bool onGrid = tabs_->currentWidget() == fastEntry_;
+    tabs_->setTabEnabled(tabs_->indexOf(fastEntry_), browsing || onGrid);
+    tabs_->setTabEnabled(0, browsing || !onGrid);
     valueLines_->setEnabled(useVal && canEdit);
     useVal_->setEnabled(canEdit && have);
     useSet_->setEnabled(canEdit && have);
@@ -1121,6 +1202,142 @@ void ObjectsPage::updateStates()
     const QString noun = store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item") : QStringLiteral("Object");
     tabs_->setTabText(0, QStringLiteral("&") + noun + QStringLiteral(" Information") +
                              (state == ObjectEditor::State::Browse ? QString() : QStringLiteral("-Edit")));
+    updateFilterButtons();
+}
+
+void ObjectsPage::updateFilterButtons()
+{
+    const bool set = objectFilterSet();
+    const bool toolbar = tabs_->currentWidget() != setPage_ && tabs_->currentWidget() != comparables_ &&
+                         tabs_->currentWidget() != fastEntry_;
+    if (QToolButton *b = button(QStringLiteral("filter"))) b->setVisible(toolbar && !set);
+    if (QToolButton *b = button(QStringLiteral("release"))) b->setVisible(toolbar && set);
+    filterLabel_->setVisible(set);
+}
+
+bool ObjectsPage::filterShown() const { return objectFilterSet(); }
+
+void ObjectsPage::setFilter()
+{
+    if (editor_->state() != ObjectEditor::State::Browse) return;
+    SetFilterDialog d(open_, ui_, this);
+    if (d.exec() != QDialog::Accepted) return;
+    if (listFilter_) listFilter_->button(0)->setChecked(true);
+    editor_->releaseLocks();
+    (void)editor_->table().goTop();
+    refresh();
+    emit filterChanged(true);
+}
+
+void ObjectsPage::releaseFilter()
+{
+    if (editor_->state() != ObjectEditor::State::Browse) return;
+    Table *prefs = open_.table("preferences");
+    if (auto st = releaseObjectFilter(editor_->table(), store::firstRecordFlag(prefs, "use_sort"), useNumber_); !st)
+        failed(st.error());
+    if (listFilter_) listFilter_->button(0)->setChecked(true);
+    ui_.notice(QStringLiteral("Filter is released....."), 2);
+    editor_->releaseLocks();
+    refresh();
+    emit filterChanged(false);
+}
+
+void ObjectsPage::setListFilter(int option)
+{
+    if (editor_->state() != ObjectEditor::State::Browse || option < 0 || option > 5) return;
+    // The list choice and the filter share the object table: say so before one replaces the other.
+    if (objectFilterSet()) {
+        const auto a = ui_.message({QStringLiteral("A filter is set.  Showing this list releases it.  Do you want to continue?"),
+                                    QStringLiteral("Filter Set"), platform::Icon::Question, platform::Buttons::YesNo, 1, 0});
+        if (a != platform::Answer::Yes) {
+            if (listFilter_) listFilter_->button(0)->setChecked(true);
+            return;
+        }
+    }
+    const bool wasSet = objectFilterSet();
+    if (auto st = objects::setListFilter(editor_->table(), ListFilter(option), appraiser_); !st) failed(st.error());
+    if (listFilter_) listFilter_->button(option)->setChecked(true);
+    editor_->releaseLocks();
+    refresh();
+    if (wasSet) emit filterChanged(false);
+}
+
+void ObjectsPage::browse(bool byCategory)
+{
+    if (editor_->state() != ObjectEditor::State::Browse || editor_->table().eof()) return;
+    BrowseObjectsDialog d(open_, byCategory, this);
+    d.exec();
+    const std::uint32_t recno = d.highlighted();
+    move([this, recno]() -> xbase::Status {
+        editor_->releaseLocks();
+        if (recno) return editor_->table().go(recno);
+        return editor_->table().goTop();
+    });
+    applyColumn2();
+}
+
+void ObjectsPage::chooseColumn2()
+{
+    Column2Dialog d(open_, this);
+    d.exec();
+    applyColumn2();
+}
+
+void ObjectsPage::applyColumn2()
+{
+    const QString code = store::firstRecordText(open_.table("preferences"), "col2");
+    const auto c = column2For(code, open_.table("labels"), !useNumber_);
+    if (!c) return;
+    column2Field_ = c->field;
+    list_->headerItem()->setText(1, c->heading);
+    fillList();
+}
+
+QWidget *ObjectsPage::openFieldEditor(const std::string &field)
+{
+    Table &t = editor_->table();
+    if (t.eof()) return nullptr;
+    Binding *b = nullptr;
+    for (auto &x : bindings_)
+        if (x->field == field) b = x.get();
+    if (b) commit(*b);
+    bool readOnly = !editable();
+    if (b) {
+        if (auto *m = qobject_cast<QPlainTextEdit *>(b->widget)) readOnly = readOnly || m->isReadOnly() || !m->isEnabled();
+    }
+    auto *w = new FieldEditorWindow(*editor_, field, t.recno(), readOnly, this);
+    connect(w, &FieldEditorWindow::saved, this, [this] { load(); });
+    w->show();
+    return w;
+}
+
+void ObjectsPage::autotext(const std::string &field, QPoint at)
+{
+    Table *stdtext = open_.table("stdtext");
+    QWidget *box = fieldWidget(QString::fromStdString(field));
+    if (!stdtext || !box || !editable()) return;
+    Binding *b = nullptr;
+    for (auto &x : bindings_)
+        if (x->field == field) b = x.get();
+    autotextMenu(box, *stdtext, QString::fromStdString(field), ui_, at, [this, b, box] {
+        if (b) commit(*b);
+        box->setFocus();
+    });
+}
+
+FastEntryWindow *ObjectsPage::fastEntryWindow() const { return static_cast<FastEntryWindow *>(fastWindow_); }
+
+void ObjectsPage::undock()
+{
+    if (!fastWindow_) {
+        auto *w = new FastEntryWindow(*editor_, this);
+        connect(w->grid(), &FastEntryGrid::changed, this, [this] { refresh(); });
+        connect(w, &QObject::destroyed, this, [this] { fastWindow_ = nullptr; });
+        fastWindow_ = w;
+    }
+    fastWindow_->show();
+    fastWindow_->raise();
+    fastEntry_->refresh();
 }
 
 void ObjectsPage::fillList()
@@ -1133,9 +1350,10 @@ void ObjectsPage::fillList()
         QList<QTreeWidgetItem *> items;
         while (!t.eof()) {
             store::RecordReader r(t);
+            QString second = r.text(column2Field_).value_or({});
+            if (column2Field_ != "idxentry") second = second.simplified().left(50);
             auto *item = new QTreeWidgetItem(
-                {useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)),
-                 r.text("idxentry").value_or({})});
+                {useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)), second});
             item->setData(0, Qt::UserRole, t.recno());
             if (t.recno() == at) current = item;
             items << item;
@@ -1184,6 +1402,9 @@ void ObjectsPage::refresh()
     });
     r.on(workspace::RefreshStep::MultiUserDisable, [this] { updateStates(); });
     r.run();
+    // The grids show the change too, unless it came from the docked one.
+    if (!fromGrid_ && tabs_->currentWidget() == fastEntry_) fastEntry_->refresh();
+    if (fastWindow_) fastEntryWindow()->grid()->refresh();
     emit objectChanged();
 }
 

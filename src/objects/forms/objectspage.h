@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -37,6 +38,8 @@ class AttachPage;
 namespace objects {
 
 class ComparablesPage;
+class FastEntryGrid;
+class FastEntryWindow;
 
 class ObjectsPage : public QWidget {
     Q_OBJECT
@@ -71,8 +74,30 @@ public:
     void spellObject();
     void spellFocusedField();  // F7
 
+    // The object filter: "Set Filter" (asks), its release, whether one is set.
+    void setFilter();
+    void releaseFilter();
+    bool filterShown() const;
+    // The multi-user list filter (an index into listFilterCaptions()).
+    void setListFilter(int option);
+    QButtonGroup *listFilter() const { return listFilter_; }
+    // The browse windows; the highlighted object becomes current.
+    void browse(bool byCategory);
+    // The second column of the object list ("Select Field for Column 2").
+    void chooseColumn2();
+    void applyColumn2();
+    // The larger editor on a field of the current object.
+    QWidget *openFieldEditor(const std::string &field);
+    // The autotext menu of a field's box.
+    void autotext(const std::string &field, QPoint at);
+    FastEntryGrid *fastEntry() const { return fastEntry_; }
+    FastEntryWindow *fastEntryWindow() const;
+    void undock();
+    QLabel *filterLabel() const { return filterLabel_; }
+
 signals:
     void objectChanged();
+    void filterChanged(bool set);
 
 private:
     struct Binding;
@@ -146,6 +171,13 @@ private:
     ComparablesPage *comparables_ = nullptr;
     workspace::AttachPage *attachments_ = nullptr;
     QString idOwnOnEntry_;
+    QLabel *filterLabel_ = nullptr;
+    QButtonGroup *listFilter_ = nullptr;
+    FastEntryGrid *fastEntry_ = nullptr;
+    QWidget *fastWindow_ = nullptr;
+    std::string column2Field_ = "idxentry";
+    bool fromGrid_ = false;
+    void updateFilterButtons();
 };
 
 }  // namespace objects

@@ -1,5 +1,7 @@
 #include "reports/forms/reportpages.h"
 
+#include "objects/filter.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -345,6 +347,11 @@ void CreateReportPage::run(bool images)
         ui_.message({QStringLiteral("You have the artist/maker section selected to print.  Be sure to rebuild the artist/maker "
                                     "section if you have made any changes to the artist/maker library or to the appraisal."),
                      QStringLiteral("Artist/Maker build reminder"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    // A filter narrows the objects the report walks.
+    o.filterSet = objects::objectFilterSet();
+    if (o.filterSet)
+        ui_.message({QStringLiteral("Reminder that a filter is set, report may not include all objects.."),
+                     QStringLiteral("Filter Reminder"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
     o.images = images;
     o.startPages = before->value();
     o.endPages = after->value();

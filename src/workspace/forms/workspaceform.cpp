@@ -69,6 +69,11 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             xbase::Table *object = open.table("object");
             const bool multi = object && object->mode() == xbase::OpenMode::Shared;
             objects_ = new objects::ObjectsPage(open, appraiser, multi, ui, clock_, stack_);
+            // "-FILTER SET" in the caption while a filter narrows the objects.
+            connect(objects_, &objects::ObjectsPage::filterChanged, this, [this, appraiser, &open](bool set) {
+                setWindowTitle(caption(appraiser, open.global, set));
+            });
+            if (objects_->filterShown()) setWindowTitle(caption(appraiser, open.global, true));
             page = objects_;
         } else if (i == 4) {
             page = new images::ImageManagerPage(open, ui, appraiser, stack_);
