@@ -49,6 +49,8 @@ std::unique_ptr<Command> reportCommand(const QString &dataFolder);
 std::unique_ptr<Command> imagesCommand(const QString &dataFolder);
 std::unique_ptr<Command> libraryCommand(const QString &dataFolder);
 std::unique_ptr<Command> glossaryCommand(const QString &dataFolder);
+std::unique_ptr<Command> objectsCommand(const QString &dataFolder);
+std::unique_ptr<Command> autotextCommand(const QString &dataFolder);
 
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).

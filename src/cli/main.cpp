@@ -26,6 +26,8 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::reportCommand(dataFolder));
     v.push_back(cli::imagesCommand(dataFolder));
     v.push_back(cli::libraryCommand(dataFolder));
+    v.push_back(cli::objectsCommand(dataFolder));
+    v.push_back(cli::autotextCommand(dataFolder));
     v.push_back(cli::glossaryCommand(dataFolder));
     return v;
 }

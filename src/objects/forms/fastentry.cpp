@@ -107,7 +107,8 @@ QStringList namesIn(Table *t, const char *field)
 }  // namespace
 
 FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
-    : QWidget(parent), editor_(editor), window_(window), multi_(editor.multi())
+    : QWidget(parent), editor_(editor), window_(window), multi_(editor.multi()),
+      layoutTable_(editor.open().root / "sharedfiles" / "c_props.dbf")
 {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
@@ -171,13 +172,13 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         buttons_.emplace_back(QStringLiteral("undock"), undock);
         bar->addWidget(undock);
     }
-    bar->addSpacing(16);
+    bar->addSpacing(8);
     Table *prefs = editor.open().table("preferences");
     idCaption_ = new QLabel(store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item #:") : QStringLiteral("Object ID:"), this);
     bar->addWidget(idCaption_);
     id_ = new QLineEdit(this);
     id_->setMaxLength(editor.ownNumbering() ? 20 : 9);
-    id_->setFixedWidth(150);
+    id_->setFixedWidth(120);
     id_->setReadOnly(!editor.ownNumbering());
     connect(id_, &QLineEdit::editingFinished, this, [this] {
         Table &t = editor_.table();
@@ -194,9 +195,11 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     bar->addWidget(id_);
     auto *hints = new QLabel(QStringLiteral("Click Alt-W to add new object\nPress Alt-V to save object"), this);
     hints->setStyleSheet(QStringLiteral("color: rgb(0,0,160)"));
-    bar->addSpacing(12);
-    bar->addWidget(hints);
-    bar->addStretch();
+    // The hints give way when the window is narrow.
+    hints->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hints->setMinimumWidth(0);
+    bar->addSpacing(8);
+    bar->addWidget(hints, 1);
     lay->addLayout(bar);
 
     view_ = new QTableView(this);
@@ -486,17 +489,11 @@ void FastEntryGrid::restoreDefaults()
     view_->verticalHeader()->setDefaultSectionSize(kRowHeight);
 }
 
-namespace {
-
-std::filesystem::path columnTable(ObjectEditor &e) { return e.open().root / "sharedfiles" / "c_props.dbf"; }
-
-}  // namespace
-
 void FastEntryGrid::restoreLayout()
 {
     // Multi-user installations share one table: the layout is neither read nor written there.
     if (multi_) return;
-    auto t = Table::open(columnTable(editor_), xbase::OpenMode::Shared);
+    auto t = Table::open(layoutTable_, xbase::OpenMode::Shared);
     if (!t) return;
     const auto rows = store::liveRecords(**t);
     if (rows.empty()) return;
@@ -518,7 +515,7 @@ void FastEntryGrid::restoreLayout()
 void FastEntryGrid::saveLayout()
 {
     if (multi_) return;
-    auto t = Table::open(columnTable(editor_), xbase::OpenMode::Exclusive);
+    auto t = Table::open(layoutTable_, xbase::OpenMode::Exclusive);
     if (!t) return;
     if (!(*t)->zap()) return;
     const int height = view_->verticalHeader()->defaultSectionSize();

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ private:
     QLabel *idCaption_ = nullptr;
     std::vector<std::pair<QString, QToolButton *>> buttons_;
     bool selecting_ = false;
+    std::filesystem::path layoutTable_;  // c_props, where the column widths are kept
 };
 
 // "Fast Entry": the grid in a window of its own, beside the workspace.

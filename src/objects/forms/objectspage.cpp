@@ -293,7 +293,12 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     reload();
 }
 
-ObjectsPage::~ObjectsPage() = default;
+ObjectsPage::~ObjectsPage()
+{
+    // The grids work through the editor: they go (keeping their column widths) before it does.
+    delete fastWindow_;
+    delete fastEntry_;
+}
 
 QWidget *ObjectsPage::placeholder(const QString &text)
 {
