@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "objects/fields.h"
+#include "objects/objects.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -27,15 +28,9 @@ std::string readField(const std::string &field)
     return t ? t->indexCopy : std::string();
 }
 
-QString labelOf(Table *labels, const char *field)
-{
-    if (!store::onFirstRecord(labels)) return {};
-    return store::RecordReader(*labels).text(field).value_or({}).trimmed();
-}
-
 QString orDefault(Table *labels, const char *labelField, const char *fallback)
 {
-    const QString own = labelOf(labels, labelField);
+    const QString own = store::firstRecordText(labels, labelField);
     return own.isEmpty() ? QString::fromLatin1(fallback) : own;
 }
 
@@ -115,35 +110,17 @@ Status setObjectFilter(Table &object, const ObjectFilter &filter)
     if (!orderKnown) return xbase::Error{xbase::Err::TagNotFound, "Tag '" + order + "' is not found."};
 
     // The copies the conditions and the order read are brought up to date from their texts.
-    std::vector<const LongText *> copies;
+    std::vector<std::string> copies;
     for (const FilterCondition &c : filter.conditions)
-        if (const LongText *t = longText(QString::fromStdString(c.field))) copies.push_back(t);
+        if (longText(QString::fromStdString(c.field))) copies.push_back(c.field);
     for (const LongText &t : kLongTexts)
-        if (order == t.tag) copies.push_back(&t);
+        if (order == t.tag) copies.push_back(t.field);
     object.clearFilter();
     if (!copies.empty()) {
         const std::uint32_t count = object.recordCount();
         for (std::uint32_t r = 1; r <= count; ++r) {
             XB_TRY(object.go(r));
-            if (object.deleted()) continue;
-            std::vector<xbase::Assignment> set;
-            for (const LongText *t : copies) {
-                const int from = object.fieldIndex(t->field), to = object.fieldIndex(t->indexCopy);
-                if (from < 0 || to < 0) continue;
-                auto v = object.get(from);
-                if (!v) return v.error();
-                std::string text = v->isNull() ? std::string() : v->str();
-                const std::size_t width = std::size_t(object.field(to).spec.length);
-                if (text.size() > width) text.resize(width);
-                auto current = object.get(to);
-                // Compared as stored: trailing blanks do not count.
-                std::string stored = current ? current->str() : std::string();
-                while (!stored.empty() && stored.back() == ' ') stored.pop_back();
-                std::string wanted = text;
-                while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
-                if (stored != wanted) set.emplace_back(to, xbase::Value::text(text));
-            }
-            if (!set.empty()) XB_TRY(object.replace(set));
+            if (!object.deleted()) XB_TRY(refreshIndexCopies(object, copies));
         }
     }
     auto token = std::make_shared<int>(0);
@@ -262,7 +239,7 @@ std::optional<Column2> column2For(const QString &codeIn, Table *labels, bool aut
         return Column2{"idxentry", QStringLiteral("Name")};
     for (const Column2Def &d : kColumn2)
         if (code.compare(QLatin1String(d.code), Qt::CaseInsensitive) == 0) {
-            QString heading = labelOf(labels, d.label);
+            QString heading = store::firstRecordText(labels, d.label);
             if (heading.isEmpty())
                 heading = automaticNumbers && QLatin1String(d.code) == QLatin1String("provenance") ? QStringLiteral("Provanance")
                                                                                                    : QString::fromLatin1(d.heading);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "appraisals/open.h"
+#include "objects/fields.h"
 #include "objects/fieldtools.h"
 #include "objects/values.h"
 #include "store/record.h"
@@ -23,15 +24,6 @@ qint64 numberOf(Table &t, const char *field)
     if (!v || v->isNull()) return 0;
     return static_cast<qint64>(v->num());
 }
-
-// The long texts and their 200-character index copies.
-const char *const kLong[][2] = {
-    {"type", "itype"},         {"material", "imat"},  {"date", "idate"},         {"origin", "iorigin"},
-    {"maker", "imaker"},       {"inscript", "iinsc"}, {"title", "ititle"},       {"subject", "isubject"},
-    {"descriptio", "idesc"},   {"features", "ifeature"}, {"provenance", "iprov"}, {"condition", "icond"},
-    {"measure", "imeas"},      {"flex1", "iflex1"},   {"flex2", "iflex2"},       {"flex3", "iflex3"},
-    {"flex4", "iflex4"},       {"flex5", "iflex5"},   {"flex6", "iflex6"},       {"flex7", "iflex7"},
-    {"flex8", "iflex8"}};
 
 // A text field of every row of a dependent table that belongs to the object.
 Status setOnRows(Table *rows, qint64 serial, const char *field, const QString &value);
@@ -152,20 +144,26 @@ const char *levelField(Level l)
     return "category";
 }
 
-Status refreshIndexCopies(Table &object)
+Status refreshIndexCopies(Table &object, const std::vector<std::string> &fields)
 {
     if (object.eof()) return {};
+    auto trimEnd = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+    };
     std::vector<xbase::Assignment> set;
-    for (const auto &pair : kLong) {
-        const int from = object.fieldIndex(pair[0]), to = object.fieldIndex(pair[1]);
+    for (const LongText &t : kLongTexts) {
+        if (!fields.empty() && std::find(fields.begin(), fields.end(), t.field) == fields.end()) continue;
+        const int from = object.fieldIndex(t.field), to = object.fieldIndex(t.indexCopy);
         if (from < 0 || to < 0) continue;
         auto v = object.get(from);
         if (!v) return v.error();
         std::string text = v->isNull() ? std::string() : v->str();
         const std::size_t width = object.field(to).spec.length;
         if (text.size() > width) text.resize(width);
+        // The copy comes back padded to its width: trailing blanks do not count.
         auto current = object.get(to);
-        if (current && current->str() == text) continue;
+        if (current && trimEnd(current->str()) == trimEnd(text)) continue;
         set.emplace_back(to, Value::text(text));
     }
     if (set.empty()) return {};

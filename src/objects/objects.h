@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/ui.h"
@@ -163,7 +165,9 @@ private:
 // is marked deleted, and the record pointer moves to a neighbour.
 xbase::Status deleteObject(appraisals::OpenAppraisal &open, std::uint32_t recno);
 
-// Index copies: the first 200 characters of each long text, for the ordering tags.
-xbase::Status refreshIndexCopies(xbase::Table &object);
+// Index copies: the first 200 characters of each long text, for the ordering
+// tags; only the copies that differ are written. fields: the long texts whose
+// copies to bring up to date (all when empty).
+xbase::Status refreshIndexCopies(xbase::Table &object, const std::vector<std::string> &fields = {});
 
 }  // namespace objects
