@@ -114,11 +114,6 @@ int widthOf(const Table &t, int field)
     }
 }
 
-bool isValueField(const std::string &f)
-{
-    return f == "value" || f == "val1" || f == "val2" || f == "val3" || f == "val4";
-}
-
 // The text as the field's value; nullopt when it cannot be read as one.
 std::optional<xbase::Value> valueFor(const Table &t, int field, const QString &text, QString &why)
 {
@@ -264,7 +259,6 @@ Result<bool> setObjectField(ObjectEditor &ed, std::uint32_t recno, const std::st
         ui.message({kInEdit, QStringLiteral("Object in Edit Mode"), Icon::Exclamation, Buttons::Ok, 0, 0});
         return false;
     }
-    if (isValueField(field) || field == "quantity") XB_TRY(t.go(recno));
     if (field == "id_own" && ownBefore.trimmed() != text.trimmed()) {
         XB_TRY(relinkOwnIds(ed.open(), {{serial, text}}));
         XB_TRY(t.go(recno));
@@ -276,18 +270,12 @@ Result<bool> setObjectField(ObjectEditor &ed, std::uint32_t recno, const std::st
 
 namespace {
 
-QString labelOf(Table *labels, const char *field)
-{
-    if (!store::onFirstRecord(labels)) return {};
-    return store::RecordReader(*labels).text(field).value_or({}).trimmed();
-}
-
 void addLongTexts(std::vector<FieldChoice> &out, Table *labels, bool descriptive)
 {
     for (const LongText &f : kLongTexts) {
         const bool flex = QLatin1String(f.field).startsWith(QLatin1String("flex"));
         if (flex == descriptive) continue;
-        const QString own = labelOf(labels, f.label);
+        const QString own = store::firstRecordText(labels, f.label);
         out.push_back({own.isEmpty() ? QString::fromLatin1(f.name) : own, f.field});
     }
 }
@@ -364,7 +352,10 @@ std::optional<std::vector<std::uint32_t>> shownObjects(Walk &w)
         return std::nullopt;
     }
     auto rows = visibleRecords(w.t);
-    if (!rows) return std::nullopt;
+    if (!rows) {
+        w.result.refused = QString::fromStdString(rows.error().text());
+        return std::nullopt;
+    }
     return std::move(*rows);
 }
 
@@ -388,28 +379,34 @@ QStringList sharedOwnIds(Table &t, const std::map<std::uint32_t, QString> &next)
     return out;
 }
 
-// Writes the planned texts (recno -> field -> text) object by object.
-Result<BulkResult> applyPlan(Walk &w, const std::map<std::uint32_t, std::vector<std::pair<std::string, QString>>> &plan)
+// What one object gets: the writer's values (or the record written directly).
+using Fill = std::function<Status(store::RecordWriter &)>;
+// The texts given to fields, as a Fill.
+Fill textsFill(std::vector<std::pair<std::string, QString>> texts)
+{
+    return [texts = std::move(texts)](store::RecordWriter &out) -> Status {
+        for (const auto &[field, text] : texts) out.text(field, text);
+        return {};
+    };
+}
+
+// Writes the planned objects one by one; newOwnIds: the own ID each object whose
+// own ID changes gets, for the rows hanging on it.
+Result<BulkResult> applyPlan(Walk &w, const std::map<std::uint32_t, Fill> &plan,
+                             const std::map<std::uint32_t, QString> &newOwnIds = {})
 {
     std::map<qint64, QString> ownIds;
-    for (const auto &[recno, texts] : plan) {
+    for (const auto &[recno, fill] : plan) {
         XB_TRY(w.t.go(recno));
         const QString name = nameOf(w.t, w.own);
         const qint64 serial = serialOf(w.t);
-        auto done = writeOne(
-            w.ed, recno, false,
-            [&](store::RecordWriter &out) -> Status {
-                for (const auto &[field, text] : texts) out.text(field, text);
-                return {};
-            },
-            true);
+        auto done = writeOne(w.ed, recno, false, fill, true);
         if (!done || !*done) {
             w.result.failed << name;
             continue;
         }
         ++w.result.changed;
-        for (const auto &[field, text] : texts)
-            if (field == "id_own") ownIds[serial] = text;
+        if (auto it = newOwnIds.find(recno); it != newOwnIds.end()) ownIds[serial] = it->second;
     }
     XB_TRY(relinkOwnIds(w.ed.open(), ownIds));
     return w.result;
@@ -448,34 +445,25 @@ Result<BulkResult> replaceWithValue(ObjectEditor &ed, const std::string &field, 
         w.result.sameOwnId = sharedOwnIds(t, next);
         if (!w.result.sameOwnId.isEmpty()) return w.result;
     }
-    std::map<qint64, QString> ownIds;
+    std::map<std::uint32_t, Fill> plan;
+    std::map<std::uint32_t, QString> newOwnIds;
     for (std::uint32_t r : *rows) {
         XB_TRY(t.go(r));
         // Objects whose quantity comes from their set details keep it.
         if (field == "quantity" && store::RecordReader(t).logical("use_set").value_or(false)) continue;
-        const QString name = nameOf(t, w.own);
-        const qint64 serial = serialOf(t);
-        auto done = writeOne(
-            ed, r, false,
-            [&](store::RecordWriter &out) -> Status {
-                if (typed) return t.replace(index, *typed);
+        plan[r] = [&t, index, typed, field, value](store::RecordWriter &out) -> Status {
+            if (!typed) {
                 out.text(field, value);
                 return {};
-            },
-            true);
-        if (!done || !*done) {
-            w.result.failed << name;
-            continue;
-        }
-        if (field == "quantity" || field == "weight") {
-            XB_TRY(t.go(r));
-            XB_TRY(recalcValues(t));
-        }
-        ++w.result.changed;
-        if (field == "id_own") ownIds[serial] = value;
+            }
+            XB_TRY(t.replace(index, *typed));
+            // The values follow their quantity or weight before the object is logged.
+            if (field == "quantity" || field == "weight") XB_TRY(recalcValues(t));
+            return {};
+        };
+        if (field == "id_own") newOwnIds[r] = value;
     }
-    XB_TRY(relinkOwnIds(ed.open(), ownIds));
-    return w.result;
+    return applyPlan(w, plan, newOwnIds);
 }
 
 Result<BulkResult> findAndReplace(ObjectEditor &ed, const QString &find, const QString &replacement)
@@ -485,17 +473,19 @@ Result<BulkResult> findAndReplace(ObjectEditor &ed, const QString &find, const Q
     if (!rows) return w.result;
     const QString f = find.trimmed(), r = replacement.trimmed();
     if (f.isEmpty()) return w.result;
-    std::map<std::uint32_t, std::vector<std::pair<std::string, QString>>> plan;
+    std::map<std::uint32_t, Fill> plan;
     for (std::uint32_t recno : *rows) {
         XB_TRY(w.t.go(recno));
         store::RecordReader in(w.t);
+        std::vector<std::pair<std::string, QString>> texts;
         for (const LongText &lt : kLongTexts) {
             const QString before = in.text(lt.field).value_or({});
             if (!before.contains(f, Qt::CaseSensitive)) continue;
             QString after = before;
             after.replace(f, r, Qt::CaseSensitive);
-            plan[recno].emplace_back(lt.field, after);
+            texts.emplace_back(lt.field, after);
         }
+        if (!texts.empty()) plan[recno] = textsFill(std::move(texts));
     }
     return applyPlan(w, plan);
 }
@@ -513,7 +503,7 @@ Result<BulkResult> swapFields(ObjectEditor &ed, const std::string &first, const 
     }
     if (a == b) return w.result;
     const int widthA = widthOf(t, a), widthB = widthOf(t, b);
-    std::map<std::uint32_t, std::vector<std::pair<std::string, QString>>> plan;
+    std::map<std::uint32_t, Fill> plan;
     std::map<std::uint32_t, QString> ownNext;
     for (std::uint32_t recno : *rows) {
         XB_TRY(t.go(recno));
@@ -523,7 +513,7 @@ Result<BulkResult> swapFields(ObjectEditor &ed, const std::string &first, const 
             w.result.tooLong << nameOf(t, w.own);
             continue;
         }
-        plan[recno] = {{first, textB}, {second, textA}};
+        plan[recno] = textsFill({{first, textB}, {second, textA}});
         if (first == "id_own") ownNext[recno] = textB;
         if (second == "id_own") ownNext[recno] = textA;
     }
@@ -532,7 +522,7 @@ Result<BulkResult> swapFields(ObjectEditor &ed, const std::string &first, const 
         w.result.sameOwnId = sharedOwnIds(t, ownNext);
         if (!w.result.sameOwnId.isEmpty()) return w.result;
     }
-    return applyPlan(w, plan);
+    return applyPlan(w, plan, ownNext);
 }
 
 }  // namespace objects
