@@ -116,6 +116,7 @@ int main(int argc, char **argv)
     int rowsRead = 0;
     const double open1 = best(runs, [&] {
         objects::ObjectGridModel model(t, columns);
+        model.reload();
         for (int r = 0; r < 30; ++r)
             for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c), Qt::DisplayRole);
         rowsRead = model.rowsRead();
@@ -124,6 +125,7 @@ int main(int argc, char **argv)
     line("browse grid: open and show 30 rows", open1, fullScan, "engine count of every object");
     std::printf("   (rows read from the table: %d of %d)\n", rowsRead, objects);
     objects::ObjectGridModel model(t, columns);
+    model.reload();
     const double scroll = best(runs, [&] {
         const int from = model.rowCount() / 2 + int(rng() % 1000);
         for (int r = from; r < from + 30 && r < model.rowCount(); ++r)

@@ -4,6 +4,7 @@
 
 #include "appraisals/open.h"
 #include "store/record.h"
+#include "store/walk.h"
 #include "xbase/table.h"
 
 namespace objects {
@@ -74,6 +75,24 @@ std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level lev
         if (!t->skip(1)) break;
     }
     return rows;
+}
+
+QStringList listNames(Table *list, const char *field)
+{
+    QStringList out;
+    if (!list) return out;
+    (void)store::eachLiveRecord(*list, [&](Table &row) {
+        const QString v = store::RecordReader(row).text(field).value_or({}).trimmed();
+        if (!v.isEmpty() && !out.contains(v, Qt::CaseInsensitive)) out << v;
+        return Status{};
+    });
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+QStringList groupingNames(appraisals::OpenAppraisal &open, Level level)
+{
+    return listNames(groupingTable(open, level), groupingNameField(level));
 }
 
 QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level)

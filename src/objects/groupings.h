@@ -33,6 +33,11 @@ std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level lev
 // (shown) when it is missing there (names compared trimmed, in any case), so
 // the summaries list every grouping. Returns how many were added.
 xbase::Result<int> addMissingGroupings(appraisals::OpenAppraisal &open);
+// Every live row's name in a list table (trimmed, each once whatever its letter
+// case, sorted): the filter's and the fast-entry grid's drop-downs.
+QStringList listNames(xbase::Table *list, const char *field);
+// The same for a grouping level, shown or not.
+QStringList groupingNames(appraisals::OpenAppraisal &open, Level level);
 // The names offered in the object page's drop-down: the shown rows, in order.
 QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level);
 

@@ -60,7 +60,6 @@ QString cellText(store::RecordReader &r, const GridColumn &c, bool whole)
 ObjectGridModel::ObjectGridModel(Table &object, std::vector<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), t_(object), columns_(std::move(columns))
 {
-    reload();
 }
 
 void ObjectGridModel::reload()

@@ -32,9 +32,10 @@ struct GridColumn {
 class ObjectGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Empty until reload() reads the shown objects.
     ObjectGridModel(xbase::Table &object, std::vector<GridColumn> columns, QObject *parent = nullptr);
 
-    // The shown objects afresh (after a move in order, a filter, an add or delete).
+    // The shown objects afresh (first, and after a move in order, a filter, an add or delete).
     void reload();
     // An extra condition on the rows (the category browser); empty for none.
     void setRowFilter(std::function<bool(xbase::Table &)> filter);

@@ -243,4 +243,40 @@ TEST_F(FieldToolForms, BrowseColumnTwoEditorAndWizard)
     EXPECT_EQ(objects::autotextPhrases(stdtext, "TYP"), QStringList{});
 }
 
+// The grid's column widths: kept while it refreshes, remembered between uses,
+// and "Restore Defaults" gives 125 (not the category column's first 134).
+TEST_F(FieldToolForms, GridColumnWidthsAreKeptAndRemembered)
+{
+    auto widthOf = [](objects::FastEntryGrid &g, const char *field) {
+        return g.view()->columnWidth(g.model()->columnOf(field));
+    };
+    {
+        objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Pat")});
+        objects::FastEntryGrid grid(e, false);
+        grid.show();
+        grid.refresh();
+        EXPECT_EQ(widthOf(grid, "category"), 134);
+        EXPECT_EQ(widthOf(grid, "material"), 125);
+        grid.view()->setColumnWidth(grid.model()->columnOf("type"), 240);
+        grid.refresh();
+        EXPECT_EQ(widthOf(grid, "type"), 240);
+    }
+    {
+        objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Pat")});
+        objects::FastEntryGrid grid(e, false);
+        grid.show();
+        grid.refresh();
+        EXPECT_EQ(widthOf(grid, "type"), 240);
+        EXPECT_EQ(widthOf(grid, "material"), 125);
+        EXPECT_EQ(widthOf(grid, "category"), 134);
+    }
+    objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Pat")});
+    objects::FastEntryWindow window(e);
+    window.show();
+    EXPECT_EQ(widthOf(*window.grid(), "type"), 240);
+    window.grid()->restoreDefaults();
+    EXPECT_EQ(widthOf(*window.grid(), "type"), 125);
+    EXPECT_EQ(widthOf(*window.grid(), "category"), 125);
+}
+
 }  // namespace

@@ -85,25 +85,6 @@ private:
     ObjectGridModel *model_;
 };
 
-QString labelOf(Table *labels, const char *field)
-{
-    if (!store::onFirstRecord(labels)) return {};
-    return store::RecordReader(*labels).text(field).value_or({}).trimmed();
-}
-
-QStringList namesIn(Table *t, const char *field)
-{
-    QStringList out;
-    if (!t) return out;
-    (void)store::eachLiveRecord(*t, [&](Table &row) {
-        const QString v = store::RecordReader(row).text(field).value_or({}).trimmed();
-        if (!v.isEmpty() && !out.contains(v, Qt::CaseInsensitive)) out << v;
-        return xbase::Status{};
-    });
-    out.sort(Qt::CaseInsensitive);
-    return out;
-}
-
 }  // namespace
 
 FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
@@ -205,6 +186,7 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     view_ = new QTableView(this);
     model_ = new ObjectGridModel(editor.table(), {}, this);
     buildColumns();
+    for (const GridColumn &c : model_->columns()) widths_[c.field] = c.width;
     view_->setModel(model_);
     view_->setItemDelegate(new CellDelegate(model_, view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -264,8 +246,13 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         emit changed();
     });
     lay->addWidget(view_, 1);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (size > 0 && section < model_->columnCount()) widths_[model_->columns()[std::size_t(section)].field] = size;
+    });
     restoreLayout();
-    refresh();
+    applyWidths();
+    // The docked grid reads its rows when its page is shown; the window at once.
+    if (window_) refresh();
 }
 
 FastEntryGrid::~FastEntryGrid() { saveLayout(); }
@@ -301,12 +288,12 @@ void FastEntryGrid::buildColumns()
     Table *labels = open.table("labels");
     Table *prefs = open.table("preferences");
     auto head = [&](const char *label, const QString &name) {
-        const QString l = labelOf(labels, label);
+        const QString l = store::firstRecordText(labels, label);
         return l.isEmpty() ? name : l;
     };
     std::vector<GridColumn> c;
-    c.push_back({"appraiser", QStringLiteral("Appraiser"), K::Choice, 0, namesIn(open.table("appraiserinfo"), "name"), 175});
-    c.push_back({"chapter", head("chap", QStringLiteral("Chapters")), K::Choice, 0, namesIn(open.table("chapter"), "name"),
+    c.push_back({"appraiser", QStringLiteral("Appraiser"), K::Choice, 0, listNames(open.table("appraiserinfo"), "name"), 175});
+    c.push_back({"chapter", head("chap", QStringLiteral("Chapters")), K::Choice, 0, groupingNames(open, Level::Chapter),
                  window_ ? 150 : 134});
     for (int i = 0; i < 13; ++i) {
         const LongText &t = kLongTexts[std::size_t(i)];
@@ -321,38 +308,38 @@ void FastEntryGrid::buildColumns()
         const bool used = store::firstRecordFlag(prefs, "use_val" + n);
         c.push_back({"val" + n, used && !name.isEmpty() ? name : QStringLiteral("Value %1").arg(i + 1), K::Money, 0, {}, 125});
     }
-    const QString sub = labelOf(labels, "scat");
+    const QString sub = store::firstRecordText(labels, "scat");
     c.push_back({"subcat", sub.isEmpty() ? QStringLiteral("SubCategory:") : sub + QLatin1Char(':'), K::Choice, 0,
-                 namesIn(open.table("scategory"), "category"), 125});
-    c.push_back({"category", head("cat", QStringLiteral("Category")), K::Choice, 0, namesIn(open.table("category"), "category"),
+                 groupingNames(open, Level::Subcategory), 125});
+    c.push_back({"category", head("cat", QStringLiteral("Category")), K::Choice, 0, groupingNames(open, Level::Category),
                  window_ ? 125 : 134});
     model_->setColumns(std::move(c));
 }
 
 void FastEntryGrid::refresh()
 {
-    // Keep the widths the user gave while the captions and choices are read again.
-    std::map<std::string, int> widths;
-    for (int i = 0; i < model_->columnCount(); ++i) widths[model_->columns()[std::size_t(i)].field] = view_->columnWidth(i);
-    const bool first = widths.empty() || view_->columnWidth(0) == 0;
     buildColumns();
     model_->reload();
+    applyWidths();
     Table *prefs = editor_.open().table("preferences");
     for (int i = 0; i < model_->columnCount(); ++i) {
         const GridColumn &c = model_->columns()[std::size_t(i)];
-        auto it = widths.find(c.field);
-        view_->setColumnWidth(i, !first && it != widths.end() && it->second > 0 ? it->second : c.width);
         bool shown = true;
         if (c.field == "appraiser") shown = multi_;
         else if (c.field == "chapter") shown = store::firstRecordFlag(prefs, "use_chap");
         else if (c.field == "subcat") shown = store::firstRecordFlag(prefs, "use_sub");
-        else if (!window_ && c.field == "value") shown = true;
         else if (!window_ && c.field.rfind("val", 0) == 0 && c.field.size() == 4)
             shown = store::firstRecordFlag(prefs, "use_" + c.field);
         view_->setColumnHidden(i, !shown);
     }
     selectCurrent();
     updateStates();
+}
+
+void FastEntryGrid::applyWidths()
+{
+    for (int i = 0; i < model_->columnCount(); ++i)
+        if (!view_->isColumnHidden(i)) view_->setColumnWidth(i, widths_[model_->columns()[std::size_t(i)].field]);
 }
 
 void FastEntryGrid::selectCurrent()
@@ -484,8 +471,8 @@ void FastEntryGrid::remove()
 void FastEntryGrid::restoreDefaults()
 {
     const auto seq = sequence();
-    for (std::size_t i = 0; i < seq.size() && seq[i] != "chapter" && seq[i] != "appraiser"; ++i)
-        view_->setColumnWidth(model_->columnOf(seq[i]), 125);
+    for (std::size_t i = 0; i < seq.size() && seq[i] != "chapter" && seq[i] != "appraiser"; ++i) widths_[seq[i]] = 125;
+    applyWidths();
     view_->verticalHeader()->setDefaultSectionSize(kRowHeight);
 }
 
@@ -503,8 +490,7 @@ void FastEntryGrid::restoreLayout()
     for (std::size_t i = 0; i < rows.size() && i < seq.size() && i < restored; ++i) {
         if (!(*t)->go(rows[i])) continue;
         const int width = int(store::RecordReader(**t).number("colwidth").value_or(0));
-        const int column = model_->columnOf(seq[i]);
-        if (column >= 0 && width > 0) view_->setColumnWidth(column, width);
+        if (width > 0) widths_[seq[i]] = width;
     }
     if ((*t)->go(rows.front())) {
         const int height = int(store::RecordReader(**t).number("rowheight").value_or(0));
@@ -524,7 +510,7 @@ void FastEntryGrid::saveLayout()
         if (column < 0) continue;
         (void)store::RecordWriter(**t)
             .text("colname", QString::fromStdString(field))
-            .number("colwidth", view_->columnWidth(column) > 0 ? view_->columnWidth(column) : model_->columns()[std::size_t(column)].width)
+            .number("colwidth", widths_[field])
             .integer("colorder", view_->horizontalHeader()->visualIndex(column) + 1)
             .number("rowheight", height)
             .append();

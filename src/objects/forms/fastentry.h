@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ private:
     void move(int how);  // -2 first, -1 previous, 1 next, 2 last
     void restoreLayout();
     void saveLayout();
+    void applyWidths();
     bool editing() const;
 
     ObjectEditor &editor_;
@@ -67,6 +69,9 @@ private:
     std::vector<std::pair<QString, QToolButton *>> buttons_;
     bool selecting_ = false;
     std::filesystem::path layoutTable_;  // c_props, where the column widths are kept
+    // Each column's width by its field: kept while the grid is rebuilt and
+    // while a column is hidden (a hidden column shows no width).
+    std::map<std::string, int> widths_;
 };
 
 // "Fast Entry": the grid in a window of its own, beside the workspace.

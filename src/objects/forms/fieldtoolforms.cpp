@@ -55,6 +55,15 @@ QPushButton *button(const QString &text, const QString &tip, QWidget *parent)
     return b;
 }
 
+// A window's buttons, at the right of their row.
+QHBoxLayout *buttonsRight(std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : buttons) row->addWidget(b);
+    return row;
+}
+
 }  // namespace
 
 // ---- the larger editor
@@ -91,12 +100,9 @@ FieldEditorWindow::FieldEditorWindow(ObjectEditor &editor, const std::string &fi
     tabs->addTab(picturePage(1), QStringLiteral("Images 1-3"));
     tabs->addTab(picturePage(4), QStringLiteral("Images4-6"));
     lay->addWidget(tabs, 2);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
     auto *save = button(QStringLiteral("Save && Close"), QStringLiteral("Click here to save and close this screen"), this);
     connect(save, &QPushButton::clicked, this, [this] { saveAndClose(); });
-    row->addWidget(save);
-    lay->addLayout(row);
+    lay->addLayout(buttonsRight({save}));
     resize(760, 620);
 }
 
@@ -357,14 +363,10 @@ ReplaceValueForm::ReplaceValueForm(ObjectEditor &editor, QWidget *parent) : QDia
                                        "you perform a quick backup of your appraisal before performing this activity."),
                         this),
                    3, 1);
-    auto *row = new QHBoxLayout;
     auto *go = button(QStringLiteral("Go"), {}, this);
     auto *resetButton = button(QStringLiteral("Reset"), {}, this);
     auto *cancel = button(QStringLiteral("Cancel"), {}, this);
-    row->addStretch();
-    row->addWidget(go);
-    row->addWidget(resetButton);
-    row->addWidget(cancel);
+    auto *row = buttonsRight({go, resetButton, cancel});
     lay->addLayout(row, 5, 0, 1, 2);
     lay->setColumnStretch(1, 1);
     connect(fields_, &QListWidget::currentRowChanged, this, [this] { showInput(); });
@@ -452,14 +454,10 @@ FindReplaceForm::FindReplaceForm(ObjectEditor &editor, QWidget *parent) : QDialo
                                        "appraisal before performing this activity."),
                         this),
                    2, 0, 1, 2);
-    auto *row = new QHBoxLayout;
     auto *go = button(QStringLiteral("Go"), {}, this);
     auto *resetButton = button(QStringLiteral("Reset"), {}, this);
     auto *cancel = button(QStringLiteral("Cancel"), {}, this);
-    row->addStretch();
-    row->addWidget(go);
-    row->addWidget(resetButton);
-    row->addWidget(cancel);
+    auto *row = buttonsRight({go, resetButton, cancel});
     lay->addLayout(row, 3, 0, 1, 2);
     connect(go, &QPushButton::clicked, this, &FindReplaceForm::go);
     connect(resetButton, &QPushButton::clicked, this, [this] {
@@ -512,12 +510,9 @@ SwapFieldsForm::SwapFieldsForm(ObjectEditor &editor, QWidget *parent)
                                        "you perform a quick backup of your appraisal before performing this activity."),
                         this),
                    2, 0, 1, 2);
-    auto *row = new QHBoxLayout;
     auto *swapButton = button(QStringLiteral("Swap"), {}, this);
     auto *cancel = button(QStringLiteral("Cancel"), {}, this);
-    row->addStretch();
-    row->addWidget(swapButton);
-    row->addWidget(cancel);
+    auto *row = buttonsRight({swapButton, cancel});
     lay->addLayout(row, 3, 0, 1, 2);
     connect(swapButton, &QPushButton::clicked, this, &SwapFieldsForm::swap);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -15,8 +15,8 @@
 
 #include "appraisals/open.h"
 #include "objects/fields.h"
+#include "objects/groupings.h"
 #include "store/record.h"
-#include "store/walk.h"
 #include "xbase/table.h"
 
 namespace objects {
@@ -25,25 +25,7 @@ using xbase::Table;
 
 namespace {
 
-QString labelOf(appraisals::OpenAppraisal &open, const char *field)
-{
-    Table *labels = open.table("labels");
-    if (!store::onFirstRecord(labels)) return {};
-    return store::RecordReader(*labels).text(field).value_or({}).trimmed();
-}
-
-QStringList namesIn(Table *t, const char *field)
-{
-    QStringList out;
-    if (!t) return out;
-    (void)store::eachLiveRecord(*t, [&](Table &row) {
-        const QString v = store::RecordReader(row).text(field).value_or({}).trimmed();
-        if (!v.isEmpty() && !out.contains(v, Qt::CaseInsensitive)) out << v;
-        return xbase::Status{};
-    });
-    out.sort(Qt::CaseInsensitive);
-    return out;
-}
+QString labelOf(appraisals::OpenAppraisal &open, const char *field) { return store::firstRecordText(open.table("labels"), field); }
 
 }  // namespace
 
@@ -90,19 +72,20 @@ SetFilterDialog::SetFilterDialog(appraisals::OpenAppraisal &open, platform::Ui &
         rows_.push_back({field, tick, input});
         place(tick, caption, input);
     };
-    struct Level {
-        const char *field, *label, *tick, *input, *table, *column;
+    struct LevelRow {
+        const char *field, *label, *tick, *input;
+        Level level;
     };
-    const Level levels[] = {
-        {"category", "cat", "All Categories", "Select Category", "category", "category"},
-        {"subcat", "scat", "All Subcategories", "Select Subcategory", "scategory", "category"},
-        {"chapter", "chap", "All Chapters", "Select Chapter", "chapter", "name"},
+    const LevelRow levels[] = {
+        {"category", "cat", "All Categories", "Select Category", Level::Category},
+        {"subcat", "scat", "All Subcategories", "Select Subcategory", Level::Subcategory},
+        {"chapter", "chap", "All Chapters", "Select Chapter", Level::Chapter},
     };
-    for (const Level &l : levels) {
+    for (const LevelRow &l : levels) {
         const QString own = labelOf(open, l.label);
         auto *box = new QComboBox(this);
         box->addItem(QString());
-        box->addItems(namesIn(open.table(l.table), l.column));
+        box->addItems(groupingNames(open, l.level));
         box->setMinimumWidth(170);
         addRow(l.field, own.isEmpty() ? QString::fromLatin1(l.tick) : QStringLiteral("All ") + own,
                own.isEmpty() ? QString::fromLatin1(l.input) : QStringLiteral("Select ") + own, box);
@@ -299,7 +282,7 @@ BrowseObjectsDialog::BrowseObjectsDialog(appraisals::OpenAppraisal &open, bool b
     Table &object = *open.table("object");
     if (byCategory) {
         categories_ = new QListWidget(this);
-        categories_->addItems(namesIn(open.table("category"), "category"));
+        categories_->addItems(groupingNames(open, Level::Category));
         categories_->setFixedWidth(200);
         body->addWidget(categories_);
     }
@@ -325,6 +308,7 @@ BrowseObjectsDialog::BrowseObjectsDialog(appraisals::OpenAppraisal &open, bool b
         if (categories_->count() > 0) categories_->setCurrentRow(0);
         showCategory();
     } else {
+        model_->reload();
         const int row = object.eof() ? 0 : std::max(0, model_->rowOf(object.recno()));
         if (model_->rowCount() > 0) grid_->selectRow(row);
     }

@@ -300,14 +300,6 @@ ObjectsPage::~ObjectsPage()
     delete fastEntry_;
 }
 
-QWidget *ObjectsPage::placeholder(const QString &text)
-{
-    auto *l = new QLabel(text, this);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    return l;
-}
-
 QToolButton *ObjectsPage::button(const QString &name) const
 {
     for (const auto &[n, b] : buttons_)
@@ -1302,9 +1294,7 @@ QWidget *ObjectsPage::openFieldEditor(const std::string &field)
 {
     Table &t = editor_->table();
     if (t.eof()) return nullptr;
-    Binding *b = nullptr;
-    for (auto &x : bindings_)
-        if (x->field == field) b = x.get();
+    Binding *b = bindingFor(field);
     if (b) commit(*b);
     bool readOnly = !editable();
     if (b) {
@@ -1321,9 +1311,7 @@ void ObjectsPage::autotext(const std::string &field, QPoint at)
     Table *stdtext = open_.table("stdtext");
     QWidget *box = fieldWidget(QString::fromStdString(field));
     if (!stdtext || !box || !editable()) return;
-    Binding *b = nullptr;
-    for (auto &x : bindings_)
-        if (x->field == field) b = x.get();
+    Binding *b = bindingFor(field);
     autotextMenu(box, *stdtext, QString::fromStdString(field), ui_, at, [this, b, box] {
         if (b) commit(*b);
         box->setFocus();
@@ -1597,11 +1585,17 @@ void ObjectsPage::spellFocusedField()
     focus->setFocus();
 }
 
-QWidget *ObjectsPage::fieldWidget(const QString &field) const
+ObjectsPage::Binding *ObjectsPage::bindingFor(const std::string &field) const
 {
     for (const auto &b : bindings_)
-        if (QString::fromStdString(b->field) == field) return b->widget;
+        if (b->field == field) return b.get();
     return nullptr;
+}
+
+QWidget *ObjectsPage::fieldWidget(const QString &field) const
+{
+    Binding *b = bindingFor(field.toStdString());
+    return b ? b->widget : nullptr;
 }
 
 void ObjectsPage::failed(const xbase::Error &e)

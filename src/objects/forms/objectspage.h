@@ -110,9 +110,9 @@ private:
     void fillSetLines();       // the grid and totals of the current object's set
     std::uint32_t currentSetRow() const;
     void setPageShown(bool shown);
-    QWidget *placeholder(const QString &text);
     void buildToolbar(QLayout *into);
     void addBinding(QWidget *w, const char *field, Kind kind);
+    Binding *bindingFor(const std::string &field) const;  // nullptr when the field has no box
     QLineEdit *lineFor(const char *field, Kind kind, int maxLength = 0);
     QPlainTextEdit *memoFor(const char *field);
     QComboBox *comboFor(const char *field, const QStringList &items, bool editable);
