@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int failed(const xbase::Error &e)
-{
-    printError(e.number(), QString::fromStdString(e.message));
-    return kFailed;
-}
 
 // The appraisal the program would open: the company's last one, else Sample.
 QString lastAppraisal(const fs::path &root)
@@ -81,7 +76,7 @@ public:
         if (kind == QLatin1String("quick") && args.size() <= 1) {
             const QString name = args.isEmpty() ? c.current : args[0];
             auto made = backup::quickBackup(store::appraisalFolder(root, name), c.now);
-            if (!made) return failed(made.error());
+            if (!made) return failedWith(made.error());
             JsonObjectWriter w;
             w.string("folder", QString::fromStdString(made->string()));
             std::printf("%s\n", w.finish().c_str());
@@ -96,7 +91,7 @@ public:
             r = backup::backupShared(c, target);
         else
             return usage();
-        if (!r) return failed(r.error());
+        if (!r) return failedWith(r.error());
         printResult(*r);
         return r->failures() ? kFailed : kOk;
     }
@@ -147,13 +142,13 @@ public:
             }
             const QString name = QString::fromStdString(folder.parent_path().filename().string());
             if (auto st = backup::restoreQuickBackup(c, name, QString::fromStdString(source.filename().string())); !st)
-                return failed(st.error());
+                return failedWith(st.error());
             w.string("restored", name);
             std::printf("%s\n", w.finish().c_str());
             return kOk;
         }
         auto entries = backup::listArchive(source);
-        if (!entries) return failed(entries.error());
+        if (!entries) return failedWith(entries.error());
         auto has = [&](const char *n) {
             for (const auto &e : *entries)
                 if (e.name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
@@ -162,20 +157,20 @@ public:
         if (has("backupall.dbf")) {
             if (appraisal.isEmpty()) {
                 auto names = backup::appraisalsInAllArchive(source);
-                if (!names) return failed(names.error());
+                if (!names) return failedWith(names.error());
                 printError(11, QStringLiteral("an all-appraisals backup: name one with --appraisal (%1)")
                                    .arg(names->join(QStringLiteral(", "))));
                 return kUsage;
             }
             auto r = backup::restoreFromAll(c, source, appraisal.toUpper());
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             w.string("restored", *r);
         } else if (has("backupshared.dbf")) {
-            if (auto st = backup::restoreShared(c, source); !st) return failed(st.error());
+            if (auto st = backup::restoreShared(c, source); !st) return failedWith(st.error());
             w.string("restored", QStringLiteral("sharedfiles"));
         } else {
             auto r = backup::restoreArchive(c, source);
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             w.string("restored", *r);
         }
         // Files the archive carried that are no pictures or tables: left out, and named.

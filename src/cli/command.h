@@ -33,6 +33,8 @@ public:
 void printError(int number, const QString &message);
 // The same for an engine error (its number and its message, said once).
 void printError(const xbase::Error &e);
+// Says the error and gives the exit code of a failed command.
+int failedWith(const xbase::Error &e);
 
 std::vector<std::unique_ptr<Command>> tableCommands();
 std::unique_ptr<Command> tablesCommand();
@@ -59,6 +61,8 @@ int resolveRoot(const QString &dataFolder, std::filesystem::path &root);
 // The appraisal a command works on: the one named, else the last one opened
 // (Sample when none was).
 QString appraisalOrLast(const std::filesystem::path &root, const QString &named);
+// A leading "--appraisal NAME": the name, taken out of args; empty when not given.
+QString takeAppraisalOption(QStringList &args);
 // Opens that appraisal for a command (exclusively, without questions). kOk, or
 // kFailed after printing why; an appraisal that is not there is an error, never
 // the Sample in its place.

@@ -25,11 +25,6 @@ namespace cli {
 
 namespace {
 
-int failed(const xbase::Error &e)
-{
-    printError(e);
-    return kFailed;
-}
 
 void printLink(const char *kind, const QString &id, const QString &slot, const QString &path)
 {
@@ -71,17 +66,13 @@ public:
     int run(const QStringList &argsIn) override
     {
         QStringList args = argsIn;
-        QString appraisal;
-        if (args.size() >= 2 && args[0] == QLatin1String("--appraisal")) {
-            appraisal = args[1];
-            args = args.mid(2);
-        }
+        const QString appraisal = takeAppraisalOption(args);
         if (args.isEmpty()) return usage();
         const QString sub = args.takeFirst();
         if (sub == QLatin1String("copy-folder")) {
             if (args.size() != 2) return usage();
             auto r = images::copyFolder(args[0], args[1]);
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             JsonObjectWriter w;
             w.integer("files", r->files);
             w.integer("folders", r->folders);
@@ -105,7 +96,7 @@ public:
         }
         if (sub == QLatin1String("relink") && args.size() == 1) {
             auto r = images::relinkImages(open, args[0], quiet);
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             for (const images::FolderChange &c : r->notFound) {
                 JsonObjectWriter w;
                 w.string("id", c.id);
@@ -122,7 +113,7 @@ public:
         }
         if (sub == QLatin1String("copy") && args.size() == 1) {
             auto r = images::copyImages(open, args[0], quiet);
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             JsonObjectWriter w;
             w.integer("copied", r->copied);
             w.integer("existing", r->existing);
@@ -193,7 +184,7 @@ private:
             printError(static_cast<int>(xbase::Err::FileNotFound), images::kRotateNotFound + QStringLiteral(": ") + path);
             return kFailed;
         }
-        if (auto st = images::rotatePicture(path); !st) return failed(st.error());
+        if (auto st = images::rotatePicture(path); !st) return failedWith(st.error());
         JsonObjectWriter w;
         w.string("rotated", path);
         std::printf("%s\n", w.finish().c_str());
@@ -222,8 +213,8 @@ private:
             return kUsage;
         }
         auto doc = reports::imageIndexSheets(root / "reports", start, name, count);
-        if (!doc) return failed(doc.error());
-        if (auto st = doc->writePdf(pdf.toStdString(), QStringLiteral("Picture Index Sheets")); !st) return failed(st.error());
+        if (!doc) return failedWith(doc.error());
+        if (auto st = doc->writePdf(pdf.toStdString(), QStringLiteral("Picture Index Sheets")); !st) return failedWith(st.error());
         JsonObjectWriter w;
         w.string("pdf", pdf);
         w.integer("pages", static_cast<long long>(doc->pages.size()));

@@ -70,6 +70,14 @@ QString appraisalOrLast(const std::filesystem::path &root, const QString &named)
     return last.isEmpty() ? QStringLiteral("Sample") : last;
 }
 
+QString takeAppraisalOption(QStringList &args)
+{
+    if (args.size() < 2 || args[0] != QLatin1String("--appraisal")) return {};
+    const QString name = args[1];
+    args = args.mid(2);
+    return name;
+}
+
 int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open)
 {
     const QString name = appraisalOrLast(root, named);

@@ -28,11 +28,6 @@ namespace cli {
 
 namespace {
 
-int failed(const xbase::Error &e)
-{
-    printError(e);
-    return kFailed;
-}
 
 int usageOf(const char *synopsis)
 {
@@ -125,11 +120,7 @@ public:
     int run(const QStringList &argsIn) override
     {
         QStringList args = argsIn;
-        QString appraisal;
-        if (args.size() >= 2 && args[0] == QLatin1String("--appraisal")) {
-            appraisal = args[1];
-            args = args.mid(2);
-        }
+        const QString appraisal = takeAppraisalOption(args);
         if (args.isEmpty()) return usage();
         const QString sub = args.takeFirst();
         objects::ObjectFilter filter;
@@ -142,16 +133,16 @@ public:
         if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
         xbase::Table &object = *open.table("object");
         if (filtered)
-            if (auto st = objects::setObjectFilter(object, filter); !st) return failed(st.error());
+            if (auto st = objects::setObjectFilter(object, filter); !st) return failedWith(st.error());
         platform::SystemClock clock;
         objects::ObjectEditor editor({open, quiet, clock, false, QStringLiteral("curavel-cli")});
         const bool own = editor.ownNumbering();
 
         if (sub == QLatin1String("list") && args.isEmpty()) {
             auto rows = objects::visibleRecords(object);
-            if (!rows) return failed(rows.error());
+            if (!rows) return failedWith(rows.error());
             for (std::uint32_t r : *rows) {
-                if (auto st = object.go(r); !st) return failed(st.error());
+                if (auto st = object.go(r); !st) return failedWith(st.error());
                 printObject(object);
             }
             JsonObjectWriter w;
@@ -165,7 +156,7 @@ public:
                 printError(int(xbase::Err::EndOfFile), QStringLiteral("Object not found with an ID of ") + args[0]);
                 return kFailed;
             }
-            if (auto st = object.go(r); !st) return failed(st.error());
+            if (auto st = object.go(r); !st) return failedWith(st.error());
             printObject(object);
             return kOk;
         }
@@ -180,12 +171,12 @@ public:
             const std::string f = field(args[0]);
             if (f.empty()) return unknownField(args[0]);
             auto r = objects::replaceWithValue(editor, f, args[1]);
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             return printBulk(*r);
         }
         if (sub == QLatin1String("find-replace") && args.size() == 2) {
             auto r = objects::findAndReplace(editor, args[0], args[1]);
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             return printBulk(*r);
         }
         if (sub == QLatin1String("swap") && args.size() == 2) {
@@ -199,7 +190,7 @@ public:
             if (a.empty() || !ok(a)) return unknownField(args[0]);
             if (b.empty() || !ok(b)) return unknownField(args[1]);
             auto r = objects::swapFields(editor, a, b);
-            if (!r) return failed(r.error());
+            if (!r) return failedWith(r.error());
             return printBulk(*r);
         }
         return usage();
@@ -228,7 +219,7 @@ public:
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         auto t = xbase::Table::open(root / "sharedfiles" / "stdtext.dbf", xbase::OpenMode::Shared);
-        if (!t) return failed(t.error());
+        if (!t) return failedWith(t.error());
         if (sub == QLatin1String("list") && (args.isEmpty() || (args.size() == 2 && args[0] == QLatin1String("--code")))) {
             const QString code = args.size() == 2 ? args[1].toUpper() : QString();
             auto st = store::eachLiveRecord(**t, [&](xbase::Table &row) {
@@ -242,7 +233,7 @@ public:
                 std::printf("%s\n", w.finish().c_str());
                 return xbase::Status{};
             });
-            if (!st) return failed(st.error());
+            if (!st) return failedWith(st.error());
             return kOk;
         }
         if (sub == QLatin1String("add") && args.size() == 2) {

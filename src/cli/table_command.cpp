@@ -30,6 +30,12 @@ void printError(int number, const QString &message)
 
 void printError(const xbase::Error &e) { printError(e.number(), QString::fromStdString(e.message)); }
 
+int failedWith(const xbase::Error &e)
+{
+    printError(e);
+    return kFailed;
+}
+
 namespace {
 
 int fail(const Error &e)
