@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -27,6 +28,7 @@
 #include "objects/forms/filterforms.h"
 #include "objects/forms/objectspage.h"
 #include "objects/objects.h"
+#include "platform/forms/frozentable.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -277,6 +279,61 @@ TEST_F(FieldToolForms, GridColumnWidthsAreKeptAndRemembered)
     window.grid()->restoreDefaults();
     EXPECT_EQ(widthOf(*window.grid(), "type"), 125);
     EXPECT_EQ(widthOf(*window.grid(), "category"), 125);
+}
+
+// The first shown column stays in sight when the grid scrolls across, and a
+// cell of it is edited where the user can see it, through the same write path.
+TEST_F(FieldToolForms, TheFirstShownColumnStaysInSightAndEdits)
+{
+    objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Pat")});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(e.add(true).ok());
+        ASSERT_TRUE(e.save().ok());
+    }
+    objects::FastEntryWindow window(e);
+    window.resize(600, 400);
+    window.show();
+    QApplication::processEvents();
+    objects::FastEntryGrid &grid = *window.grid();
+    auto *view = static_cast<platform::FrozenTableView *>(grid.view());
+    QTableView *frozen = view->frozenView();
+    // Without chapters or an appraiser column, the type comes first.
+    ASSERT_EQ(view->frozenColumn(), grid.model()->columnOf("type"));
+    ASSERT_TRUE(frozen->isVisible());
+    const int left = frozen->geometry().left();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(frozen->geometry().left(), left);
+    EXPECT_EQ(frozen->columnWidth(view->frozenColumn()), view->columnWidth(view->frozenColumn()));
+    view->setColumnWidth(view->frozenColumn(), 210);
+    EXPECT_EQ(frozen->geometry().width(), 210);
+    // Chapters turned on: the chapter column is the one that stays.
+    xbase::Table &p = *open.table("preferences");
+    ASSERT_TRUE(store::goFirstRecord(p).ok());
+    ASSERT_TRUE(store::RecordWriter(p).logical("use_chap", true).replace().ok());
+    grid.refresh();
+    EXPECT_EQ(view->frozenColumn(), grid.model()->columnOf("chapter"));
+    ASSERT_TRUE(store::RecordWriter(p).logical("use_chap", false).replace().ok());
+    grid.refresh();
+
+    // Editing the frozen cell: the editor opens on the overlay, the text reaches
+    // the object and its index copy, and the keys go back to the grid.
+    const QModelIndex cell = grid.model()->index(1, view->frozenColumn());
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *memo = frozen->findChild<QPlainTextEdit *>();
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(view->viewport()->findChild<QPlainTextEdit *>(), nullptr);
+    memo->setPlainText(QStringLiteral("Walnut bureau"));
+    QAbstractItemDelegate *d = frozen->itemDelegate();
+    emit d->commitData(memo);
+    emit d->closeEditor(memo);
+    xbase::Table &t = e.table();
+    ASSERT_TRUE(t.go(grid.model()->recnoAt(1)).ok());
+    EXPECT_EQ(store::RecordReader(t).text("type").value().trimmed(), "Walnut bureau");
+    EXPECT_EQ(store::RecordReader(t).text("itype").value().trimmed(), "Walnut bureau");
+    EXPECT_EQ(grid.model()->data(cell, Qt::DisplayRole).toString(), "Walnut bureau");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "objects/forms/fieldtoolforms.h"
 #include "objects/groupings.h"
 #include "objects/objects.h"
+#include "platform/forms/frozentable.h"
 #include "store/record.h"
 #include "store/walk.h"
 #include "xbase/table.h"
@@ -183,12 +184,12 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     bar->addWidget(hints, 1);
     lay->addLayout(bar);
 
-    view_ = new QTableView(this);
+    view_ = new platform::FrozenTableView(this);
     model_ = new ObjectGridModel(editor.table(), {}, this);
     buildColumns();
     for (const GridColumn &c : model_->columns()) widths_[c.field] = c.width;
     view_->setModel(model_);
-    view_->setItemDelegate(new CellDelegate(model_, view_));
+    view_->setItemDelegates(new CellDelegate(model_, view_), new CellDelegate(model_, view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
@@ -257,6 +258,8 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
 
 FastEntryGrid::~FastEntryGrid() { saveLayout(); }
 
+QTableView *FastEntryGrid::view() const { return view_; }
+
 QToolButton *FastEntryGrid::button(const QString &name) const
 {
     for (const auto &[n, b] : buttons_)
@@ -320,7 +323,6 @@ void FastEntryGrid::refresh()
 {
     buildColumns();
     model_->reload();
-    applyWidths();
     Table *prefs = editor_.open().table("preferences");
     for (int i = 0; i < model_->columnCount(); ++i) {
         const GridColumn &c = model_->columns()[std::size_t(i)];
@@ -332,6 +334,7 @@ void FastEntryGrid::refresh()
             shown = store::firstRecordFlag(prefs, "use_" + c.field);
         view_->setColumnHidden(i, !shown);
     }
+    applyWidths();
     selectCurrent();
     updateStates();
 }
@@ -340,6 +343,7 @@ void FastEntryGrid::applyWidths()
 {
     for (int i = 0; i < model_->columnCount(); ++i)
         if (!view_->isColumnHidden(i)) view_->setColumnWidth(i, widths_[model_->columns()[std::size_t(i)].field]);
+    view_->syncFrozen();
 }
 
 void FastEntryGrid::selectCurrent()

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QToolButton;
+namespace platform { class FrozenTableView; }
 
 namespace objects {
 
@@ -28,7 +29,7 @@ public:
     FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent = nullptr);
     ~FastEntryGrid() override;
 
-    QTableView *view() const { return view_; }
+    QTableView *view() const;
     ObjectGridModel *model() const { return model_; }
     QToolButton *button(const QString &name) const;
     QLineEdit *idBox() const { return id_; }
@@ -62,7 +63,7 @@ private:
     ObjectEditor &editor_;
     bool window_;
     bool multi_;
-    QTableView *view_ = nullptr;
+    platform::FrozenTableView *view_ = nullptr;
     ObjectGridModel *model_ = nullptr;
     QLineEdit *id_ = nullptr;
     QLabel *idCaption_ = nullptr;
