@@ -308,6 +308,12 @@ TEST_F(FieldToolForms, TheFirstShownColumnStaysInSightAndEdits)
     EXPECT_EQ(frozen->columnWidth(view->frozenColumn()), view->columnWidth(view->frozenColumn()));
     view->setColumnWidth(view->frozenColumn(), 210);
     EXPECT_EQ(frozen->geometry().width(), 210);
+    // Moving to the column beside it from far across brings that column out
+    // from beneath the frozen one, not under it.
+    const QModelIndex beside = grid.model()->index(0, grid.model()->columnOf("material"));
+    view->scrollTo(beside);
+    EXPECT_GE(view->visualRect(beside).left(), 210);
+    EXPECT_GT(view->visualRect(beside).right(), 210);
     // Chapters turned on: the chapter column is the one that stays.
     xbase::Table &p = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(p).ok());

@@ -20,6 +20,7 @@
 #include "objects/groupings.h"
 #include "objects/objects.h"
 #include "platform/forms/frozentable.h"
+#include "shell/forms/icons.h"
 #include "store/record.h"
 #include "store/walk.h"
 #include "xbase/table.h"
@@ -128,7 +129,9 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     make("save", QStyle::SP_DialogSaveButton, {}, QStringLiteral("Click here to save changes or a new object"),
          &FastEntryGrid::save)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
-    make("edit", none, QStringLiteral("Edit"), QStringLiteral("Click here to edit this object"), &FastEntryGrid::edit);
+    QToolButton *editButton = make("edit", none, {}, QStringLiteral("Click here to edit this object"), &FastEntryGrid::edit);
+    editButton->setIcon(shell::picture(QStringLiteral("pencil"), 44));
+    editButton->setIconSize(QSize(22, 22));
     make("delete", QStyle::SP_TrashIcon, {}, QStringLiteral("Click here to delete this object"), &FastEntryGrid::remove);
     bar->addSpacing(12);
     if (window_) {

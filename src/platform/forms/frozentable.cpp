@@ -115,25 +115,19 @@ void FrozenTableView::placeFrozen()
     frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
-QModelIndex FrozenTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    QModelIndex current = QTableView::moveCursor(action, modifiers);
-    // Moving left under the frozen column scrolls the column out from beneath it.
-    if (action == MoveLeft && column_ >= 0 && current.column() != column_ &&
-        visualRect(current).topLeft().x() < frozen_->columnWidth(column_)) {
-        const int newValue = horizontalScrollBar()->value() + visualRect(current).topLeft().x() -
-                             frozen_->columnWidth(column_);
-        horizontalScrollBar()->setValue(newValue);
-    }
-    return current;
-}
-
 void FrozenTableView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     // The frozen column is always in sight: only the rows scroll for it.
     const int across = horizontalScrollBar()->value();
     QTableView::scrollTo(index, hint);
-    if (index.column() == column_) horizontalScrollBar()->setValue(across);
+    if (!index.isValid() || column_ < 0) return;
+    if (index.column() == column_) {
+        horizontalScrollBar()->setValue(across);
+        return;
+    }
+    // Any other column is brought out from beneath the frozen one.
+    const int hidden = columnWidth(column_) - visualRect(index).left();
+    if (hidden > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
 }
 
 bool FrozenTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -27,7 +27,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A cell of the frozen column is edited on the overlay, where it can be seen.
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 

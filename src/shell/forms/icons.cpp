@@ -115,6 +115,21 @@ QIcon picture(const QString &name, int size)
             p.setBrush(gold);
             p.drawRect(QRectF(s * 0.25, s * 0.02, s * 0.2, s * 0.1));
         }
+    } else if (name == QLatin1String("pencil")) {
+        // A pencil across a page: edit this record.
+        page(p, QRectF(s * 0.14, s * 0.12, s * 0.56, s * 0.76));
+        p.save();
+        p.translate(s * 0.62, s * 0.5);
+        p.rotate(45);
+        p.setBrush(gold);
+        p.drawRect(QRectF(-s * 0.07, -s * 0.36, s * 0.14, s * 0.56));
+        p.setBrush(red);
+        p.drawRect(QRectF(-s * 0.07, -s * 0.44, s * 0.14, s * 0.08));
+        p.setBrush(QColor(240, 220, 180));
+        QPolygonF tip;
+        tip << QPointF(-s * 0.07, s * 0.2) << QPointF(s * 0.07, s * 0.2) << QPointF(0, s * 0.34);
+        p.drawPolygon(tip);
+        p.restore();
     } else if (name == QLatin1String("curavellogo")) {
         // The program's own mark: a blue disc with a magnifier over a gold tag.
         p.setBrush(QColor(0x2f, 0x8f, 0xd7));
