@@ -24,6 +24,7 @@
 #include "appraisals/open.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
+#include "repair/reindex.h"
 #include "shell/startup.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"
@@ -135,7 +136,7 @@ int main(int argc, char **argv)
     std::printf("start-up benchmark: an appraisal of %d objects against the Sample, %d runs a line\n\n", objects, runs);
 
     auto reindex = [&](const char *name) {
-        return [&root, name] { return bool(shell::reindexAppraisal(store::appraisalFolder(root, QString::fromLatin1(name)))); };
+        return [&root, name] { return bool(repair::reindexAppraisal(root, QString::fromLatin1(name))); };
     };
     std::vector<Sample> big, sample;
     for (int r = 0; r < runs; ++r) {

@@ -363,14 +363,15 @@ int main(int argc, char *argv[])
         // Another appraisal starts on its first page; the same one comes back where it was.
         if (name.compare(session.global, Qt::CaseInsensitive) != 0) workspacePage = 0;
         current.closeAll();
+        QString target = name;
         if (!session.multi) {
             ui.notice(QStringLiteral("Checking appraisal integrity......"), 0.3);
-            platform::check(shell::reindexAppraisal(store::appraisalFolder(session.dataFolder, name)),
-                            "reindexcurrentappraisal");
+            if (!shell::integrityCheck(ui, session.dataFolder, name, reportError))
+                target = QStringLiteral("Sample");
             ui.notice(QStringLiteral("Finished checking appraisal integrity......"), 0.3);
         }
         auto opened = platform::check(
-            appraisals::openAppraisal(session.dataFolder, name, session.multi, ui, current), "use");
+            appraisals::openAppraisal(session.dataFolder, target, session.multi, ui, current), "use");
         if (opened.outcome != appraisals::OpenResult::Outcome::Opened) {
             commands.run(QStringLiteral("shutdown2"));
             return;

@@ -15,6 +15,8 @@
 #include "backup/backup.h"
 #include "backup/zip.h"
 #include "images/images.h"
+#include "repair/reindex.h"
+#include "repair/structure.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"
 #include "store/install.h"
@@ -334,7 +336,7 @@ Status restoreQuickBackup(const RestoreContext &c, const QString &appraisal, con
     XB_TRY(verifyTables(from));
     XB_TRY(keepAsItIs(folder, c.now));
     XB_TRY(swapIn(allFiles(from, folder)));
-    return mendAppraisal(folder);
+    return mendAppraisal(folder, c.now.date(), c.multi);
 }
 
 Status deleteQuickBackup(const fs::path &appraisalFolder, const QString &entry)
@@ -408,7 +410,7 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
     for (const fs::path &f : store::tableFiles(staging.path, "chapter"))
         files.emplace_back(f, c.root / "sharedfiles" / f.filename());
     XB_TRY(swapIn(files));
-    XB_TRY(mendAppraisal(folder));
+    XB_TRY(mendAppraisal(folder, c.now.date(), c.multi));
 
     // The pictures, into a folder the user chooses.
     // The folder the archive recorded is at most a suggestion: pictures go only
@@ -517,7 +519,7 @@ Result<QString> restoreFromAll(const RestoreContext &c, const fs::path &archive,
     XB_TRY(addRegisterRow(c.root, folderName, {}, c.now));
     QStringList skipped;
     XB_TRY(swapIn(appraisalFiles(from, folder, skipped)));
-    XB_TRY(mendAppraisal(folder));
+    XB_TRY(mendAppraisal(folder, c.now.date(), c.multi));
     reportSkipped(c, skipped);
     XB_TRY(remember(c, folderName));
     return folderName;
@@ -569,21 +571,16 @@ bool isRestorablePicture(const fs::path &file)
     return reader.canRead() && reader.size().isValid();
 }
 
-Status mendAppraisal(const fs::path &folder)
+Status mendAppraisal(const fs::path &folder, const QDate &today, bool multi)
 {
-    std::error_code ec;
-    for (const auto &def : store::catalogue()) {
-        if (def.home != store::Home::Appraisal) continue;
-        if (!fs::exists(store::tablePath(folder, def.name), ec)) {
-            XB_TRY(store::createTable(def, folder));
-            continue;
-        }
-        auto t = xbase::Table::open(store::tablePath(folder, def.name), xbase::OpenMode::Exclusive, false);
-        if (!t) return t.error();
-        for (const auto &f : def.fields)
-            if ((*t)->fieldIndex(f.name) < 0) XB_TRY((*t)->addField(f));
-        if (!def.tags.empty()) XB_TRY((*t)->reindex(def.tags));
-    }
+    // The restored appraisal (and the template and shared tables with it)
+    // brought to the current layout, then packed and its tags built anew.
+    const fs::path root = folder.parent_path();
+    // In multi-user mode the shared tables other workstations hold are left alone.
+    auto verified = repair::verifyStructure(root, qs(folder.filename()), today, multi);
+    if (!verified) return verified.error();
+    auto reindexed = repair::reindexFolder(folder, repair::reindexedAppraisalTables());
+    if (!reindexed) return reindexed.error();
     return {};
 }
 

@@ -77,9 +77,9 @@ xbase::Result<QString> restoreFromAll(const RestoreContext &c, const std::filesy
 // archive) put back in place of the shared files; the old ones are kept aside.
 xbase::Status restoreShared(const RestoreContext &c, const std::filesystem::path &archive);
 
-// The appraisal's tables brought to the catalogue's structure (missing tables
-// and columns added) and their indexes rebuilt.
-xbase::Status mendAppraisal(const std::filesystem::path &folder);
+// The appraisal's tables (with the template and shared ones) brought to the
+// current structure, then packed and their tags rebuilt.
+xbase::Status mendAppraisal(const std::filesystem::path &folder, const QDate &today, bool multi);
 
 // A new Sample appraisal; the old folder is kept aside, never deleted.
 xbase::Status rebuildSample(const std::filesystem::path &root, const QDateTime &now);

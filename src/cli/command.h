@@ -53,6 +53,8 @@ std::unique_ptr<Command> libraryCommand(const QString &dataFolder);
 std::unique_ptr<Command> glossaryCommand(const QString &dataFolder);
 std::unique_ptr<Command> objectsCommand(const QString &dataFolder);
 std::unique_ptr<Command> autotextCommand(const QString &dataFolder);
+// upgrade, verify-data, reindex, repair, check.
+std::vector<std::unique_ptr<Command>> repairCommands(const QString &dataFolder);
 
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).

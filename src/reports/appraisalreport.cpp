@@ -17,12 +17,11 @@
 #include "reports/scratch.h"
 #include "richtext/rtf.h"
 #include "store/codepage.h"
+#include "store/layouts.h"
 #include "store/record.h"
 #include "workspace/setup.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
-
-static void initLayoutResources() { Q_INIT_RESOURCE(layouts); }
 
 namespace reports {
 
@@ -32,24 +31,7 @@ using xbase::Status;
 using xbase::Table;
 using xbase::Value;
 
-xbase::Status installLayouts(const fs::path &reportsFolder)
-{
-    initLayoutResources();
-    std::error_code ec;
-    fs::create_directories(reportsFolder, ec);
-    QDirIterator it(QStringLiteral(":/layouts"), {QStringLiteral("*.json")}, QDir::Files);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const fs::path to = reportsFolder / it.fileName().toStdString();
-        if (fs::exists(to, ec)) continue;  // an installation's own layout stays
-        QFile in(from);
-        QFile out(QString::fromStdString(to.string()));
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-            return xbase::Error{xbase::Err::WriteFailed, "The report layout " + to.string() + " cannot be written"};
-        out.write(in.readAll());
-    }
-    return {};
-}
+xbase::Status installLayouts(const fs::path &reportsFolder) { return store::installLayouts(reportsFolder); }
 
 namespace {
 

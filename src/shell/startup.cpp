@@ -3,6 +3,8 @@
 #include <system_error>
 
 #include "store/catalogue.h"
+#include "repair/reindex.h"
+#include "repair/upgrade.h"
 #include "store/install.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -34,9 +36,20 @@ std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
     Session s;
     s.dataFolder = where.folder;
 
+    // An installation from an older version: in single-user mode the data are
+    // brought up to date before anything else reads them (multi-user data must
+    // already be current: other workstations have them open).
+    std::error_code ec;
+    if (fs::exists(where.folder / "sharedfiles" / "company.dbf", ec) && !companyIsMulti(where.folder)) {
+        step(QStringLiteral("runupdates"));
+        const repair::UpgradeRun run = repair::runUpgrades(where.folder, clock_.now(), &ui_);
+        for (const QString &f : run.failures)
+            fail(xbase::Error{xbase::Err::WriteFailed, f.toStdString()}, QStringLiteral("runupdates"), __LINE__);
+        upgrades_ = run.ran;
+    }
+
     // First run, or a missing Sample appraisal: install what is missing.
     step(QStringLiteral("install"));
-    std::error_code ec;
     if (!fs::exists(where.folder / "sample" / "object.dbf", ec))
         ui_.notice(QStringLiteral("Creating Sample Appraisal......."), 2);
     if (auto installed = store::install(where.folder); !installed) {
@@ -121,7 +134,7 @@ void Startup::openAppraisal(Session &s)
     }
     if (s.multi) return;  // shared tables are not rebuilt under other users
     ui_.notice(QStringLiteral("Checking appraisal integrity......"), 0.3);
-    if (auto st = reindexAppraisal(folder); !st) fail(st.error(), QStringLiteral("reindexcurrentappraisal"), __LINE__);
+    if (!integrityCheck(ui_, s.dataFolder, s.global, errors_)) s.global = QStringLiteral("Sample");
     ui_.notice(QStringLiteral("Finished checking appraisal integrity......"), 0.3);
 }
 
@@ -171,25 +184,28 @@ bool Startup::afterWindow(const Session &s)
     return false;
 }
 
-xbase::Status reindexAppraisal(const fs::path &folder)
+bool integrityCheck(platform::Ui &ui, const fs::path &root, const QString &appraisal,
+                    const std::function<void(const admin::ErrorReport &)> &errors)
 {
-    for (const auto &def : store::catalogue()) {
-        if (def.home != store::Home::Appraisal || def.tags.empty()) continue;
-        const fs::path path = store::tablePath(folder, def.name);
-        std::error_code ec;
-        if (!fs::exists(path, ec)) continue;
-        auto table = xbase::Table::open(path, xbase::OpenMode::Exclusive);
-        if (!table) return table.error();
-        // An index file that went missing, or one with tags we cannot keep, is
-        // made anew from the tags the table should have.
-        if ((*table)->indexMissing() || !(*table)->unusableTags().empty()) {
-            if (auto st = (*table)->reindex(def.tags); !st) return st;
-            continue;
-        }
-        if (!(*table)->hasIndex()) continue;
-        if (auto st = (*table)->reindex(); !st) return st;
+    auto r = repair::reindexAppraisal(root, appraisal);
+    if (!r) {
+        if (errors)
+            errors({r.error().number(), QString::fromStdString(r.error().text()), QStringLiteral("reindexcurrentappraisal"),
+                    QStringLiteral("start"), __LINE__});
+        return true;
     }
-    return {};
+    if (r->missing.empty() || appraisal.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) == 0) return true;
+    const QString folder = QString::fromStdString(store::appraisalFolder(root, appraisal).filename().string());
+    ui.message({repair::missingFilesMessage(folder), repair::missingFilesTitle(folder), platform::Icon::Stop,
+                platform::Buttons::Ok, 0, 0});
+    return false;
+}
+
+bool companyIsMulti(const fs::path &root)
+{
+    auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly, false);
+    if (!company || !store::goFirstRecord(**company) || (*company)->eof()) return false;
+    return store::RecordReader(**company).logical("multi").value_or(false);
 }
 
 xbase::Status saveWindowState(const Session &s, const WindowPlacement &p)

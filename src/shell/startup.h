@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "admin/errorlog.h"
 #include "platform/clock.h"
@@ -77,6 +78,8 @@ public:
 
     // The steps in the order they ran, for the record.
     const QStringList &trace() const { return trace_; }
+    // The data upgrades this start ran.
+    const std::vector<QString> &upgrades() const { return upgrades_; }
 
 private:
     void step(const QString &name) { trace_ << name; }
@@ -90,10 +93,16 @@ private:
     const platform::Clock &clock_;
     ErrorSink errors_;
     QStringList trace_;
+    std::vector<QString> upgrades_;
 };
 
-// Rebuilds the indexes of every table of an appraisal folder; the first error stops it.
-xbase::Status reindexAppraisal(const std::filesystem::path &folder);
+// The integrity step before an appraisal opens (single-user): its tables and
+// the shared ones reindexed. False when the appraisal misses files: the user
+// has been told and the Sample appraisal is to be opened instead.
+bool integrityCheck(platform::Ui &ui, const std::filesystem::path &root, const QString &appraisal,
+                    const std::function<void(const admin::ErrorReport &)> &errors);
+// Whether the shared company record says multi-user mode.
+bool companyIsMulti(const std::filesystem::path &root);
 
 // Shutdown in single-user mode stores the window's state in the company record
 // (state 2 when maximised). Multi-user mode saves nothing.

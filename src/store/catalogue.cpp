@@ -169,8 +169,8 @@ std::vector<TableDef> build()
     c.push_back({"objectval", Home::Appraisal,
                  fields("serialno N(10,0), desc C(254), priceeach Y, id N(10,0), own_id C(20), app_id C(30), "
                         "appserial C(40), cappserial C(40), type C(20)"),
-                 {tag("serialno", "serialno"), tag("id", "id"), tag("own_id", "own_id"), tag("app_id", "app_id"),
-                  tag("cappserial", "cappserial")},
+                 {tag("serialno", "serialno"), tag("id", "id"), tag("own_id", "own_id"),
+                  tag("own_idsn", "own_id + STR(serialno)"), tag("app_id", "app_id"), tag("cappserial", "cappserial")},
                  false});
     // Open widths: serialno N(10,0), id N(9,0), order N(5,0), name C(100), valuetype C(30).
     c.push_back({"comparable", Home::Appraisal,
@@ -333,11 +333,13 @@ std::vector<TableDef> build()
     c.push_back({"network", Home::Configuration, fields("location M, network L, show L"), {}, true});
 
     // ---- classification lists (shared). Open width: cat_desc C(60).
-    c.push_back({"chapter", Home::SharedAndTemplate, fields("name C(30), show L"), {tag("name", "name")}, false});
+    // Names are compared trimmed and upper-cased, and so are they indexed.
+    c.push_back({"chapter", Home::SharedAndTemplate, fields("name C(30), desc C(80), show L"),
+                 {tag("name", "UPPER(name)")}, false});
     c.push_back({"category", Home::SharedAndTemplate, fields("category C(30), cat_desc C(60), show L"),
-                 {tag("category", "category")}, false});
-    c.push_back({"scategory", Home::SharedAndTemplate, fields("category C(30), show L"),
-                 {tag("category", "category")}, false});
+                 {tag("category", "UPPER(category)")}, false});
+    c.push_back({"scategory", Home::SharedAndTemplate, fields("category C(30), cat_desc C(60), show L"),
+                 {tag("category", "UPPER(category)")}, false});
 
     // ---- glossary library. Open widths: type C(30), term C(100).
     c.push_back({"glossarylib", Home::SharedAndTemplate, fields("type C(30), term C(100), define M, last_spell T"),

@@ -13,6 +13,7 @@
 
 #include "store/catalogue.h"
 #include "store/codepage.h"
+#include "store/layouts.h"
 #include "store/starter.h"
 #include "store/money.h"
 #include "store/password.h"
@@ -731,6 +732,7 @@ xbase::Result<InstallReport> install(const fs::path &root)
     XB_TRY(in.makeFolder(root));
     XB_TRY(in.templates());
     XB_TRY(in.makeFolder(root / "reports"));
+    XB_TRY(installLayouts(root / "reports"));  // the program's layouts a folder lacks; the office's own stay
     XB_TRY(in.shared());
     // The spell checker's dictionary: Debian's American English word list, once.
     if (auto words = installDictionary(root / "sharedfiles", kWordList); !words) return words.error();

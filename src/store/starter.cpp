@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "store/captionsets.h"
 #include "store/catalogue.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -281,6 +282,19 @@ Status fillTemplate(const fs::path &folder)
         }
     }
     XB_TRY(fillDocumentLibrary(folder));
+    {
+        // The caption sets: "Default" first (key 1), then the built-in ones.
+        auto parent = Table::open(tablePath(folder, "field_labels_parent"), OpenMode::Exclusive);
+        if (!parent) return parent.error();
+        auto child = Table::open(tablePath(folder, "field_labels_child"), OpenMode::Exclusive);
+        if (!child) return child.error();
+        std::vector<QString> names;
+        for (const auto &set : builtInCaptionSets()) names.push_back(set.name);
+        if ((*parent)->recordCount() == 0) {
+            auto added = addBuiltInCaptionSets(**parent, **child, names);
+            if (!added) return added.error();
+        }
+    }
     auto t = Table::open(tablePath(folder, "preferences"), OpenMode::Exclusive);
     if (!t) return t.error();
     if ((*t)->recordCount() > 0) return {};

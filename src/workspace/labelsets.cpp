@@ -2,25 +2,13 @@
 
 #include <optional>
 
+#include "store/captionsets.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
 namespace workspace {
 
-const std::vector<std::pair<QString, const char *>> &standardLabelNames()
-{
-    static const std::vector<std::pair<QString, const char *>> n = [] {
-        std::vector<std::pair<QString, const char *>> v = {
-            {"Category", "cat"},     {"SubCategory", "scat"},  {"Chapter", "chap"},         {"Type", "type"},
-            {"Material", "material"}, {"Date", "date"},         {"Origin", "origin"},        {"Maker", "maker"},
-            {"Inscription", "inscript"}, {"Title", "title"},    {"Subject", "subject"},      {"Description", "desc"},
-            {"Features", "features"}, {"Provenance", "provenance"}, {"Condition", "condition"}, {"Measurements", "measure"}};
-        static const char *flex[] = {"flex1", "flex2", "flex3", "flex4", "flex5", "flex6", "flex7", "flex8"};
-        for (int i = 0; i < 8; ++i) v.push_back({QStringLiteral("Flex %1").arg(i + 1), flex[i]});
-        return v;
-    }();
-    return n;
-}
+const std::vector<std::pair<QString, const char *>> &standardLabelNames() { return store::standardLabelNames(); }
 
 xbase::Result<std::vector<CaptionSet>> captionSets(xbase::Table &parent)
 {
