@@ -1,5 +1,7 @@
 #include "repair/check.h"
 
+#include <algorithm>
+
 #include "repair/structure.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"
@@ -39,7 +41,26 @@ std::vector<Problem> checkFolder(const fs::path &folder, bool appraisalFolder)
             out.push_back({where, table, QString::fromStdString(t.error().text())});
             continue;
         }
-        for (const auto &p : (*t)->verify()) out.push_back({where, table, QString::fromStdString(p)});
+        // One fault shared by many tags (an index left behind by the records) is said once.
+        std::vector<std::pair<std::string, std::vector<std::string>>> byFault;
+        for (const auto &p : (*t)->verify()) {
+            if (p.rfind("tag ", 0) == 0 && p.find(": ") != std::string::npos) {
+                const std::string tag = p.substr(4, p.find(": ") - 4), fault = p.substr(p.find(": ") + 2);
+                auto it = std::find_if(byFault.begin(), byFault.end(), [&](const auto &f) { return f.first == fault; });
+                if (it == byFault.end()) byFault.push_back({fault, {tag}});
+                else it->second.push_back(tag);
+                continue;
+            }
+            out.push_back({where, table, QString::fromStdString(p)});
+        }
+        for (const auto &[fault, tags] : byFault) {
+            QString names;
+            for (const auto &n : tags) names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(n);
+            out.push_back({where, table,
+                           QStringLiteral("%1 %2: %3")
+                               .arg(tags.size() == 1 ? QStringLiteral("tag") : QStringLiteral("tags"), names,
+                                    QString::fromStdString(fault))});
+        }
         for (const auto &p : store::compareStructure(def, **t)) {
             // Columns of its own that a table carries beyond the catalogue are no fault.
             if (p.find("is not in the catalogue") != std::string::npos) continue;

@@ -58,6 +58,17 @@ QString who(Table &t, std::uint32_t r)
     return QStringLiteral("record %1").arg(r);
 }
 
+// Damage to the records or memo references, read with the index closed (the
+// reindex mends an index).
+bool recordsDamaged(Table &t)
+{
+    for (const auto &p : t.verify())
+        if (p.rfind("the table has a structural index flag", 0) != 0 && p.rfind("the structural index", 0) != 0 &&
+            p.rfind("tag ", 0) != 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 Result<TableRepair> rebuildTable(const fs::path &folder, const std::string &table, const fs::path &aside)
@@ -74,6 +85,8 @@ Result<TableRepair> rebuildTable(const fs::path &folder, const std::string &tabl
     for (const fs::path &f : filesOf(folder, damagedName)) fs::remove(f, ec);
     std::vector<std::pair<fs::path, fs::path>> moved;
     for (const fs::path &f : filesOf(folder, table)) {
+        // The index is not kept: the rebuilt table gets its tags anew.
+        if (f.extension() == ".cdx") continue;
         const fs::path to = folder / (damagedName + f.extension().string());
         XB_TRY(moveFile(f, to));
         moved.emplace_back(f, to);
@@ -82,9 +95,8 @@ Result<TableRepair> rebuildTable(const fs::path &folder, const std::string &tabl
         for (const fs::path &f : filesOf(folder, table)) fs::remove(f, ec);
         for (const auto &[original, now] : moved) (void)moveFile(now, original);
     };
-    // The index of the damaged table is not needed: the rebuilt one gets new tags.
     const fs::path damagedPath = store::tablePath(folder, damagedName);
-    fs::remove(folder / (damagedName + ".cdx"), ec);
+    fs::remove(folder / (table + ".cdx"), ec);
 
     auto src = Table::open(damagedPath, xbase::OpenMode::ReadOnly, false);
     if (!src) {
@@ -110,6 +122,13 @@ Result<TableRepair> rebuildTable(const fs::path &folder, const std::string &tabl
         Table &to = **dst;
         from.setDeletedHidden(false);
         const std::uint32_t count = from.recordCount();
+        // A last record the file holds only part of cannot be read back.
+        {
+            const auto size = fs::file_size(damagedPath, ec);
+            const std::uint64_t body = !ec && size > from.headerLength() ? size - from.headerLength() : 0;
+            if (from.recordLength() && body % from.recordLength() > 1 && body / from.recordLength() == count)
+                result.lost << QStringLiteral("record %1 was cut short in the file and could not be read").arg(count + 1);
+        }
         for (std::uint32_t r = 1; r <= count; ++r) {
             if (!from.go(r)) {
                 result.lost << QStringLiteral("record %1 and the %2 after it could not be read").arg(r).arg(count - r);
@@ -194,7 +213,7 @@ Result<AppraisalRepair> repairAppraisal(const fs::path &root, const QString &app
             damaged.insert(def.name);
             continue;
         }
-        if (!(*t)->verify().empty()) damaged.insert(def.name);
+        if (recordsDamaged(**t)) damaged.insert(def.name);
     }
     for (const auto &name : damaged) {
         auto r = rebuildTable(folder, name, aside);
@@ -216,19 +235,29 @@ Result<AppraisalRepair> repairAppraisal(const fs::path &root, const QString &app
 Status checkForCorrupt(const fs::path &root, const QString &appraisal, const QDateTime &now, platform::Ui &ui)
 {
     const fs::path folder = store::appraisalFolder(root, appraisal);
-    std::vector<std::string> problems;
+    bool damaged = false;
     {
         auto t = Table::open(store::tablePath(folder, "object"), xbase::OpenMode::Exclusive, false);
-        if (!t) problems.push_back(t.error().text());
-        else problems = (*t)->verify();
-    }
-    if (problems.empty()) {
-        // Sound: the pack and the tags, as a reindex does them.
-        auto re = reindexFolder(folder, {"object"});
-        if (!re) {
-            ui.message({QString::fromStdString(re.error().text()), QStringLiteral("Data Message"), platform::Icon::Stop,
+        if (!t) {
+            ui.message({QString::fromStdString(t.error().text()), QStringLiteral("Data Message"), platform::Icon::Stop,
                         platform::Buttons::Ok, 0, 0});
-            return re.error();
+            return t.error();
+        }
+        damaged = recordsDamaged(**t);
+    }
+    if (!damaged) {
+        // The records are sound: the pack and the tags, as a reindex does them,
+        // then the whole table read through once more.
+        auto re = reindexFolder(folder, {"object"});
+        QStringList left;
+        if (!re) left << QString::fromStdString(re.error().text());
+        for (const auto &p : checkFolder(folder, true))
+            if (p.table == QLatin1String("object")) left << p.problem;
+        if (!left.isEmpty()) {
+            ui.message({QStringLiteral("The object table of this appraisal has problems that could not be mended:\n\n%1")
+                            .arg(left.join(QLatin1Char('\n'))),
+                        QStringLiteral("Data Message"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            return xbase::Error{xbase::Err::IndexMismatch, left.front().toStdString()};
         }
         ui.message({QStringLiteral("Did not find any problems detected in this appriasal.  Click OK to continue."),
                     QStringLiteral("All Clear"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});

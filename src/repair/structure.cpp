@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -57,7 +58,7 @@ QString label(const fs::path &folder, const std::string &table)
 const FieldSpec *catalogueField(const store::TableDef &def, const std::string &name)
 {
     for (const auto &f : def.fields)
-        if (f.name == name) return &f;
+        if (QString::fromStdString(f.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) return &f;
     return nullptr;
 }
 
@@ -163,7 +164,9 @@ Status fillStarts(Table &t, const std::string &table, const std::vector<std::str
 {
     std::vector<const Start *> todo;
     for (const Start &s : starts())
-        if (table == s.table && std::find(added.begin(), added.end(), std::string(s.field)) != added.end())
+        if (table == s.table && std::any_of(added.begin(), added.end(), [&](const std::string &a) {
+                return QString::fromStdString(a).compare(QLatin1String(s.field), Qt::CaseInsensitive) == 0;
+            }))
             if (s.kind != Start::AppraisalName || !ctx.appraisal.isEmpty()) todo.push_back(&s);
     if (todo.empty()) return {};
     for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
@@ -238,12 +241,12 @@ Result<std::vector<std::string>> conformColumns(const fs::path &folder, Place pl
         QString why;
         if (!safeChange(t, have, *want, why)) {
             report.notes.push_back(QStringLiteral("%1: %2 kept as %3 because %4")
-                                       .arg(label(folder, def.name), QString::fromStdString(name),
+                                       .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
                                             QString::fromStdString(xbase::describeType(have)), why));
             continue;
         }
         report.changes.push_back(QStringLiteral("%1: %2 changed from %3 to %4")
-                                     .arg(label(folder, def.name), QString::fromStdString(name),
+                                     .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
                                           QString::fromStdString(xbase::describeType(have)),
                                           QString::fromStdString(xbase::describeType(*want))));
         const std::string stored = have.name;
@@ -256,12 +259,14 @@ Result<std::vector<std::string>> conformColumns(const fs::path &folder, Place pl
         if (!want || t.fieldIndex(name) >= 0) continue;
         specs.push_back(*want);
         added.push_back(name);
-        report.changes.push_back(QStringLiteral("%1: added %2").arg(label(folder, def.name), QString::fromStdString(name)));
+        report.changes.push_back(QStringLiteral("%1: added %2").arg(label(folder, def.name), QString::fromStdString(name).toLower()));
         changed = true;
     }
     if (changed) XB_TRY(t.changeStructure(specs));
     XB_TRY(fillStarts(t, def.name, added, ctx));
-    if (def.name == "comparable" && std::find(added.begin(), added.end(), "sort_key") != added.end())
+    if (def.name == "comparable" && std::any_of(added.begin(), added.end(), [](const std::string &a) {
+            return QString::fromStdString(a).compare(QLatin1String("sort_key"), Qt::CaseInsensitive) == 0;
+        }))
         XB_TRY(fillComparableSortKeys(folder, t));
     // The catalogue's tags the table lacks.
     std::vector<xbase::TagDef> missing;

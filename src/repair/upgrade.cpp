@@ -451,8 +451,10 @@ const std::vector<Step> &steps()
             st.due = [](const fs::path &root) { return templateLacks(root, "comparable", "file"); };
             st.markerTable = "comparable";
             st.before = [](Run &run) {
-                makeTable(run, run.shared(), "auditobject");
-                makeTable(run, run.shared(), "auditlogin");
+                for (const fs::path &folder : {run.shared(), run.templ()}) {
+                    makeTable(run, folder, "auditobject");
+                    makeTable(run, folder, "auditlogin");
+                }
             };
             s.push_back(st);
         }
