@@ -22,6 +22,7 @@
 #include "objects/forms/maintenance.h"
 #include "objects/numbering.h"
 #include "backup/forms/backupforms.h"
+#include "repair/forms/repairforms.h"
 #include "backup/reminder.h"
 #include "images/forms/imagetools.h"
 #include "images/forms/mediaplayer.h"
@@ -287,7 +288,7 @@ int main(int argc, char *argv[])
     // The commands that change settings and whole appraisals need the right:
     // with logins in single-user mode, and through the administrator entries in multi-user mode.
     for (const char *name : {"company", "usersetup", "appraisal_create", "appraisal_delete", "copytonewappraisal",
-                             "appraisalmaint", "reindexcurrentappraisal-run", "fixcorrupt", "fixdatabase"})
+                             "appraisalmaint", "reindexcurrentappraisal-run", "fixcorrupt", "fixdatabase", "uptoall"})
         commands.guard(QString::fromLatin1(name), [&] { return userAdmin; }, [&] {
             ui.message({QStringLiteral("You must be logged in as administrator to use this feature"),
                         QStringLiteral("Administrator Required"), platform::Icon::Stop, platform::Buttons::Ok, 0, 6});
@@ -404,6 +405,16 @@ int main(int argc, char *argv[])
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
         backup::addBackupCommands(commands, hooks);
+        repair::RepairHooks mend;
+        mend.root = hooks.root;
+        mend.current = hooks.current;
+        mend.multi = hooks.multi;
+        mend.clock = &clock;
+        mend.closeAppraisal = hooks.closeAppraisal;
+        mend.openAppraisal = hooks.openAppraisal;
+        mend.ui = &ui;
+        mend.parent = hooks.parent;
+        repair::addRepairCommands(commands, mend);
     }
     {
         objects::ObjectHooks hooks;

@@ -25,6 +25,8 @@ Table *groupingTable(appraisals::OpenAppraisal &open, Level level)
 
 const char *groupingNameField(Level level) { return level == Level::Chapter ? "name" : "category"; }
 
+const char *groupingDescField(Level level) { return level == Level::Chapter ? "desc" : "cat_desc"; }
+
 xbase::Result<int> addMissingGroupings(appraisals::OpenAppraisal &open)
 {
     Table *object = open.table("object");
@@ -69,7 +71,7 @@ std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level lev
         GroupingRow row;
         row.recno = t->recno();
         row.name = r.text(groupingNameField(level)).value_or({});
-        if (level == Level::Category) row.description = r.text("cat_desc").value_or({});
+        row.description = r.text(groupingDescField(level)).value_or({});
         row.show = r.logical("show").value_or(false);
         rows.push_back(row);
         if (!t->skip(1)) break;
@@ -134,7 +136,8 @@ Status renameGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_
     XB_TRY(t->go(recno));
     store::RecordWriter w(*t);
     w.text(groupingNameField(level), name.trimmed());
-    if (level == Level::Category) w.text("cat_desc", description);
+    // A list written by an older version may lack the column: the name still changes.
+    if (t->fieldIndex(groupingDescField(level)) >= 0) w.text(groupingDescField(level), description);
     return w.replace();
 }
 

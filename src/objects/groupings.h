@@ -19,13 +19,15 @@ namespace objects {
 struct GroupingRow {
     std::uint32_t recno = 0;
     QString name;
-    QString description;  // categories only
+    QString description;
     bool show = false;
 };
 
 // The list's table and its name field: chapter.name, category.category, scategory.category.
 xbase::Table *groupingTable(appraisals::OpenAppraisal &open, Level level);
 const char *groupingNameField(Level level);
+// The description field: chapter.desc, category.cat_desc, scategory.cat_desc.
+const char *groupingDescField(Level level);
 
 std::vector<GroupingRow> groupingRows(appraisals::OpenAppraisal &open, Level level);
 

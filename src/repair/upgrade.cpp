@@ -67,6 +67,23 @@ bool templateLacks(const fs::path &root, const char *table, const char *field)
     return (*t)->fieldIndex(field) < 0;
 }
 
+// Whether a table of the template is missing or lacks a column of the catalogue.
+bool templateBehindCatalogue(const fs::path &root)
+{
+    const fs::path templ = root / "default";
+    if (!there(templ)) return false;
+    for (const auto &def : store::catalogue()) {
+        if (!createdWhenMissing(def, Template)) continue;
+        const fs::path path = store::tablePath(templ, def.name);
+        if (!there(path)) return true;
+        auto t = Table::open(path, xbase::OpenMode::ReadOnly, false);
+        if (!t) continue;
+        for (const auto &f : def.fields)
+            if ((*t)->fieldIndex(f.name) < 0) return true;
+    }
+    return false;
+}
+
 bool layoutMissing(const fs::path &root, const char *name) { return !there(root / "reports" / name); }
 
 const store::TableDef &def(const char *name)
@@ -497,6 +514,43 @@ const std::vector<Step> &steps()
             st.markerTable = "comparable";
             s.push_back(st);
         }
+        {
+            // The program's own later layouts: any table of the template that
+            // lacks a column (or is missing) brings every table to the catalogue,
+            // the template's last.
+            Step st;
+            st.info = {"uptocatalogue", {}, {}, "every template table with the catalogue's columns"};
+            st.messages = {"Upgrade to the current layout finished...."};
+            st.due = [](const fs::path &root) { return templateBehindCatalogue(root); };
+            st.before = [](Run &run) {
+                Context plain{run.now.date(), {}};
+                for (const fs::path &a : run.appraisals) {
+                    Context own{run.now.date(), QString::fromStdString(a.filename().string())};
+                    for (const auto &def : store::catalogue()) {
+                        if (def.home != store::Home::Appraisal) continue;
+                        if (createdWhenMissing(def, Appraisal)) makeTable(run, a, def.name.c_str());
+                        auto done = conformTable(a, Appraisal, def, own, run.report);
+                        if (!done) run.note(done.error(), QString::fromStdString(a.filename().string() + "/" + def.name));
+                    }
+                }
+                for (const auto &def : store::catalogue()) {
+                    if (!createdWhenMissing(def, Shared)) continue;
+                    makeTable(run, run.shared(), def.name.c_str());
+                    auto done = conformTable(run.shared(), Shared, def, plain, run.report);
+                    if (!done) run.note(done.error(), QString::fromStdString("sharedfiles/" + def.name));
+                }
+            };
+            st.last = [](Run &run) {
+                Context plain{run.now.date(), {}};
+                for (const auto &def : store::catalogue()) {
+                    if (!createdWhenMissing(def, Template)) continue;
+                    makeTable(run, run.templ(), def.name.c_str());
+                    auto done = conformTable(run.templ(), Template, def, plain, run.report);
+                    if (!done) run.note(done.error(), QString::fromStdString("default/" + def.name));
+                }
+            };
+            s.push_back(st);
+        }
         return s;
     }();
     return all;
@@ -566,11 +620,13 @@ UpgradeRun runUpgrades(const fs::path &root, const QDateTime &now, platform::Ui 
     return result;
 }
 
-bool verifyAllData(const fs::path &root, const QDateTime &now, platform::Ui &ui, UpgradeRun *out)
+bool verifyAllData(const fs::path &root, const QDateTime &now, platform::Ui &ui, UpgradeRun *out,
+                   const std::function<void()> &beforeRun)
 {
     if (!ui.ask(QStringLiteral("This utility will check the data integrity of every appraisal. Do you want to continue?"),
                 QStringLiteral("Verify Curavel Data")))
         return false;
+    if (beforeRun) beforeRun();
     UpgradeRun run = runUpgrades(root, now, &ui, true);
     if (run.failures.empty()) {
         ui.message({QStringLiteral("All appraisals verified....."), QStringLiteral("Finished"), platform::Icon::Information,

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,10 @@ std::vector<QString> dueUpgrades(const std::filesystem::path &root);
 // every appraisal is brought to the catalogue's layout.
 UpgradeRun runUpgrades(const std::filesystem::path &root, const QDateTime &now, platform::Ui *ui, bool all = false);
 
-// "Verify Curavel Data": asks first; true when it ran.
-bool verifyAllData(const std::filesystem::path &root, const QDateTime &now, platform::Ui &ui, UpgradeRun *out = nullptr);
+// "Verify Curavel Data": asks first (beforeRun is called once the user said
+// yes: the caller closes its tables), runs every step and says how it went.
+// True when it ran.
+bool verifyAllData(const std::filesystem::path &root, const QDateTime &now, platform::Ui &ui, UpgradeRun *out = nullptr,
+                   const std::function<void()> &beforeRun = {});
 
 }  // namespace repair

@@ -125,6 +125,7 @@ std::vector<MenuEntry> maintenanceHead()
     return {cmd(QStringLiteral("Reindex Current Appraisal"), QStringLiteral("reindexcurrentappraisal-run")),
             cmd(QStringLiteral("Repair Current Appriasal"), QStringLiteral("fixcorrupt")),
             cmd(QStringLiteral("Repair Appraisal List"), QStringLiteral("fixdatabase")),
+            cmd(QStringLiteral("Verify Curavel Data"), QStringLiteral("uptoall")),
             sep(),
             cmd(QStringLiteral("Replace Field Data Wizard"), QStringLiteral("replace_fields_wizard")),
             sep(),

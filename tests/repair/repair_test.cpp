@@ -195,6 +195,14 @@ TEST_F(Repair, EachStepBringsAnOlderFolderToTheCatalogueOnce)
             if (table != "invlibrary" && table != "chapter") removeTable(a, table);
             if (table == "chapter" || table == "auditobject" || table == "auditlogin") removeTable(s, table);
         }
+        if (step.name == QLatin1String("uptocatalogue")) {
+            // Our own earlier layout: the classification lists without descriptions.
+            for (const fs::path &folder : {t, s}) {
+                dropColumns(folder, "chapter", {"desc"});
+                dropColumns(folder, "scategory", {"cat_desc"});
+            }
+            dropColumns(a, "objectval", {"type"});
+        }
         std::error_code ec;
         if (step.name == QLatin1String("upto600")) fs::remove_all(aged / "reports", ec);
         for (const char *marker : {"title-preview.json", "709.json", "inventory_list.json"})
@@ -265,12 +273,13 @@ TEST_F(Repair, AStepCutShortRunsAgainAtTheNextStart)
     { std::ofstream(object) << "not a table"; }
     auto first = repair::runUpgrades(root, kNow, &ui);
     EXPECT_FALSE(first.failures.empty());
-    EXPECT_EQ(repair::dueUpgrades(root), std::vector<QString>{"upto620"});
+    const auto due = repair::dueUpgrades(root);
+    EXPECT_NE(std::find(due.begin(), due.end(), QStringLiteral("upto620")), due.end());
     fs::remove(object);
     fs::rename(kept, object);
     auto second = repair::runUpgrades(root, kNow, &ui);
     EXPECT_TRUE(second.failures.empty());
-    EXPECT_EQ(second.ran, std::vector<QString>{"upto620"});
+    EXPECT_EQ(second.ran.front(), "upto620");
     EXPECT_TRUE(repair::dueUpgrades(root).empty());
     EXPECT_GE(openTable(walker, "object")->fieldIndex("approach"), 0);
 }

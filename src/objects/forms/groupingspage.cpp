@@ -1,10 +1,12 @@
 #include "objects/forms/groupingspage.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,7 +47,7 @@ GroupingsPage::GroupingsPage(appraisals::OpenAppraisal &open, platform::Ui &ui, 
     cols->addWidget(column(Level::Subcategory, QStringLiteral("Subcategories")));
     outer->addLayout(cols, 1);
     auto *hint = new QLabel(QStringLiteral("Ticked rows are offered in the drop-downs of the Objects page.  Double click "
-                                           "a category to edit its description."),
+                                           "a row to edit its description."),
                             this);
     hint->setStyleSheet(QStringLiteral("color: rgb(80,80,80)"));
     outer->addWidget(hint);
@@ -56,9 +58,8 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
 {
     auto *box = new QGroupBox(title, this);
     auto *lay = new QVBoxLayout(box);
-    auto *t = new QTableWidget(0, l == Level::Category ? 3 : 2, box);
-    QStringList heads = {QStringLiteral("Show"), QStringLiteral("Name")};
-    if (l == Level::Category) heads << QStringLiteral("Description");
+    auto *t = new QTableWidget(0, 3, box);
+    const QStringList heads = {QStringLiteral("Show"), QStringLiteral("Name"), QStringLiteral("Description")};
     t->setHorizontalHeaderLabels(heads);
     t->verticalHeader()->hide();
     t->setColumnWidth(0, 44);
@@ -75,17 +76,15 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
             emit changed();
         }
     });
-    if (l == Level::Category)
-        connect(t, &QTableWidget::cellDoubleClicked, this, [this, t](int row, int) {
-            // The category's description.
-            bool ok = false;
-            const QString text = QInputDialog::getText(this, QStringLiteral("Category"), QStringLiteral("Description:"),
-                                                       QLineEdit::Normal, t->item(row, 2)->text(), &ok);
-            if (!ok) return;
-            const auto recno = t->item(row, 0)->data(Qt::UserRole).toUInt();
-            if (auto st = renameGrouping(open_, Level::Category, recno, t->item(row, 1)->text(), text); !st) failed(st.error());
-            fill(Level::Category);
-        });
+    // The description's own editor: "Edit Chapter Description", or "Edit Description".
+    connect(t, &QTableWidget::cellDoubleClicked, this, [this, l, t](int row, int column) {
+        if (column != 2) return;
+        const auto recno = t->item(row, 0)->data(Qt::UserRole).toUInt();
+        if (auto text = editDescription(l, t->item(row, 2)->text())) {
+            if (auto st = renameGrouping(open_, l, recno, t->item(row, 1)->text(), *text); !st) failed(st.error());
+            fill(l);
+        }
+    });
     lay->addWidget(t, 1);
     auto *row1 = new QHBoxLayout;
     auto *all = new QPushButton(QStringLiteral("Select All"), box);
@@ -146,6 +145,27 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
     return box;
 }
 
+std::optional<QString> GroupingsPage::editDescription(Level l, const QString &now)
+{
+    QDialog d(this);
+    d.setWindowTitle(l == Level::Chapter ? QStringLiteral("Edit Chapter Description") : QStringLiteral("Edit Description"));
+    auto *lay = new QVBoxLayout(&d);
+    lay->addWidget(new QLabel(QStringLiteral("Description"), &d));
+    auto *edit = new QLineEdit(now, &d);
+    edit->setObjectName(QStringLiteral("description"));
+    edit->setMaxLength(l == Level::Chapter ? 80 : 60);
+    edit->setMinimumWidth(420);
+    lay->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(&d);
+    buttons->addButton(QStringLiteral("Save && Close"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    lay->addWidget(buttons);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->text();
+}
+
 void GroupingsPage::fill(Level l)
 {
     loading_ = true;
@@ -160,7 +180,9 @@ void GroupingsPage::fill(Level l)
         show->setData(Qt::UserRole, row.recno);
         t->setItem(r, 0, show);
         t->setItem(r, 1, new QTableWidgetItem(row.name.trimmed()));
-        if (l == Level::Category) t->setItem(r, 2, new QTableWidgetItem(row.description.trimmed()));
+        auto *desc = new QTableWidgetItem(row.description.trimmed());
+        desc->setFlags(desc->flags() & ~Qt::ItemIsEditable);  // edited in its own window
+        t->setItem(r, 2, desc);
     }
     loading_ = false;
 }
@@ -174,7 +196,7 @@ void GroupingsPage::save(Level l)
     for (int r = 0; r < t->rowCount(); ++r) {
         const auto recno = t->item(r, 0)->data(Qt::UserRole).toUInt();
         const QString name = t->item(r, 1)->text().trimmed();
-        const QString desc = l == Level::Category && t->item(r, 2) ? t->item(r, 2)->text() : QString();
+        const QString desc = t->item(r, 2) ? t->item(r, 2)->text() : QString();
         for (const auto &row : rows)
             if (row.recno == recno && (row.name.trimmed() != name || row.description.trimmed() != desc.trimmed()))
                 if (auto st = renameGrouping(open_, l, recno, name, desc); !st) failed(st.error());

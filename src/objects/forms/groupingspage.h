@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "objects/objects.h"
 #include "platform/ui.h"
@@ -32,6 +33,8 @@ signals:
 private:
     QWidget *column(Level l, const QString &title);
     void fill(Level l);
+    // The one-field editor of a row's description; nothing when cancelled.
+    std::optional<QString> editDescription(Level l, const QString &now);
     void save(Level l);
     void failed(const xbase::Error &e);
 
