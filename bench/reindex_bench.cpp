@@ -81,11 +81,12 @@ std::string indexColumns(const std::string &key)
         std::string lower;
         for (char c : p) lower += char(std::tolower(static_cast<unsigned char>(c)));
         auto inner = [&](const std::string &fn) { return lower.substr(fn.size() + 1, lower.size() - fn.size() - 2); };
+        auto q = [](const std::string &n) { return "\"" + n + "\""; };
         std::string col;
-        if (lower.rfind("alltrim(upper(", 0) == 0) col = "trim(upper(" + lower.substr(14, lower.size() - 16) + "))";
-        else if (lower.rfind("upper(", 0) == 0) col = "upper(" + inner("upper") + ")";
-        else if (lower.rfind("str(", 0) == 0) col = inner("str").substr(0, inner("str").find(','));
-        else col = lower;
+        if (lower.rfind("alltrim(upper(", 0) == 0) col = "trim(upper(" + q(lower.substr(14, lower.size() - 16)) + "))";
+        else if (lower.rfind("upper(", 0) == 0) col = "upper(" + q(inner("upper")) + ")";
+        else if (lower.rfind("str(", 0) == 0) col = q(inner("str").substr(0, inner("str").find(',')));
+        else col = q(lower);
         if (!out.empty()) out += ", ";
         out += col;
         part.clear();
