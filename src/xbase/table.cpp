@@ -1461,6 +1461,10 @@ Result<bool> Table::packChangesNothing()
 {
     XB_TRY(refreshCount());
     const std::uint32_t count = shared_->count;
+    // A header that counts records the file does not hold is mended by the rewrite.
+    unsigned char stored[4];
+    XB_TRY(dbf_->readAt(4, stored, 4));
+    if (le32(stored) != count) return false;
     auto size = dbf_->size();
     if (!size) return size.error();
     const std::uint64_t data = headerLen_ + std::uint64_t(count) * recordLen_;

@@ -36,8 +36,9 @@ QPixmap damagedMemoMessage()
     p.drawLine(40, 46, 24, 62);
     p.setPen(Qt::black);
     p.drawText(QRect(62, 34, 340, 44), Qt::AlignVCenter | Qt::TextWordWrap,
-               QStringLiteral("Memo file c:\\...\\object.fpt is missing or is invalid."));
+               QStringLiteral("Memo file object.fpt is missing or is invalid."));
     p.setPen(QColor(120, 120, 120));
+    p.setBrush(QColor(225, 225, 225));
     p.drawRect(QRect(330, 86, 76, 24));
     p.setPen(Qt::black);
     p.drawText(QRect(330, 86, 76, 24), Qt::AlignCenter, QStringLiteral("OK"));
