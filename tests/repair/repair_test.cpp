@@ -222,6 +222,10 @@ TEST_F(Repair, EachStepBringsAnOlderFolderToTheCatalogueOnce)
         EXPECT_EQ(differences(a, repair::Appraisal), std::vector<std::string>{});
         EXPECT_TRUE(repair::dueUpgrades(aged).empty());
         EXPECT_TRUE(repair::runUpgrades(aged, kNow, &ui).ran.empty());
+        // Every step run once more, due or not, changes nothing.
+        const auto again = repair::runUpgrades(aged, kNow, &ui, true);
+        EXPECT_TRUE(again.failures.empty());
+        EXPECT_TRUE(again.report.changes.empty()) << again.report.changes.front().toStdString();
 
         if (step.name == QLatin1String("upto603")) {
             // The cut document type reads whole again; comparables took their objects' sort keys.
