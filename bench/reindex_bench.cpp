@@ -8,12 +8,12 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
+#include "large_appraisal.h"
 #include "measure.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
@@ -32,33 +32,6 @@ using bench::Stats;
 using bench::statsOf;
 
 namespace {
-
-bool fill(const fs::path &root, const QString &name, int objects)
-{
-    platform::ScriptedUi ui;
-    appraisals::OpenAppraisal open;
-    if (!appraisals::openAppraisal(root, name, false, ui, open)) return false;
-    xbase::Table &t = *open.table("object");
-    std::mt19937 rng(11);
-    const char *words[] = {"silver", "sterling", "bowl",  "Georgian", "oil",   "canvas", "portrait", "mahogany",
-                           "chest",  "drawers",  "signed", "dated",   "gilt",  "frame",  "vase",     "porcelain"};
-    auto sentence = [&](int n) {
-        QString s;
-        for (int i = 0; i < n; ++i) s += QString::fromLatin1(words[rng() % 16]) + QLatin1Char(' ');
-        return s.trimmed();
-    };
-    for (int i = 1; i <= objects; ++i) {
-        store::RecordWriter w(t);
-        const QString type = sentence(3), material = sentence(3), description = sentence(40);
-        w.number("serialno", i).number("id", i).text("id_own", QStringLiteral("A-%1").arg(rng() % 100000))
-            .text("app_id", name).text("idxentry", sentence(4)).text("type", type).text("itype", type)
-            .text("material", material).text("imat", material).text("descriptio", description).text("idesc", description.left(200))
-            .text("chapter", QString::fromLatin1(words[rng() % 4])).text("category", QString::fromLatin1(words[rng() % 16]))
-            .text("subcat", QString::fromLatin1(words[rng() % 16])).money("value", store::Money::fromCents(125000 + i));
-        if (!w.append()) return false;
-    }
-    return true;
-}
 
 void check(sqlite3 *db, int rc, const char *what)
 {
@@ -167,7 +140,7 @@ int main(int argc, char **argv)
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
     platform::SystemClock clock;
     if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Large"), {}, clock) ||
-        !fill(root, QStringLiteral("Large"), objects)) {
+        !bench::fillLargeAppraisal(root, QStringLiteral("Large"), objects)) {
         std::fprintf(stderr, "could not make the appraisal\n");
         return 1;
     }

@@ -17,9 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 
 #include "appraisals/create.h"
+#include "large_appraisal.h"
 #include "measure.h"
 #include "appraisals/open.h"
 #include "platform/clock.h"
@@ -59,31 +59,6 @@ double launch(const std::string &program, const fs::path &config)
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return since(start);
-}
-
-bool fill(const fs::path &root, const QString &name, int objects)
-{
-    platform::ScriptedUi ui;
-    appraisals::OpenAppraisal open;
-    if (!appraisals::openAppraisal(root, name, false, ui, open)) return false;
-    xbase::Table &t = *open.table("object");
-    std::mt19937 rng(11);
-    const char *words[] = {"silver", "sterling", "bowl",  "Georgian", "oil",   "canvas", "portrait", "mahogany",
-                           "chest",  "drawers",  "signed", "dated",   "gilt",  "frame",  "vase",     "porcelain"};
-    auto sentence = [&](int n) {
-        QString s;
-        for (int i = 0; i < n; ++i) s += QString::fromLatin1(words[rng() % 16]) + QLatin1Char(' ');
-        return s.trimmed();
-    };
-    for (int i = 1; i <= objects; ++i) {
-        store::RecordWriter w(t);
-        w.number("serialno", i).number("id", i).text("id_own", QStringLiteral("A-%1").arg(rng() % 100000))
-            .text("idxentry", sentence(4)).text("type", sentence(3)).text("material", sentence(3))
-            .text("descriptio", sentence(60)).text("condition", sentence(6))
-            .text("category", QString::fromLatin1(words[rng() % 16])).money("value", store::Money::fromCents(125000 + i));
-        if (!w.append()) return false;
-    }
-    return true;
 }
 
 // The company record as a returning user leaves it: this appraisal opens next,
@@ -129,7 +104,7 @@ int main(int argc, char **argv)
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
     platform::SystemClock clock;
     if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Large"), {}, clock) ||
-        !fill(root, QStringLiteral("Large"), objects)) {
+        !bench::fillLargeAppraisal(root, QStringLiteral("Large"), objects)) {
         std::fprintf(stderr, "could not make the appraisals\n");
         return 1;
     }
