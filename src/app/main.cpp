@@ -23,6 +23,9 @@
 #include "objects/numbering.h"
 #include "backup/forms/backupforms.h"
 #include "repair/forms/repairforms.h"
+#include "timeexpense/forms/timeexpenseforms.h"
+#include "prospects/forms/prospectsform.h"
+#include "prospects/prospects.h"
 #include "backup/reminder.h"
 #include "images/forms/imagetools.h"
 #include "images/forms/mediaplayer.h"
@@ -415,6 +418,17 @@ int main(int argc, char *argv[])
         mend.ui = &ui;
         mend.parent = hooks.parent;
         repair::addRepairCommands(commands, mend);
+        timeexpense::TimeExpenseHooks te;
+        te.root = hooks.root;
+        te.current = hooks.current;
+        te.clientRate = [&]() -> store::Money {
+            xbase::Table *c = current.table("customer");
+            return store::onFirstRecord(c) ? store::RecordReader(*c).money("rate").value_or({}) : store::Money{};
+        };
+        te.clock = &clock;
+        te.ui = &ui;
+        te.parent = hooks.parent;
+        timeexpense::addTimeExpenseCommands(commands, te);
     }
     {
         objects::ObjectHooks hooks;
@@ -529,7 +543,8 @@ int main(int argc, char *argv[])
         hooks.adminOnly = adminOnly;
         appraisals::addAppraisalCommands(commands, hooks);
     }
-    commands.add(QStringLiteral("appraisal_create"), [&] {
+    // A new appraisal, plain or from a prospect: the same form, names and checks.
+    auto createAppraisal = [&](const QString &title, appraisals::CreateForm::Creator creator) {
         adminOnly([&] {
             if (!session.multi && commands.has(QStringLiteral("backup2"))) commands.run(QStringLiteral("backup2"));
             appraisals::CreateOptions o;
@@ -541,10 +556,29 @@ int main(int argc, char *argv[])
             closeWorkspace();
             current.closeAll();
             appraisals::CreateForm form(session.dataFolder, o, ui, clock, window);
+            if (creator) form.setCreator(title, creator);
             form.exec();
             switchTo(form.created().isEmpty() ? session.global : form.created());
         });
-    });
+    };
+    commands.add(QStringLiteral("appraisal_create"), [&] { createAppraisal({}, {}); });
+    {
+        prospects::ProspectHooks ph;
+        ph.root = session.dataFolder;
+        ph.clock = &clock;
+        ph.ui = &ui;
+        ph.parent = [&]() -> QWidget * { return window; };
+        ph.createAppraisal = [&](const std::map<std::string, xbase::Value> &captured) {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top != window && top->isVisible() && !qobject_cast<QDialog *>(top)) top->close();
+            createAppraisal(QStringLiteral("Create a new appraisal from a Prospect"),
+                            [captured](const std::filesystem::path &root, const QString &name,
+                                       const appraisals::CreateOptions &o, const platform::Clock &c) {
+                                return prospects::createAppraisalFromProspect(root, name, o, captured, c);
+                            });
+        };
+        prospects::addProspectCommands(commands, ph);
+    }
 
     auto companyForm = [&] {
         admin::CompanyForm form(session.dataFolder, session.multi, ui, platform::ShellFolders::system().pictures,

@@ -55,6 +55,10 @@ std::unique_ptr<Command> objectsCommand(const QString &dataFolder);
 std::unique_ptr<Command> autotextCommand(const QString &dataFolder);
 // upgrade, verify-data, reindex, repair, check.
 std::vector<std::unique_ptr<Command>> repairCommands(const QString &dataFolder);
+// time, expense.
+std::vector<std::unique_ptr<Command>> timeExpenseCommands(const QString &dataFolder);
+// report --kind time|expenses|prospects (the arguments after the kind).
+int timeExpenseReport(const QString &kind, const QStringList &args, const QString &dataFolder);
 
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).

@@ -30,6 +30,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::autotextCommand(dataFolder));
     v.push_back(cli::glossaryCommand(dataFolder));
     for (auto &c : cli::repairCommands(dataFolder)) v.push_back(std::move(c));
+    for (auto &c : cli::timeExpenseCommands(dataFolder)) v.push_back(std::move(c));
     return v;
 }
 

@@ -1,5 +1,6 @@
 // curavel-cli [--data DIR] report [--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N]
-//   [--end-pages N] [--date YYYY-MM-DD] --pdf FILE
+//   [--end-pages N] [--date YYYY-MM-DD] --pdf FILE; the other kinds (time, expenses, prospects) are the
+//   time and expense commands' own.
 #include <QDate>
 #include <cstdio>
 
@@ -21,7 +22,8 @@ public:
     const char *name() const override { return "report"; }
     const char *synopsis() const override
     {
-        return "[--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N] [--end-pages N] [--date YYYY-MM-DD] --pdf FILE";
+        return "[--kind appraisal] [--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N] [--end-pages N] "
+               "[--date YYYY-MM-DD] --pdf FILE | --kind time|expenses|prospects ...";
     }
     int run(const QStringList &given) override
     {
@@ -36,13 +38,15 @@ public:
             args.remove(i, 2);
             return true;
         };
+        QString kind;
+        if (!take("--kind", kind)) return usage();
+        if (!kind.isEmpty() && kind != QLatin1String("appraisal")) return timeExpenseReport(kind, args, dataFolder_);
         o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
         o.groupingsOrder = args.removeAll(QStringLiteral("--groupings-order")) > 0;
         bool okStart = true, okEnd = true;
         if (!take("--appraisal", appraisal) || !take("--pdf", pdf) || !take("--date", date) || !take("--start-pages", start) ||
             !take("--end-pages", end) || !args.isEmpty() || pdf.isEmpty()) {
-            printError(11, QStringLiteral("usage: report %1").arg(QString::fromLatin1(synopsis())));
-            return kUsage;
+            return usage();
         }
         o.startPages = start.toInt(&okStart);
         o.endPages = end.toInt(&okEnd);
@@ -94,6 +98,11 @@ public:
     }
 
 private:
+    int usage() const
+    {
+        printError(11, QStringLiteral("usage: report %1").arg(QString::fromLatin1(synopsis())));
+        return kUsage;
+    }
     QString dataFolder_;
 };
 

@@ -29,12 +29,14 @@ Statistics statistics(appraisals::OpenAppraisal &open)
             if (!t->skip(1)) break;
         }
     };
-    each(open.table("time"), [&](const store::RecordReader &r) {
-        if (r.text("app_id").value_or({}).trimmed() != appId) return;
-        const double hours = r.number("hours").value_or(0);
-        s.hours += hours;
-        s.extended += hours * r.number("rate").value_or(0);
-    });
+    if (xbase::Table *time = open.table("time")) {
+        if (auto entries = timeexpense::timeEntries(*time, appId)) {
+            for (const auto &e : *entries) {
+                s.hours += e.hours;
+                s.extended += timeexpense::extended(e.rate, e.hours);
+            }
+        }
+    }
     each(open.table("expense"), [&](const store::RecordReader &r) {
         if (r.text("app_id").value_or({}).trimmed() == appId) s.expenses += r.money("amtspent").value_or({});
     });

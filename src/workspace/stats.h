@@ -7,6 +7,7 @@
 #include <map>
 
 #include "store/money.h"
+#include "timeexpense/timeexpense.h"
 
 namespace appraisals {
 class OpenAppraisal;
@@ -20,8 +21,8 @@ struct WeightTotal {
 };
 
 struct Statistics {
-    double hours = 0;
-    double extended = 0;   // hours × rate
+    timeexpense::Hours hours;
+    store::Money extended;  // hours × rate, to the cent per entry
     store::Money expenses;
     store::Money value;
     std::array<store::Money, 4> otherValues{};

@@ -94,8 +94,8 @@ TEST_F(SetupTest, StatisticsOfTheSample)
     ASSERT_TRUE(store::RecordWriter(time).text("app_id", "Other").number("hours", 9).number("rate", 100).append().ok());
     const workspace::Statistics s = workspace::statistics(open);
     EXPECT_EQ(s.objects, 12);
-    EXPECT_DOUBLE_EQ(s.hours, 2.5);
-    EXPECT_DOUBLE_EQ(s.extended, 250);
+    EXPECT_EQ(s.hours.toString(), "2.50");
+    EXPECT_EQ(s.extended, store::Money::fromCents(25000));
     EXPECT_GT(s.value.raw(), 0);
     int weighed = 0;
     for (const auto &[unit, w] : s.weights) weighed += w.objects;

@@ -82,7 +82,7 @@ void CreateForm::createPressed()
     for (QWidget *w : findChildren<QWidget *>()) w->setEnabled(false);
     CreateOptions o = options_;
     o.description = description_->text();
-    if (auto st = createAppraisal(root_, clean, o, clock_); !st) {
+    if (auto st = creator_ ? creator_(root_, clean, o, clock_) : createAppraisal(root_, clean, o, clock_); !st) {
         for (QWidget *w : findChildren<QWidget *>()) w->setEnabled(true);
         ui_.message({QStringLiteral("The appraisal %1 was not created.\n\n%2")
                          .arg(clean, QString::fromStdString(st.error().text())),
@@ -93,6 +93,12 @@ void CreateForm::createPressed()
     ui_.notice(createdMessage(clean), 2);
     ui_.notice(openingMessage(clean), 2);
     accept();
+}
+
+void CreateForm::setCreator(const QString &title, Creator creator)
+{
+    setWindowTitle(title);
+    creator_ = std::move(creator);
 }
 
 void CreateForm::reject()

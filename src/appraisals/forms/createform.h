@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 
 #include "appraisals/create.h"
 #include "platform/ui.h"
@@ -22,6 +23,11 @@ public:
 
     // The appraisal made, empty when none was.
     QString created() const { return created_; }
+    // What makes the appraisal once the name passed its checks (createAppraisal
+    // unless set), and the window's title: a prospect's appraisal is made so.
+    using Creator = std::function<xbase::Status(const std::filesystem::path &, const QString &, const CreateOptions &,
+                                                const platform::Clock &)>;
+    void setCreator(const QString &title, Creator creator);
 
     QLineEdit *nameBox() const { return name_; }
     QLineEdit *descriptionBox() const { return description_; }
@@ -41,6 +47,7 @@ private:
     const platform::Clock &clock_;
     QStringList registered_;
     QString created_;
+    Creator creator_;
     QLineEdit *name_;
     QLineEdit *description_;
     QListWidget *existing_;

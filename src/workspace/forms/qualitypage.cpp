@@ -129,8 +129,8 @@ void QualityPage::refreshStatistics()
     line(QStringLiteral("Total value"), QStringLiteral("$") + s.value.toDisplay());
     for (int i = 0; i < 4; ++i)
         line(QStringLiteral("Other value %1").arg(i + 1), QStringLiteral("$") + s.otherValues[std::size_t(i)].toDisplay());
-    line(QStringLiteral("Hours"), QString::number(s.hours, 'f', 2));
-    line(QStringLiteral("Extended amount"), QStringLiteral("$") + QString::number(s.extended, 'f', 2));
+    line(QStringLiteral("Hours"), s.hours.toString());
+    line(QStringLiteral("Extended amount"), QStringLiteral("$") + s.extended.toDisplay());
     line(QStringLiteral("Expenses"), QStringLiteral("$") + s.expenses.toDisplay());
     for (const QString &u : kWeightUnits) {
         const auto &w = s.weights.at(u);

@@ -115,9 +115,10 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     }
     bar->addStretch();
     auto *timer = new QPushButton(QStringLiteral("Timer"), this);
-    timer->setEnabled(false);
+    timer->setObjectName(QStringLiteral("timer"));
     timer->setStyleSheet(QStringLiteral("padding: 2px 6px"));
-    timer->setToolTip(QStringLiteral("Not available yet"));
+    timer->setToolTip(QStringLiteral("Click here to open the timer"));
+    connect(timer, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("timer")); });
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     bar->addWidget(timer);
     bar->addWidget(close);

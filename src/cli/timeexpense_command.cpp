@@ -1,0 +1,316 @@
+// Time, expenses and prospects from the command line:
+//   curavel-cli [--data DIR] time add --appraisal NAME --date YYYY-MM-DD --hours H [--rate R] [--note T] [--non-billable]
+//   curavel-cli [--data DIR] time list [--appraisal NAME]
+//   curavel-cli [--data DIR] expense add --appraisal NAME --date YYYY-MM-DD --amount A [--category C] [--type T]
+//                                        [--purpose P] [--note T] [--employee E] [--method M] [--advance A]
+//   curavel-cli [--data DIR] expense list [--appraisal NAME]
+//   curavel-cli [--data DIR] report --kind time --appraisal NAME --from D --to D [--non-billable] --pdf FILE
+//   curavel-cli [--data DIR] report --kind expenses --from D --to D --pdf FILE
+//   curavel-cli [--data DIR] report --kind prospects --last-name TEXT --pdf FILE
+#include <QDate>
+#include <cstdio>
+#include <map>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "platform/clock.h"
+#include "prospects/prospects.h"
+#include "store/catalogue.h"
+#include "store/datafolder.h"
+#include "store/record.h"
+#include "timeexpense/reports.h"
+#include "timeexpense/timeexpense.h"
+#include "xbase/table.h"
+
+namespace cli {
+
+namespace {
+
+using timeexpense::Hours;
+using store::Money;
+
+// --name VALUE options and --flag switches; anything else is a usage error.
+struct Options {
+    std::map<QString, QString> values;
+    QStringList flags;
+    bool ok = true;
+    QString get(const char *name) const
+    {
+        auto it = values.find(QString::fromLatin1(name));
+        return it == values.end() ? QString() : it->second;
+    }
+    bool has(const char *name) const { return values.count(QString::fromLatin1(name)) > 0; }
+};
+
+Options parse(const QStringList &args, const QStringList &valued, const QStringList &switches)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        if (switches.contains(args[i])) {
+            o.flags << args[i];
+        } else if (valued.contains(args[i]) && i + 1 < args.size()) {
+            o.values[args[i]] = args[i + 1];
+            ++i;
+        } else {
+            o.ok = false;
+        }
+    }
+    return o;
+}
+
+int usage(const QString &text)
+{
+    printError(11, text);
+    return kUsage;
+}
+
+std::unique_ptr<xbase::Table> openShared(const std::filesystem::path &root, const char *name, int &rc)
+{
+    auto t = xbase::Table::open(store::tablePath(root / "sharedfiles", name), xbase::OpenMode::Shared);
+    if (!t) {
+        rc = failedWith(t.error());
+        return nullptr;
+    }
+    return std::move(*t);
+}
+
+bool date(const QString &text, QDate &out)
+{
+    out = QDate::fromString(text, Qt::ISODate);
+    return out.isValid();
+}
+
+// The client's hourly rate of an appraisal; zero when it has none.
+Money clientRate(const std::filesystem::path &root, const QString &appraisal)
+{
+    auto t = xbase::Table::open(store::tablePath(store::appraisalFolder(root, appraisal), "customer"), xbase::OpenMode::ReadOnly);
+    if (!t || !store::goFirstRecord(**t) || (*t)->eof()) return {};
+    return store::RecordReader(**t).money("rate").value_or({});
+}
+
+bool registered(const std::filesystem::path &root, const QString &appraisal)
+{
+    std::error_code ec;
+    return !appraisal.trimmed().isEmpty() &&
+           std::filesystem::exists(store::appraisalFolder(root, appraisal.trimmed()) / "object.dbf", ec);
+}
+
+void printTime(const timeexpense::TimeEntry &e)
+{
+    JsonObjectWriter w;
+    w.integer("id", e.id);
+    w.string("appraisal", e.appId);
+    w.string("date", e.date.toString(Qt::ISODate));
+    w.string("hours", e.hours.toString());
+    w.string("rate", e.rate.toDisplay());
+    w.string("extended", timeexpense::extended(e.rate, e.hours).toDisplay());
+    w.boolean("billable", e.billable);
+    w.string("desc", e.desc);
+    std::printf("%s\n", w.finish().c_str());
+}
+
+void printExpense(const timeexpense::Expense &e)
+{
+    JsonObjectWriter w;
+    w.integer("id", e.id);
+    w.string("appraisal", e.appId);
+    w.string("date", e.purchased.toString(Qt::ISODate));
+    w.string("submitted", e.submitted.toString(Qt::ISODate));
+    w.string("category", e.category);
+    w.string("type", e.type);
+    w.string("purpose", e.purpose);
+    w.string("amount", e.amount.toDisplay());
+    w.string("advance", e.advance.toDisplay());
+    w.string("employee", e.employee);
+    w.string("method", e.method);
+    w.string("description", e.description);
+    std::printf("%s\n", w.finish().c_str());
+}
+
+class TimeCmd : public Command {
+public:
+    explicit TimeCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    const char *name() const override { return "time"; }
+    const char *synopsis() const override
+    {
+        return "add --appraisal NAME --date YYYY-MM-DD --hours H [--rate R] [--note T] [--non-billable] | list [--appraisal NAME]";
+    }
+    int run(const QStringList &args) override
+    {
+        if (args.isEmpty() || (args[0] != QLatin1String("add") && args[0] != QLatin1String("list")))
+            return usage(QStringLiteral("usage: time %1").arg(QString::fromLatin1(synopsis())));
+        const bool add = args[0] == QLatin1String("add");
+        const Options o = add ? parse(args.mid(1), {"--appraisal", "--date", "--hours", "--rate", "--note"}, {"--non-billable"})
+                              : parse(args.mid(1), {"--appraisal"}, {});
+        if (!o.ok) return usage(QStringLiteral("usage: time %1").arg(QString::fromLatin1(synopsis())));
+        std::filesystem::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        int rc = kOk;
+        auto time = openShared(root, "time", rc);
+        if (!time) return rc;
+        if (!add) {
+            auto rows = timeexpense::timeEntries(*time, o.get("--appraisal"));
+            if (!rows) return failedWith(rows.error());
+            for (const auto &e : *rows) printTime(e);
+            return kOk;
+        }
+        QDate day;
+        const auto hours = Hours::parse(o.get("--hours"));
+        if (!o.has("--appraisal") || !date(o.get("--date"), day) || !hours)
+            return usage(QStringLiteral("time add needs --appraisal NAME, --date YYYY-MM-DD and --hours H (two decimals)"));
+        if (!registered(root, o.get("--appraisal"))) {
+            printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
+            return kFailed;
+        }
+        Money rate = clientRate(root, o.get("--appraisal"));
+        if (o.has("--rate")) {
+            const auto r = Money::parse(o.get("--rate"));
+            if (!r) return usage(QStringLiteral("--rate is an amount"));
+            rate = *r;
+        }
+        timeexpense::TimeEntry e = timeexpense::newTimeEntry(o.get("--appraisal"), day, rate);
+        e.hours = *hours;
+        e.desc = o.get("--note");
+        e.billable = !o.flags.contains(QStringLiteral("--non-billable"));
+        if (auto st = timeexpense::saveTimeEntry(*time, e); !st) return failedWith(st.error());
+        printTime(e);
+        return kOk;
+    }
+
+private:
+    QString dataFolder_;
+};
+
+class ExpenseCmd : public Command {
+public:
+    explicit ExpenseCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    const char *name() const override { return "expense"; }
+    const char *synopsis() const override
+    {
+        return "add --appraisal NAME --date YYYY-MM-DD --amount A [--category C] [--type T] [--purpose P] [--note T] "
+               "[--employee E] [--method M] [--advance A] | list [--appraisal NAME]";
+    }
+    int run(const QStringList &args) override
+    {
+        if (args.isEmpty() || (args[0] != QLatin1String("add") && args[0] != QLatin1String("list")))
+            return usage(QStringLiteral("usage: expense %1").arg(QString::fromLatin1(synopsis())));
+        const bool add = args[0] == QLatin1String("add");
+        const Options o = add ? parse(args.mid(1),
+                                      {"--appraisal", "--date", "--amount", "--category", "--type", "--purpose", "--note",
+                                       "--employee", "--method", "--advance"},
+                                      {})
+                              : parse(args.mid(1), {"--appraisal"}, {});
+        if (!o.ok) return usage(QStringLiteral("usage: expense %1").arg(QString::fromLatin1(synopsis())));
+        std::filesystem::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        int rc = kOk;
+        auto table = openShared(root, "expense", rc);
+        if (!table) return rc;
+        if (!add) {
+            auto rows = timeexpense::expenses(*table, o.get("--appraisal"));
+            if (!rows) return failedWith(rows.error());
+            for (const auto &e : *rows) printExpense(e);
+            return kOk;
+        }
+        QDate day;
+        const auto amount = Money::parse(o.get("--amount"));
+        const auto advance = o.has("--advance") ? Money::parse(o.get("--advance")) : std::optional<Money>(Money());
+        if (!o.has("--appraisal") || !date(o.get("--date"), day) || !amount || !advance)
+            return usage(QStringLiteral("expense add needs --appraisal NAME, --date YYYY-MM-DD and --amount A"));
+        if (!registered(root, o.get("--appraisal"))) {
+            printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
+            return kFailed;
+        }
+        timeexpense::Expense e = timeexpense::newExpense(o.get("--appraisal"), day, o.get("--category"), o.get("--type"));
+        e.amount = *amount;
+        e.advance = *advance;
+        e.purpose = o.get("--purpose");
+        e.description = o.get("--note");
+        e.employee = o.get("--employee");
+        e.method = o.get("--method");
+        if (auto st = timeexpense::saveExpense(*table, e); !st) return failedWith(st.error());
+        printExpense(e);
+        return kOk;
+    }
+
+private:
+    QString dataFolder_;
+};
+
+}  // namespace
+
+int timeExpenseReport(const QString &kind, const QStringList &args, const QString &dataFolder)
+{
+    const Options o = parse(args, {"--appraisal", "--from", "--to", "--pdf", "--last-name"}, {"--non-billable"});
+    if (!o.ok || !o.has("--pdf")) return usage(QStringLiteral("report --kind %1 needs --pdf FILE and its own options").arg(kind));
+    std::filesystem::path root;
+    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
+    platform::SystemClock clock;
+    int rc = kOk;
+    xbase::Result<reports::Document> doc = xbase::Error{xbase::Err::InvalidArgument, "no report"};
+    QString title;
+    if (kind == QLatin1String("time") || kind == QLatin1String("expenses")) {
+        QDate from, to;
+        if (!date(o.get("--from"), from) || !date(o.get("--to"), to))
+            return usage(QStringLiteral("report --kind %1 needs --from YYYY-MM-DD and --to YYYY-MM-DD").arg(kind));
+        if (kind == QLatin1String("time")) {
+            if (!o.has("--appraisal")) return usage(QStringLiteral("report --kind time needs --appraisal NAME"));
+            auto time = openShared(root, "time", rc);
+            if (!time) return rc;
+            const timeexpense::TimeSelection s{o.get("--appraisal"), from, to, o.flags.contains(QStringLiteral("--non-billable"))};
+            auto rows = timeexpense::selectTime(*time, s);
+            if (!rows) return failedWith(rows.error());
+            if (rows->empty()) {
+                printError(static_cast<int>(xbase::Err::EndOfFile), QStringLiteral("No time entries found in this date range...Try again..."));
+                return kFailed;
+            }
+            doc = timeexpense::timeReport(root / "reports", *rows, s, clock.today());
+            title = QStringLiteral("Time Report");
+        } else {
+            auto table = openShared(root, "expense", rc);
+            if (!table) return rc;
+            auto rows = timeexpense::selectExpenses(*table, from, to);
+            if (!rows) return failedWith(rows.error());
+            if (rows->empty()) {
+                printError(static_cast<int>(xbase::Err::EndOfFile), QStringLiteral("No expense items found in this date range...Try again..."));
+                return kFailed;
+            }
+            doc = timeexpense::expenseReport(root / "reports", *rows, from, to, timeexpense::letterhead(root / "sharedfiles"),
+                                             clock.today());
+            title = QStringLiteral("Expense Report");
+        }
+    } else if (kind == QLatin1String("prospects")) {
+        if (!o.has("--last-name")) return usage(QStringLiteral("report --kind prospects needs --last-name TEXT"));
+        auto table = openShared(root, "prospect", rc);
+        if (!table) return rc;
+        auto found = prospects::findProspect(*table, o.get("--last-name"));
+        if (!found) return failedWith(found.error());
+        if (!found->has_value()) {
+            printError(static_cast<int>(xbase::Err::EndOfFile),
+                       QStringLiteral("Prospect not found with a name of %1 try again...").arg(o.get("--last-name")));
+            return kFailed;
+        }
+        if (auto st = table->go(**found); !st) return failedWith(st.error());
+        doc = timeexpense::prospectReport(root / "reports", *table, clock.today());
+        title = QStringLiteral("Prospect Report");
+    } else {
+        return usage(QStringLiteral("--kind is appraisal, time, expenses or prospects"));
+    }
+    if (!doc) return failedWith(doc.error());
+    if (auto st = doc->writePdf(o.get("--pdf").toStdString(), title); !st) return failedWith(st.error());
+    JsonObjectWriter w;
+    w.string("pdf", o.get("--pdf"));
+    w.integer("pages", static_cast<long long>(doc->pages.size()));
+    std::printf("%s\n", w.finish().c_str());
+    return kOk;
+}
+
+std::vector<std::unique_ptr<Command>> timeExpenseCommands(const QString &dataFolder)
+{
+    std::vector<std::unique_ptr<Command>> v;
+    v.push_back(std::make_unique<TimeCmd>(dataFolder));
+    v.push_back(std::make_unique<ExpenseCmd>(dataFolder));
+    return v;
+}
+
+}  // namespace cli

@@ -1,0 +1,214 @@
+// The time and expense windows: "Time Entry" (also made from the timer),
+// "Timer", "Expense Entry", the category and type lists, the browse grids and
+// the two report dialogs.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "timeexpense/timeexpense.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace shell {
+class CommandRegistry;
+}
+namespace xbase {
+class Table;
+}
+
+namespace timeexpense {
+
+struct TimeExpenseHooks {
+    std::filesystem::path root;
+    std::function<QString()> current;         // folder name of the current appraisal
+    std::function<store::Money()> clientRate;  // the hourly rate of the open appraisal's client
+    const platform::Clock *clock = nullptr;
+    platform::Ui *ui = nullptr;
+    std::function<QWidget *()> parent;
+    QWidget *parentWidget() const { return parent ? parent() : nullptr; }
+};
+
+// "Time Entry": a record editor over the time table. Nothing is written until
+// "Save"; closing the window while adding drops the new entry.
+class TimeEntryForm : public QDialog {
+    Q_OBJECT
+public:
+    struct FromTimer {
+        Hours duration;
+        QDate day;  // the day the timer was started
+    };
+    TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, std::optional<FromTimer> timer = {},
+                  QWidget *parent = nullptr);
+
+    QPushButton *button(const QString &name) const;
+    QComboBox *appraisalBox() const { return appraisal_; }
+    QLineEdit *descriptionBox() const { return desc_; }
+    QLineEdit *hoursBox() const { return hours_; }
+    QLineEdit *rateBox() const { return rate_; }
+    QLabel *extendedLabel() const { return extended_; }
+    bool editing() const { return state_ != State::Browse; }
+    const TimeEntry &entry() const { return entry_; }
+
+    void addNew();
+    bool save();
+    void edit();
+    void remove();
+    void move(int how);  // -2 first, -1 previous, 1 next, 2 last
+
+protected:
+    void reject() override;
+
+private:
+    enum class State { Browse, Adding, Editing };
+    void reload(std::uint32_t keep = 0);
+    void show(int index);
+    void commitWidgets();
+    void setState(State s);
+    void updateExtended();
+
+    xbase::Table &time_;
+    TimeExpenseHooks hooks_;
+    std::optional<FromTimer> timer_;
+    std::vector<TimeEntry> rows_;
+    int index_ = -1;
+    TimeEntry entry_;
+    State state_ = State::Browse;
+    QLabel *id_ = nullptr;
+    QComboBox *appraisal_ = nullptr;
+    QDateEdit *date_ = nullptr;
+    QLineEdit *desc_ = nullptr, *hours_ = nullptr, *rate_ = nullptr;
+    QLabel *extended_ = nullptr;
+    QCheckBox *billable_ = nullptr;
+    std::vector<std::pair<QString, QPushButton *>> buttons_;
+};
+
+// "Timer": a stopwatch beside the workspace. Closing it (or the program) while
+// it runs offers to record the time first.
+class TimerWindow : public QDialog {
+    Q_OBJECT
+public:
+    TimerWindow(xbase::Table &time, const TimeExpenseHooks &hooks, QWidget *parent = nullptr);
+    Stopwatch &stopwatch() { return watch_; }
+    QPushButton *startButton() const { return start_; }
+    QPushButton *resetButton() const { return reset_; }
+    QPushButton *createButton() const { return create_; }
+    QLabel *reading() const { return reading_; }
+    // "Create Time Entry": the entry form with the timer's hours; true when saved.
+    bool createEntry();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void tick();
+    xbase::Table &time_;
+    TimeExpenseHooks hooks_;
+    Stopwatch watch_;
+    QLabel *reading_ = nullptr;
+    QPushButton *start_ = nullptr, *reset_ = nullptr, *create_ = nullptr;
+    QTimer *ticker_ = nullptr;
+};
+
+// "Expense Entry": a record editor over the expense table with Save and Revert
+// while adding or editing; nothing is written until "Save".
+class ExpenseForm : public QDialog {
+    Q_OBJECT
+public:
+    ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase::Table &types, const TimeExpenseHooks &hooks,
+                QWidget *parent = nullptr);
+    QPushButton *button(const QString &name) const;
+    QLineEdit *amountBox() const { return amount_; }
+    QComboBox *categoryBox() const { return category_; }
+    QPlainTextEdit *descriptionBox() const { return description_; }
+    const Expense &expense() const { return entry_; }
+    bool editing() const { return editing_; }
+    void addNew();
+    bool save();
+    void revert();
+    void remove();
+    void move(int how);
+    // The single-expense sheet of the expense shown.
+    void print();
+
+protected:
+    void reject() override;
+
+private:
+    void reload(std::uint32_t keep = 0);
+    void show(int index);
+    void commitWidgets();
+    void setEditing(bool on);
+
+    xbase::Table &expense_, &categories_, &types_;
+    TimeExpenseHooks hooks_;
+    std::vector<Expense> rows_;
+    int index_ = -1;
+    Expense entry_;
+    bool editing_ = false;
+    QLabel *id_ = nullptr;
+    QLineEdit *employee_ = nullptr, *purpose_ = nullptr, *amount_ = nullptr, *advance_ = nullptr, *method_ = nullptr;
+    QComboBox *appraisal_ = nullptr, *category_ = nullptr, *type_ = nullptr;
+    QPlainTextEdit *description_ = nullptr;
+    QDateEdit *purchased_ = nullptr, *submitted_ = nullptr;
+    std::vector<std::pair<QString, QPushButton *>> buttons_;
+};
+
+// "Expense Category Maintenance" / "Expense Type Maintanance".
+class ExpenseListForm : public QDialog {
+    Q_OBJECT
+public:
+    ExpenseListForm(xbase::Table &list, ExpenseList which, platform::Ui &ui, QWidget *parent = nullptr);
+    QLineEdit *codeBox() const { return code_; }
+    QLineEdit *descBox() const { return desc_; }
+    QPushButton *button(const QString &name) const;
+    void addNew();
+    bool save();
+    void remove();
+
+private:
+    void reload(std::uint32_t keep = 0);
+    void show(int index);
+    void setEditing(bool on);
+    xbase::Table &list_;
+    ExpenseList which_;
+    platform::Ui &ui_;
+    std::vector<ListEntry> rows_;
+    int index_ = -1;
+    ListEntry entry_;
+    bool editing_ = false;
+    QLineEdit *code_ = nullptr, *desc_ = nullptr;
+    std::vector<std::pair<QString, QPushButton *>> buttons_;
+};
+
+// "Time Entry Report-Enter Date Range" and "Expense Report-Enter Date Range".
+class DateRangeDialog : public QDialog {
+    Q_OBJECT
+public:
+    DateRangeDialog(bool timeReport, const QDate &today, QWidget *parent = nullptr);
+    QDateEdit *startBox() const { return start_; }
+    QDateEdit *endBox() const { return end_; }
+    QCheckBox *nonBillableBox() const { return nonBillable_; }
+
+private:
+    QDateEdit *start_ = nullptr, *end_ = nullptr;
+    QCheckBox *nonBillable_ = nullptr;
+};
+
+// time, timer, expense, expcat, exptype, selecttimereport, selectexpensereport.
+void addTimeExpenseCommands(shell::CommandRegistry &commands, const TimeExpenseHooks &hooks);
+
+}  // namespace timeexpense
