@@ -69,7 +69,7 @@ Status dropBlankSetLines(Table &t)
 
 }  // namespace
 
-Result<ReindexResult> reindexFolder(const fs::path &folder, const std::vector<const char *> &tables)
+Result<ReindexResult> reindexFolder(const fs::path &folder, const std::vector<const char *> &tables, bool skipBusy)
 {
     ReindexResult result;
     for (const char *name : tables) {
@@ -82,6 +82,10 @@ Result<ReindexResult> reindexFolder(const fs::path &folder, const std::vector<co
             continue;
         }
         auto t = openForReindex(path);
+        if (!t && skipBusy && (t.error().code == xbase::Err::AccessDenied || t.error().code == xbase::Err::FileInUse)) {
+            result.busy.push_back(def->name);
+            continue;
+        }
         if (!t) return t.error();
         if (def->name == "objectset") XB_TRY(dropBlankSetLines(**t));
         XB_TRY((*t)->reindex(def->tags));
@@ -99,9 +103,11 @@ Result<ReindexResult> reindexAppraisal(const fs::path &root, const QString &appr
         if (core(m)) result.missing.push_back(m);
     result.tables = own->tables;
     if (shared) {
-        auto s = reindexFolder(root / "sharedfiles", reindexedSharedTables());
+        // A shared table another window or program holds is left for the next time.
+        auto s = reindexFolder(root / "sharedfiles", reindexedSharedTables(), true);
         if (!s) return s.error();
         result.tables += s->tables;
+        result.busy = s->busy;
     }
     return result;
 }

@@ -16,6 +16,7 @@ namespace repair {
 struct ReindexResult {
     std::vector<std::string> missing;  // the appraisal's tables that are not there
     int tables = 0;                    // tables reindexed
+    std::vector<std::string> busy;     // shared tables another window or program holds: left for next time
 };
 
 // The appraisal's tables in the order they are reindexed, then the shared ones.
@@ -27,8 +28,10 @@ const std::vector<const char *> &reindexedSharedTables();
 // one. The object set lines with serial number 0 or id 0 are dropped.
 xbase::Result<ReindexResult> reindexAppraisal(const std::filesystem::path &root, const QString &appraisal,
                                               bool shared = true);
-// One folder's listed tables; for restores and tests.
-xbase::Result<ReindexResult> reindexFolder(const std::filesystem::path &folder, const std::vector<const char *> &tables);
+// One folder's listed tables; for restores and tests. With skipBusy a table
+// held open elsewhere is passed over (and named in `busy`) instead of failing.
+xbase::Result<ReindexResult> reindexFolder(const std::filesystem::path &folder, const std::vector<const char *> &tables,
+                                           bool skipBusy = false);
 
 // The message of an appraisal that misses tables, and its title.
 QString missingFilesMessage(const QString &appraisal);

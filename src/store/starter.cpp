@@ -92,6 +92,18 @@ Status fillList(const fs::path &folder, const char *table, const char *field, co
     return (*t)->sync();
 }
 
+// The expense categories and types an office starts with (code, description).
+Status fillCodes(const fs::path &folder, const char *table, const char *field,
+                 const std::vector<std::pair<const char *, const char *>> &rows)
+{
+    auto t = Table::open(tablePath(folder, table), OpenMode::Exclusive);
+    if (!t) return t.error();
+    if ((*t)->recordCount() > 0) return {};
+    for (const auto &[code, desc] : rows)
+        XB_TRY(RecordWriter(**t).text(field, QString::fromLatin1(code)).text("desc", QString::fromLatin1(desc)).append());
+    return (*t)->sync();
+}
+
 }  // namespace
 
 const std::vector<StarterDocument> &starterDocuments()
@@ -282,6 +294,25 @@ Status fillTemplate(const fs::path &folder)
         }
     }
     XB_TRY(fillDocumentLibrary(folder));
+    XB_TRY(fillCodes(folder, "expcat", "categoryid",
+                     {{"TRAVEL", "Travel to and from the property"},
+                      {"RESEARCH", "Research, references and databases"},
+                      {"SUPPLIES", "Supplies and equipment"},
+                      {"FEES", "Fees paid to others"},
+                      {"OFFICE", "Printing, postage and office costs"},
+                      {"OTHER", "Other expenses"}}));
+    XB_TRY(fillCodes(folder, "exptype", "expenstype",
+                     {{"MILEAGE", "Mileage"},
+                      {"AIRFARE", "Airfare"},
+                      {"LODGING", "Lodging"},
+                      {"MEALS", "Meals"},
+                      {"PARKING", "Parking and tolls"},
+                      {"PHOTOGRAPHY", "Photography"},
+                      {"AUCTION RECORDS", "Auction records and price guides"},
+                      {"SPECIALIST", "Specialist or laboratory fees"},
+                      {"POSTAGE", "Postage and shipping"},
+                      {"PRINTING", "Printing and binding"},
+                      {"OTHER", "Other"}}));
     {
         // The caption sets: "Default" first (key 1), then the built-in ones.
         auto parent = Table::open(tablePath(folder, "field_labels_parent"), OpenMode::Exclusive);

@@ -207,15 +207,17 @@ TEST_F(TimeExpense, EditingAndDeletingEntriesAndListsKeepTheirRecords)
     auto cats = openShared(root, "expcat");
     timeexpense::ListEntry blank{0, "", "Nothing"};
     EXPECT_FALSE(timeexpense::saveListEntry(*cats, timeexpense::ExpenseList::Category, blank).ok());
-    timeexpense::ListEntry travel{0, "TRAVEL", "Travel"};
+    // A new installation starts with categories of its own.
+    EXPECT_GE(timeexpense::listEntries(*cats, timeexpense::ExpenseList::Category)->size(), 5u);
+    timeexpense::ListEntry travel{0, "MUSEUM", "Museum visits"};
     ASSERT_TRUE(timeexpense::saveListEntry(*cats, timeexpense::ExpenseList::Category, travel).ok());
-    timeexpense::ListEntry again{0, "travel ", "Again"};
+    timeexpense::ListEntry again{0, "museum ", "Again"};
     EXPECT_FALSE(timeexpense::saveListEntry(*cats, timeexpense::ExpenseList::Category, again).ok());
     auto expense = openShared(root, "expense");
-    timeexpense::Expense x = timeexpense::newExpense("Walker", clock.today(), "TRAVEL", "MILEAGE");
+    timeexpense::Expense x = timeexpense::newExpense("Walker", clock.today(), "MUSEUM", "MILEAGE");
     ASSERT_TRUE(timeexpense::saveExpense(*expense, x).ok());
     ASSERT_TRUE(timeexpense::deleteListEntry(*cats, travel.recno).ok());
-    EXPECT_EQ(timeexpense::expenses(*expense, "Walker")->front().category, "TRAVEL");
+    EXPECT_EQ(timeexpense::expenses(*expense, "Walker")->front().category, "MUSEUM");
 }
 
 // ---------------------------------------------------------------- prospects

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -75,17 +75,19 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
     list_->setMinimumWidth(240);
     side->addWidget(list_, 1);
     // The spinner beside the list: up for the previous prospect, down for the next.
-    auto *spin = new QSpinBox(this);
-    spin->setRange(-1000000, 1000000);
-    spin->setToolTip(QStringLiteral("Previous / next prospect"));
-    connect(spin, &QSpinBox::valueChanged, this, [this, spin](int v) {
-        if (v == 0) return;
-        move(v > 0 ? -1 : 1);
-        spin->blockSignals(true);
-        spin->setValue(0);
-        spin->blockSignals(false);
-    });
-    side->addWidget(spin);
+    auto *spinner = new QHBoxLayout;
+    auto *up = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    up->setToolTip(QStringLiteral("Previous prospect"));
+    auto *down = new QToolButton(this);
+    down->setArrowType(Qt::DownArrow);
+    down->setToolTip(QStringLiteral("Next prospect"));
+    connect(up, &QToolButton::clicked, this, [this] { move(-1); });
+    connect(down, &QToolButton::clicked, this, [this] { move(1); });
+    spinner->addWidget(up);
+    spinner->addWidget(down);
+    spinner->addStretch();
+    side->addLayout(spinner);
     outer->addLayout(side);
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (!editing_ && row >= 0 && row < int(recnos_.size())) showRecord(recnos_[std::size_t(row)]);

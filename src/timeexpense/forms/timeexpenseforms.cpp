@@ -194,7 +194,8 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
     });
     reload();
     setState(State::Browse);
-    if (timer_) addNew();
+    // From the timer: the new entry is started once the window shows.
+    if (timer_) QTimer::singleShot(0, this, &TimeEntryForm::addNew);
 }
 
 QPushButton *TimeEntryForm::button(const QString &name) const { return findButton(buttons_, name); }
@@ -334,8 +335,8 @@ void TimeEntryForm::reject()
 
 // ---------------------------------------------------------------- Timer
 
-TimerWindow::TimerWindow(xbase::Table &time, const TimeExpenseHooks &hooks, QWidget *parent)
-    : QDialog(parent), time_(time), hooks_(hooks), watch_(*hooks.clock)
+TimerWindow::TimerWindow(TableOpener openTime, const TimeExpenseHooks &hooks, QWidget *parent)
+    : QDialog(parent), openTime_(std::move(openTime)), hooks_(hooks), watch_(*hooks.clock)
 {
     setWindowTitle(QStringLiteral("Timer"));
     setModal(false);
@@ -387,14 +388,16 @@ TimerWindow::TimerWindow(xbase::Table &time, const TimeExpenseHooks &hooks, QWid
     });
     connect(create_, &QPushButton::clicked, this, [this] { createEntry(); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    setMinimumWidth(380);
+    setMinimumWidth(500);
 }
 
 void TimerWindow::tick() { reading_->setText(watch_.display()); }
 
 bool TimerWindow::createEntry()
 {
-    TimeEntryForm form(time_, hooks_, TimeEntryForm::FromTimer{timerDuration(watch_.elapsedSeconds()), watch_.startedOn()}, this);
+    auto time = openTime_();
+    if (!time) return false;
+    TimeEntryForm form(*time, hooks_, TimeEntryForm::FromTimer{timerDuration(watch_.elapsedSeconds()), watch_.startedOn()}, this);
     form.exec();
     // Saved when the form's pending entry got its record.
     return form.entry().recno != 0;
@@ -866,16 +869,13 @@ void addTimeExpenseCommands(shell::CommandRegistry &commands, const TimeExpenseH
     });
     // The timer stays beside the workspace; one window, brought back when asked again.
     auto timer = std::make_shared<QPointer<TimerWindow>>();
-    auto timerTable = std::make_shared<std::unique_ptr<xbase::Table>>();
-    commands.add(QStringLiteral("timer"), [h, shared, timer, timerTable] {
+    commands.add(QStringLiteral("timer"), [h, shared, timer] {
         if (*timer) {
             (*timer)->showNormal();
             (*timer)->raise();
             return;
         }
-        *timerTable = shared("time");
-        if (!*timerTable) return;
-        auto *w = new TimerWindow(**timerTable, h, h.parentWidget());
+        auto *w = new TimerWindow([shared] { return shared("time"); }, h, h.parentWidget());
         w->setAttribute(Qt::WA_DeleteOnClose);
         *timer = w;
         w->show();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/clock.h"
@@ -101,7 +102,10 @@ private:
 class TimerWindow : public QDialog {
     Q_OBJECT
 public:
-    TimerWindow(xbase::Table &time, const TimeExpenseHooks &hooks, QWidget *parent = nullptr);
+    // The time table is opened only while an entry is made: the timer may stay
+    // open for hours without holding it.
+    using TableOpener = std::function<std::unique_ptr<xbase::Table>()>;
+    TimerWindow(TableOpener openTime, const TimeExpenseHooks &hooks, QWidget *parent = nullptr);
     Stopwatch &stopwatch() { return watch_; }
     QPushButton *startButton() const { return start_; }
     QPushButton *resetButton() const { return reset_; }
@@ -115,7 +119,7 @@ protected:
 
 private:
     void tick();
-    xbase::Table &time_;
+    TableOpener openTime_;
     TimeExpenseHooks hooks_;
     Stopwatch watch_;
     QLabel *reading_ = nullptr;
