@@ -207,10 +207,10 @@ void TimeEntryForm::reload(std::uint32_t keep)
     int at = rows_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].recno == keep) at = int(i);
-    show(at);
+    showAt(at);
 }
 
-void TimeEntryForm::show(int index)
+void TimeEntryForm::showAt(int index)
 {
     index_ = index;
     entry_ = index >= 0 ? rows_[std::size_t(index)] : TimeEntry{};
@@ -246,7 +246,7 @@ void TimeEntryForm::setState(State s)
 void TimeEntryForm::move(int how)
 {
     if (editing()) return;
-    show(moveIndex(index_, int(rows_.size()), how));
+    showAt(moveIndex(index_, int(rows_.size()), how));
 }
 
 void TimeEntryForm::addNew()
@@ -539,10 +539,10 @@ void ExpenseForm::reload(std::uint32_t keep)
     int at = rows_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].recno == keep) at = int(i);
-    show(at);
+    showAt(at);
 }
 
-void ExpenseForm::show(int index)
+void ExpenseForm::showAt(int index)
 {
     index_ = index;
     entry_ = index >= 0 ? rows_[std::size_t(index)] : Expense{};
@@ -582,7 +582,7 @@ void ExpenseForm::setEditing(bool on)
 void ExpenseForm::move(int how)
 {
     if (editing_) return;
-    show(moveIndex(index_, int(rows_.size()), how));
+    showAt(moveIndex(index_, int(rows_.size()), how));
 }
 
 void ExpenseForm::addNew()
@@ -637,7 +637,7 @@ bool ExpenseForm::save()
 void ExpenseForm::revert()
 {
     setEditing(false);
-    show(index_ >= 0 ? index_ : (rows_.empty() ? -1 : 0));
+    showAt(index_ >= 0 ? index_ : (rows_.empty() ? -1 : 0));
 }
 
 void ExpenseForm::remove()
@@ -651,7 +651,7 @@ void ExpenseForm::remove()
     }
     reload();
     // The following expense, or the one before when the last went.
-    if (!rows_.empty()) show(std::min(at, int(rows_.size()) - 1));
+    if (!rows_.empty()) showAt(std::min(at, int(rows_.size()) - 1));
     setEditing(false);
 }
 
@@ -697,7 +697,7 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     addButton(this, bar, buttons_, "close", QStringLiteral("Close"));
     lay->addLayout(bar);
     auto move = [this](int how) {
-        if (!editing_) show(moveIndex(index_, int(rows_.size()), how));
+        if (!editing_) showAt(moveIndex(index_, int(rows_.size()), how));
     };
     connect(button("first"), &QPushButton::clicked, this, [move] { move(-2); });
     connect(button("previous"), &QPushButton::clicked, this, [move] { move(-1); });
@@ -710,7 +710,7 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     connect(button("edit"), &QPushButton::clicked, this, [this] {
         if (editing_) {
             setEditing(false);
-            show(index_);
+            showAt(index_);
         } else if (index_ >= 0) {
             setEditing(true);
         }
@@ -746,10 +746,10 @@ void ExpenseListForm::reload(std::uint32_t keep)
     int at = rows_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].recno == keep) at = int(i);
-    show(at);
+    showAt(at);
 }
 
-void ExpenseListForm::show(int index)
+void ExpenseListForm::showAt(int index)
 {
     index_ = index;
     entry_ = index >= 0 ? rows_[std::size_t(index)] : ListEntry{};

@@ -70,13 +70,12 @@ public:
     void remove();
     void move(int how);  // -2 first, -1 previous, 1 next, 2 last
 
-protected:
     void reject() override;
 
 private:
     enum class State { Browse, Adding, Editing };
     void reload(std::uint32_t keep = 0);
-    void show(int index);
+    void showAt(int index);
     void commitWidgets();
     void setState(State s);
     void updateExtended();
@@ -147,13 +146,11 @@ public:
     void move(int how);
     // The single-expense sheet of the expense shown.
     void print();
-
-protected:
     void reject() override;
 
 private:
     void reload(std::uint32_t keep = 0);
-    void show(int index);
+    void showAt(int index);
     void commitWidgets();
     void setEditing(bool on);
 
@@ -185,7 +182,7 @@ public:
 
 private:
     void reload(std::uint32_t keep = 0);
-    void show(int index);
+    void showAt(int index);
     void setEditing(bool on);
     xbase::Table &list_;
     ExpenseList which_;
