@@ -176,21 +176,72 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
         auto *grid = new QTableWidget(0, 6, &d);
         grid->setHorizontalHeaderLabels({QStringLiteral("Entry ID"), QStringLiteral("Apprraisal ID"), QStringLiteral("Desc"),
                                          QStringLiteral("Date"), QStringLiteral("Hours"), QStringLiteral("Rate")});
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+        bool filling = true;
         for (const TimeEntry &e : rows_) {
             const int r = grid->rowCount();
             grid->insertRow(r);
             const QStringList cells = {QString::number(e.id), e.appId, e.desc, e.date.toString(QStringLiteral("MM/dd/yyyy")),
                                        e.hours.toString(), QStringLiteral("$") + e.rate.toDisplay()};
-            for (int c = 0; c < cells.size(); ++c) grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+            for (int c = 0; c < cells.size(); ++c) {
+                auto *item = new QTableWidgetItem(cells[c]);
+                // The id and the appraisal are kept; the rest is edited in place.
+                if (c < 2) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                grid->setItem(r, c, item);
+            }
         }
+        filling = false;
+        // An edited cell is written through the same path as the form's Save;
+        // a value that does not read is put back as it was.
+        connect(grid, &QTableWidget::itemChanged, &d, [this, grid, &filling](QTableWidgetItem *item) {
+            if (filling) return;
+            TimeEntry &e = rows_[std::size_t(item->row())];
+            TimeEntry changed = e;
+            const QString text = item->text().trimmed();
+            bool ok = true;
+            switch (item->column()) {
+            case 2: changed.desc = text.left(200); break;
+            case 3: {
+                const QDate d = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+                ok = d.isValid();
+                if (ok) changed.date = d;
+                break;
+            }
+            case 4: {
+                const auto h = Hours::parse(text);
+                ok = h.has_value();
+                if (ok) changed.hours = *h;
+                break;
+            }
+            case 5: {
+                const auto m = Money::parse(text);
+                ok = m.has_value();
+                if (ok) changed.rate = *m;
+                break;
+            }
+            }
+            if (ok) {
+                if (auto st = saveTimeEntry(time_, changed); !st) {
+                    failed(*hooks_.ui, st.error(), QStringLiteral("Browse Time Entries"));
+                    ok = false;
+                } else {
+                    e = changed;
+                }
+            }
+            filling = true;
+            const QStringList cells = {QString::number(e.id), e.appId, e.desc, e.date.toString(QStringLiteral("MM/dd/yyyy")),
+                                       e.hours.toString(), QStringLiteral("$") + e.rate.toDisplay()};
+            item->setText(cells[item->column()]);
+            filling = false;
+        });
         v->addWidget(grid, 1);
         auto *close = new QPushButton(QStringLiteral("Close"), &d);
         connect(close, &QPushButton::clicked, &d, &QDialog::accept);
         v->addWidget(close, 0, Qt::AlignRight);
         d.resize(760, 420);
         d.exec();
+        reload(entry_.recno);
+        setState(State::Browse);
     });
     reload();
     setState(State::Browse);
@@ -504,26 +555,71 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
                                       QStringLiteral("Category"), QStringLiteral("Expense Type"), QStringLiteral("Purpose"),
                                       QStringLiteral("Amount"), QStringLiteral("Description"), QStringLiteral("Date"),
                                       QStringLiteral("Date Submitted"), QStringLiteral("Advance Amt"), QStringLiteral("Payment Method")});
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        (void)editable;
+        if (!editable) g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        auto cellsOf = [](const Expense &e) {
+            return QStringList{QString::number(e.id), e.employee, e.appId, e.category, e.type, e.purpose,
+                               QStringLiteral("$") + e.amount.toDisplay(), e.description.simplified(),
+                               e.purchased.toString(QStringLiteral("MM/dd/yyyy")), e.submitted.toString(QStringLiteral("MM/dd/yyyy")),
+                               QStringLiteral("$") + e.advance.toDisplay(), e.method};
+        };
+        bool filling = true;
         for (const Expense &e : rows_) {
             const int r = g->rowCount();
             g->insertRow(r);
-            const QStringList cells = {QString::number(e.id), e.employee, e.appId, e.category, e.type, e.purpose,
-                                       QStringLiteral("$") + e.amount.toDisplay(), e.description.simplified(),
-                                       e.purchased.toString(QStringLiteral("MM/dd/yyyy")),
-                                       e.submitted.toString(QStringLiteral("MM/dd/yyyy")), QStringLiteral("$") + e.advance.toDisplay(),
-                                       e.method};
-            for (int c = 0; c < cells.size(); ++c) g->setItem(r, c, new QTableWidgetItem(cells[c]));
+            const QStringList cells = cellsOf(e);
+            for (int col = 0; col < cells.size(); ++col) {
+                auto *item = new QTableWidgetItem(cells[col]);
+                // The id, the appraisal and the two lists' codes are chosen on the form.
+                if (col == 0 || (col >= 2 && col <= 4)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+                g->setItem(r, col, item);
+            }
         }
+        filling = false;
+        // An edited cell is written as the form's Save writes; one that does not read is put back.
+        connect(g, &QTableWidget::itemChanged, &d, [this, &filling, cellsOf](QTableWidgetItem *item) {
+            if (filling) return;
+            Expense &e = rows_[std::size_t(item->row())];
+            Expense changed = e;
+            const QString text = item->text().trimmed();
+            bool ok = true;
+            auto money = [&](Money &into) {
+                const auto m = Money::parse(text);
+                ok = m.has_value();
+                if (ok) into = *m;
+            };
+            auto day = [&](QDate &into) {
+                const QDate d = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+                ok = d.isValid();
+                if (ok) into = d;
+            };
+            switch (item->column()) {
+            case 1: changed.employee = text.left(15); break;
+            case 5: changed.purpose = text.left(50); break;
+            case 6: money(changed.amount); break;
+            case 7: changed.description = item->text(); break;
+            case 8: day(changed.purchased); break;
+            case 9: day(changed.submitted); break;
+            case 10: money(changed.advance); break;
+            case 11: changed.method = text.left(15); break;
+            }
+            if (ok) {
+                if (auto st = saveExpense(expense_, changed); !st) failed(*hooks_.ui, st.error(), QStringLiteral("Browse Expenses"));
+                else e = changed;
+            }
+            filling = true;
+            item->setText(cellsOf(e)[item->column()]);
+            filling = false;
+        });
         v->addWidget(g, 1);
         auto *close = new QPushButton(QStringLiteral("Close"), &d);
         connect(close, &QPushButton::clicked, &d, &QDialog::accept);
         v->addWidget(close, 0, Qt::AlignRight);
         d.resize(900, 420);
         d.exec();
+        reload(entry_.recno);
+        setEditing(false);
     };
-    connect(button("browse"), &QPushButton::clicked, this, [grid] { grid(QStringLiteral("Browse Expenses"), false); });
+    connect(button("browse"), &QPushButton::clicked, this, [grid] { grid(QStringLiteral("Browse Expenses"), true); });
     connect(button("find"), &QPushButton::clicked, this,
             [grid] { grid(QStringLiteral("Locate the expense item and press ESC to close..."), false); });
     reload();
