@@ -97,6 +97,56 @@ void failed(platform::Ui &ui, const xbase::Error &e, const QString &title)
     ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
 }
 
+// Where a record stands in the rows read again (the first row when it is gone).
+template <class Row>
+int rowOf(const std::vector<Row> &rows, std::uint32_t recno)
+{
+    int at = rows.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].recno == recno) at = int(i);
+    return at;
+}
+
+// A resizable grid of rows that edits in place: cells(row) gives a row's texts,
+// edit(row, column, text) writes a change; the cell then shows the row as it
+// stands (a change that did not hold is put back).
+void browseGrid(QWidget *parent, const QString &title, const QStringList &headers, int count,
+                const std::function<QStringList(int)> &cells, const std::function<bool(int)> &editable,
+                const std::function<void(int, int, const QString &)> &edit, int stretch, QSize size)
+{
+    QDialog d(parent);
+    d.setWindowTitle(title);
+    d.setSizeGripEnabled(true);
+    auto *v = new QVBoxLayout(&d);
+    auto *grid = new QTableWidget(0, int(headers.size()), &d);
+    grid->setHorizontalHeaderLabels(headers);
+    if (stretch >= 0) grid->horizontalHeader()->setSectionResizeMode(stretch, QHeaderView::Stretch);
+    bool filling = true;
+    for (int r = 0; r < count; ++r) {
+        grid->insertRow(r);
+        const QStringList texts = cells(r);
+        for (int col = 0; col < texts.size(); ++col) {
+            auto *item = new QTableWidgetItem(texts[col]);
+            if (!editable(col)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            grid->setItem(r, col, item);
+        }
+    }
+    filling = false;
+    QObject::connect(grid, &QTableWidget::itemChanged, &d, [&](QTableWidgetItem *item) {
+        if (filling) return;
+        edit(item->row(), item->column(), item->text());
+        filling = true;
+        item->setText(cells(item->row())[item->column()]);
+        filling = false;
+    });
+    v->addWidget(grid, 1);
+    auto *close = new QPushButton(QStringLiteral("Close"), &d);
+    QObject::connect(close, &QPushButton::clicked, &d, &QDialog::accept);
+    v->addWidget(close, 0, Qt::AlignRight);
+    d.resize(size);
+    d.exec();
+}
+
 int moveIndex(int index, int count, int how)
 {
     if (count == 0) return -1;
@@ -168,78 +218,28 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
     connect(button("delete"), &QPushButton::clicked, this, &TimeEntryForm::remove);
     connect(button("close"), &QPushButton::clicked, this, &QDialog::accept);
     connect(button("browse"), &QPushButton::clicked, this, [this] {
-        // "Browse Time Entries": every entry, the rate as money.
-        QDialog d(this);
-        d.setWindowTitle(QStringLiteral("Browse Time Entries"));
-        d.setSizeGripEnabled(true);
-        auto *v = new QVBoxLayout(&d);
-        auto *grid = new QTableWidget(0, 6, &d);
-        grid->setHorizontalHeaderLabels({QStringLiteral("Entry ID"), QStringLiteral("Apprraisal ID"), QStringLiteral("Desc"),
-                                         QStringLiteral("Date"), QStringLiteral("Hours"), QStringLiteral("Rate")});
-        grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-        bool filling = true;
-        for (const TimeEntry &e : rows_) {
-            const int r = grid->rowCount();
-            grid->insertRow(r);
-            const QStringList cells = {QString::number(e.id), e.appId, e.desc, e.date.toString(QStringLiteral("MM/dd/yyyy")),
-                                       e.hours.toString(), QStringLiteral("$") + e.rate.toDisplay()};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto *item = new QTableWidgetItem(cells[c]);
-                // The id and the appraisal are kept; the rest is edited in place.
-                if (c < 2) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-                grid->setItem(r, c, item);
-            }
-        }
-        filling = false;
-        // An edited cell is written through the same path as the form's Save;
-        // a value that does not read is put back as it was.
-        connect(grid, &QTableWidget::itemChanged, &d, [this, grid, &filling](QTableWidgetItem *item) {
-            if (filling) return;
-            TimeEntry &e = rows_[std::size_t(item->row())];
-            TimeEntry changed = e;
-            const QString text = item->text().trimmed();
-            bool ok = true;
-            switch (item->column()) {
-            case 2: changed.desc = text.left(200); break;
-            case 3: {
-                const QDate d = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
-                ok = d.isValid();
-                if (ok) changed.date = d;
-                break;
-            }
-            case 4: {
-                const auto h = Hours::parse(text);
-                ok = h.has_value();
-                if (ok) changed.hours = *h;
-                break;
-            }
-            case 5: {
-                const auto m = Money::parse(text);
-                ok = m.has_value();
-                if (ok) changed.rate = *m;
-                break;
-            }
-            }
-            if (ok) {
-                if (auto st = saveTimeEntry(time_, changed); !st) {
-                    failed(*hooks_.ui, st.error(), QStringLiteral("Browse Time Entries"));
-                    ok = false;
-                } else {
-                    e = changed;
-                }
-            }
-            filling = true;
-            const QStringList cells = {QString::number(e.id), e.appId, e.desc, e.date.toString(QStringLiteral("MM/dd/yyyy")),
-                                       e.hours.toString(), QStringLiteral("$") + e.rate.toDisplay()};
-            item->setText(cells[item->column()]);
-            filling = false;
-        });
-        v->addWidget(grid, 1);
-        auto *close = new QPushButton(QStringLiteral("Close"), &d);
-        connect(close, &QPushButton::clicked, &d, &QDialog::accept);
-        v->addWidget(close, 0, Qt::AlignRight);
-        d.resize(760, 420);
-        d.exec();
+        // "Browse Time Entries": description, date, hours and rate edited in place,
+        // written through the same save as the form's.
+        auto cells = [this](int r) {
+            const TimeEntry &e = rows_[std::size_t(r)];
+            return QStringList{QString::number(e.id), e.appId, e.desc, e.date.toString(QStringLiteral("MM/dd/yyyy")),
+                               e.hours.toString(), QStringLiteral("$") + e.rate.toDisplay()};
+        };
+        auto edit = [this](int r, int col, const QString &typed) {
+            TimeEntry changed = rows_[std::size_t(r)];
+            const QString text = typed.trimmed();
+            if (col == 2) changed.desc = text.left(200);
+            else if (col == 3) changed.date = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+            else if (col == 4) changed.hours = Hours::parse(text).value_or(Hours{-1});
+            else if (col == 5) changed.rate = Money::parse(text).value_or(Money::fromCents(-1));
+            if (!changed.date.isValid() || changed.hours.hundredths < 0 || changed.rate < Money{}) return;
+            if (auto st = saveTimeEntry(time_, changed); !st) failed(*hooks_.ui, st.error(), QStringLiteral("Browse Time Entries"));
+            else rows_[std::size_t(r)] = changed;
+        };
+        browseGrid(this, QStringLiteral("Browse Time Entries"),
+                   {QStringLiteral("Entry ID"), QStringLiteral("Apprraisal ID"), QStringLiteral("Desc"), QStringLiteral("Date"),
+                    QStringLiteral("Hours"), QStringLiteral("Rate")},
+                   int(rows_.size()), cells, [](int col) { return col >= 2; }, edit, 2, QSize(760, 420));
         reload(entry_.recno);
         setState(State::Browse);
     });
@@ -255,10 +255,7 @@ void TimeEntryForm::reload(std::uint32_t keep)
 {
     auto rows = timeEntries(time_);
     rows_ = rows ? *rows : std::vector<TimeEntry>{};
-    int at = rows_.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].recno == keep) at = int(i);
-    showAt(at);
+    showAt(rowOf(rows_, keep));
 }
 
 void TimeEntryForm::showAt(int index)
@@ -546,41 +543,18 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     connect(button("print"), &QPushButton::clicked, this, &ExpenseForm::print);
     connect(button("close"), &QPushButton::clicked, this, &QDialog::accept);
     auto grid = [this](const QString &title, bool editable) {
-        QDialog d(this);
-        d.setWindowTitle(title);
-        d.setSizeGripEnabled(true);
-        auto *v = new QVBoxLayout(&d);
-        auto *g = new QTableWidget(0, 12, &d);
-        g->setHorizontalHeaderLabels({QStringLiteral("Expense ID"), QStringLiteral("Employee ID"), QStringLiteral("Appraisal ID"),
-                                      QStringLiteral("Category"), QStringLiteral("Expense Type"), QStringLiteral("Purpose"),
-                                      QStringLiteral("Amount"), QStringLiteral("Description"), QStringLiteral("Date"),
-                                      QStringLiteral("Date Submitted"), QStringLiteral("Advance Amt"), QStringLiteral("Payment Method")});
-        if (!editable) g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        auto cellsOf = [](const Expense &e) {
+        // The id, the appraisal and the two lists' codes are chosen on the form;
+        // the rest is edited in place through the form's save.
+        auto cells = [this](int r) {
+            const Expense &e = rows_[std::size_t(r)];
             return QStringList{QString::number(e.id), e.employee, e.appId, e.category, e.type, e.purpose,
                                QStringLiteral("$") + e.amount.toDisplay(), e.description.simplified(),
                                e.purchased.toString(QStringLiteral("MM/dd/yyyy")), e.submitted.toString(QStringLiteral("MM/dd/yyyy")),
                                QStringLiteral("$") + e.advance.toDisplay(), e.method};
         };
-        bool filling = true;
-        for (const Expense &e : rows_) {
-            const int r = g->rowCount();
-            g->insertRow(r);
-            const QStringList cells = cellsOf(e);
-            for (int col = 0; col < cells.size(); ++col) {
-                auto *item = new QTableWidgetItem(cells[col]);
-                // The id, the appraisal and the two lists' codes are chosen on the form.
-                if (col == 0 || (col >= 2 && col <= 4)) item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-                g->setItem(r, col, item);
-            }
-        }
-        filling = false;
-        // An edited cell is written as the form's Save writes; one that does not read is put back.
-        connect(g, &QTableWidget::itemChanged, &d, [this, &filling, cellsOf](QTableWidgetItem *item) {
-            if (filling) return;
-            Expense &e = rows_[std::size_t(item->row())];
-            Expense changed = e;
-            const QString text = item->text().trimmed();
+        auto edit = [this](int r, int col, const QString &typed) {
+            Expense changed = rows_[std::size_t(r)];
+            const QString text = typed.trimmed();
             bool ok = true;
             auto money = [&](Money &into) {
                 const auto m = Money::parse(text);
@@ -588,34 +562,30 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
                 if (ok) into = *m;
             };
             auto day = [&](QDate &into) {
-                const QDate d = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
-                ok = d.isValid();
-                if (ok) into = d;
+                into = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+                ok = into.isValid();
             };
-            switch (item->column()) {
+            switch (col) {
             case 1: changed.employee = text.left(15); break;
             case 5: changed.purpose = text.left(50); break;
             case 6: money(changed.amount); break;
-            case 7: changed.description = item->text(); break;
+            case 7: changed.description = typed; break;
             case 8: day(changed.purchased); break;
             case 9: day(changed.submitted); break;
             case 10: money(changed.advance); break;
             case 11: changed.method = text.left(15); break;
             }
-            if (ok) {
-                if (auto st = saveExpense(expense_, changed); !st) failed(*hooks_.ui, st.error(), QStringLiteral("Browse Expenses"));
-                else e = changed;
-            }
-            filling = true;
-            item->setText(cellsOf(e)[item->column()]);
-            filling = false;
-        });
-        v->addWidget(g, 1);
-        auto *close = new QPushButton(QStringLiteral("Close"), &d);
-        connect(close, &QPushButton::clicked, &d, &QDialog::accept);
-        v->addWidget(close, 0, Qt::AlignRight);
-        d.resize(900, 420);
-        d.exec();
+            if (!ok) return;
+            if (auto st = saveExpense(expense_, changed); !st) failed(*hooks_.ui, st.error(), QStringLiteral("Browse Expenses"));
+            else rows_[std::size_t(r)] = changed;
+        };
+        browseGrid(this, title,
+                   {QStringLiteral("Expense ID"), QStringLiteral("Employee ID"), QStringLiteral("Appraisal ID"),
+                    QStringLiteral("Category"), QStringLiteral("Expense Type"), QStringLiteral("Purpose"), QStringLiteral("Amount"),
+                    QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Date Submitted"),
+                    QStringLiteral("Advance Amt"), QStringLiteral("Payment Method")},
+                   int(rows_.size()), cells,
+                   [editable](int col) { return editable && col != 0 && (col < 2 || col > 4); }, edit, 7, QSize(900, 420));
         reload(entry_.recno);
         setEditing(false);
     };
@@ -632,10 +602,7 @@ void ExpenseForm::reload(std::uint32_t keep)
 {
     auto rows = expenses(expense_);
     rows_ = rows ? *rows : std::vector<Expense>{};
-    int at = rows_.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].recno == keep) at = int(i);
-    showAt(at);
+    showAt(rowOf(rows_, keep));
 }
 
 void ExpenseForm::showAt(int index)
@@ -814,20 +781,11 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     connect(button("delete"), &QPushButton::clicked, this, &ExpenseListForm::remove);
     connect(button("close"), &QPushButton::clicked, this, &QDialog::accept);
     connect(button("find"), &QPushButton::clicked, this, [this] {
-        QDialog d(this);
-        d.setWindowTitle(QStringLiteral("Press ESC to close"));
-        auto *v = new QVBoxLayout(&d);
-        auto *g = new QTableWidget(int(rows_.size()), 2, &d);
-        g->setHorizontalHeaderLabels({code_->parentWidget() ? QStringLiteral("Code") : QString(), QStringLiteral("Description")});
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            g->setItem(int(i), 0, new QTableWidgetItem(rows_[i].code));
-            g->setItem(int(i), 1, new QTableWidgetItem(rows_[i].desc));
-        }
-        g->horizontalHeader()->setStretchLastSection(true);
-        v->addWidget(g);
-        d.resize(420, 300);
-        d.exec();
+        browseGrid(this, QStringLiteral("Press ESC to close"),
+                   {which_ == ExpenseList::Category ? QStringLiteral("Category ID") : QStringLiteral("Expense Type"),
+                    QStringLiteral("Description")},
+                   int(rows_.size()), [this](int r) { return QStringList{rows_[std::size_t(r)].code, rows_[std::size_t(r)].desc}; },
+                   [](int) { return false; }, [](int, int, const QString &) {}, 1, QSize(420, 300));
     });
     reload();
     setEditing(false);
@@ -839,10 +797,7 @@ void ExpenseListForm::reload(std::uint32_t keep)
 {
     auto rows = listEntries(list_, which_);
     rows_ = rows ? *rows : std::vector<ListEntry>{};
-    int at = rows_.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].recno == keep) at = int(i);
-    showAt(at);
+    showAt(rowOf(rows_, keep));
 }
 
 void ExpenseListForm::showAt(int index)
