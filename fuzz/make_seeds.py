@@ -79,6 +79,13 @@ if len(sys.argv) > 1:
 for stem, (dbf, memo, cdx) in tables.items():
     if stem != "deep":
         seed("table", stem, part(dbf) + part(memo) + cdx)
+        # the repair: the table as it is, with a header counting records it
+        # lacks, and with its last record cut short
+        if len(dbf) > 12:
+            seed("repair", stem, part(dbf) + part(memo) + cdx)
+            count = struct.unpack("<I", dbf[4:8])[0]
+            seed("repair", stem + "-count", part(dbf[:4] + struct.pack("<I", count + 3) + dbf[8:]) + part(memo) + cdx)
+            seed("repair", stem + "-cut", part(dbf[:-20]) + part(memo) + cdx)
     if cdx:
         # exclusive and shared use, appends, replaces, deletions, seeks, a pack
         seed("cdx_edit", stem, part(dbf) + part(memo) + part(cdx) + bytes([0, 0, 8, 16, 3, 4, 12, 5, 13, 6, 1, 2]))

@@ -26,6 +26,7 @@ CURAVEL_FUZZ_TARGET(rtf)
 CURAVEL_FUZZ_TARGET(layout)
 CURAVEL_FUZZ_TARGET(zip)
 CURAVEL_FUZZ_TARGET(csv)
+CURAVEL_FUZZ_TARGET(repair)
 #undef CURAVEL_FUZZ_TARGET
 
 namespace {
@@ -39,7 +40,8 @@ struct Target {
 #define CURAVEL_FUZZ_TARGET(name) {#name, fuzz_##name##_one, fuzz_##name##_init},
 const Target kTargets[] = {
     CURAVEL_FUZZ_TARGET(table) CURAVEL_FUZZ_TARGET(cdx_edit) CURAVEL_FUZZ_TARGET(expr)
-    CURAVEL_FUZZ_TARGET(rtf) CURAVEL_FUZZ_TARGET(layout) CURAVEL_FUZZ_TARGET(zip) CURAVEL_FUZZ_TARGET(csv)};
+    CURAVEL_FUZZ_TARGET(rtf) CURAVEL_FUZZ_TARGET(layout) CURAVEL_FUZZ_TARGET(zip) CURAVEL_FUZZ_TARGET(csv)
+    CURAVEL_FUZZ_TARGET(repair)};
 #undef CURAVEL_FUZZ_TARGET
 
 }  // namespace
