@@ -55,6 +55,8 @@ std::unique_ptr<Command> objectsCommand(const QString &dataFolder);
 std::unique_ptr<Command> autotextCommand(const QString &dataFolder);
 // upgrade, verify-data, reindex, repair, check.
 std::vector<std::unique_ptr<Command>> repairCommands(const QString &dataFolder);
+// import objects|undo.
+std::unique_ptr<Command> importCommand(const QString &dataFolder);
 // time, expense.
 std::vector<std::unique_ptr<Command>> timeExpenseCommands(const QString &dataFolder);
 // report --kind time|expenses|prospects (the arguments after the kind).

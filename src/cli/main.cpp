@@ -31,6 +31,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::glossaryCommand(dataFolder));
     for (auto &c : cli::repairCommands(dataFolder)) v.push_back(std::move(c));
     for (auto &c : cli::timeExpenseCommands(dataFolder)) v.push_back(std::move(c));
+    v.push_back(cli::importCommand(dataFolder));
     return v;
 }
 

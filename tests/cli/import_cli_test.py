@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""curavel-cli import objects|undo, as an office scripts it.
+
+usage: import_cli_test.py PATH/TO/curavel-cli
+"""
+import csv
+import io
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from clitest import expect, finish, lines  # noqa: E402
+import clitest  # noqa: E402
+
+CLI = sys.argv[1]
+NAMES = ["id_own", "chapter", "category", "subcat", "idxentry", "type", "material", "date", "origin", "maker",
+         "inscript", "title", "subject", "descriptio", "features", "provenance", "condition", "measure", "flex1",
+         "flex2", "flex3", "flex4", "acq_date", "value", "val1", "val2", "val3", "val4", "quantity", "weight", "wmeas",
+         "flex5", "flex6", "flex7", "flex8", "appraiser", "image1", "image2", "image3", "image4", "image5", "image6",
+         "val_each", "val_each1", "val_each2", "val_each3", "val_each4"]
+
+
+def row(**kw):
+    return [kw.get(n, "") for n in NAMES]
+
+
+def run(*a):
+    return clitest.run(CLI, *a)
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    data = os.path.join(tmp, "appraiser")
+    rc, out, err = run("--data", data, "init")
+    expect("init", rc == 0, err)
+    text = io.StringIO()
+    w = csv.writer(text, lineterminator="\r\n")
+    w.writerow(NAMES)
+    w.writerow(row(category="Silver", idxentry='Fork, "Chantilly"', descriptio="Line one\nLine two", value="$1,200.50"))
+    w.writerow(row(category="Silver", idxentry="Euro style", value="1 200,50"))
+    w.writerow(["short", "row"])
+    w.writerow(row(category="Furniture", idxentry="=SUM(A1:A9)"))
+    path = os.path.join(tmp, "objects.csv")
+    with open(path, "w", encoding="utf-8-sig", newline="") as f:
+        f.write(text.getvalue())
+
+    rc, out, err = run("--data", data, "import", "objects", path, "--appraisal", "Sample", "--header", "--dry-run")
+    got = lines(out)
+    expect("dry run", rc == 1 and got[-1] == {"rows_read": 5, "would_import": 2, "not_imported": 2}, out + err)
+    rc, out, err = run("--data", data, "table", "count", os.path.join(data, "sample", "object.dbf"))
+    expect("dry run writes nothing", out.strip() == "12", out + err)
+
+    rc, out, err = run("--data", data, "import", "objects", path, "--appraisal", "Sample", "--header")
+    got = lines(out)
+    expect("rows in file order", [g.get("line") for g in got[:-1]] == [2, 4, 5, 6], out)
+    expect("imported with serial numbers", got[0] == {"line": 2, "imported": True, "serialno": 13}
+           and got[3] == {"line": 6, "imported": True, "serialno": 14}, out)
+    expect("problems named", "not an amount" in got[1]["problem"] and "2 fields" in got[2]["problem"], out)
+    expect("never complete over skipped rows", rc == 1 and "2 rows were not imported" in err, err)
+    backups = os.listdir(os.path.join(data, "sample", "backup"))
+    expect("quick backup first", len(backups) == 1, str(backups))
+
+    rc, out, err = run("--data", data, "import", "undo", "--appraisal", "Sample")
+    expect("undo", rc == 0 and lines(out) == [{"removed": 2, "startsn": 13, "endsn": 14}], out + err)
+    rc, out, err = run("--data", data, "import", "undo", "--appraisal", "Sample")
+    expect("nothing more to undo", rc == 1 and "No imports in import log to undo" in err, err)
+    rc, out, err = run("--data", data, "import", "objects", os.path.join(tmp, "none.csv"), "--appraisal", "Sample")
+    expect("missing file", rc == 1 and "Cannot read" in err, err)
+    rc, out, err = run("--data", data, "import", "objects", path)
+    expect("usage", rc == 2, err)
+
+finish()
