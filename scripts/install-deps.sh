@@ -14,11 +14,13 @@ packages=(
   # metric-compatible faces for the report fonts (Arial, Times New Roman, Courier New)
   fonts-liberation2
   libzip-dev libsqlite3-dev libsodium-dev
-  # CSV files
-  libcsv-dev
+  # CSV files; spreadsheets written for Excel
+  libcsv-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev
   # independent DBF readers and writers the interoperability tests compare against
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
+  # an independent reader of the spreadsheets the program writes
+  python3-openpyxl
   # headless runs and screenshots of the desktop program
   xvfb xauth imagemagick
   # reports read back as text in the tests

@@ -57,6 +57,8 @@ std::unique_ptr<Command> autotextCommand(const QString &dataFolder);
 std::vector<std::unique_ptr<Command>> repairCommands(const QString &dataFolder);
 // import objects|undo.
 std::unique_ptr<Command> importCommand(const QString &dataFolder);
+// export xlsx.
+std::unique_ptr<Command> exportCommand(const QString &dataFolder);
 // time, expense.
 std::vector<std::unique_ptr<Command>> timeExpenseCommands(const QString &dataFolder);
 // report --kind time|expenses|prospects (the arguments after the kind).

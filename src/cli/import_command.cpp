@@ -10,6 +10,7 @@
 #include "backup/backup.h"
 #include "cli/command.h"
 #include "cli/json.h"
+#include "importexport/excelexport.h"
 #include "importexport/objectimport.h"
 #include "platform/clock.h"
 #include "store/datafolder.h"
@@ -129,7 +130,57 @@ private:
     QString dataFolder_;
 };
 
+class ExportCmd : public Command {
+public:
+    explicit ExportCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    const char *name() const override { return "export"; }
+    const char *synopsis() const override { return "xlsx --appraisal NAME --to FILE [--layout part|import] [--comparables]"; }
+    int run(const QStringList &given) override
+    {
+        QStringList args = given;
+        if (args.isEmpty() || args.takeFirst() != QLatin1String("xlsx")) return usage();
+        const QString appraisal = takeAppraisalOption(args);
+        const bool comparables = args.removeAll(QStringLiteral("--comparables")) > 0;
+        QString to, layout = QStringLiteral("part");
+        for (int i = 0; i + 1 < args.size();) {
+            if (args[i] == QLatin1String("--to")) to = args[i + 1];
+            else if (args[i] == QLatin1String("--layout")) layout = args[i + 1];
+            else break;
+            args.remove(i, 2);
+        }
+        if (appraisal.isEmpty() || to.isEmpty() || !args.isEmpty() ||
+            (layout != QLatin1String("part") && layout != QLatin1String("import")))
+            return usage();
+        std::filesystem::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        appraisals::OpenAppraisal open;
+        if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
+        auto done = importexport::exportWorkbook(open, std::filesystem::path(to.toStdString()),
+                                                 layout == QLatin1String("import") ? importexport::ExportLayout::Import
+                                                                                   : importexport::ExportLayout::Titled,
+                                                 comparables);
+        if (!done) return failedWith(done.error());
+        for (const QString &n : done->notes) std::fprintf(stderr, "%s\n", n.toUtf8().constData());
+        JsonObjectWriter w;
+        w.string("xlsx", to);
+        w.integer("objects", done->objects);
+        w.integer("comparables", done->comparables);
+        line(w);
+        return kOk;
+    }
+
+private:
+    int usage() const
+    {
+        printError(11, QStringLiteral("usage: export %1").arg(QString::fromLatin1(synopsis())));
+        return kUsage;
+    }
+    QString dataFolder_;
+};
+
 }  // namespace
+
+std::unique_ptr<Command> exportCommand(const QString &dataFolder) { return std::make_unique<ExportCmd>(dataFolder); }
 
 std::unique_ptr<Command> importCommand(const QString &dataFolder) { return std::make_unique<ImportCmd>(dataFolder); }
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "appraisals/open.h"
+#include "importexport/xlsxread.h"
 #include "objects/fields.h"
 #include "objects/groupings.h"
 #include "objects/objects.h"
@@ -116,7 +117,21 @@ QString problemOf(const ImportColumn &c, const QString &raw)
 ImportFile readImport(const QByteArray &bytes, bool headerRow)
 {
     ImportFile out;
-    const store::CsvTable csv = store::readCsv(bytes);
+    store::CsvTable csv;
+    if (looksLikeXlsx(bytes)) {
+        // A workbook: its first sheet, row by row.
+        auto rows = readXlsxRows(bytes);
+        if (!rows) {
+            out.problems.push_back({1, QString::fromStdString(rows.error().text())});
+            return out;
+        }
+        csv.rows = std::move(*rows);
+        // Trailing empty cells are not written by spreadsheets: a row is padded to the columns.
+        for (auto &r : csv.rows)
+            while (r.fields.size() < int(importColumns().size())) r.fields << QString();
+    } else {
+        csv = store::readCsv(bytes);
+    }
     out.delimiter = csv.delimiter;
     const std::size_t columns = importColumns().size();
     bool first = true;

@@ -60,6 +60,43 @@ with tempfile.TemporaryDirectory() as tmp:
     backups = os.listdir(os.path.join(data, "sample", "backup"))
     expect("quick backup first", len(backups) == 1, str(backups))
 
+    # The workbook, read back by an independent reader.
+    import openpyxl  # noqa: E402  (Debian's python3-openpyxl)
+    xlsx = os.path.join(tmp, "objects.xlsx")
+    rc, out, err = run("--data", data, "export", "xlsx", "--appraisal", "Sample", "--to", xlsx, "--comparables")
+    expect("export", rc == 0 and lines(out) == [{"xlsx": xlsx, "objects": 14, "comparables": 4}], out + err)
+    wb = openpyxl.load_workbook(xlsx)
+    expect("two sheets", wb.sheetnames == ["Objects", "Comparables"], str(wb.sheetnames))
+    ws = wb["Objects"]
+    titles = [c.value for c in ws[1]]
+    expect("titles", titles[:5] == ["Object ID", "Name", "Chapter", "Category", "SubCategory"] and len(titles) == 47,
+           str(titles))
+    fork = [r for r in ws.iter_rows(min_row=2) if r[1].value == 'Fork, "Chantilly"'][0]
+    value = [c for c in fork if c.column == 25][0]
+    expect("money is a number with a currency format", value.value == 1200.5 and value.data_type == "n"
+           and "$" in value.number_format, "%r %r %r" % (value.value, value.data_type, value.number_format))
+    formula = [r for r in ws.iter_rows(min_row=2) if r[1].value == "=SUM(A1:A9)"]
+    expect("a formula-like text stays text", len(formula) == 1 and formula[0][1].data_type == "s", str(formula))
+    expect("long texts whole", fork[13].value == "Line one\nLine two", repr(fork[13].value))
+
+    # Exported in the import's layout, imported into a new appraisal: the same objects.
+    back = os.path.join(tmp, "import-layout.xlsx")
+    rc, out, err = run("--data", data, "export", "xlsx", "--appraisal", "Sample", "--to", back, "--layout", "import")
+    expect("export import layout", rc == 0, out + err)
+    rc, out, err = run("--data", data, "appraisal", "create", "Copy")
+    expect("create", rc == 0, out + err)
+    rc, out, err = run("--data", data, "import", "objects", back, "--appraisal", "Copy", "--header")
+    expect("import the workbook", rc == 0 and lines(out)[-1] == {"rows_read": 15, "imported": 14, "not_imported": 0},
+           out + err)
+
+    def dump(name):
+        folder = [f for f in os.listdir(data) if f.lower() == name][0]
+        rc, out, err = run("--data", data, "table", "dump", os.path.join(data, folder, "object.dbf"))
+        return [{k: r[k] for k in NAMES} for r in lines(out)]
+    a, b = dump("sample"), dump("copy")
+    diffs = [(i, k, x[k], y[k]) for i, (x, y) in enumerate(zip(a, b)) for k in NAMES if x[k] != y[k]]
+    expect("round trip", len(a) == len(b) and not diffs, "%d %d %s" % (len(a), len(b), str(diffs)[:2000]))
+
     rc, out, err = run("--data", data, "import", "undo", "--appraisal", "Sample")
     expect("undo", rc == 0 and lines(out) == [{"removed": 2, "startsn": 13, "endsn": 14}], out + err)
     rc, out, err = run("--data", data, "import", "undo", "--appraisal", "Sample")

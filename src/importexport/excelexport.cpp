@@ -1,0 +1,253 @@
+#include "importexport/excelexport.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+
+#include "appraisals/open.h"
+#include "importexport/objectimport.h"
+#include "store/codepage.h"
+#include "store/money.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace importexport {
+
+namespace fs = std::filesystem;
+using xbase::Result;
+using xbase::Status;
+using xbase::Table;
+
+namespace {
+
+// The most characters a spreadsheet cell holds.
+constexpr int kCellLimit = 32767;
+
+enum class Cell { Text, Memo, Money, Date, Integer, Weight, Id };
+
+struct Column {
+    QString title;
+    std::string field;  // the object field ("" for the object id, chosen by the numbering)
+    Cell cell;
+};
+
+QString caption(Table *labels, const char *field, const QString &fallback)
+{
+    const QString c = store::firstRecordText(labels, field).trimmed();
+    return c.isEmpty() ? fallback : c;
+}
+
+std::vector<Column> titledColumns(appraisals::OpenAppraisal &open)
+{
+    Table *labels = open.table("labels");
+    Table *prefs = open.table("preferences");
+    std::vector<Column> c = {{QStringLiteral("Object ID"), "", Cell::Id},
+                             {QStringLiteral("Name"), "idxentry", Cell::Text},
+                             {caption(labels, "chap", QStringLiteral("Chapter")), "chapter", Cell::Text},
+                             {caption(labels, "cat", QStringLiteral("Category")), "category", Cell::Text},
+                             {caption(labels, "scat", QStringLiteral("SubCategory")), "subcat", Cell::Text}};
+    const std::vector<std::tuple<const char *, const char *, const char *>> texts = {
+        {"type", "type", "Type"},           {"material", "material", "Material"},    {"date", "date", "Date"},
+        {"origin", "origin", "Origin"},     {"maker", "maker", "Maker"},             {"inscript", "inscript", "Inscription"},
+        {"title", "title", "Title"},        {"subject", "subject", "Subject"},       {"desc", "descriptio", "Description"},
+        {"features", "features", "Features"}, {"provenance", "provenance", "Provenance"},
+        {"condition", "condition", "Condition"}, {"measure", "measure", "Measurements"}};
+    for (const auto &[label, field, fallback] : texts) c.push_back({caption(labels, label, QString::fromLatin1(fallback)), field, Cell::Memo});
+    for (int i = 1; i <= 4; ++i) {
+        const std::string f = "flex" + std::to_string(i);
+        c.push_back({caption(labels, f.c_str(), QStringLiteral("Flex Field %1").arg(i)), f, Cell::Memo});
+    }
+    c.push_back({QStringLiteral("Date Acquired"), "acq_date", Cell::Date});
+    QString type = store::firstRecordText(prefs, "appr_type").trimmed();
+    if (type.compare(QStringLiteral("Other"), Qt::CaseInsensitive) == 0) type = store::firstRecordText(prefs, "appr_typeo").trimmed();
+    c.push_back({type + QStringLiteral("Each"), "val_each", Cell::Money});
+    c.push_back({type, "value", Cell::Money});
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        const QString name = store::firstRecordText(prefs, ("val" + n).c_str()).trimmed();
+        c.push_back({name.isEmpty() ? QStringLiteral("Value %1 Each").arg(i + 1) : name + QStringLiteral("Each"), "val_each" + n, Cell::Money});
+        c.push_back({name.isEmpty() ? QStringLiteral("Value %1").arg(i + 1) : name, "val" + n, Cell::Money});
+    }
+    c.push_back({QStringLiteral("Quantity"), "quantity", Cell::Integer});
+    c.push_back({QStringLiteral("Weight"), "weight", Cell::Weight});
+    c.push_back({QStringLiteral("Weight Measure"), "wmeas", Cell::Text});
+    for (int i = 5; i <= 8; ++i) {
+        const std::string f = "flex" + std::to_string(i);
+        c.push_back({caption(labels, f.c_str(), QStringLiteral("Flex Field %1").arg(i)), f, Cell::Memo});
+    }
+    c.push_back({QStringLiteral("Appraiser"), "appraiser", Cell::Text});
+    for (int i = 1; i <= 6; ++i) c.push_back({QStringLiteral("Image %1").arg(i), "image" + std::to_string(i), Cell::Text});
+    return c;
+}
+
+std::vector<Column> importOrderColumns()
+{
+    std::vector<Column> c;
+    for (const ImportColumn &ic : importColumns()) {
+        Cell cell = Cell::Text;
+        switch (ic.kind) {
+        case ImportColumn::Kind::Text: cell = Cell::Text; break;
+        case ImportColumn::Kind::Memo: cell = Cell::Memo; break;
+        case ImportColumn::Kind::Date: cell = Cell::Date; break;
+        case ImportColumn::Kind::Money: cell = Cell::Money; break;
+        case ImportColumn::Kind::Integer: cell = Cell::Integer; break;
+        case ImportColumn::Kind::Weight: cell = Cell::Weight; break;
+        }
+        c.push_back({QString::fromLatin1(ic.caption), ic.field, cell});
+    }
+    return c;
+}
+
+struct Formats {
+    lxw_format *title = nullptr, *money = nullptr, *date = nullptr, *weight = nullptr, *wrap = nullptr;
+};
+
+Status failed(lxw_error e, const fs::path &file)
+{
+    return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file.string() + " could not be written: " + lxw_strerror(e)};
+}
+
+// One text cell, always a string (never a formula), cut to what a cell holds.
+lxw_error text(lxw_worksheet *ws, lxw_row_t row, lxw_col_t col, QString value, lxw_format *f, const QString &who,
+               QStringList &notes)
+{
+    if (value.size() > kCellLimit) {
+        notes << QStringLiteral("%1: a text of %2 characters was cut to %3").arg(who).arg(value.size()).arg(kCellLimit);
+        value = value.left(kCellLimit);
+    }
+    return worksheet_write_string(ws, row, col, value.toUtf8().constData(), f);
+}
+
+lxw_error date(lxw_worksheet *ws, lxw_row_t row, lxw_col_t col, const QDate &d, lxw_format *f)
+{
+    if (!d.isValid()) return LXW_NO_ERROR;
+    lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+    return worksheet_write_datetime(ws, row, col, &dt, f);
+}
+
+// The objects in the order of their numbers (own numbers when the appraisal uses them).
+std::vector<std::uint32_t> inOrder(Table &t, bool own, const char *idField, const char *ownField)
+{
+    std::vector<std::pair<QString, std::uint32_t>> keyed;
+    for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+        if (!t.go(r) || t.deleted()) continue;
+        store::RecordReader rd(t);
+        const QString key = own ? rd.text(ownField).value_or({}).trimmed().toUpper()
+                                : QStringLiteral("%1").arg(rd.integer(idField).value_or(0), 12, 10, QLatin1Char('0'));
+        keyed.emplace_back(key, r);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::uint32_t> out;
+    for (const auto &k : keyed) out.push_back(k.second);
+    return out;
+}
+
+}  // namespace
+
+Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const fs::path &file, ExportLayout layout, bool comparables)
+{
+    ExportResult result;
+    Table *object = open.table("object");
+    if (!object) return xbase::Error{xbase::Err::FileNotFound, "The appraisal's objects are not open"};
+    const bool own = store::firstRecordFlag(open.table("preferences"), "use_number");
+    const std::vector<Column> columns = layout == ExportLayout::Import ? importOrderColumns() : titledColumns(open);
+
+    // Written beside and renamed into place: the workbook is whole or not there.
+    const fs::path part = fs::path(file).concat(".part");
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(part.string().c_str(), &options);
+    if (!wb) return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file.string() + " could not be made"};
+    auto abandon = [&](const Status &st) -> Result<ExportResult> {
+        workbook_close(wb);
+        std::error_code ec;
+        fs::remove(part, ec);
+        return st.error();
+    };
+    Formats f;
+    f.title = workbook_add_format(wb);
+    format_set_bold(f.title);
+    f.money = workbook_add_format(wb);
+    format_set_num_format(f.money, "$#,##0.00");
+    f.date = workbook_add_format(wb);
+    format_set_num_format(f.date, "mm/dd/yyyy");
+    f.weight = workbook_add_format(wb);
+    format_set_num_format(f.weight, "0.00");
+
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Objects");
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (lxw_error e = worksheet_write_string(ws, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(), f.title))
+            return abandon(failed(e, file));
+    lxw_row_t row = 1;
+    for (std::uint32_t recno : inOrder(*object, own, "id", "id_own")) {
+        if (auto st = object->go(recno); !st) return abandon(st);
+        store::RecordReader r(*object);
+        const QString who = QStringLiteral("object %1").arg(r.integer("id").value_or(0));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Column &col = columns[c];
+            const lxw_col_t x = lxw_col_t(c);
+            lxw_error e = LXW_NO_ERROR;
+            switch (col.cell) {
+            case Cell::Id:
+                if (own) e = text(ws, row, x, r.text("id_own").value_or({}).trimmed(), nullptr, who, result.notes);
+                else e = worksheet_write_number(ws, row, x, double(r.integer("id").value_or(0)), nullptr);
+                break;
+            case Cell::Text: e = text(ws, row, x, r.text(col.field).value_or({}).trimmed(), nullptr, who, result.notes); break;
+            case Cell::Memo: {
+                const QString v = r.text(col.field).value_or({}).trimmed();
+                if (!v.isEmpty()) e = text(ws, row, x, v, nullptr, who, result.notes);
+                break;
+            }
+            case Cell::Money:
+                e = worksheet_write_number(ws, row, x, double(r.money(col.field).value_or({}).raw()) / 10000.0, f.money);
+                break;
+            case Cell::Date: e = date(ws, row, x, r.date(col.field).value_or({}), f.date); break;
+            case Cell::Integer: e = worksheet_write_number(ws, row, x, double(r.integer(col.field).value_or(0)), nullptr); break;
+            case Cell::Weight: e = worksheet_write_number(ws, row, x, r.number(col.field).value_or(0), f.weight); break;
+            }
+            if (e) return abandon(failed(e, file));
+        }
+        ++row;
+        ++result.objects;
+    }
+    if (comparables) {
+        if (Table *comp = open.table("comparable")) {
+            lxw_worksheet *cs = workbook_add_worksheet(wb, "Comparables");
+            const char *titles[] = {"Object ID", "Comparable Name", "Comparable Description", "Comparable Value Type",
+                                    "Comparable Value", "Comparable Value Date"};
+            for (int c = 0; c < 6; ++c)
+                if (lxw_error e = worksheet_write_string(cs, 0, lxw_col_t(c), titles[c], f.title)) return abandon(failed(e, file));
+            lxw_row_t crow = 1;
+            for (std::uint32_t recno : inOrder(*comp, own, "id", "id_own")) {
+                if (auto st = comp->go(recno); !st) return abandon(st);
+                store::RecordReader r(*comp);
+                const QString who = QStringLiteral("comparable %1").arg(crow);
+                lxw_error e = own ? text(cs, crow, 0, r.text("id_own").value_or({}).trimmed(), nullptr, who, result.notes)
+                                  : worksheet_write_number(cs, crow, 0, double(r.integer("id").value_or(0)), nullptr);
+                if (!e) e = text(cs, crow, 1, r.text("name").value_or({}).trimmed(), nullptr, who, result.notes);
+                if (!e) e = text(cs, crow, 2, r.text("desc").value_or({}).trimmed(), nullptr, who, result.notes);
+                if (!e) e = text(cs, crow, 3, r.text("valuetype").value_or({}).trimmed(), nullptr, who, result.notes);
+                if (!e) e = worksheet_write_number(cs, crow, 4, double(r.money("value").value_or({}).raw()) / 10000.0, f.money);
+                if (!e) e = date(cs, crow, 5, r.date("date").value_or({}), f.date);
+                if (e) return abandon(failed(e, file));
+                ++crow;
+                ++result.comparables;
+            }
+        }
+    }
+    if (lxw_error e = workbook_close(wb)) {
+        std::error_code ec;
+        fs::remove(part, ec);
+        return failed(e, file).error();
+    }
+    std::error_code ec;
+    fs::rename(part, file, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file.string() + " could not be written: " + ec.message()};
+    }
+    XB_TRY(object->goTop());
+    return result;
+}
+
+}  // namespace importexport

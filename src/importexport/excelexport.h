@@ -1,0 +1,34 @@
+// The appraisal's objects (and, when asked, its comparables) written to an
+// Excel workbook (.xlsx) by the program itself: no office suite is needed.
+// Texts are text cells (a value beginning with "=" is never a formula), money
+// numbers in a currency format, dates dates.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+#include "xbase/error.h"
+
+namespace appraisals {
+class OpenAppraisal;
+}
+
+namespace importexport {
+
+enum class ExportLayout {
+    Titled,  // the object sheet as the program has always laid it out, with the appraisal's captions
+    Import,  // the columns in the import's order and captions: the workbook imports elsewhere
+};
+
+struct ExportResult {
+    int objects = 0;
+    int comparables = 0;
+    QStringList notes;  // texts a spreadsheet cell cannot hold whole
+};
+
+// Writes the workbook: the sheet "Objects", and "Comparables" with comparables.
+xbase::Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const std::filesystem::path &file,
+                                           ExportLayout layout, bool comparables);
+
+}  // namespace importexport
