@@ -166,3 +166,27 @@ seed("csv", "quoted", b'\xef\xbb\xbfType,Term,Definition\r\nFurniture,"Bombe, sw
 seed("csv", "bad", b'a,"b"x,c\nd,,e\n"open,f\ng,h,i\n')
 seed("csv", "tabs1252", b"Silver\tRepouss\xe9\tHammered\rGlass\tCameo\t\"Layered\"\r")
 
+
+# Workbooks for the xlsx target: one the program wrote (import layout) and
+# one written by openpyxl, each with texts, numbers, a date and a formula-like text.
+if len(sys.argv) > 1:
+    cli = sys.argv[1]
+    with tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "appraiser")
+        subprocess.run([cli, "--data", data, "init"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        book = os.path.join(tmp, "objects.xlsx")
+        subprocess.run([cli, "--data", data, "export", "xlsx", "--appraisal", "Sample", "--to", book, "--layout", "import"],
+                       check=True, stdout=subprocess.DEVNULL)
+        seed("xlsx", "program", read(tmp, "objects.xlsx"))
+try:
+    import datetime
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(["Own ID", "Chapter", "Category"])
+    ws.append(["A-1", "Attic", "Silver", "", "=SUM(A1:A2)", "Bowl", "Sterling"] + [""] * 15 + [datetime.date(2020, 3, 15), 1200.5])
+    out = io.BytesIO()
+    wb.save(out)
+    seed("xlsx", "openpyxl", out.getvalue())
+except ImportError:
+    pass
