@@ -12,6 +12,7 @@
 #include "cli/json.h"
 #include "importexport/excelexport.h"
 #include "importexport/objectimport.h"
+#include "importexport/priorversion.h"
 #include "platform/clock.h"
 #include "store/datafolder.h"
 
@@ -27,7 +28,8 @@ public:
     const char *name() const override { return "import"; }
     const char *synopsis() const override
     {
-        return "objects FILE --appraisal NAME [--header] [--calculate] [--dry-run] | undo --appraisal NAME";
+        return "objects FILE --appraisal NAME [--header] [--calculate] [--dry-run] | undo --appraisal NAME | "
+               "prior FOLDER --appraisal NAME [--pictures DIR]";
     }
     int run(const QStringList &given) override
     {
@@ -35,6 +37,7 @@ public:
         if (args.isEmpty()) return usage();
         const QString what = args.takeFirst();
         QString file;
+        if (what == QLatin1String("prior")) return prior(args);
         if (what == QLatin1String("objects")) {
             if (args.isEmpty() || args[0].startsWith(QLatin1String("--"))) return usage();
             file = args.takeFirst();
@@ -122,6 +125,48 @@ public:
     }
 
 private:
+    // An appraisal of an earlier version pulled into this one, after a quick backup.
+    int prior(QStringList args)
+    {
+        if (args.isEmpty() || args[0].startsWith(QLatin1String("--"))) return usage();
+        const std::filesystem::path folder(args.takeFirst().toStdString());
+        const QString appraisal = takeAppraisalOption(args);
+        QString pictures;
+        if (args.size() == 2 && args[0] == QLatin1String("--pictures")) {
+            pictures = args[1];
+            args.clear();
+        }
+        if (appraisal.isEmpty() || !args.isEmpty()) return usage();
+        if (!importexport::isPriorAppraisal(folder)) {
+            printError(static_cast<int>(xbase::Err::FileNotFound),
+                       QStringLiteral(" Cannot find a previous version appraisal in this folder.....try again"));
+            return kFailed;
+        }
+        std::filesystem::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        platform::SystemClock clock;
+        const auto target = store::appraisalFolder(root, appraisal);
+        std::error_code ec;
+        if (!std::filesystem::exists(target / "object.dbf", ec)) {
+            printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(appraisal));
+            return kFailed;
+        }
+        if (auto kept = backup::quickBackup(target, clock.now()); !kept) return failedWith(kept.error());
+        appraisals::OpenAppraisal open;
+        if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
+        auto done = importexport::importPriorAppraisal(open, folder, std::filesystem::path(pictures.toStdString()));
+        if (!done) return failedWith(done.error());
+        JsonObjectWriter w;
+        w.integer("objects", done->objects);
+        w.integer("sets", done->sets);
+        w.integer("pictures", done->pictures);
+        w.integer("contacts", done->contacts);
+        w.boolean("client", done->client);
+        w.boolean("labels", done->labels);
+        w.boolean("preferences", done->preferences);
+        line(w);
+        return kOk;
+    }
     int usage() const
     {
         printError(11, QStringLiteral("usage: import %1").arg(QString::fromLatin1(synopsis())));

@@ -106,4 +106,28 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = run("--data", data, "import", "objects", path)
     expect("usage", rc == 2, err)
 
+    # A prior version's folder pulled into an appraisal that has objects: the
+    # incoming ones are numbered after them, their set lines and pictures follow.
+    import shutil
+    old = os.path.join(tmp, "old-appraisal")
+    shutil.copytree(os.path.join(data, "sample"), old)
+    for f in os.listdir(old):
+        if f.endswith(".cdx") or f == "backup":
+            p = os.path.join(old, f)
+            shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
+    rc, out, err = run("--data", data, "import", "prior", old, "--appraisal", "Copy", "--pictures", "/srv/pictures")
+    expect("prior import", rc == 0 and lines(out)[0]["objects"] == 12 and lines(out)[0]["client"] is True, out + err)
+    copy = [f for f in os.listdir(data) if f.lower() == "copy"][0]
+    rc, out, err = run("--data", data, "table", "dump", os.path.join(data, copy, "object.dbf"))
+    objs = lines(out)
+    serials = [o["serialno"] for o in objs]
+    expect("numbered after the appraisal's own", len(objs) == 26 and len(set(serials)) == 26
+           and sorted(o["id"] for o in objs) == list(range(1, 27)), str(serials))
+    pictured = [o["image1"] for o in objs[14:] if o["image1"]]
+    expect("pictures relinked", pictured and all(p.startswith("/srv/pictures/") for p in pictured), str(pictured))
+    rc, out, err = run("--data", data, "table", "dump", os.path.join(data, copy, "objectset.dbf"))
+    expect("set lines follow their objects", lines(out) and all(s["serialno"] > 14 for s in lines(out)), out)
+    rc, out, err = run("--data", data, "import", "prior", tmp, "--appraisal", "Copy")
+    expect("not an appraisal folder", rc == 1 and "Cannot find a previous version appraisal" in err, err)
+
 finish()
