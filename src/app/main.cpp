@@ -24,6 +24,7 @@
 #include "backup/forms/backupforms.h"
 #include "repair/forms/repairforms.h"
 #include "timeexpense/forms/timeexpenseforms.h"
+#include "importexport/forms/importexportforms.h"
 #include "prospects/forms/prospectsform.h"
 #include "prospects/prospects.h"
 #include "backup/reminder.h"
@@ -429,6 +430,16 @@ int main(int argc, char *argv[])
         te.ui = &ui;
         te.parent = hooks.parent;
         timeexpense::addTimeExpenseCommands(commands, te);
+        importexport::ImportExportHooks ie;
+        ie.root = hooks.root;
+        ie.open = &current;
+        ie.current = hooks.current;
+        ie.closeAppraisal = hooks.closeAppraisal;
+        ie.openAppraisal = hooks.openAppraisal;
+        ie.clock = &clock;
+        ie.ui = &ui;
+        ie.parent = hooks.parent;
+        importexport::addImportExportCommands(commands, ie);
     }
     {
         objects::ObjectHooks hooks;

@@ -94,11 +94,11 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
     auto *clone = new QPushButton(QStringLiteral("Clone Appraisal"), this);
     auto *import = new QPushButton(QStringLiteral("Import Objects"), this);
     connect(clone, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("copytonewappraisal")); });
-    for (QPushButton *b : {retrieve, import}) {
-        // Each comes with its own part of the program.
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Not available yet"));
-    }
+    connect(import, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("importobjectsfromcsv")); });
+    import->setToolTip(QStringLiteral("Import objects from a spreadsheet (CSV, tab-separated or Excel)"));
+    // Retrieving a client data set comes with the transfer sets.
+    retrieve->setEnabled(false);
+    retrieve->setToolTip(QStringLiteral("Not available yet"));
     // The Customer Report, previewed; printing from the preview asks for the printer.
     connect(print, &QPushButton::clicked, this, [this] {
         if (!customer_) return;
