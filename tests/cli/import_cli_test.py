@@ -115,6 +115,8 @@ with tempfile.TemporaryDirectory() as tmp:
         if f.endswith(".cdx") or f == "backup":
             p = os.path.join(old, f)
             shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
+    import time
+    time.sleep(1.1)  # quick backups are named by the second: this one comes after the import's into Copy
     rc, out, err = run("--data", data, "import", "prior", old, "--appraisal", "Copy", "--pictures", "/srv/pictures")
     expect("prior import", rc == 0 and lines(out)[0]["objects"] == 12 and lines(out)[0]["client"] is True, out + err)
     copy = [f for f in os.listdir(data) if f.lower() == "copy"][0]

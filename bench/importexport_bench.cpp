@@ -1,0 +1,142 @@
+// Importing 10,000 rows from a CSV file and exporting 10,000 objects to a
+// workbook, each beside its floor: the engine alone appending the same records,
+// and the engine alone reading every exported value, in one run.
+//   importexport_bench [--objects N] [--runs R]
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "appraisals/create.h"
+#include "appraisals/open.h"
+#include "importexport/excelexport.h"
+#include "importexport/objectimport.h"
+#include "measure.h"
+#include "platform/clock.h"
+#include "platform/scripted_ui.h"
+#include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using bench::inChild;
+using bench::Sample;
+using bench::Stats;
+using bench::statsOf;
+
+namespace {
+
+QByteArray csvOf(int objects)
+{
+    QByteArray out;
+    const char *words[] = {"silver", "sterling", "bowl", "Georgian", "oil", "canvas", "portrait", "mahogany"};
+    for (int i = 1; i <= objects; ++i) {
+        QStringList f;
+        for (const auto &c : importexport::importColumns()) {
+            const std::string field = c.field;
+            if (field == "category") f << QString::fromLatin1(words[i % 8]);
+            else if (field == "idxentry") f << QStringLiteral("Object %1").arg(i);
+            else if (field == "descriptio") f << QStringLiteral("\"A %1 %2 with a long description, item %3\"").arg(words[i % 8], words[(i + 3) % 8]).arg(i);
+            else if (field == "value") f << QStringLiteral("$%1.50").arg(100 + i);
+            else if (field == "quantity") f << QStringLiteral("1");
+            else if (field == "acq_date") f << QStringLiteral("03/15/2020");
+            else f << QString();
+        }
+        out += f.join(QLatin1Char(',')).toUtf8() + "\r\n";
+    }
+    return out;
+}
+
+void line(const char *what, const Stats &ours, const Stats &floor)
+{
+    std::printf("%-36s ours %7.3f (med %7.3f) s %5.0f MB | floor %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n", what, ours.min,
+                ours.median, ours.peakMb, floor.min, floor.median, floor.peakMb, ours.min / floor.min);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int objects = 10000, runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--objects") objects = std::atoi(argv[i + 1]);
+        else if (std::string(argv[i]) == "--runs") runs = std::atoi(argv[i + 1]);
+    }
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    platform::SystemClock clock;
+    if (!store::install(root)) return 1;
+    for (int r = 0; r < runs; ++r)
+        for (const char *kind : {"Ours", "Floor"})
+            if (!appraisals::createAppraisal(root, QStringLiteral("%1%2").arg(QString::fromLatin1(kind)).arg(r), {}, clock)) return 1;
+    const QByteArray csv = csvOf(objects);
+    std::printf("import/export benchmark: %d objects, %d runs a line\n\n", objects, runs);
+
+    std::vector<Sample> ours, floor;
+    for (int r = 0; r < runs; ++r) {
+        ours.push_back(inChild([&] {
+            platform::ScriptedUi ui;
+            appraisals::OpenAppraisal open;
+            if (!appraisals::openAppraisal(root, QStringLiteral("Ours%1").arg(r), false, ui, open)) return false;
+            const auto file = importexport::readImport(csv, false);
+            if (int(file.rows.size()) != objects) return false;
+            return bool(importexport::importRows(open, file.rows, file.rowsRead, clock, false));
+        }));
+        floor.push_back(inChild([&] {
+            platform::ScriptedUi ui;
+            appraisals::OpenAppraisal open;
+            if (!appraisals::openAppraisal(root, QStringLiteral("Floor%1").arg(r), false, ui, open)) return false;
+            xbase::Table &t = *open.table("object");
+            for (int i = 1; i <= objects; ++i) {
+                const QString d = QStringLiteral("A silver bowl with a long description, item %1").arg(i);
+                if (!store::RecordWriter(t)
+                         .integer("id", i)
+                         .integer("serialno", i)
+                         .text("category", QStringLiteral("silver"))
+                         .text("idxentry", QStringLiteral("Object %1").arg(i))
+                         .text("descriptio", d)
+                         .text("idesc", d)
+                         .money("value", store::Money::fromCents(10050 + i * 100))
+                         .integer("quantity", 1)
+                         .date("acq_date", QDate(2020, 3, 15))
+                         .append())
+                    return false;
+            }
+            return true;
+        }));
+    }
+    line("import (read, check, append)", statsOf(ours), statsOf(floor));
+
+    std::vector<Sample> exported, read;
+    for (int r = 0; r < runs; ++r) {
+        exported.push_back(inChild([&] {
+            platform::ScriptedUi ui;
+            appraisals::OpenAppraisal open;
+            if (!appraisals::openAppraisal(root, QStringLiteral("Ours0"), false, ui, open)) return false;
+            auto done = importexport::exportWorkbook(open, fs::path(tmp.path().toStdString()) / "out.xlsx",
+                                                     importexport::ExportLayout::Titled, false);
+            return done && done->objects == objects;
+        }));
+        read.push_back(inChild([&] {
+            platform::ScriptedUi ui;
+            appraisals::OpenAppraisal open;
+            if (!appraisals::openAppraisal(root, QStringLiteral("Ours0"), false, ui, open)) return false;
+            xbase::Table &t = *open.table("object");
+            std::size_t sum = 0;
+            for (std::uint32_t i = 1; i <= t.recordCount(); ++i) {
+                if (!t.go(i)) return false;
+                for (int f = 0; f < t.fieldCount(); ++f)
+                    if (auto v = t.get(f)) sum += v->str().size();
+            }
+            return sum > 0;
+        }));
+    }
+    line("export (every object to .xlsx)", statsOf(exported), statsOf(read));
+    return 0;
+}
