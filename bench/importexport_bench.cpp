@@ -76,6 +76,7 @@ int main(int argc, char **argv)
         for (const char *kind : {"Ours", "Floor"})
             if (!appraisals::createAppraisal(root, QStringLiteral("%1%2").arg(QString::fromLatin1(kind)).arg(r), {}, clock)) return 1;
     const QByteArray csv = csvOf(objects);
+    const auto parsed = importexport::readImport(csv, false);
     std::printf("import/export benchmark: %d objects, %d runs a line\n\n", objects, runs);
 
     std::vector<Sample> ours, floor;
@@ -88,25 +89,30 @@ int main(int argc, char **argv)
             if (int(file.rows.size()) != objects) return false;
             return bool(importexport::importRows(open, file.rows, file.rowsRead, clock, false));
         }));
+        // The floor: the same records, every column and index copy, appended by the engine alone.
         floor.push_back(inChild([&] {
             platform::ScriptedUi ui;
             appraisals::OpenAppraisal open;
             if (!appraisals::openAppraisal(root, QStringLiteral("Floor%1").arg(r), false, ui, open)) return false;
             xbase::Table &t = *open.table("object");
-            for (int i = 1; i <= objects; ++i) {
-                const QString d = QStringLiteral("A silver bowl with a long description, item %1").arg(i);
-                if (!store::RecordWriter(t)
-                         .integer("id", i)
-                         .integer("serialno", i)
-                         .text("category", QStringLiteral("silver"))
-                         .text("idxentry", QStringLiteral("Object %1").arg(i))
-                         .text("descriptio", d)
-                         .text("idesc", d)
-                         .money("value", store::Money::fromCents(10050 + i * 100))
-                         .integer("quantity", 1)
-                         .date("acq_date", QDate(2020, 3, 15))
-                         .append())
-                    return false;
+            int n = 0;
+            for (const auto &row : parsed.rows) {
+                store::RecordWriter w(t);
+                for (std::size_t i = 0; i < row.values.size(); ++i) {
+                    const auto &c = importexport::importColumns()[i];
+                    const QString &v = row.values[i];
+                    using K = importexport::ImportColumn::Kind;
+                    if (c.kind == K::Money) w.money(c.field, v.isEmpty() ? store::Money{} : *store::Money::parse(v));
+                    else if (c.kind == K::Date) w.date(c.field, QDate(2020, 3, 15));
+                    else if (c.kind == K::Integer || c.kind == K::Weight) w.number(c.field, v.toDouble());
+                    else w.text(c.field, v);
+                }
+                ++n;
+                w.text("guid", QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0')))
+                    .integer("id", n)
+                    .integer("serialno", n)
+                    .text("idesc", row.values[13].left(200));
+                if (!w.append()) return false;
             }
             return true;
         }));

@@ -125,20 +125,27 @@ lxw_error date(lxw_worksheet *ws, lxw_row_t row, lxw_col_t col, const QDate &d, 
     return worksheet_write_datetime(ws, row, col, &dt, f);
 }
 
-// The objects in the order of their numbers (own numbers when the appraisal uses them).
+// The objects in the order of their numbers (own numbers when the appraisal
+// uses them), every one not marked deleted whatever filter the workspace has set.
 std::vector<std::uint32_t> inOrder(Table &t, bool own, const char *idField, const char *ownField)
 {
-    std::vector<std::pair<QString, std::uint32_t>> keyed;
+    const int field = t.fieldIndex(own ? ownField : idField);
+    std::vector<std::pair<QString, std::uint32_t>> byText;
+    std::vector<std::pair<double, std::uint32_t>> byNumber;
     for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
         if (!t.go(r) || t.deleted()) continue;
-        store::RecordReader rd(t);
-        const QString key = own ? rd.text(ownField).value_or({}).trimmed().toUpper()
-                                : QStringLiteral("%1").arg(rd.integer(idField).value_or(0), 12, 10, QLatin1Char('0'));
-        keyed.emplace_back(key, r);
+        auto v = field < 0 ? xbase::Result<xbase::Value>(xbase::Value()) : t.get(field);
+        if (own) byText.emplace_back(v && !v->isNull() ? store::decodeText(v->str(), t.codePage()).trimmed().toUpper() : QString(), r);
+        else byNumber.emplace_back(v && !v->isNull() ? v->num() : 0.0, r);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<std::uint32_t> out;
-    for (const auto &k : keyed) out.push_back(k.second);
+    if (own) {
+        std::stable_sort(byText.begin(), byText.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &k : byText) out.push_back(k.second);
+    } else {
+        std::stable_sort(byNumber.begin(), byNumber.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &k : byNumber) out.push_back(k.second);
+    }
     return out;
 }
 
@@ -178,32 +185,54 @@ Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const fs::p
     for (std::size_t c = 0; c < columns.size(); ++c)
         if (lxw_error e = worksheet_write_string(ws, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(), f.title))
             return abandon(failed(e, file));
+    // Each column's field found once; the values read by position.
+    std::vector<int> index;
+    for (const Column &col : columns) index.push_back(col.field.empty() ? -1 : object->fieldIndex(col.field));
+    const int idField = object->fieldIndex("id"), ownField = object->fieldIndex("id_own");
+    auto textAt = [&](int i) {
+        if (i < 0) return QString();
+        auto v = object->get(i);
+        return v && !v->isNull() ? store::decodeText(v->str(), object->codePage()).trimmed() : QString();
+    };
+    auto numberAt = [&](int i) {
+        if (i < 0) return 0.0;
+        auto v = object->get(i);
+        return v && !v->isNull() ? v->num() : 0.0;
+    };
     lxw_row_t row = 1;
     for (std::uint32_t recno : inOrder(*object, own, "id", "id_own")) {
         if (auto st = object->go(recno); !st) return abandon(st);
-        store::RecordReader r(*object);
-        const QString who = QStringLiteral("object %1").arg(r.integer("id").value_or(0));
+        const QString who = QStringLiteral("object %1").arg(qint64(numberAt(idField)));
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Column &col = columns[c];
+            const int i = index[c];
             const lxw_col_t x = lxw_col_t(c);
             lxw_error e = LXW_NO_ERROR;
             switch (col.cell) {
             case Cell::Id:
-                if (own) e = text(ws, row, x, r.text("id_own").value_or({}).trimmed(), nullptr, who, result.notes);
-                else e = worksheet_write_number(ws, row, x, double(r.integer("id").value_or(0)), nullptr);
+                if (own) e = text(ws, row, x, textAt(ownField), nullptr, who, result.notes);
+                else e = worksheet_write_number(ws, row, x, numberAt(idField), nullptr);
                 break;
-            case Cell::Text: e = text(ws, row, x, r.text(col.field).value_or({}).trimmed(), nullptr, who, result.notes); break;
+            case Cell::Text:
             case Cell::Memo: {
-                const QString v = r.text(col.field).value_or({}).trimmed();
-                if (!v.isEmpty()) e = text(ws, row, x, v, nullptr, who, result.notes);
+                const QString v = textAt(i);
+                if (!v.isEmpty() || col.cell == Cell::Text) e = text(ws, row, x, v, nullptr, who, result.notes);
                 break;
             }
-            case Cell::Money:
-                e = worksheet_write_number(ws, row, x, double(r.money(col.field).value_or({}).raw()) / 10000.0, f.money);
+            case Cell::Money: {
+                auto v = i < 0 ? xbase::Result<xbase::Value>(xbase::Value()) : object->get(i);
+                const double amount = v && !v->isNull() ? double(v->currency().raw) / 10000.0 : 0.0;
+                e = worksheet_write_number(ws, row, x, amount, f.money);
                 break;
-            case Cell::Date: e = date(ws, row, x, r.date(col.field).value_or({}), f.date); break;
-            case Cell::Integer: e = worksheet_write_number(ws, row, x, double(r.integer(col.field).value_or(0)), nullptr); break;
-            case Cell::Weight: e = worksheet_write_number(ws, row, x, r.number(col.field).value_or(0), f.weight); break;
+            }
+            case Cell::Date: {
+                auto v = i < 0 ? xbase::Result<xbase::Value>(xbase::Value()) : object->get(i);
+                xbase::Date d;
+                if (v && v->asDate(d)) e = date(ws, row, x, store::toQDate(d), f.date);
+                break;
+            }
+            case Cell::Integer: e = worksheet_write_number(ws, row, x, numberAt(i), nullptr); break;
+            case Cell::Weight: e = worksheet_write_number(ws, row, x, numberAt(i), f.weight); break;
             }
             if (e) return abandon(failed(e, file));
         }

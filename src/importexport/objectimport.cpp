@@ -190,8 +190,6 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
     const QString app = objects::appraisalId(open);
     qint64 id = numbers->id, serial = numbers->serialno;
     result.startSn = serial;
-    std::vector<std::string> longTexts;
-    for (const auto &t : objects::kLongTexts) longTexts.push_back(t.field);
     for (const ImportRow &row : rows) {
         store::RecordWriter w(*object);
         Money values[5], each[5];
@@ -201,7 +199,13 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
             const QString v = row.values[i];
             switch (c.kind) {
             case Kind::Text: w.text(c.field, v.trimmed()); break;
-            case Kind::Memo: w.text(c.field, v); break;
+            case Kind::Memo: {
+                w.text(c.field, v);
+                // The long text's index copy (its first 200 characters) in the same write.
+                for (const auto &t : objects::kLongTexts)
+                    if (t.indexCopy && std::string(t.field) == c.field) w.text(t.indexCopy, v.left(200));
+                break;
+            }
             case Kind::Date: w.date(c.field, readDate(v.trimmed())); break;
             case Kind::Money: {
                 const Money m = v.trimmed().isEmpty() ? Money{} : *Money::parse(v.trimmed());
@@ -232,7 +236,6 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
             .integer("serialno", serial)
             .text("cappserial", objects::researchKey(app, serial));
         XB_TRY(w.append());
-        XB_TRY(objects::refreshIndexCopies(*object, longTexts));
         result.endSn = serial;
         ++id;
         ++serial;
