@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "appraisals/open.h"
 #include "importexport/objectimport.h"
@@ -194,15 +195,34 @@ Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const fs::p
         auto v = object->get(i);
         return v && !v->isNull() ? store::decodeText(v->str(), object->codePage()).trimmed() : QString();
     };
+    lxw_row_t row = 1;
+    // Plain ASCII (most texts) is already UTF-8: written as it is, trimmed, without a detour.
+    auto cellText = [&](lxw_col_t x, int i, bool always, const QString &who) -> lxw_error {
+        if (i < 0) return always ? worksheet_write_string(ws, row, x, "", nullptr) : LXW_NO_ERROR;
+        auto v = object->get(i);
+        if (!v || v->isNull()) return always ? worksheet_write_string(ws, row, x, "", nullptr) : LXW_NO_ERROR;
+        const std::string &raw = v->str();
+        std::size_t b = 0, e = raw.size();
+        while (b < e && std::isspace(static_cast<unsigned char>(raw[b]))) ++b;
+        while (e > b && std::isspace(static_cast<unsigned char>(raw[e - 1]))) --e;
+        bool ascii = e - b <= std::size_t(kCellLimit);
+        for (std::size_t k = b; ascii && k < e; ++k) ascii = static_cast<unsigned char>(raw[k]) < 0x80;
+        if (!ascii) {
+            const QString s = store::decodeText(raw, object->codePage()).trimmed();
+            if (s.isEmpty() && !always) return LXW_NO_ERROR;
+            return text(ws, row, x, s, nullptr, who, result.notes);
+        }
+        if (b == e && !always) return LXW_NO_ERROR;
+        return worksheet_write_string(ws, row, x, raw.substr(b, e - b).c_str(), nullptr);
+    };
     auto numberAt = [&](int i) {
         if (i < 0) return 0.0;
         auto v = object->get(i);
         return v && !v->isNull() ? v->num() : 0.0;
     };
-    lxw_row_t row = 1;
     for (std::uint32_t recno : inOrder(*object, own, "id", "id_own")) {
         if (auto st = object->go(recno); !st) return abandon(st);
-        const QString who = QStringLiteral("object %1").arg(qint64(numberAt(idField)));
+        const QString who = QStringLiteral("object %1").arg(qint64(numberAt(idField)));  // named only when a text is cut
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Column &col = columns[c];
             const int i = index[c];
@@ -214,11 +234,7 @@ Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const fs::p
                 else e = worksheet_write_number(ws, row, x, numberAt(idField), nullptr);
                 break;
             case Cell::Text:
-            case Cell::Memo: {
-                const QString v = textAt(i);
-                if (!v.isEmpty() || col.cell == Cell::Text) e = text(ws, row, x, v, nullptr, who, result.notes);
-                break;
-            }
+            case Cell::Memo: e = cellText(x, i, col.cell == Cell::Text, who); break;
             case Cell::Money: {
                 auto v = i < 0 ? xbase::Result<xbase::Value>(xbase::Value()) : object->get(i);
                 const double amount = v && !v->isNull() ? double(v->currency().raw) / 10000.0 : 0.0;
