@@ -87,3 +87,4 @@ TEST(RepairForms, RepairCurrentAppraisalFromTheMenu)
     ASSERT_TRUE(commands.run(QStringLiteral("fixdatabase")));
     EXPECT_TRUE(ui.shown("All done, click OK to continue! Added back 0 Appraisals"));
 }
+
