@@ -50,12 +50,6 @@ QByteArray csvOf(int objects)
     return out;
 }
 
-void line(const char *what, const Stats &ours, const Stats &floor)
-{
-    std::printf("%-36s ours %7.3f (med %7.3f) s %5.0f MB | floor %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n", what, ours.min,
-                ours.median, ours.peakMb, floor.min, floor.median, floor.peakMb, ours.min / floor.min);
-    std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -63,11 +57,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    int objects = 10000, runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--objects") objects = std::atoi(argv[i + 1]);
-        else if (std::string(argv[i]) == "--runs") runs = std::atoi(argv[i + 1]);
-    }
+    const int objects = bench::intOption(argc, argv, "--objects", 10000);
+    const int runs = bench::intOption(argc, argv, "--runs", 3);
     QTemporaryDir tmp;
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
     platform::SystemClock clock;
@@ -117,7 +108,7 @@ int main(int argc, char **argv)
             return true;
         }));
     }
-    line("import (read, check, append)", statsOf(ours), statsOf(floor));
+    bench::compare("import (read, check, append)", statsOf(ours), "floor", statsOf(floor));
 
     std::vector<Sample> exported, read;
     for (int r = 0; r < runs; ++r) {
@@ -143,6 +134,6 @@ int main(int argc, char **argv)
             return sum > 0;
         }));
     }
-    line("export (every object to .xlsx)", statsOf(exported), statsOf(read));
+    bench::compare("export (every object to .xlsx)", statsOf(exported), "floor", statsOf(read));
     return 0;
 }

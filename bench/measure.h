@@ -85,4 +85,20 @@ inline Sample inChild(const std::function<bool()> &work)
     return s;
 }
 
+// "--name N" among the arguments, else the fallback.
+inline int intOption(int argc, char **argv, const char *name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+    return fallback;
+}
+
+// One result line: ours beside the peer, and the ratio of the best runs.
+inline void compare(const char *what, const Stats &ours, const char *peer, const Stats &theirs)
+{
+    std::printf("%-40s ours %7.3f (med %7.3f) s %5.0f MB | %s %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n", what, ours.min,
+                ours.median, ours.peakMb, peer, theirs.min, theirs.median, theirs.peakMb, ours.min / theirs.min);
+    std::fflush(stdout);
+}
+
 }  // namespace bench

@@ -118,12 +118,6 @@ void mirror(sqlite3 *db, const fs::path &folder, const std::vector<const char *>
     }
 }
 
-void line(const char *what, const Stats &ours, const Stats &peer)
-{
-    std::printf("%-40s ours %7.3f (med %7.3f) s %5.0f MB | SQLite %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n", what,
-                ours.min, ours.median, ours.peakMb, peer.min, peer.median, peer.peakMb, ours.min / peer.min);
-    std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -131,11 +125,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    int objects = 10000, runs = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--objects") objects = std::atoi(argv[i + 1]);
-        else if (std::string(argv[i]) == "--runs") runs = std::atoi(argv[i + 1]);
-    }
+    const int objects = bench::intOption(argc, argv, "--objects", 10000);
+    const int runs = bench::intOption(argc, argv, "--runs", 5);
     QTemporaryDir tmp;
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
     platform::SystemClock clock;
@@ -168,6 +159,6 @@ int main(int argc, char **argv)
             return ok;
         }));
     }
-    line("reindex (appraisal and shared files)", statsOf(ours), statsOf(peer));
+    bench::compare("reindex (appraisal and shared files)", statsOf(ours), "SQLite", statsOf(peer));
     return 0;
 }

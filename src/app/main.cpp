@@ -406,39 +406,20 @@ int main(int argc, char *argv[])
             current.closeAll();
         };
         hooks.openAppraisal = [&](const QString &name) { switchTo(name); };
+        hooks.clock = &clock;
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
         backup::addBackupCommands(commands, hooks);
-        repair::RepairHooks mend;
-        mend.root = hooks.root;
-        mend.current = hooks.current;
-        mend.multi = hooks.multi;
-        mend.clock = &clock;
-        mend.closeAppraisal = hooks.closeAppraisal;
-        mend.openAppraisal = hooks.openAppraisal;
-        mend.ui = &ui;
-        mend.parent = hooks.parent;
-        repair::addRepairCommands(commands, mend);
-        timeexpense::TimeExpenseHooks te;
-        te.root = hooks.root;
-        te.current = hooks.current;
-        te.clientRate = [&]() -> store::Money {
-            xbase::Table *c = current.table("customer");
-            return store::onFirstRecord(c) ? store::RecordReader(*c).money("rate").value_or({}) : store::Money{};
-        };
-        te.clock = &clock;
-        te.ui = &ui;
-        te.parent = hooks.parent;
+        // The other subsystems that work on the current appraisal take the same hooks.
+        const shell::AppraisalHooks &base = hooks;
+        repair::addRepairCommands(commands, base);
+        timeexpense::TimeExpenseHooks te{base, [&]() -> store::Money {
+                                              xbase::Table *c = current.table("customer");
+                                              return store::onFirstRecord(c) ? store::RecordReader(*c).money("rate").value_or({})
+                                                                             : store::Money{};
+                                          }};
         timeexpense::addTimeExpenseCommands(commands, te);
-        importexport::ImportExportHooks ie;
-        ie.root = hooks.root;
-        ie.open = &current;
-        ie.current = hooks.current;
-        ie.closeAppraisal = hooks.closeAppraisal;
-        ie.openAppraisal = hooks.openAppraisal;
-        ie.clock = &clock;
-        ie.ui = &ui;
-        ie.parent = hooks.parent;
+        importexport::ImportExportHooks ie{base, &current};
         importexport::addImportExportCommands(commands, ie);
     }
     {

@@ -9,6 +9,7 @@
 
 #include "backup/backup.h"
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,17 +23,9 @@ class CommandRegistry;
 namespace backup {
 
 // What the commands need from the program around them.
-struct Hooks {
-    std::filesystem::path root;
-    std::function<QString()> current;              // folder name of the current appraisal
-    bool multi = false;
-    QString login;                                 // the signed-in account (multi-user)
+struct Hooks : shell::AppraisalHooks {
+    QString login;  // the signed-in account (multi-user)
     QString version;
-    std::function<void()> closeAppraisal;          // the workspace and every table of the appraisal
-    std::function<void(const QString &)> openAppraisal;  // makes it current and shows its workspace
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;  // the main window, once there is one
-    QWidget *parentWidget() const { return parent ? parent() : nullptr; }
 };
 
 // backup, backup1, backup2, quickbackup, quickbackup1, backupappraisal,

@@ -10,6 +10,7 @@
 #include "importexport/objectimport.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QCheckBox;
 class QLabel;
@@ -27,16 +28,8 @@ class CommandRegistry;
 
 namespace importexport {
 
-struct ImportExportHooks {
-    std::filesystem::path root;
+struct ImportExportHooks : shell::AppraisalHooks {
     appraisals::OpenAppraisal *open = nullptr;
-    std::function<QString()> current;                    // folder name of the current appraisal
-    std::function<void()> closeAppraisal;                // the workspace and every table of the appraisal
-    std::function<void(const QString &)> openAppraisal;  // makes it current and shows its workspace
-    const platform::Clock *clock = nullptr;
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
-    QWidget *parentWidget() const { return parent ? parent() : nullptr; }
 };
 
 // "Import Objects Preview": the rows as read, the rows that will not be

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QPushButton;
 
@@ -17,17 +18,7 @@ class CommandRegistry;
 
 namespace repair {
 
-struct RepairHooks {
-    std::filesystem::path root;
-    std::function<QString()> current;  // folder name of the current appraisal
-    bool multi = false;
-    const platform::Clock *clock = nullptr;
-    std::function<void()> closeAppraisal;                // the workspace and every table of the appraisal
-    std::function<void(const QString &)> openAppraisal;  // makes it current and shows its workspace
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
-    QWidget *parentWidget() const { return parent ? parent() : nullptr; }
-};
+using RepairHooks = shell::AppraisalHooks;
 
 // "Repair Current Appraisal": what the repair is for, the message it mends,
 // "Continue with Repair" and "Close".

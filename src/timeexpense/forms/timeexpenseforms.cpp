@@ -85,6 +85,20 @@ QPushButton *addButton(QWidget *parent, QHBoxLayout *row, std::vector<std::pair<
     return b;
 }
 
+// First, Previous, Next and Last, each moving by `move` (-2 first, -1 previous, 1 next, 2 last).
+void addNavigation(QWidget *parent, QHBoxLayout *row, std::vector<std::pair<QString, QPushButton *>> &buttons,
+                   const std::function<void(int)> &move)
+{
+    const std::pair<const char *, int> steps[] = {{"first", -2}, {"previous", -1}, {"next", 1}, {"last", 2}};
+    for (const auto &[name, how] : steps) {
+        QString text = QString::fromLatin1(name);
+        text[0] = text[0].toUpper();
+        QPushButton *b = addButton(parent, row, buttons, QString::fromLatin1(name), text);
+        const int step = how;
+        QObject::connect(b, &QPushButton::clicked, parent, [move, step] { move(step); });
+    }
+}
+
 QPushButton *findButton(const std::vector<std::pair<QString, QPushButton *>> &buttons, const QString &name)
 {
     for (const auto &[n, b] : buttons)
@@ -195,10 +209,7 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
     connect(hours_, &QLineEdit::editingFinished, this, &TimeEntryForm::updateExtended);
     connect(rate_, &QLineEdit::editingFinished, this, &TimeEntryForm::updateExtended);
     auto *nav = new QHBoxLayout;
-    addButton(this, nav, buttons_, "first", QStringLiteral("First"));
-    addButton(this, nav, buttons_, "previous", QStringLiteral("Previous"));
-    addButton(this, nav, buttons_, "next", QStringLiteral("Next"));
-    addButton(this, nav, buttons_, "last", QStringLiteral("Last"));
+    addNavigation(this, nav, buttons_, [this](int how) { move(how); });
     lay->addLayout(nav);
     auto *acts = new QHBoxLayout;
     addButton(this, acts, buttons_, "add", QStringLiteral("Add New"));
@@ -208,10 +219,6 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
     addButton(this, acts, buttons_, "browse", QStringLiteral("Browse"));
     addButton(this, acts, buttons_, "close", QStringLiteral("Close"));
     lay->addLayout(acts);
-    connect(button("first"), &QPushButton::clicked, this, [this] { move(-2); });
-    connect(button("previous"), &QPushButton::clicked, this, [this] { move(-1); });
-    connect(button("next"), &QPushButton::clicked, this, [this] { move(1); });
-    connect(button("last"), &QPushButton::clicked, this, [this] { move(2); });
     connect(button("add"), &QPushButton::clicked, this, &TimeEntryForm::addNew);
     connect(button("save"), &QPushButton::clicked, this, [this] { save(); });
     connect(button("edit"), &QPushButton::clicked, this, &TimeEntryForm::edit);
@@ -514,10 +521,7 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     form->addRow(QStringLiteral("Payment Method"), method_);
     lay->addLayout(form);
     auto *bar = new QHBoxLayout;
-    addButton(this, bar, buttons_, "first", QStringLiteral("First"));
-    addButton(this, bar, buttons_, "previous", QStringLiteral("Previous"));
-    addButton(this, bar, buttons_, "next", QStringLiteral("Next"));
-    addButton(this, bar, buttons_, "last", QStringLiteral("Last"));
+    addNavigation(this, bar, buttons_, [this](int how) { move(how); });
     addButton(this, bar, buttons_, "find", QStringLiteral("Find"));
     addButton(this, bar, buttons_, "print", QStringLiteral("Print"));
     addButton(this, bar, buttons_, "add", QStringLiteral("Add"));
@@ -526,10 +530,6 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     addButton(this, bar, buttons_, "browse", QStringLiteral("Browse"));
     addButton(this, bar, buttons_, "close", QStringLiteral("Close"));
     lay->addLayout(bar);
-    connect(button("first"), &QPushButton::clicked, this, [this] { move(-2); });
-    connect(button("previous"), &QPushButton::clicked, this, [this] { move(-1); });
-    connect(button("next"), &QPushButton::clicked, this, [this] { move(1); });
-    connect(button("last"), &QPushButton::clicked, this, [this] { move(2); });
     // While adding or editing, "Add" and "Edit" read "Save" and "Revert".
     connect(button("add"), &QPushButton::clicked, this, [this] {
         if (editing_) save();
@@ -749,23 +749,15 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     form->addRow(category ? QStringLiteral("Description") : QStringLiteral("Description:"), desc_);
     lay->addLayout(form);
     auto *bar = new QHBoxLayout;
-    addButton(this, bar, buttons_, "first", QStringLiteral("First"));
-    addButton(this, bar, buttons_, "previous", QStringLiteral("Previous"));
-    addButton(this, bar, buttons_, "next", QStringLiteral("Next"));
-    addButton(this, bar, buttons_, "last", QStringLiteral("Last"));
+    addNavigation(this, bar, buttons_, [this](int how) {
+        if (!editing_) showAt(moveIndex(index_, int(rows_.size()), how));
+    });
     addButton(this, bar, buttons_, "find", QStringLiteral("Find"));
     addButton(this, bar, buttons_, "add", QStringLiteral("Add"));
     addButton(this, bar, buttons_, "edit", QStringLiteral("Edit"));
     addButton(this, bar, buttons_, "delete", QStringLiteral("Delete"));
     addButton(this, bar, buttons_, "close", QStringLiteral("Close"));
     lay->addLayout(bar);
-    auto move = [this](int how) {
-        if (!editing_) showAt(moveIndex(index_, int(rows_.size()), how));
-    };
-    connect(button("first"), &QPushButton::clicked, this, [move] { move(-2); });
-    connect(button("previous"), &QPushButton::clicked, this, [move] { move(-1); });
-    connect(button("next"), &QPushButton::clicked, this, [move] { move(1); });
-    connect(button("last"), &QPushButton::clicked, this, [move] { move(2); });
     connect(button("add"), &QPushButton::clicked, this, [this] {
         if (editing_) save();
         else addNew();

@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 #include "timeexpense/timeexpense.h"
 
 class QCheckBox;
@@ -33,14 +34,8 @@ class Table;
 
 namespace timeexpense {
 
-struct TimeExpenseHooks {
-    std::filesystem::path root;
-    std::function<QString()> current;         // folder name of the current appraisal
+struct TimeExpenseHooks : shell::AppraisalHooks {
     std::function<store::Money()> clientRate;  // the hourly rate of the open appraisal's client
-    const platform::Clock *clock = nullptr;
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
-    QWidget *parentWidget() const { return parent ? parent() : nullptr; }
 };
 
 // "Time Entry": a record editor over the time table. Nothing is written until

@@ -1,0 +1,30 @@
+// What the commands that work on the current appraisal need from the program
+// around them: one struct the subsystems' own hooks extend.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+class Clock;
+class Ui;
+}  // namespace platform
+
+namespace shell {
+
+struct AppraisalHooks {
+    std::filesystem::path root;
+    std::function<QString()> current;  // folder name of the current appraisal
+    bool multi = false;
+    std::function<void()> closeAppraisal;                // the workspace and every table of the appraisal
+    std::function<void(const QString &)> openAppraisal;  // makes it current and shows its workspace
+    const platform::Clock *clock = nullptr;
+    platform::Ui *ui = nullptr;
+    std::function<QWidget *()> parent;  // the main window, once there is one
+    QWidget *parentWidget() const { return parent ? parent() : nullptr; }
+};
+
+}  // namespace shell
