@@ -217,12 +217,11 @@ std::string upper(std::string s)
 
 }  // namespace
 
-Result<std::vector<std::string>> conformColumns(const fs::path &folder, Place place, const store::TableDef &def,
+Result<std::vector<std::string>> conformColumns(const fs::path &folder, const store::TableDef &def,
                                                 const std::vector<std::string> &add,
                                                 const std::vector<std::string> &alter, const Context &ctx,
                                                 ChangeReport &report)
 {
-    (void)place;
     std::vector<std::string> added;
     const fs::path path = store::tablePath(folder, def.name);
     std::error_code ec;
@@ -290,12 +289,12 @@ Result<std::vector<std::string>> conformColumns(const fs::path &folder, Place pl
     return added;
 }
 
-Result<std::vector<std::string>> conformTable(const fs::path &folder, Place place, const store::TableDef &def,
+Result<std::vector<std::string>> conformTable(const fs::path &folder, const store::TableDef &def,
                                               const Context &ctx, ChangeReport &report)
 {
     std::vector<std::string> names;
     for (const auto &f : def.fields) names.push_back(f.name);
-    return conformColumns(folder, place, def, names, names, ctx, report);
+    return conformColumns(folder, def, names, names, ctx, report);
 }
 
 Result<bool> ensureTable(const fs::path &folder, const store::TableDef &def, ChangeReport &report)
@@ -355,7 +354,7 @@ Result<ChangeReport> verifyStructure(const fs::path &root, const QString &apprai
     for (const auto &def : store::catalogue()) {
         if (!createdWhenMissing(def, Template)) continue;
         XB_TRY(ensureTable(templ, def, report));
-        auto done = conformTable(templ, Template, def, plain, report);
+        auto done = conformTable(templ, def, plain, report);
         if (!done) return done.error();
     }
     for (const auto &def : store::catalogue()) {
@@ -363,7 +362,7 @@ Result<ChangeReport> verifyStructure(const fs::path &root, const QString &apprai
         XB_TRY(ensureTable(shared, def, report));
         // Other workstations keep the shared tables open in multi-user mode.
         if (multi) continue;
-        auto done = conformTable(shared, Shared, def, plain, report);
+        auto done = conformTable(shared, def, plain, report);
         if (!done) return done.error();
     }
     XB_TRY(repairDocumentTypes(templ, report));
@@ -375,7 +374,7 @@ Result<ChangeReport> verifyStructure(const fs::path &root, const QString &apprai
         for (const auto &def : store::catalogue()) {
             if (def.home != Home::Appraisal) continue;
             if (createdWhenMissing(def, Appraisal)) XB_TRY(ensureTable(folder, def, report));
-            auto done = conformTable(folder, Appraisal, def, own, report);
+            auto done = conformTable(folder, def, own, report);
             if (!done) return done.error();
         }
     }

@@ -44,13 +44,13 @@ struct Context {
 // text, a whole-number quantity as an integer); otherwise the column stays
 // and a note names why. One staged rewrite per table; then the catalogue's
 // tags the table lacks. A table that is not there is skipped. The columns added.
-xbase::Result<std::vector<std::string>> conformColumns(const std::filesystem::path &folder, Place place,
-                                                       const store::TableDef &def, const std::vector<std::string> &add,
+xbase::Result<std::vector<std::string>> conformColumns(const std::filesystem::path &folder, const store::TableDef &def,
+                                                       const std::vector<std::string> &add,
                                                        const std::vector<std::string> &alter, const Context &ctx,
                                                        ChangeReport &report);
 // Every column and tag of the catalogue.
-xbase::Result<std::vector<std::string>> conformTable(const std::filesystem::path &folder, Place place,
-                                                     const store::TableDef &def, const Context &ctx, ChangeReport &report);
+xbase::Result<std::vector<std::string>> conformTable(const std::filesystem::path &folder, const store::TableDef &def,
+                                                     const Context &ctx, ChangeReport &report);
 // Creates the table (with its tags) when the folder lacks it. True when made.
 xbase::Result<bool> ensureTable(const std::filesystem::path &folder, const store::TableDef &def, ChangeReport &report);
 

@@ -99,7 +99,7 @@ const store::TableDef &def(const char *name)
 void conform(Run &run, const fs::path &folder, Place place, const StepColumns &c)
 {
     Context ctx{run.now.date(), place == Appraisal ? QString::fromStdString(folder.filename().string()) : QString()};
-    auto done = conformColumns(folder, place, def(c.table.c_str()), c.add, c.alter, ctx, run.report);
+    auto done = conformColumns(folder, def(c.table.c_str()), c.add, c.alter, ctx, run.report);
     if (!done) run.note(done.error(), QString::fromStdString(folder.filename().string() + "/" + c.table));
 }
 
@@ -529,14 +529,14 @@ const std::vector<Step> &steps()
                     for (const auto &def : store::catalogue()) {
                         if (def.home != store::Home::Appraisal) continue;
                         if (createdWhenMissing(def, Appraisal)) makeTable(run, a, def.name.c_str());
-                        auto done = conformTable(a, Appraisal, def, own, run.report);
+                        auto done = conformTable(a, def, own, run.report);
                         if (!done) run.note(done.error(), QString::fromStdString(a.filename().string() + "/" + def.name));
                     }
                 }
                 for (const auto &def : store::catalogue()) {
                     if (!createdWhenMissing(def, Shared)) continue;
                     makeTable(run, run.shared(), def.name.c_str());
-                    auto done = conformTable(run.shared(), Shared, def, plain, run.report);
+                    auto done = conformTable(run.shared(), def, plain, run.report);
                     if (!done) run.note(done.error(), QString::fromStdString("sharedfiles/" + def.name));
                 }
             };
@@ -545,7 +545,7 @@ const std::vector<Step> &steps()
                 for (const auto &def : store::catalogue()) {
                     if (!createdWhenMissing(def, Template)) continue;
                     makeTable(run, run.templ(), def.name.c_str());
-                    auto done = conformTable(run.templ(), Template, def, plain, run.report);
+                    auto done = conformTable(run.templ(), def, plain, run.report);
                     if (!done) run.note(done.error(), QString::fromStdString("default/" + def.name));
                 }
             };
@@ -593,10 +593,15 @@ UpgradeRun runUpgrades(const fs::path &root, const QDateTime &now, platform::Ui 
     run.root = root;
     run.now = now;
     run.forced = all;
-    run.appraisals = registeredAppraisals(root);
+    bool listed = false;
     for (const Step &step : steps()) {
         // Each probe looks afresh: an earlier step may have made this one's marker.
         if (!all && !step.due(root)) continue;
+        // The register is read once, and only when a step runs (most starts run none).
+        if (!listed) {
+            run.appraisals = registeredAppraisals(root);
+            listed = true;
+        }
         runStep(run, step);
         result.ran.push_back(step.info.name);
         for (const QString &e : run.errors) result.failures.push_back(step.info.name + QStringLiteral(": ") + e);
@@ -604,6 +609,7 @@ UpgradeRun runUpgrades(const fs::path &root, const QDateTime &now, platform::Ui 
             for (const QString &m : step.messages) ui->notice(m, 1);
     }
     if (all) {
+        if (!listed) run.appraisals = registeredAppraisals(root);
         // Every table of the template, the shared files and each appraisal to the catalogue's layout.
         for (const fs::path &a : run.appraisals) {
             auto v = verifyStructure(root, QString::fromStdString(a.filename().string()), now.date(), false);

@@ -436,7 +436,9 @@ TEST_F(Repair, UpgradesVerificationAndReindexNameOnlyTheCatalogue)
                         found |= QString::fromStdString(spec.name).compare(QString::fromStdString(f), Qt::CaseInsensitive) == 0;
                     EXPECT_TRUE(found) << step.name.toStdString() << ": " << c.table << "." << f;
                 }
-            if (c.places & repair::Appraisal) EXPECT_EQ(def->home, store::Home::Appraisal) << c.table;
+            if (c.places & repair::Appraisal) {
+                EXPECT_EQ(def->home, store::Home::Appraisal) << c.table;
+            }
         }
         for (const auto &t : step.tables) EXPECT_NE(store::findTable(t), nullptr) << t;
     }
