@@ -25,6 +25,7 @@
 #include "repair/forms/repairforms.h"
 #include "timeexpense/forms/timeexpenseforms.h"
 #include "importexport/forms/importexportforms.h"
+#include "transfer/forms/transferforms.h"
 #include "prospects/forms/prospectsform.h"
 #include "prospects/prospects.h"
 #include "backup/reminder.h"
@@ -421,6 +422,9 @@ int main(int argc, char *argv[])
         timeexpense::addTimeExpenseCommands(commands, te);
         importexport::ImportExportHooks ie{base, &current};
         importexport::addImportExportCommands(commands, ie);
+        transfer::TransferHooks tr{base, QApplication::applicationVersion(), loginName,
+                                   [&] { return session.appraiserName; }, &current};
+        transfer::addTransferCommands(commands, tr);
     }
     {
         objects::ObjectHooks hooks;

@@ -43,6 +43,8 @@ bool plainEntry(const QString &entry)
            !entry.contains(QLatin1Char('/')) && !entry.contains(QLatin1Char('\\'));
 }
 
+}  // namespace
+
 // Every table in the folder opens and verifies; the first problem otherwise.
 Status verifyTables(const fs::path &folder)
 {
@@ -99,13 +101,13 @@ Status swapIn(const std::vector<std::pair<fs::path, fs::path>> &files)
 }
 
 // The appraisal as it is, kept in a quick backup before anything replaces it.
-Status keepAsItIs(const fs::path &folder, const QDateTime &now)
+Result<fs::path> keepAsItIs(const fs::path &folder, const QDateTime &now)
 {
     std::error_code ec;
-    if (!fs::exists(store::tablePath(folder, "object"), ec)) return {};
+    if (!fs::exists(store::tablePath(folder, "object"), ec)) return fs::path();
     for (int s = 0; s < 10; ++s) {
         auto made = quickBackup(folder, now.addSecs(s), QuickFiles::AllFiles);
-        if (made) return {};
+        if (made) return *made;
         if (made.error().code != Err::FileExists) return made.error();
     }
     return failure(Err::FileExists, QStringLiteral("The appraisal could not be backed up before the restore"));
@@ -129,7 +131,7 @@ Status addRegisterRow(const fs::path &root, const QString &name, const QString &
 }
 
 // A file name not yet used in the folder (or the same picture already there).
-fs::path freeName(const fs::path &folder, const fs::path &source, const QString &name)
+static fs::path freeName(const fs::path &folder, const fs::path &source, const QString &name)
 {
     QString candidate = name;
     for (int n = 2;; ++n) {
@@ -147,18 +149,13 @@ fs::path freeName(const fs::path &folder, const fs::path &source, const QString 
 
 // Copies one picture folder of an archive into `into`; the new path of every
 // original path (from the archive's list) and of every file name.
-struct Relink {
-    std::map<QString, QString> byOriginal;
-    std::map<QString, QString> byName;  // lower-case file name
-    QStringList skipped;                // entries that are no pictures
-    QString find(const QString &stored) const
-    {
-        auto a = byOriginal.find(stored.trimmed());
-        if (a != byOriginal.end()) return a->second;
-        auto b = byName.find(images::fileNamePart(stored).toLower());
-        return b == byName.end() ? QString() : b->second;
-    }
-};
+QString Relink::find(const QString &stored) const
+{
+    auto a = byOriginal.find(stored.trimmed());
+    if (a != byOriginal.end()) return a->second;
+    auto b = byName.find(images::fileNamePart(stored).toLower());
+    return b == byName.end() ? QString() : b->second;
+}
 
 Result<Relink> copyPictures(const fs::path &from, const fs::path &into)
 {
@@ -187,6 +184,7 @@ Result<Relink> copyPictures(const fs::path &from, const fs::path &into)
         const fs::path target = freeName(into, e.path(), name);
         if (!fs::exists(target, ec)) fs::copy_file(e.path(), target, ec);
         if (ec) return failure(Err::WriteFailed, QStringLiteral("The picture %1 could not be restored").arg(name));
+        ++r.copied;
         const QString now = qs(target);
         auto orig = archiveToOriginal.find(name);
         if (orig != archiveToOriginal.end()) r.byOriginal[orig->second] = now;
@@ -221,6 +219,8 @@ Status relinkField(const fs::path &folder, const char *table, const std::vector<
     }
     return {};
 }
+
+namespace {
 
 // The picture folders of an extracted archive copied into `into`, and the
 // restored appraisal's records pointed at the copies. Without object pictures

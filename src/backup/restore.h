@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "platform/ui.h"
@@ -80,6 +81,34 @@ xbase::Status restoreShared(const RestoreContext &c, const std::filesystem::path
 // The appraisal's tables (with the template and shared ones) brought to the
 // current structure, then packed and their tags rebuilt.
 xbase::Status mendAppraisal(const std::filesystem::path &folder, const QDate &today, bool multi);
+
+// ---- pieces the retrieval of transfer sets shares with the restores
+
+// Every table in the folder opens and its records verify; the first problem otherwise.
+xbase::Status verifyTables(const std::filesystem::path &folder);
+// Copies each file next to its destination under a temporary name, then renames
+// them all into place: a failure while copying leaves every destination as it was.
+xbase::Status swapIn(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> &files);
+// The appraisal as it is kept in a quick backup (every top-level file) before
+// anything replaces it; nothing to keep when it has no object table. The backup's folder.
+xbase::Result<std::filesystem::path> keepAsItIs(const std::filesystem::path &folder, const QDateTime &now);
+// The register row of an appraisal, added when the register lacks it.
+xbase::Status addRegisterRow(const std::filesystem::path &root, const QString &name, const QString &description,
+                             const QDateTime &now);
+
+// The pictures of one folder of an extracted archive copied into another, and
+// where each went: by the original path (the folder's picture list) or by name.
+struct Relink {
+    std::map<QString, QString> byOriginal;
+    std::map<QString, QString> byName;  // lower-case file name
+    QStringList skipped;                // entries that are no pictures
+    int copied = 0;
+    QString find(const QString &stored) const;
+};
+xbase::Result<Relink> copyPictures(const std::filesystem::path &from, const std::filesystem::path &into);
+// The listed picture fields of a table in `folder` pointed at the copies.
+xbase::Status relinkField(const std::filesystem::path &folder, const char *table, const std::vector<std::string> &fields,
+                          const Relink &r);
 
 // A new Sample appraisal; the old folder is kept aside, never deleted.
 xbase::Status rebuildSample(const std::filesystem::path &root, const QDateTime &now);

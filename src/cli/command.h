@@ -59,6 +59,8 @@ std::vector<std::unique_ptr<Command>> repairCommands(const QString &dataFolder);
 std::unique_ptr<Command> importCommand(const QString &dataFolder);
 // export xlsx.
 std::unique_ptr<Command> exportCommand(const QString &dataFolder);
+// transfer create|retrieve|append|check.
+std::unique_ptr<Command> transferCommand(const QString &dataFolder);
 // time, expense.
 std::vector<std::unique_ptr<Command>> timeExpenseCommands(const QString &dataFolder);
 // report --kind time|expenses|prospects (the arguments after the kind).

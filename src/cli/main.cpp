@@ -33,6 +33,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     for (auto &c : cli::timeExpenseCommands(dataFolder)) v.push_back(std::move(c));
     v.push_back(cli::importCommand(dataFolder));
     v.push_back(cli::exportCommand(dataFolder));
+    v.push_back(cli::transferCommand(dataFolder));
     return v;
 }
 

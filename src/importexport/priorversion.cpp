@@ -111,7 +111,8 @@ bool isPriorAppraisal(const fs::path &folder)
     return fs::exists(folder / "object.dbf", ec);
 }
 
-Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const fs::path &folder, const fs::path &pictures)
+Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const fs::path &folder, const fs::path &pictures,
+                                         bool withRecords)
 {
     PriorImport result;
     if (!isPriorAppraisal(folder))
@@ -142,9 +143,10 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
     for (const auto *r : {&sets, &pics, &contactRows, &client, &labelRows, &prefRows})
         if (!*r) return r->error();
     std::error_code ec;
-    const bool hasClient = fs::exists(store::tablePath(folder, "customer"), ec);
-    const bool hasLabels = fs::exists(store::tablePath(folder, "labels"), ec);
-    const bool hasPrefs = fs::exists(store::tablePath(folder, "preferences"), ec);
+    const bool hasClient = withRecords && fs::exists(store::tablePath(folder, "customer"), ec);
+    const bool hasLabels = withRecords && fs::exists(store::tablePath(folder, "labels"), ec);
+    const bool hasPrefs = withRecords && fs::exists(store::tablePath(folder, "preferences"), ec);
+    if (!withRecords) contactRows->clear();
 
     const QString app = open.global;
     if (hasClient) {

@@ -28,8 +28,10 @@ struct PriorImport {
 // alike, their set lines and pictures following them), so nothing is numbered
 // twice. The first three picture paths of each object are pointed into
 // `pictures` (only the file names are kept when it is empty). Everything is read
-// before anything is written.
+// before anything is written. Without `withRecords` only the objects, their set
+// lines and their pictures come over (the client, labels, preferences and
+// contacts stay the appraisal's own).
 xbase::Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const std::filesystem::path &folder,
-                                                const std::filesystem::path &pictures);
+                                                const std::filesystem::path &pictures, bool withRecords = true);
 
 }  // namespace importexport

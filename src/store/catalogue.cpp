@@ -326,8 +326,10 @@ std::vector<TableDef> build()
                  {tag("expenstype", "expenstype")}, false});
 
     // ---- transfer sets and the configuration
+    // The object count is wide enough for any appraisal (older sets kept it in
+    // N(4,2), which overflows at ten objects; they read as they are).
     c.push_back({"transfer", Home::Appraisal,
-                 fields("date T, objects N(4,2), appraisal C(30), desc C(40), pict M, ver C(10), artist M, "
+                 fields("date T, objects N(10,0), appraisal C(30), desc C(40), pict M, ver C(10), artist M, "
                         "inc_pict L, inc_apict L"),
                  {}, true});
     c.push_back({"network", Home::Configuration, fields("location M, network L, show L"), {}, true});

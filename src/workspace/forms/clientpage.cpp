@@ -96,9 +96,8 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
     connect(clone, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("copytonewappraisal")); });
     connect(import, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("importobjectsfromcsv")); });
     import->setToolTip(QStringLiteral("Import objects from a spreadsheet (CSV, tab-separated or Excel)"));
-    // Retrieving a client data set comes with the transfer sets.
-    retrieve->setEnabled(false);
-    retrieve->setToolTip(QStringLiteral("Not available yet"));
+    connect(retrieve, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("retrievedaset")); });
+    retrieve->setToolTip(QStringLiteral("Add the objects of a client data set (a transfer set zip file) to this appraisal"));
     // The Customer Report, previewed; printing from the preview asks for the printer.
     connect(print, &QPushButton::clicked, this, [this] {
         if (!customer_) return;

@@ -1,0 +1,1017 @@
+#include "transfer/transferset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "appraisals/create.h"
+#include "appraisals/list.h"
+#include "appraisals/open.h"
+#include "backup/backup.h"
+#include "backup/restore.h"
+#include "backup/staging.h"
+#include "backup/zip.h"
+#include "images/images.h"
+#include "importexport/priorversion.h"
+#include "library/makers.h"
+#include "platform/ui.h"
+#include "repair/structure.h"
+#include "store/catalogue.h"
+#include "store/codepage.h"
+#include "store/datafolder.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+
+namespace transfer {
+
+using backup::failure;
+using xbase::Err;
+using xbase::Result;
+using xbase::Status;
+using xbase::Table;
+
+namespace {
+
+QString qs(const fs::path &p) { return QString::fromStdString(p.string()); }
+
+std::string lower(std::string s)
+{
+    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The appraisal's tables a set carries, in the order they are retrieved.
+const char *const kSetTables[] = {"addendumimages", "appraisalimages", "contacts", "customer",   "attach",
+                                  "attachobj",      "labels",          "object",   "objectset",  "objectval",
+                                  "preferences",    "glossary",        "maker",    "comparable", "todo"};
+// Shared lists carried under their own names, and those carried as "tr_" + name.
+const char *const kSharedPlain[] = {"category", "scategory", "chapter", "biblio"};
+const char *const kSharedPrefixed[] = {"glossarylib", "glossarylibtype", "field_labels_parent", "field_labels_child",
+                                       "makerlib",    "company",         "template",            "appraiserinfo",
+                                       "auditlogin",  "auditobject"};
+
+void note(platform::Ui *ui, const QString &text, double seconds)
+{
+    if (ui) ui->notice(text, seconds);
+}
+
+// A folder name as it is compared: "/" separators, no trailing separator.
+QString folderKey(QString path)
+{
+    path = path.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty()) return path;
+    return QDir::cleanPath(path);
+}
+
+QString folderPart(const QString &stored)
+{
+    QString p = stored.trimmed();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : p.left(slash);
+}
+
+Result<std::unique_ptr<Table>> openIfThere(const fs::path &folder, const std::string &name, xbase::OpenMode mode)
+{
+    std::error_code ec;
+    const fs::path p = store::tablePath(folder, name);
+    if (!fs::exists(p, ec)) return xbase::Error{Err::FileNotFound, p.string()};
+    return Table::open(p, mode);
+}
+
+// The files of a table copied under another base name (its memo and index along).
+Status copyTableAs(const fs::path &from, const std::string &name, const fs::path &to, const std::string &as, int *copied = nullptr)
+{
+    std::error_code ec;
+    for (const fs::path &f : store::tableFiles(from, name)) {
+        const fs::path target = to / (as + lower(f.extension().string()));
+        fs::copy_file(f, target, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return failure(Err::WriteFailed, QStringLiteral("%1 could not be copied: %2").arg(qs(f), QString::fromStdString(ec.message())));
+        if (copied) ++*copied;
+    }
+    return {};
+}
+
+// The top-level picture files of a folder, in name order.
+std::vector<fs::path> picturesIn(const fs::path &folder)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec) && isSetPicture(e.path())) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool anyFileIn(const fs::path &folder)
+{
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec)) return true;
+    return false;
+}
+
+// The transfer log, made when missing and given the columns it lacks.
+Result<std::unique_ptr<Table>> openLog(const fs::path &root)
+{
+    const fs::path shared = root / "sharedfiles";
+    const store::TableDef *def = store::findTable("translog");
+    repair::ChangeReport report;
+    XB_TRY(repair::ensureTable(shared, *def, report));
+    auto conformed = repair::conformTable(shared, *def, {QDate::currentDate(), {}}, report);
+    if (!conformed) return conformed.error();
+    return Table::open(store::tablePath(shared, "translog"), xbase::OpenMode::Shared);
+}
+
+struct LogRow {
+    QDateTime created;
+    QString appraisal;
+    qint64 objects = 0;
+    QString pict, artist;
+    int incImg = 0, incAimg = 0, incShared = 0;
+    QString exist, corr, overwrite;
+};
+
+Status writeLog(const fs::path &root, const QDateTime &now, const LogRow &l)
+{
+    auto log = openLog(root);
+    if (!log) return log.error();
+    store::RecordWriter w(**log);
+    w.dateTime("datetime", now).text("appraisal", l.appraisal).integer("noobj", l.objects).text("pict", l.pict)
+        .text("artist", l.artist).integer("inc_img", l.incImg).integer("inc_aimg", l.incAimg)
+        .integer("incshared", l.incShared).text("exist", l.exist).text("corr", l.corr).text("overwrite", l.overwrite)
+        .text("computer", computerAndUser().left(45));
+    if (l.created.isValid()) w.dateTime("dcreate", l.created);
+    return w.append();
+}
+
+QString registerDescription(const fs::path &root, const QString &name)
+{
+    if (auto reg = appraisals::readRegister(root); reg)
+        for (const auto &row : *reg)
+            if (row.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) return row.description.trimmed();
+    return {};
+}
+
+bool registered(const fs::path &root, const QString &name)
+{
+    if (auto reg = appraisals::readRegister(root); reg)
+        for (const auto &row : *reg)
+            if (row.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// Every top-level file of an extracted set gets a lower-case name: sets
+// written elsewhere may say TR_OBJECT.DBF.
+void lowerCaseNames(const fs::path &folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto &e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file(ec)) files.push_back(e.path());
+    for (const fs::path &f : files) {
+        const fs::path to = folder / lower(f.filename().string());
+        if (to != f && !fs::exists(to, ec)) fs::rename(f, to, ec);
+    }
+}
+
+Result<SetInfo> readInfo(const fs::path &staging)
+{
+    std::error_code ec;
+    if (!fs::exists(staging / "transfer.dbf", ec)) return failure(Err::NotATable, kInvalidSet);
+    auto t = Table::open(staging / "transfer.dbf", xbase::OpenMode::ReadOnly, false);
+    if (!t || !store::onFirstRecord(t->get())) return failure(Err::NotATable, kInvalidSet);
+    store::RecordReader r(**t);
+    SetInfo info;
+    info.appraisal = r.text("appraisal").value_or({}).trimmed();
+    info.description = r.text("desc").value_or({}).trimmed();
+    // Sets without the version column are "Unknown".
+    info.version = (*t)->fieldIndex("ver") < 0 ? QStringLiteral("Unknown") : r.text("ver").value_or({}).trimmed();
+    info.created = r.dateTime("date").value_or(QDateTime());
+    // Older sets kept the count in a field too narrow for it; any width reads.
+    info.objects = r.number("objects").value_or(0);
+    info.pictures = r.text("pict").value_or({}).trimmed();
+    info.makerPictures = r.text("artist").value_or({}).trimmed();
+    info.includesPictures = r.logical("inc_pict").value_or(false);
+    info.includesMakerPictures = r.logical("inc_apict").value_or(false);
+    return info;
+}
+
+// One record's fields written over another table's current record, by name,
+// except the listed ones.
+Status copyFields(Table &from, Table &to, const std::set<std::string> &except)
+{
+    std::vector<xbase::Assignment> values;
+    for (int i = 0; i < from.fieldCount(); ++i) {
+        const std::string n = lower(from.field(i).spec.name);
+        if (except.count(n)) continue;
+        const int j = to.fieldIndex(n);
+        if (j < 0 || to.field(j).spec.type != from.field(i).spec.type) continue;
+        auto v = from.get(i);
+        if (!v) return v.error();
+        values.emplace_back(j, *v);
+    }
+    return to.replace(values);
+}
+
+// The company and appraiser settings of a set over this installation's: the
+// mode switches, the last appraisals, the window and every account stay.
+Status replaceSettings(const fs::path &staging, const fs::path &root)
+{
+    const fs::path shared = root / "sharedfiles";
+    if (auto src = openIfThere(staging, "tr_company", xbase::OpenMode::ReadOnly); src) {
+        auto dst = Table::open(store::tablePath(shared, "company"), xbase::OpenMode::Exclusive);
+        if (!dst) return dst.error();
+        if (store::onFirstRecord(src->get()) && store::onFirstRecord(dst->get()))
+            XB_TRY(copyFields(**src, **dst,
+                              {"multi", "uselog", "lastdb", "wstate", "wleft", "wtop", "wwidth", "wheight", "first_time",
+                               "version", "update", "archdate", "m_img_loc", "m_timg_loc"}));
+    }
+    if (auto src = openIfThere(staging, "tr_appraiserinfo", xbase::OpenMode::ReadOnly); src) {
+        auto dst = Table::open(store::tablePath(shared, "appraiserinfo"), xbase::OpenMode::Exclusive);
+        if (!dst) return dst.error();
+        (*dst)->setDeletedHidden(true);
+        (*src)->setDeletedHidden(true);
+        XB_TRY((*src)->goTop());
+        const std::set<std::string> accounts = {"username", "password", "admin", "lastdb"};
+        while (!(*src)->eof()) {
+            const qint64 id = store::RecordReader(**src).integer("id").value_or(0);
+            bool found = false;
+            XB_TRY((*dst)->goTop());
+            while (!(*dst)->eof() && !found) {
+                if (store::RecordReader(**dst).integer("id").value_or(-1) == id) found = true;
+                else XB_TRY((*dst)->skip(1));
+            }
+            if (!found) {
+                XB_TRY((*dst)->append({}));
+            }
+            XB_TRY(copyFields(**src, **dst, accounts));
+            XB_TRY((*src)->skip(1));
+        }
+    }
+    return {};
+}
+
+// ---- the merges of the shared lists
+
+QString keyOf(Table &t, const std::vector<std::string> &fields)
+{
+    store::RecordReader r(t);
+    QString k;
+    for (const std::string &f : fields) k += r.text(f).value_or({}).trimmed().toUpper();
+    return k;
+}
+
+struct MergeSpec {
+    const char *list;    // for the report
+    const char *source;  // in the set
+    const char *target;  // in the shared files
+    std::vector<std::string> key;
+    std::vector<std::string> fields;
+    const char *start, *end;  // the notes ("%1": the count)
+};
+
+Result<int> mergeOne(const fs::path &staging, const fs::path &shared, const MergeSpec &m, platform::Ui *ui)
+{
+    auto src = openIfThere(staging, m.source, xbase::OpenMode::ReadOnly);
+    if (!src) return -1;  // the set does not hold it
+    note(ui, QString::fromLatin1(m.start), 1);
+    auto dst = Table::open(store::tablePath(shared, m.target), xbase::OpenMode::Shared);
+    if (!dst) return dst.error();
+    Table &s = **src, &d = **dst;
+    s.setDeletedHidden(true);
+    d.setDeletedHidden(true);
+    const std::string target = m.target;
+    const bool biblio = target == "biblio";
+    std::vector<QString> existing;
+    XB_TRY(d.goTop());
+    while (!d.eof()) {
+        existing.push_back(keyOf(d, m.key));
+        XB_TRY(d.skip(1));
+    }
+    // Into an empty bibliography the sample entry comes first.
+    if (biblio && existing.empty()) {
+        XB_TRY(store::RecordWriter(d).integer("pk", library::nextKey(d)).text("author", QStringLiteral("Sample Author")).append());
+        existing.push_back(keyOf(d, m.key));
+    }
+    std::set<QString> types;  // glossary types known to the type list
+    std::unique_ptr<Table> typeList;
+    if (target == "glossarylib") {
+        auto tl = Table::open(store::tablePath(shared, "glossarylibtype"), xbase::OpenMode::Shared);
+        if (!tl) return tl.error();
+        typeList = std::move(*tl);
+        typeList->setDeletedHidden(true);
+        XB_TRY(typeList->goTop());
+        while (!typeList->eof()) {
+            types.insert(keyOf(*typeList, {"type"}));
+            XB_TRY(typeList->skip(1));
+        }
+    }
+    int added = 0;
+    XB_TRY(s.goTop());
+    while (!s.eof()) {
+        const QString k = keyOf(s, m.key);
+        bool present = false;
+        for (const QString &e : existing)
+            present |= biblio ? e.startsWith(k) : e == k;
+        if (!k.isEmpty() && !present) {
+            store::RecordReader r(s);
+            std::vector<xbase::Assignment> values;
+            for (const std::string &f : m.fields) {
+                const int si = s.fieldIndex(f), di = d.fieldIndex(f);
+                if (si < 0 || di < 0) continue;
+                auto v = s.get(si);
+                if (!v) return v.error();
+                if (s.field(si).spec.type == d.field(di).spec.type) values.emplace_back(di, *v);
+                else if (auto t = r.text(f); t) values.emplace_back(di, xbase::Value::text(store::encodeText(*t)));
+            }
+            if (d.fieldIndex("show") >= 0) values.emplace_back(d.fieldIndex("show"), xbase::Value::logical(true));
+            // Libraries keyed by a number get the next one.
+            for (const char *num : {"pk", "id"})
+                if (d.fieldIndex(num) >= 0 && target != "chapter")
+                    values.emplace_back(d.fieldIndex(num), xbase::Value::number(double(library::nextKey(d, num))));
+            XB_TRY(d.append(values));
+            existing.push_back(k);
+            ++added;
+            if (typeList) {
+                const QString type = r.text("type").value_or({}).trimmed();
+                if (!type.isEmpty() && !types.count(type.toUpper())) {
+                    XB_TRY(store::RecordWriter(*typeList).text("type", type).append());
+                    types.insert(type.toUpper());
+                }
+            }
+        }
+        XB_TRY(s.skip(1));
+    }
+    note(ui, QString::fromLatin1(m.end).arg(added), 1);
+    return added;
+}
+
+}  // namespace
+
+// ---- names, the staging folder, the log
+
+QString setName(const QString &appraisal, const QDateTime &at)
+{
+    return appraisal + QStringLiteral("-Appraisal-Transfer-Set-%1-%2-%3-")
+                           .arg(at.date().month())
+                           .arg(at.date().day())
+                           .arg(at.date().year(), 4, 10, QLatin1Char('0')) +
+           at.time().toString(QStringLiteral("hh.mm.ss")) + QStringLiteral(".zip");
+}
+
+Result<fs::path> freshStaging(const fs::path &root)
+{
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(root, ec);
+    if (ec || base.empty() || base == base.root_path() || !fs::is_directory(base / "sharedfiles", ec))
+        return failure(Err::InvalidArgument,
+                       QStringLiteral("%1 is not a data folder; the transfer folder was not touched").arg(qs(root)));
+    const fs::path staging = base / "transfer";
+    const auto st = fs::symlink_status(staging, ec);
+    if (fs::is_symlink(st) || (fs::exists(st) && !fs::is_directory(st)))
+        return failure(Err::InvalidArgument,
+                       QStringLiteral("%1 is not a folder of its own; it was not cleared").arg(qs(staging)));
+    // The one folder cleared: root/transfer, checked above to be that folder.
+    if (fs::exists(st)) {
+        if (fs::weakly_canonical(staging, ec) != staging || staging.parent_path() != base)
+            return failure(Err::InvalidArgument, QStringLiteral("%1 was not cleared").arg(qs(staging)));
+        fs::remove_all(staging, ec);
+        if (ec)
+            return failure(Err::WriteFailed, QStringLiteral("The transfer folder could not be cleared: %1")
+                                                 .arg(QString::fromStdString(ec.message())));
+    }
+    fs::create_directories(staging, ec);
+    if (ec) return failure(Err::WriteFailed, QStringLiteral("The transfer folder could not be made: %1").arg(qs(staging)));
+    return staging;
+}
+
+bool isSetPicture(const fs::path &file)
+{
+    static const std::set<std::string> kExtensions = {".bmp", ".dib", ".exif", ".gif", ".gfa", ".jpg", ".jpeg",
+                                                      ".jpe", ".jfif", ".ico", ".png", ".tif", ".tiff", ".emf"};
+    return kExtensions.count(lower(file.extension().string())) > 0;
+}
+
+QString computerAndUser()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    return QSysInfo::machineHostName() + QLatin1Char(' ') + user;
+}
+
+// ---- the image check
+
+Result<std::vector<OutsideImage>> imageCheck(const fs::path &folder)
+{
+    std::vector<OutsideImage> out;
+    QString reference;
+    if (auto prefs = openIfThere(folder, "preferences", xbase::OpenMode::ReadOnly); prefs)
+        reference = folderKey(store::firstRecordText(prefs->get(), "img_loc"));
+    auto outside = [&](const QString &stored) { return folderKey(folderPart(stored)) != reference; };
+    auto add = [&](qint64 id, const QString &own, const char *entity, const QString &stored) {
+        out.push_back({id, own, QString::fromLatin1(entity), folderPart(stored), images::fileNamePart(stored)});
+    };
+    if (auto t = openIfThere(folder, "object", xbase::OpenMode::ReadOnly); t) {
+        (*t)->setDeletedHidden(true);
+        XB_TRY((*t)->goTop());
+        while (!(*t)->eof()) {
+            store::RecordReader r(**t);
+            for (int i = 1; i <= 6; ++i) {
+                const QString p = r.text("image" + std::to_string(i)).value_or({}).trimmed();
+                if (!p.isEmpty() && outside(p))
+                    add(r.integer("id").value_or(0), r.text("id_own").value_or({}).trimmed(), "Object", p);
+            }
+            XB_TRY((*t)->skip(1));
+        }
+    }
+    const struct {
+        const char *table, *field, *entity;
+    } kOthers[] = {{"comparable", "image", "Object Comparable"},
+                   {"appraisalimages", "image_loc", "More Image"},
+                   {"addendumimages", "image_loc", "Addendum Image"}};
+    for (const auto &o : kOthers) {
+        auto t = openIfThere(folder, o.table, xbase::OpenMode::ReadOnly);
+        if (!t) continue;
+        (*t)->setDeletedHidden(true);
+        XB_TRY((*t)->goTop());
+        while (!(*t)->eof()) {
+            store::RecordReader r(**t);
+            const QString p = r.text(o.field).value_or({}).trimmed();
+            const bool comparable = std::string(o.table) == "comparable";
+            if (!p.isEmpty() && outside(p)) add(comparable ? 0 : r.integer("id").value_or(0), {}, o.entity, p);
+            XB_TRY((*t)->skip(1));
+        }
+    }
+    return out;
+}
+
+// ---- creating a set
+
+Result<Created> createSet(const Context &c, const QString &appraisal, const fs::path &targetDir, const CreateOptions &o)
+{
+    platform::Ui *ui = c.ui;
+    std::error_code ec;
+    const fs::path folder = store::appraisalFolder(c.root, appraisal);
+    if (appraisal.trimmed().isEmpty() || !fs::exists(store::tablePath(folder, "object"), ec))
+        return failure(Err::FileNotFound, QStringLiteral("The appraisal folder %1 was not found").arg(appraisal));
+    if (!fs::is_directory(targetDir, ec))
+        return failure(Err::FileNotFound, QStringLiteral("Select the disk and folder to store the transfer set"));
+    if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
+    const QString name = qs(folder.filename());
+    Created res;
+
+    // The description, in the appraisal's own folder (the next backup carries it).
+    QString pict;
+    if (auto prefs = openIfThere(folder, "preferences", xbase::OpenMode::ReadOnly); prefs)
+        pict = store::firstRecordText(prefs->get(), "img_loc").trimmed();
+    QString makerPict;
+    if (auto company = openIfThere(c.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly); company)
+        makerPict = store::firstRecordText(company->get(), "m_img_loc").trimmed();
+    {
+        auto objects = Table::open(store::tablePath(folder, "object"), xbase::OpenMode::ReadOnly, false);
+        if (!objects) return objects.error();
+        res.objects = int((*objects)->recordCount());
+    }
+    note(ui, QStringLiteral("Creating files to hold transfer set information......."), 1);
+    XB_TRY(store::createTable(*store::findTable("transfer"), folder, true));
+    {
+        auto t = Table::open(store::tablePath(folder, "transfer"), xbase::OpenMode::Exclusive);
+        if (!t) return t.error();
+        XB_TRY(store::RecordWriter(**t)
+                   .dateTime("date", c.now)
+                   .number("objects", res.objects)
+                   .text("appraisal", name)
+                   .text("desc", registerDescription(c.root, name).left(40))
+                   .text("pict", pict)
+                   .text("ver", c.version.left(10))
+                   .text("artist", makerPict)
+                   .logical("inc_pict", o.pictures)
+                   .logical("inc_apict", o.makerPictures)
+                   .append());
+    }
+
+    note(ui, QStringLiteral("Deleting any previous transfer files in this folder....."), 1);
+    auto staged = freshStaging(c.root);
+    if (!staged) return staged.error();
+    const fs::path staging = *staged;
+    note(ui, QStringLiteral("Finished deleting any previous transfer files in this folder....."), 1);
+
+    note(ui, QStringLiteral("Copying %1 appraisal files to transfer set folder.......").arg(name), 1);
+    XB_TRY(copyTableAs(folder, "transfer", staging, "transfer"));
+    for (const char *t : kSetTables) {
+        int files = 0;
+        XB_TRY(copyTableAs(folder, t, staging, std::string("tr_") + t, &files));
+        if (!files) continue;
+        ++res.tables;
+        auto copy = Table::open(store::tablePath(staging, std::string("tr_") + t), xbase::OpenMode::ReadOnly, false);
+        if (copy) res.records += int((*copy)->recordCount());
+    }
+    note(ui, QStringLiteral("Finished copying %1 appraisal files to the transfer folder.....").arg(name), 1);
+
+    std::vector<backup::Source> pictures;
+    auto pictureFolder = [&](bool wanted, const QString &from, const char *into, int &count, const QString &checking,
+                             const QString &notSet, const QString &none, const QString &missing, const QString &done) {
+        if (!wanted) return;
+        note(ui, checking, 1);
+        if (from.isEmpty()) {
+            note(ui, notSet, 1);
+            res.notes << notSet;
+            return;
+        }
+        const fs::path dir(from.toStdString());
+        if (!fs::is_directory(dir, ec)) {
+            note(ui, missing, 1);
+            res.notes << missing;
+            return;
+        }
+        fs::create_directories(staging / into, ec);
+        const auto files = picturesIn(dir);
+        if (!anyFileIn(dir)) {
+            if (ui) ui->info(none, QStringLiteral("No picture files found"));
+            res.notes << none;
+            return;
+        }
+        note(ui, QStringLiteral("Copying pictures to transfer set, this may take a few minutes......."), 1);
+        for (const fs::path &f : files) pictures.push_back({f, std::string(into) + "/" + f.filename().string()});
+        count = int(files.size());
+        note(ui, done, 1);
+    };
+    pictureFolder(o.pictures, pict, "transfer_pictures", res.pictures,
+                  QStringLiteral("Now checking for picture files to add to the transfer set....."),
+                  QStringLiteral("No folder specified for images in Report Preferences, cannot copy images...."),
+                  QStringLiteral("No picture files found in the %1 folder.  Check the Appraisal Setup tab\nto make sure you "
+                                 "have selected the folder where the pictures for this appraisal are stored.\nThen create "
+                                 "the transfer set again.")
+                      .arg(pict),
+                  QStringLiteral("Cannot find the picture folder specified in the Appraisal Setup screen...."),
+                  QStringLiteral("Picture copying complete......."));
+    pictureFolder(o.makerPictures, makerPict, "maker_pictures", res.makerPictures,
+                  QStringLiteral("Now checking for artist/maker picture files to add to the transfer set....."),
+                  QStringLiteral("No folder specified for artist/maker images in Setup Appraiser Information, cannot copy "
+                                 "images...."),
+                  QStringLiteral("No picture files found in the %1 folder.  Check the Setup Appraiser screen\nto make sure "
+                                 "you have selected the folder where the pictures of artist/makers are stored.\nThen "
+                                 "create the transfer set again.")
+                      .arg(makerPict),
+                  QStringLiteral("Cannot find the artist/maker picture folder specified in the Appraiser Setup screen...."),
+                  QStringLiteral("Artist/Maker picture copying complete......."));
+
+    if (o.shared) {
+        note(ui, QStringLiteral("Now copying category, subcategory, artist/maker, document library, and glossary library to "
+                                "transfer set....."),
+             1);
+        const fs::path shared = c.root / "sharedfiles";
+        for (const char *t : kSharedPlain) {
+            if (!fs::exists(store::tablePath(shared, t), ec)) continue;
+            XB_TRY(copyTableAs(shared, t, staging, t));
+            ++res.sharedTables;
+        }
+        for (const char *t : kSharedPrefixed) {
+            if (!fs::exists(store::tablePath(shared, t), ec)) continue;
+            XB_TRY(copyTableAs(shared, t, staging, std::string("tr_") + t));
+            ++res.sharedTables;
+        }
+        // No password travels: the copy of the appraiser list carries none.
+        if (auto people = openIfThere(staging, "tr_appraiserinfo", xbase::OpenMode::Exclusive); people) {
+            Table &t = **people;
+            if (t.fieldIndex("password") >= 0)
+                for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+                    XB_TRY(t.go(r));
+                    XB_TRY(store::RecordWriter(t).text("password", {}).replace());
+                }
+        }
+        note(ui, QStringLiteral("Category, subcategory, bibliography, artist/maker, document library, and glossary library "
+                                "copying is complete....."),
+             1);
+    }
+    note(ui, QStringLiteral("Finished creating transfer set for %1 appraisal....").arg(name), 1);
+    note(ui, QStringLiteral("Now compressing transfer set, please wait..."), 1);
+
+    std::vector<backup::Source> files;
+    for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
+    std::sort(files.begin(), files.end(), [](const backup::Source &a, const backup::Source &b) { return a.name < b.name; });
+    files.insert(files.end(), pictures.begin(), pictures.end());
+    qint64 bytes = 0;
+    for (const auto &f : files) bytes += qint64(fs::file_size(f.file, ec));
+    if (auto space = backup::spaceProblem(targetDir, bytes)) return failure(Err::DiskFull, *space);
+    res.archive = o.archive.empty() ? targetDir / setName(name, c.now).toStdString() : o.archive;
+    if (ui) ui->progressStart(QStringLiteral("Now compressing transfer set, please wait..."), 1000);
+    Status written = backup::writeArchive(res.archive, files, [&](qint64 done, qint64 total) {
+        if (ui) ui->progressStep(int(total ? done * 1000 / total : 0));
+    });
+    if (ui) ui->progressEnd();
+    XB_TRY(written);
+
+    LogRow row;
+    row.appraisal = name;
+    row.objects = res.objects;
+    row.pict = pict;
+    row.artist = makerPict;
+    row.incImg = o.pictures ? 1 : 0;
+    row.incAimg = o.makerPictures ? 1 : 0;
+    row.incShared = o.shared ? 1 : 0;
+    row.exist = QStringLiteral("N/A");
+    row.corr = QStringLiteral("Create");
+    row.overwrite = QStringLiteral("N/A");
+    XB_TRY(writeLog(c.root, QDateTime::currentDateTime(), row));
+    return res;
+}
+
+// ---- merging the lists
+
+Result<std::vector<Merged>> mergeLists(const fs::path &staging, const fs::path &root, platform::Ui *ui)
+{
+    static const std::vector<MergeSpec> kMerges = {
+        {"categories", "category", "category", {"category"}, {"category", "cat_desc"},
+         "Now adding any new categories in the transfer set to the category list....",
+         "Added %1 new categories from the transfer set to the category list...."},
+        {"subcategories", "scategory", "scategory", {"category"}, {"category", "cat_desc"},
+         "Now adding any new subcategories in the transfer set to the subcategory list....",
+         "Added %1 new subcategories from the transfer set to the subcategory list...."},
+        {"chapters", "chapter", "chapter", {"name"}, {"name", "desc"},
+         "Now adding any new chapters in the transfer set to the chapter list....",
+         "Added %1 new chapters from the transfer set to the chapter list...."},
+        {"glossary terms", "tr_glossarylib", "glossarylib", {"type", "term"}, {"type", "term", "define"},
+         "Now adding any new glossary terms in the transfer set to the glossary library....",
+         "Added %1 new glossary terms from the transfer set to the glossary library...."},
+        {"library documents (older sets)", "template", "template", {"descriptio"},
+         {"descriptio", "content", "type", "last_spell"},
+         "Now adding any new library documents in the transfer set to the document library....",
+         "Added %1 new document from the transfer set to the document library...."},
+        {"bibliography", "biblio", "biblio", {"author", "title"},
+         {"author", "pub_date", "title", "subtitle", "edition", "place", "publisher", "userdef01", "note"},
+         "Now adding any new bibliography documents in the transfer set to the bibliography library....",
+         "Added %1 new bibliography from the transfer set to the bibliography library...."},
+        {"artist/makers", "tr_makerlib", "makerlib", {"term"}, {"term", "define"},
+         "Now adding any new artist/makers in the transfer set to the maker library....",
+         "Added %1 new artist/makers transfer set to the maker library...."},
+        {"documents", "tr_template", "template", {"type", "descriptio"}, {"type", "descriptio", "content"},
+         "Now adding any new documents in the transfer set to the document library....",
+         "Added %1 new documents transfer set to the document library...."}};
+    std::vector<Merged> out;
+    const fs::path shared = root / "sharedfiles";
+    for (const MergeSpec &m : kMerges) {
+        auto n = mergeOne(staging, shared, m, ui);
+        if (!n) return n.error();
+        if (*n >= 0) out.push_back({QString::fromLatin1(m.list), *n});
+    }
+    return out;
+}
+
+// ---- retrieving a set
+
+Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const RetrieveOptions &o)
+{
+    platform::Ui *ui = c.ui;
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec))
+        return failure(Err::FileNotFound, QStringLiteral("No Transfer Set Zip File Selected.... try again"));
+    note(ui, QStringLiteral("Deleting any previous transfer files in this folder....."), 0.5);
+    // The staging folder is emptied whole: nothing an earlier set left there
+    // (an older transfer.dbf) is read as part of this one.
+    auto staged = freshStaging(c.root);
+    if (!staged) return staged.error();
+    const fs::path staging = *staged;
+    // Every entry is checked before anything is extracted; a bad set writes nothing.
+    XB_TRY(backup::extractArchive(archive, staging));
+    lowerCaseNames(staging);
+    note(ui, QStringLiteral("Transfer Set File Unzipped......"), 0.25);
+    note(ui, QStringLiteral("Checking integrity of transfer set files......."), 0.5);
+
+    Retrieved res;
+    auto info = readInfo(staging);
+    if (!info) return info.error();
+    res.info = *info;
+    if (!fs::exists(staging / "tr_object.dbf", ec)) return failure(Err::NotATable, kInvalidSet);
+    // The name becomes a folder: it is held to the rules of a new appraisal's name.
+    if (!appraisals::isFolderName(info->appraisal))
+        return failure(Err::InvalidArgument, QStringLiteral("The transfer set names the appraisal \"%1\", which cannot be "
+                                                            "used as an appraisal folder; nothing was retrieved.")
+                                                 .arg(info->appraisal));
+    // A set made where the company table travels plainly says whether its
+    // installation was multi-user.
+    bool sourceMulti = false;
+    if (auto company = openIfThere(staging, "company", xbase::OpenMode::ReadOnly); company)
+        sourceMulti = store::onFirstRecord(company->get()) && store::RecordReader(**company).logical("multi").value_or(false);
+    const bool bothSingle = !o.multi && !sourceMulti;
+
+    // The incoming appraisal, under its own names, verified and brought to the
+    // current layout before anything of this installation changes.
+    backup::Staging incoming(c.root / "temprestore");
+    if (!incoming.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
+    for (const char *t : kSetTables) XB_TRY(copyTableAs(staging, std::string("tr_") + t, incoming.path, t));
+    XB_TRY(backup::verifyTables(incoming.path));
+    {
+        repair::ChangeReport report;
+        for (const char *t : kSetTables) {
+            auto conformed = repair::conformTable(incoming.path, *store::findTable(t), {c.now.date(), info->appraisal}, report);
+            if (!conformed) return conformed.error();
+        }
+    }
+    XB_TRY(backup::verifyTables(incoming.path));
+
+    note(ui, QStringLiteral("Checking to see if the appraisal already exists......."), 0.5);
+    fs::path folder = store::appraisalFolder(c.root, info->appraisal);
+    if (!fs::exists(folder, ec)) folder = c.root / info->appraisal.toStdString();
+    res.appraisal = qs(folder.filename());
+    res.existed = registered(c.root, res.appraisal) && fs::exists(store::tablePath(folder, "object"), ec);
+    LogRow row;
+    row.created = info->created;
+    row.appraisal = res.appraisal;
+    row.objects = qint64(info->objects);
+    row.incShared = o.mergeLists ? 1 : 0;
+    row.exist = res.existed ? QStringLiteral("Yes") : QStringLiteral("No");
+    row.corr = QStringLiteral("Retrieve");
+    row.overwrite = QStringLiteral("Yes");
+    if (res.existed && o.ask && ui &&
+        !ui->ask(QStringLiteral("The %1 appraisal being retrieved already exists. Retrieving this transfer set will "
+                                "overwrite the apprasial information with the information in the transfer set. Do you want "
+                                "to continue?")
+                     .arg(res.appraisal),
+                 res.appraisal + QStringLiteral(" Appraisal Already Exists"))) {
+        if (ui)
+            ui->message({QStringLiteral("Retrieval of transfer set cancelled. One minute while we clean up temporary files."),
+                         QStringLiteral("Cleaning up"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        row.overwrite = QStringLiteral("No");
+        XB_TRY(writeLog(c.root, c.now, row));
+        res.declined = true;
+        return res;
+    }
+    if (res.existed) {
+        // Nobody may hold the appraisal while it is replaced; it is kept as it was first.
+        if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
+        auto kept = backup::keepAsItIs(folder, c.now);
+        if (!kept) return kept.error();
+        res.backup = *kept;
+        if (ui)
+            ui->message({QStringLiteral("We just made a quick backup of this appraisal before retrieving the transfer "
+                                        "set...Click OK to continue"),
+                         QStringLiteral("Backup complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    }
+    fs::create_directories(folder, ec);
+    if (ec) return failure(Err::WriteFailed, QStringLiteral("The appraisal folder cannot be created: %1").arg(qs(folder)));
+
+    note(ui, QStringLiteral("Retrieving transfer set....."), 0.5);
+    std::vector<std::pair<fs::path, fs::path>> files;
+    std::set<fs::path> brought;
+    for (const auto &e : fs::directory_iterator(incoming.path, ec))
+        if (e.is_regular_file()) {
+            files.emplace_back(e.path(), folder / e.path().filename());
+            brought.insert(e.path().filename());
+        }
+    files.emplace_back(staging / "transfer.dbf", folder / "transfer.dbf");
+    if (fs::exists(staging / "transfer.fpt", ec)) files.emplace_back(staging / "transfer.fpt", folder / "transfer.fpt");
+    // The field labels travel with the shared lists.
+    for (const char *t : {"field_labels_parent", "field_labels_child"})
+        for (const fs::path &f : store::tableFiles(staging, std::string("tr_") + t)) {
+            const fs::path target = c.root / "sharedfiles" / (std::string(t) + lower(f.extension().string()));
+            files.emplace_back(f, target);
+        }
+    XB_TRY(backup::swapIn(files));
+    // A table the set brought without its index or memo keeps none of the old ones.
+    for (const char *t : kSetTables) {
+        if (!brought.count(fs::path(std::string(t) + ".dbf"))) continue;
+        for (const fs::path &f : store::tableFiles(folder, t))
+            if (!brought.count(f.filename())) fs::remove(f, ec);
+    }
+    for (const auto &[from, to] : files)
+        if (to.parent_path() == folder && lower(to.extension().string()) == ".dbf") {
+            ++res.tables;
+            if (auto t = Table::open(to, xbase::OpenMode::ReadOnly, false); t && to.filename() != "transfer.dbf")
+                res.records += int((*t)->recordCount());
+        }
+    if (o.replaceSettings && bothSingle) {
+        note(ui, QStringLiteral("Updating company file....."), 0.25);
+        XB_TRY(replaceSettings(staging, c.root));
+        res.settingsReplaced = true;
+    }
+    XB_TRY(backup::addRegisterRow(c.root, res.appraisal, info->description, c.now));
+
+    // Pictures: into the folder the user chooses, and every picture path of the
+    // appraisal that names one of them pointed there.
+    const fs::path setPictures = staging / "transfer_pictures";
+    if (info->includesPictures) {
+        QString into;
+        if (!fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
+            note(ui, QStringLiteral("No object, comparable, more, or addendum pictures found in this transfer set....."), 1);
+        } else if (!o.ask || !ui) {
+            into = o.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder)) : o.pictures;
+        } else {
+            note(ui, QStringLiteral("Beginning processing of any pictures....."), 0.5);
+            ui->info(QStringLiteral("Next you can select the folder to place the pictures in"),
+                     QStringLiteral("Select Folder for Pictures"));
+            auto chosen = ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                                     o.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder)) : o.pictures);
+            if (!chosen || chosen->trimmed().isEmpty())
+                ui->info(QStringLiteral("Picture retrieval was cancelled. Transfer set retrieval will continue."),
+                         QStringLiteral("Picture retrieval cancelled"));
+            else
+                into = *chosen;
+        }
+        if (!into.isEmpty()) {
+            const fs::path dir(into.toStdString());
+            fs::create_directories(dir, ec);
+            note(ui, QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."), 0.5);
+            auto relink = backup::copyPictures(setPictures, dir);
+            if (!relink) return relink.error();
+            for (const QString &n : relink->skipped) res.skipped << QStringLiteral("transfer_pictures/") + n;
+            note(ui, QStringLiteral("Picture copying finished......."), 0.5);
+            XB_TRY(backup::relinkField(folder, "object", {"image1", "image2", "image3", "image4", "image5", "image6"}, *relink));
+            XB_TRY(backup::relinkField(folder, "comparable", {"image"}, *relink));
+            XB_TRY(backup::relinkField(folder, "appraisalimages", {"image_loc"}, *relink));
+            XB_TRY(backup::relinkField(folder, "addendumimages", {"image_loc"}, *relink));
+            note(ui, QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 0.5);
+            res.pictures = relink->copied;
+            res.picturesFolder = QDir::cleanPath(into);
+            if (auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive); prefs)
+                for (std::uint32_t r = 1; r <= (*prefs)->recordCount(); ++r) {
+                    XB_TRY((*prefs)->go(r));
+                    XB_TRY(store::RecordWriter(**prefs).text("img_loc", res.picturesFolder).replace());
+                }
+        }
+    }
+    const fs::path makerPictures = staging / "maker_pictures";
+    if (info->includesMakerPictures) {
+        note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
+        QString into;
+        bool chosen = !o.makerPictures.isEmpty();
+        if (info->makerPictures.isEmpty() || !fs::exists(makerPictures, ec)) {
+            note(ui, QStringLiteral("No artist/maker pictures found in this transfer set....."), 1);
+        } else {
+            QString ownFolder;
+            if (auto company = openIfThere(c.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly); company)
+                ownFolder = store::firstRecordText(company->get(), "m_img_loc").trimmed();
+            const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+            if (chosen) {
+                into = o.makerPictures;
+            } else if (o.ask && ui) {
+                ui->info(QStringLiteral("Next you can select the folder to place the artist/maker images in"),
+                         QStringLiteral("Select Folder for Images"));
+                auto picked = ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                                         ownFolder.isEmpty() ? pictures : ownFolder);
+                if (picked && !picked->trimmed().isEmpty()) {
+                    into = *picked;
+                    chosen = true;
+                } else {
+                    ui->info(QStringLiteral("A folder was not selected, will use your My Pictures folder"),
+                             QStringLiteral("No Folder Selected for Images"));
+                    into = pictures;
+                }
+            } else {
+                into = ownFolder.isEmpty() ? pictures : ownFolder;
+            }
+            const fs::path dir(into.toStdString());
+            fs::create_directories(dir, ec);
+            note(ui, QStringLiteral("Checking to see how many artist/maker pictures are in this transfer set......."), 0.5);
+            if (!anyFileIn(makerPictures)) {
+                note(ui, QStringLiteral("Found the folder but no picture files in this folder....."), 1);
+            } else {
+                note(ui, QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."), 0.5);
+                auto relink = backup::copyPictures(makerPictures, dir);
+                if (!relink) return relink.error();
+                for (const QString &n : relink->skipped) res.skipped << QStringLiteral("maker_pictures/") + n;
+                note(ui, QStringLiteral("Artist/Maker Picture copying finished......."), 1);
+                note(ui, QStringLiteral("Relinking the makers to the images in the new folder......"), 0.5);
+                XB_TRY(backup::relinkField(folder, "maker", {"image"}, *relink));
+                // Only the library entries the set brought are pointed at the copies.
+                std::set<QString> terms;
+                if (auto lib = openIfThere(staging, "tr_makerlib", xbase::OpenMode::ReadOnly); lib) {
+                    (*lib)->setDeletedHidden(true);
+                    XB_TRY((*lib)->goTop());
+                    while (!(*lib)->eof()) {
+                        terms.insert(keyOf(**lib, {"term"}));
+                        XB_TRY((*lib)->skip(1));
+                    }
+                }
+                if (!terms.empty()) {
+                    auto lib = Table::open(store::tablePath(c.root / "sharedfiles", "makerlib"), xbase::OpenMode::Shared);
+                    if (!lib) return lib.error();
+                    for (std::uint32_t r = 1; r <= (*lib)->recordCount(); ++r) {
+                        XB_TRY((*lib)->go(r));
+                        if ((*lib)->deleted() || !terms.count(keyOf(**lib, {"term"}))) continue;
+                        const QString v = store::RecordReader(**lib).text("image").value_or({}).trimmed();
+                        const QString now = v.isEmpty() ? QString() : relink->find(v);
+                        if (!now.isEmpty() && now != v) XB_TRY(store::RecordWriter(**lib).text("image", now).replace());
+                    }
+                }
+                note(ui, QStringLiteral("Artist Maker pictures relinked..."), 0.5);
+                res.makerPictures = relink->copied;
+                res.makerPicturesFolder = QDir::cleanPath(into);
+            }
+        }
+        if (chosen && !res.makerPicturesFolder.isEmpty()) {
+            auto company = Table::open(store::tablePath(c.root / "sharedfiles", "company"), xbase::OpenMode::Shared);
+            if (company && store::onFirstRecord(company->get()))
+                XB_TRY(store::RecordWriter(**company).text("m_img_loc", res.makerPicturesFolder).replace());
+        }
+    }
+
+    if (o.mergeLists) {
+        note(ui, QStringLiteral("Updating chapters, categories, subcategories, artist/makers, bibliography, document "
+                                "library and glossary library......."),
+             0.25);
+        auto merged = mergeLists(staging, c.root, ui);
+        if (!merged) return merged.error();
+        res.merged = *merged;
+        note(ui, QStringLiteral("Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
+                                "Glossary Library updating finished......."),
+             0.5);
+    }
+    note(ui, QStringLiteral("Transfer set retreived for %1 appraisal....").arg(res.appraisal), 1);
+    row.pict = res.picturesFolder;
+    row.artist = res.makerPicturesFolder;
+    XB_TRY(writeLog(c.root, c.now, row));
+
+    // The retrieved appraisal (with the template and shared tables) brought to
+    // the current layout; its tags rebuilt.
+    XB_TRY(backup::mendAppraisal(folder, c.now.date(), o.multi));
+    if (o.multi && !o.appraiser.isEmpty())
+        if (auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive);
+            prefs && store::onFirstRecord(prefs->get()))
+            XB_TRY(store::RecordWriter(**prefs).text("appraiser", o.appraiser).replace());
+    XB_TRY(appraisals::rememberLastAppraisal(c.root, res.appraisal, o.multi, o.login));
+    return res;
+}
+
+// ---- client data sets
+
+Result<ClientSet> appendClientSet(const Context &c, const fs::path &archive, appraisals::OpenAppraisal &open,
+                                  const QString &pictures, bool ask)
+{
+    platform::Ui *ui = c.ui;
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec))
+        return failure(Err::FileNotFound, QStringLiteral("No Transfer Set Zip File Selected.... try again"));
+    auto staged = freshStaging(c.root);
+    if (!staged) return staged.error();
+    const fs::path staging = *staged;
+    XB_TRY(backup::extractArchive(archive, staging));
+    lowerCaseNames(staging);
+    note(ui, QStringLiteral("Checking integrity of transfer set files......."), 0.5);
+    auto info = readInfo(staging);
+    if (!info) return info.error();
+    if (!fs::exists(staging / "tr_object.dbf", ec)) return failure(Err::NotATable, kInvalidSet);
+    backup::Staging incoming(c.root / "temprestore");
+    if (!incoming.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
+    for (const char *t : {"object", "objectset", "appraisalimages"})
+        XB_TRY(copyTableAs(staging, std::string("tr_") + t, incoming.path, t));
+    XB_TRY(backup::verifyTables(incoming.path));
+
+    ClientSet res;
+    const fs::path setPictures = staging / "transfer_pictures";
+    fs::path into;
+    if (info->pictures.isEmpty() || !fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
+        note(ui, QStringLiteral("No pictures found in this client data set....."), 1);
+    } else {
+        into = pictures.isEmpty() ? backup::ownPicturesFolder(store::appraisalFolder(c.root, open.global))
+                                  : fs::path(pictures.toStdString());
+        if (ask && ui) {
+            ui->info(QStringLiteral("Next you can select the folder to place the pictures in"),
+                     QStringLiteral("Select Folder for Pictures"));
+            auto chosen = ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                                     qs(into));
+            if (!chosen || chosen->trimmed().isEmpty()) {
+                ui->info(QStringLiteral("Picture retrieval was cancelled. Client data set retrieval will continue."),
+                         QStringLiteral("Picture retrieval cancelled"));
+                into.clear();
+            } else {
+                into = fs::path(chosen->toStdString());
+            }
+        }
+    }
+    if (!into.empty()) {
+        fs::create_directories(into, ec);
+        note(ui, QStringLiteral("Copying pictures from client data set.  This may take a few minutes......."), 0.5);
+        auto copied = backup::copyPictures(setPictures, into);
+        if (!copied) return copied.error();
+        res.pictures = copied->copied;
+        res.picturesFolder = QDir::cleanPath(qs(into));
+        note(ui, QStringLiteral("Picture copying finished......."), 0.5);
+        note(ui, QStringLiteral("Atttemptng relinking the objects to the images in the new folder......"), 0.5);
+    }
+    note(ui, QStringLiteral("Retrieving client data set....."), 0.5);
+    note(ui, QStringLiteral("Updating objects....."), 1);
+    // New numbers, serial numbers and GUIDs for the incoming objects only.
+    auto imported = importexport::importPriorAppraisal(open, incoming.path, into, false);
+    if (!imported) return imported.error();
+    res.objects = imported->objects;
+    res.sets = imported->sets;
+    if (!res.picturesFolder.isEmpty())
+        if (xbase::Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
+            XB_TRY(store::RecordWriter(*prefs).text("img_loc", res.picturesFolder).replace());
+    note(ui, QStringLiteral("Client data set retreived for %1 appraisal....").arg(open.global), 1);
+    return res;
+}
+
+}  // namespace transfer
