@@ -7,6 +7,7 @@
 
 #include "appraisals/open.h"
 #include "backup/backup.h"
+#include "backup/restore.h"
 #include "cli/command.h"
 #include "cli/json.h"
 #include "platform/scripted_ui.h"
@@ -140,9 +141,10 @@ private:
 
     int append(const transfer::Context &c, QStringList args)
     {
-        const QString appraisal = takeAppraisalOption(args);
-        QString pictures;
-        if (appraisal.isEmpty() || !option(args, QStringLiteral("--pictures"), pictures) || args.size() != 1) return usage();
+        QString appraisal, pictures;
+        if (!option(args, QStringLiteral("--appraisal"), appraisal) || appraisal.isEmpty() ||
+            !option(args, QStringLiteral("--pictures"), pictures) || args.size() != 1)
+            return usage();
         const fs::path folder = store::appraisalFolder(c.root, appraisal);
         std::error_code ec;
         if (!fs::exists(store::tablePath(folder, "object"), ec)) {
@@ -150,7 +152,7 @@ private:
             return kFailed;
         }
         // The appraisal as it was, kept before anything is appended.
-        if (auto kept = backup::quickBackup(folder, c.now); !kept) return failedWith(kept.error());
+        if (auto kept = backup::keepAsItIs(folder, c.now); !kept) return failedWith(kept.error());
         appraisals::OpenAppraisal open;
         if (int rc = openForCommand(c.root, appraisal, open); rc != kOk) return rc;
         if (!pictures.isEmpty()) pictures = QString::fromStdString(fs::absolute(fs::path(pictures.toStdString())).string());

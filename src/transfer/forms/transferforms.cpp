@@ -1,6 +1,7 @@
 #include "transfer/forms/transferforms.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 
 #include "appraisals/open.h"
 #include "backup/backup.h"
+#include "backup/restore.h"
 #include "platform/desktop.h"
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
@@ -142,7 +144,9 @@ CreateTransferSetForm::CreateTransferSetForm(const QString &imageFolder, platfor
     // Clicking the folder text chooses too.
     target_->setCursor(Qt::PointingHandCursor);
     connect(this, &CreateTransferSetForm::targetClicked, this, pick);
-    resize(600, sizeHint().height());
+    // Wide enough for the longest check box (check boxes do not wrap).
+    setMinimumWidth(std::max(640, shared_->sizeHint().width() + 30));
+    adjustSize();
 }
 
 bool CreateTransferSetForm::eventFilter(QObject *watched, QEvent *event)
@@ -280,7 +284,8 @@ RetrieveTransferSetForm::RetrieveTransferSetForm(bool clientSet, bool multi, pla
                                    {QStringLiteral("Zip files (*.zip *.ZIP)")});
         chooseFile(chosen ? *chosen : QString());
     });
-    resize(600, sizeHint().height());
+    setMinimumWidth(std::max(640, merge_ ? merge_->sizeHint().width() + 30 : 0));
+    adjustSize();
 }
 
 void RetrieveTransferSetForm::chooseFile(const QString &file)
@@ -301,7 +306,7 @@ void RetrieveTransferSetForm::retrieve()
     for (QWidget *w : std::initializer_list<QWidget *>{locate_, retrieve_, close_, merge_, settings_})
         if (w) w->setEnabled(false);
     const bool done = run_(fs::path(file_->text().toStdString()), merge_ && merge_->isChecked(),
-                           settings_ && settings_->isVisible() && settings_->isChecked());
+                           settings_ && !settings_->isHidden() && settings_->isChecked());
     for (QWidget *w : std::initializer_list<QWidget *>{locate_, retrieve_, close_, merge_, settings_})
         if (w) w->setEnabled(true);
     if (done) accept();
@@ -379,7 +384,7 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
             [=, &ui](const fs::path &archive, bool, bool) {
                 // The appraisal as it was, kept first.
                 h.closeAppraisal();
-                auto kept = backup::quickBackup(store::appraisalFolder(h.root, name), QDateTime::currentDateTime());
+                auto kept = backup::keepAsItIs(store::appraisalFolder(h.root, name), QDateTime::currentDateTime());
                 h.openAppraisal(name);
                 if (!kept) {
                     failed(kept.error(), QStringLiteral("Quick Backup"));
