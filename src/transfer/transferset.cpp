@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 #include <map>
 #include <set>
 
@@ -161,12 +163,13 @@ QString registerDescription(const fs::path &root, const QString &name)
     return {};
 }
 
-bool registered(const fs::path &root, const QString &name)
+// The name as the appraisal list spells it; empty when the list lacks it.
+QString registeredName(const fs::path &root, const QString &name)
 {
     if (auto reg = appraisals::readRegister(root); reg)
         for (const auto &row : *reg)
-            if (row.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
+            if (row.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) return row.name.trimmed();
+    return {};
 }
 
 // Every top-level file of an extracted set gets a lower-case name: sets
@@ -405,6 +408,8 @@ QString computerAndUser()
 {
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty()) user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty())
+        if (const passwd *pw = getpwuid(getuid())) user = QString::fromLocal8Bit(pw->pw_name);
     return QSysInfo::machineHostName() + QLatin1Char(' ') + user;
 }
 
@@ -466,7 +471,9 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
     if (!fs::is_directory(targetDir, ec))
         return failure(Err::FileNotFound, QStringLiteral("Select the disk and folder to store the transfer set"));
     if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
-    const QString name = qs(folder.filename());
+    // The name as the appraisal list spells it (the folder may be in other letter case).
+    QString name = registeredName(c.root, qs(folder.filename()));
+    if (name.isEmpty()) name = qs(folder.filename());
     Created res;
 
     // The description, in the appraisal's own folder (the next backup carries it).
@@ -724,8 +731,9 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     note(ui, QStringLiteral("Checking to see if the appraisal already exists......."), 0.5);
     fs::path folder = store::appraisalFolder(c.root, info->appraisal);
     if (!fs::exists(folder, ec)) folder = c.root / info->appraisal.toStdString();
-    res.appraisal = qs(folder.filename());
-    res.existed = registered(c.root, res.appraisal) && fs::exists(store::tablePath(folder, "object"), ec);
+    res.appraisal = registeredName(c.root, qs(folder.filename()));
+    res.existed = !res.appraisal.isEmpty() && fs::exists(store::tablePath(folder, "object"), ec);
+    if (res.appraisal.isEmpty()) res.appraisal = qs(folder.filename());
     LogRow row;
     row.created = info->created;
     row.appraisal = res.appraisal;

@@ -518,8 +518,14 @@ void ImageManagerPage::reload()
         }
     }
     if (at >= 1 && at <= object->recordCount()) (void)object->go(at);
-    if (list_->rowCount() > 0) list_->selectRow(current);
-    pictures_->load();
+    // The highlighted object is the one shown, also when the table stood
+    // past its last record (as it does right after the appraisal opens).
+    if (list_->rowCount() > 0) {
+        list_->selectRow(current);
+        moveTo(current);
+    } else {
+        pictures_->load();
+    }
 }
 
 void ImageManagerPage::moveTo(int row)

@@ -116,6 +116,10 @@ CreateTransferSetForm::CreateTransferSetForm(const QString &imageFolder, platfor
                         this));
     progress_ = new QLabel(QStringLiteral("Creating the transfer set....."), this);
     progress_->setStyleSheet(QStringLiteral("color: rgb(0,0,160); font-weight: bold"));
+    // Its room is kept while hidden, so showing it moves nothing.
+    QSizePolicy keep = progress_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    progress_->setSizePolicy(keep);
     progress_->hide();
     lay->addWidget(progress_);
     auto *buttons = new QHBoxLayout;
