@@ -660,7 +660,8 @@ Result<std::vector<Merged>> mergeLists(const fs::path &staging, const fs::path &
          {"author", "pub_date", "title", "subtitle", "edition", "place", "publisher", "userdef01", "note"},
          "Now adding any new bibliography documents in the transfer set to the bibliography library....",
          "Added %1 new bibliography from the transfer set to the bibliography library...."},
-        {"artist/makers", "tr_makerlib", "makerlib", {"term"}, {"term", "define"},
+        // A maker comes with its dates and picture (pointed at the copied maker pictures).
+        {"artist/makers", "tr_makerlib", "makerlib", {"term"}, {"term", "define", "date", "image"},
          "Now adding any new artist/makers in the transfer set to the maker library....",
          "Added %1 new artist/makers transfer set to the maker library...."},
         {"documents", "tr_template", "template", {"type", "descriptio"}, {"type", "descriptio", "content"},
@@ -849,6 +850,18 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
                 }
         }
     }
+    // The lists first: a maker the merge adds is pointed at its copied picture too.
+    if (o.mergeLists) {
+        note(ui, QStringLiteral("Updating chapters, categories, subcategories, artist/makers, bibliography, document "
+                                "library and glossary library......."),
+             0.25);
+        auto merged = mergeLists(staging, c.root, ui);
+        if (!merged) return merged.error();
+        res.merged = *merged;
+        note(ui, QStringLiteral("Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
+                                "Glossary Library updating finished......."),
+             0.5);
+    }
     const fs::path makerPictures = staging / "maker_pictures";
     if (info->includesMakerPictures) {
         note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
@@ -925,17 +938,6 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
         }
     }
 
-    if (o.mergeLists) {
-        note(ui, QStringLiteral("Updating chapters, categories, subcategories, artist/makers, bibliography, document "
-                                "library and glossary library......."),
-             0.25);
-        auto merged = mergeLists(staging, c.root, ui);
-        if (!merged) return merged.error();
-        res.merged = *merged;
-        note(ui, QStringLiteral("Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
-                                "Glossary Library updating finished......."),
-             0.5);
-    }
     note(ui, QStringLiteral("Transfer set retreived for %1 appraisal....").arg(res.appraisal), 1);
     row.pict = res.picturesFolder;
     row.artist = res.makerPicturesFolder;

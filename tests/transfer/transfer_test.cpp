@@ -570,3 +570,40 @@ TEST_F(Transfers, ClientDataSetIsAppendedWithItsOwnNumbers)
     EXPECT_EQ(guids.size(), now.size());
     EXPECT_GT(now.size(), std::size_t(before));
 }
+
+TEST_F(Transfers, MakerPicturesRelinkOnlyTheMakersTheSetBrought)
+{
+    const fs::path laptopMakers = base / "laptop makers", officeMakers = base / "office makers";
+    savePicture(laptopMakers / "tiffany.png", Qt::red);
+    savePicture(officeMakers / "tiffany.png", Qt::blue);  // the office's own picture of the same name
+    setText(laptop / "sharedfiles" / "company.dbf", 1, "m_img_loc", qs(laptopMakers));
+    auto add = [](const fs::path &root, const QString &term, const QString &image) {
+        auto t = xbase::Table::open(root / "sharedfiles" / "makerlib.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("term", term).text("image", image).append().ok());
+    };
+    add(laptop, "Tiffany & Co.", qs(laptopMakers / "tiffany.png"));
+    add(office, "Louis C. Tiffany Studios", qs(officeMakers / "tiffany.png"));
+    auto made = transfer::createSet(at(laptop, 1), "Sample", usb, {false, true, true});
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    EXPECT_EQ(made->makerPictures, 1);
+
+    auto o = quiet(base / "p");
+    o.mergeLists = true;
+    o.makerPictures = qs(base / "retrieved makers");
+    auto got = transfer::retrieveSet(at(office, 2), made->archive, o);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(got->makerPictures, 1);
+    std::map<std::string, std::string> images;
+    for (const auto &r : rows(office / "sharedfiles" / "makerlib.dbf")) images[field(r, "term")] = field(r, "image");
+    auto t = xbase::Table::open(office / "sharedfiles" / "makerlib.dbf", xbase::OpenMode::ReadOnly);
+    ASSERT_TRUE(t.ok());
+    for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r) {
+        ASSERT_TRUE((*t)->go(r).ok());
+        store::RecordReader rd(**t);
+        const QString term = rd.text("term").value_or({}).trimmed(), image = rd.text("image").value_or({}).trimmed();
+        if (term == "Tiffany & Co.") EXPECT_EQ(image, qs(base / "retrieved makers" / "tiffany.png"));
+        if (term == "Louis C. Tiffany Studios") EXPECT_EQ(image, qs(officeMakers / "tiffany.png"));  // not the set's
+    }
+    EXPECT_EQ(firstText(office / "sharedfiles" / "company.dbf", "m_img_loc").trimmed(), qs(base / "retrieved makers"));
+}
