@@ -29,18 +29,6 @@ QString lastAppraisal(const fs::path &root)
     return last.isEmpty() ? QStringLiteral("Sample") : last;
 }
 
-// Takes "--name VALUE" out of args; false when the option is there without a value.
-bool option(QStringList &args, const QString &name, QString &value)
-{
-    const int i = args.indexOf(name);
-    if (i < 0) return true;
-    if (i + 1 >= args.size()) return false;
-    value = args[i + 1];
-    args.remove(i, 2);
-    return true;
-}
-
-bool flag(QStringList &args, const QString &name) { return args.removeAll(name) > 0; }
 
 void printResult(const backup::BackupResult &r)
 {
@@ -64,9 +52,9 @@ public:
     {
         QStringList args = given;
         QString to = QDir::currentPath();
-        if (!option(args, QStringLiteral("--to"), to) || args.isEmpty()) return usage();
-        const bool pictures = flag(args, QStringLiteral("--pictures"));
-        const bool shared = flag(args, QStringLiteral("--shared"));
+        if (!takeOption(args, QStringLiteral("--to"), to) || args.isEmpty()) return usage();
+        const bool pictures = takeFlag(args, QStringLiteral("--pictures"));
+        const bool shared = takeFlag(args, QStringLiteral("--shared"));
         fs::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         platform::ScriptedUi quiet;
@@ -114,7 +102,7 @@ public:
     {
         QStringList args = given;
         QString appraisal, pictures;
-        if (!option(args, QStringLiteral("--appraisal"), appraisal) || !option(args, QStringLiteral("--pictures"), pictures) ||
+        if (!takeOption(args, QStringLiteral("--appraisal"), appraisal) || !takeOption(args, QStringLiteral("--pictures"), pictures) ||
             args.size() != 1) {
             printError(11, QStringLiteral("usage: restore %1").arg(QString::fromLatin1(synopsis())));
             return kUsage;

@@ -66,6 +66,20 @@ std::vector<std::unique_ptr<Command>> timeExpenseCommands(const QString &dataFol
 // report --kind time|expenses|prospects (the arguments after the kind).
 int timeExpenseReport(const QString &kind, const QStringList &args, const QString &dataFolder);
 
+// Takes "--name VALUE" out of args into value (left as it was when the option is
+// not there); false when the option is there without a value.
+inline bool takeOption(QStringList &args, const QString &name, QString &value)
+{
+    const int i = args.indexOf(name);
+    if (i < 0) return true;
+    if (i + 1 >= args.size()) return false;
+    value = args[i + 1];
+    args.remove(i, 2);
+    return true;
+}
+// Takes a flag out of args; true when it was there.
+inline bool takeFlag(QStringList &args, const QString &name) { return args.removeAll(name) > 0; }
+
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).
 int resolveRoot(const QString &dataFolder, std::filesystem::path &root);

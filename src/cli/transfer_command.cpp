@@ -23,17 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool option(QStringList &args, const QString &name, QString &value)
-{
-    const int i = args.indexOf(name);
-    if (i < 0) return true;
-    if (i + 1 >= args.size()) return false;
-    value = args[i + 1];
-    args.remove(i, 2);
-    return true;
-}
-
-bool flag(QStringList &args, const QString &name) { return args.removeAll(name) > 0; }
 
 bool multiUser(const fs::path &root)
 {
@@ -73,10 +62,10 @@ private:
     {
         QString to;
         transfer::CreateOptions o;
-        o.pictures = flag(args, QStringLiteral("--pictures"));
-        o.makerPictures = flag(args, QStringLiteral("--maker-pictures"));
-        o.shared = flag(args, QStringLiteral("--shared"));
-        if (!option(args, QStringLiteral("--to"), to) || to.isEmpty() || args.size() != 1) return usage();
+        o.pictures = takeFlag(args, QStringLiteral("--pictures"));
+        o.makerPictures = takeFlag(args, QStringLiteral("--maker-pictures"));
+        o.shared = takeFlag(args, QStringLiteral("--shared"));
+        if (!takeOption(args, QStringLiteral("--to"), to) || to.isEmpty() || args.size() != 1) return usage();
         fs::path target = fs::absolute(fs::path(to.toStdString()));
         std::error_code ec;
         fs::path dir = target;
@@ -103,10 +92,10 @@ private:
     {
         transfer::RetrieveOptions o;
         o.ask = false;
-        o.mergeLists = flag(args, QStringLiteral("--merge-lists"));
-        o.replaceSettings = flag(args, QStringLiteral("--replace-settings"));
-        if (!option(args, QStringLiteral("--pictures"), o.pictures) ||
-            !option(args, QStringLiteral("--maker-pictures"), o.makerPictures) || args.size() != 1)
+        o.mergeLists = takeFlag(args, QStringLiteral("--merge-lists"));
+        o.replaceSettings = takeFlag(args, QStringLiteral("--replace-settings"));
+        if (!takeOption(args, QStringLiteral("--pictures"), o.pictures) ||
+            !takeOption(args, QStringLiteral("--maker-pictures"), o.makerPictures) || args.size() != 1)
             return usage();
         for (QString *p : {&o.pictures, &o.makerPictures})
             if (!p->isEmpty()) *p = QString::fromStdString(fs::absolute(fs::path(p->toStdString())).string());
@@ -142,8 +131,8 @@ private:
     int append(const transfer::Context &c, QStringList args)
     {
         QString appraisal, pictures;
-        if (!option(args, QStringLiteral("--appraisal"), appraisal) || appraisal.isEmpty() ||
-            !option(args, QStringLiteral("--pictures"), pictures) || args.size() != 1)
+        if (!takeOption(args, QStringLiteral("--appraisal"), appraisal) || appraisal.isEmpty() ||
+            !takeOption(args, QStringLiteral("--pictures"), pictures) || args.size() != 1)
             return usage();
         const fs::path folder = store::appraisalFolder(c.root, appraisal);
         std::error_code ec;

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <fstream>
-#include <zip.h>
 
 #include "appraisals/create.h"
 #include "backup/backup.h"
@@ -14,6 +13,7 @@
 #include "store/catalogue.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "support/craft_zip.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -43,21 +43,6 @@ QByteArray bytes(const fs::path &p)
 {
     QFile f(QString::fromStdString(p.string()));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A zip with the given entries (name, content), made without our writer.
-void craftZip(const fs::path &path, const std::vector<std::pair<std::string, std::string>> &entries)
-{
-    int err = 0;
-    zip_t *z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto &[name, content] : entries) {
-        char *copy = static_cast<char *>(malloc(content.size() + 1));
-        memcpy(copy, content.data(), content.size());
-        zip_source_t *src = zip_source_buffer(z, copy, content.size(), 1);
-        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    ASSERT_EQ(zip_close(z), 0);
 }
 
 class Backups : public ::testing::Test {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <zip.h>
 
 #include "appraisals/open.h"
 #include "backup/backup.h"
@@ -20,6 +19,7 @@
 #include "store/install.h"
 #include "store/record.h"
 #include "transfer/transferset.h"
+#include "support/craft_zip.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -92,21 +92,6 @@ void savePicture(const fs::path &p, Qt::GlobalColor colour)
     img.fill(colour);
     fs::create_directories(p.parent_path());
     ASSERT_TRUE(img.save(qs(p)));
-}
-
-// A zip with the given entries, made without our writer.
-void craftZip(const fs::path &path, const std::vector<std::pair<std::string, std::string>> &entries)
-{
-    int err = 0;
-    zip_t *z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(z, nullptr);
-    for (const auto &[name, content] : entries) {
-        char *copy = static_cast<char *>(malloc(content.size() + 1));
-        memcpy(copy, content.data(), content.size());
-        zip_source_t *src = zip_source_buffer(z, copy, content.size(), 1);
-        ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    ASSERT_EQ(zip_close(z), 0);
 }
 
 xbase::FieldSpec spec(const char *name, char type, int length, int decimals = 0)
