@@ -34,6 +34,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::importCommand(dataFolder));
     v.push_back(cli::exportCommand(dataFolder));
     v.push_back(cli::transferCommand(dataFolder));
+    v.push_back(cli::researchCommand(dataFolder));
     return v;
 }
 

@@ -1,0 +1,142 @@
+// curavel-cli research rebuild
+// curavel-cli research search TEXT [--field NAME] [--appraisal NAME] [--limit N]
+// curavel-cli research search --where CRITERIA [--appraisal NAME] [--limit N]
+#include <QDate>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "cli/command.h"
+#include "cli/json.h"
+#include "research/library.h"
+#include "research/search.h"
+#include "store/catalogue.h"
+#include "store/codepage.h"
+#include "store/datafolder.h"
+#include "store/record.h"
+#include "xbase/table.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void line(JsonObjectWriter &w) { std::printf("%s\n", w.finish().c_str()); }
+
+class ResearchCmd : public Command {
+public:
+    explicit ResearchCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    const char *name() const override { return "research"; }
+    const char *synopsis() const override
+    {
+        return "rebuild | search TEXT [--field NAME] [--appraisal NAME] [--limit N] | search --where CRITERIA "
+               "[--appraisal NAME] [--limit N]";
+    }
+    int run(const QStringList &given) override
+    {
+        QStringList args = given;
+        if (args.isEmpty()) return usage();
+        const QString what = args.takeFirst();
+        fs::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        if (what == QLatin1String("rebuild") && args.isEmpty()) return rebuild(root);
+        if (what == QLatin1String("search")) return search(root, args);
+        return usage();
+    }
+
+private:
+    int rebuild(const fs::path &root)
+    {
+        auto built = research::buildLibrary(root, QDate::currentDate());
+        if (!built) return failedWith(built.error());
+        for (const auto &a : built->appraisals) {
+            JsonObjectWriter w;
+            w.string("appraisal", a.appraisal);
+            w.integer("objects", a.objects);
+            w.integer("comparables", a.comparables);
+            w.integer("sets", a.sets);
+            line(w);
+        }
+        JsonObjectWriter w;
+        w.integer("appraisals", qint64(built->appraisals.size()));
+        w.integer("objects", built->objects);
+        w.integer("comparables", built->comparables);
+        w.integer("sets", built->sets);
+        w.number("seconds", built->seconds);
+        line(w);
+        return kOk;
+    }
+
+    int search(const fs::path &root, QStringList args)
+    {
+        QString field = QStringLiteral("all"), appraisal, limitText, where;
+        if (!takeOption(args, QStringLiteral("--field"), field) || !takeOption(args, QStringLiteral("--appraisal"), appraisal) ||
+            !takeOption(args, QStringLiteral("--limit"), limitText) || !takeOption(args, QStringLiteral("--where"), where))
+            return usage();
+        bool ok = true;
+        const qint64 limit = limitText.isEmpty() ? -1 : limitText.toLongLong(&ok);
+        if (!ok || limit < -1 || (where.isEmpty() ? args.size() != 1 : !args.isEmpty())) return usage();
+        research::Query q;
+        if (!where.isEmpty()) {
+            auto parsed = research::parseWhere(where);
+            if (!parsed) return failedWith(parsed.error());
+            q = *parsed;
+        } else {
+            research::Criterion c;
+            c.field = field.toLower().toStdString();
+            c.text = args[0];
+            q.rows.push_back(c);
+            if (auto st = research::check(q); !st) return failedWith(st.error());
+        }
+        fs::path table;
+        if (appraisal.isEmpty()) {
+            table = store::tablePath(root / "sharedfiles", "objectarchive");
+            std::error_code ec;
+            if (!fs::exists(table, ec)) {
+                printError(int(xbase::Err::FileNotFound),
+                           QStringLiteral("The research library has not been built yet (curavel-cli research rebuild)"));
+                return kFailed;
+            }
+        } else {
+            table = store::tablePath(store::appraisalFolder(root, appraisal), "object");
+            std::error_code ec;
+            if (!fs::exists(table, ec)) {
+                printError(int(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(appraisal));
+                return kFailed;
+            }
+        }
+        auto t = xbase::Table::open(table, xbase::OpenMode::ReadOnly);
+        if (!t) return failedWith(t.error());
+        auto hits = research::run(**t, q);
+        if (!hits) return failedWith(hits.error());
+        qint64 shown = 0;
+        for (const auto &h : *hits) {
+            if (limit >= 0 && shown >= limit) break;
+            if (auto st = (*t)->go(h.recno); !st) return failedWith(st.error());
+            store::RecordReader r(**t);
+            JsonObjectWriter w;
+            w.string("appraisal", r.text("app_id").value_or({}).trimmed());
+            w.integer("id", r.integer("id").value_or(0));
+            w.integer("serialno", r.integer("serialno").value_or(0));
+            w.string("type", r.text("type").value_or({}).trimmed());
+            w.string("field", QString::fromStdString(h.field));
+            if (!h.field.empty()) w.string("value", r.text(h.field).value_or({}).trimmed());
+            line(w);
+            ++shown;
+        }
+        return kOk;
+    }
+
+    int usage()
+    {
+        printError(11, QStringLiteral("usage: research %1").arg(QString::fromLatin1(synopsis())));
+        return kUsage;
+    }
+    QString dataFolder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> researchCommand(const QString &dataFolder) { return std::make_unique<ResearchCmd>(dataFolder); }
+
+}  // namespace cli
