@@ -212,10 +212,12 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
                     captions.emplace_back(to.fieldIndex("nvalue" + std::to_string(i + 1)),
                                           text(p.text("val" + std::to_string(i)).value_or({}).trimmed()));
             }
-            if (auto labels = openSource(s.folder, "labels"); labels && store::onFirstRecord(labels->get())) {
+            if (auto labels = openSource(s.folder, "labels"); labels) {
+                // An empty label (or a label table without its record) gives the default caption.
+                const bool record = store::onFirstRecord(labels->get());
                 store::RecordReader l(**labels);
                 auto label = [&](const std::string &f, const QString &fallback) {
-                    const QString v = (*labels)->fieldIndex(f) >= 0 ? l.text(f).value_or({}).trimmed() : QString();
+                    const QString v = record && (*labels)->fieldIndex(f) >= 0 ? l.text(f).value_or({}).trimmed() : QString();
                     return v.isEmpty() ? fallback : v;
                 };
                 for (int i = 1; i <= 8; ++i)
@@ -388,6 +390,7 @@ std::vector<std::uint32_t> relatedRecords(Table &related, const QString &appId, 
     };
     const std::uint32_t at = related.recno();
     const QString k = key(want, serialno);
+    bool narrowed = false;
     if (related.hasIndex() && related.setOrder("cappserial")) {
         // The stored key narrows the walk (it may also hold other objects' rows); the two values decide.
         auto found = related.seek(Value::text(store::encodeText(k)));
@@ -395,10 +398,14 @@ std::vector<std::uint32_t> relatedRecords(Table &related, const QString &appId, 
             while (!related.eof()) {
                 const QString stored = store::RecordReader(related).text("cappserial").value_or({}).trimmed();
                 if (!stored.startsWith(k)) break;
+                narrowed = true;
                 if (matches()) out.push_back(related.recno());
                 if (!related.skip(1)) break;
             }
-    } else {
+    }
+    // Without the tag, or when no stored key reads as expected (another letter
+    // case, a key left empty), every record is read.
+    if (!narrowed) {
         for (std::uint32_t r = 1; r <= related.recordCount(); ++r)
             if (related.go(r) && matches()) out.push_back(r);
     }
