@@ -26,6 +26,7 @@
 #include "timeexpense/forms/timeexpenseforms.h"
 #include "importexport/forms/importexportforms.h"
 #include "transfer/forms/transferforms.h"
+#include "research/forms/researchforms.h"
 #include "prospects/forms/prospectsform.h"
 #include "prospects/prospects.h"
 #include "backup/reminder.h"
@@ -425,6 +426,9 @@ int main(int argc, char *argv[])
         transfer::TransferHooks tr{base, QApplication::applicationVersion(), loginName,
                                    [&] { return session.appraiserName; }, &current};
         transfer::addTransferCommands(commands, tr);
+        research::ResearchHooks rh{base, [&] { return session.appraiserName; }};
+        research::addResearchCommands(commands, rh);
+        research::installTextShortcutMenu(session.dataFolder);
     }
     {
         objects::ObjectHooks hooks;

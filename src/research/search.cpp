@@ -480,6 +480,33 @@ Result<Query> parseWhere(const QString &text)
     return q;
 }
 
+namespace {
+
+// The address with one query value, every character of it but the unreserved
+// ones percent-encoded ("&", "=", "+" and "#" cannot end or change the query).
+QUrl withQuery(const QString &address, const QString &name, const QString &text)
+{
+    QUrl url(address);
+    url.setQuery(name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(text)), QUrl::StrictMode);
+    return url;
+}
+
+}  // namespace
+
+QUrl webSearchUrl(const QString &engine, const QString &text)
+{
+    const QString e = engine.trimmed().toUpper();
+    if (e == QLatin1String("GOOGLE")) return withQuery(QStringLiteral("https://www.google.com/search"), QStringLiteral("q"), text);
+    if (e == QLatin1String("BING")) return withQuery(QStringLiteral("https://www.bing.com/search"), QStringLiteral("q"), text);
+    if (e == QLatin1String("YAHOO")) return withQuery(QStringLiteral("https://search.yahoo.com/search"), QStringLiteral("p"), text);
+    return {};
+}
+
+QUrl auctionSearchUrl(const QString &text)
+{
+    return withQuery(QStringLiteral("https://www.ebay.com/sch/i.html"), QStringLiteral("_nkw"), text);
+}
+
 Status logSearch(const fs::path &shared, const Query &q, const QString &table, const QString &appraiser,
                  const QDateTime &now)
 {

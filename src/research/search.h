@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -96,6 +97,12 @@ xbase::Result<Query> parseWhere(const QString &text);
 // Is the query acceptable: one to four rows, "all" alone, operators that fit
 // the fields' kinds, fields that exist.
 xbase::Status check(const Query &q);
+
+// The web look-ups of the text shortcut menu: the address of a search for the
+// text, with the text encoded as a query value. engine: company.search_web
+// ("GOOGLE", "BING", "YAHOO", any case); an invalid URL for any other.
+QUrl webSearchUrl(const QString &engine, const QString &text);
+QUrl auctionSearchUrl(const QString &text);
 
 // Appends the search to the search log (sql_log) of the shared files, when it is there.
 xbase::Status logSearch(const std::filesystem::path &shared, const Query &q, const QString &table,

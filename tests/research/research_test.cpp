@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <algorithm>
 #include <set>
 
@@ -282,4 +283,16 @@ TEST_F(Research, CopyIntoAnAppraisalTakesNewNumbers)
     EXPECT_EQ(r.text("descriptio").value_or({}).trimmed(), "Sterling silver bowl");
     EXPECT_EQ(r.integer("quantity").value_or(-1), 0);
     EXPECT_EQ(r.text("app_id").value_or({}).trimmed(), "Smith12");
+}
+
+TEST(ResearchWeb, TheTypedTextIsOneQueryValue)
+{
+    const QString typed = QStringLiteral("Tiffany & Co.=lamp+shade #2 \u00e9");
+    const QUrl google = research::webSearchUrl("google", typed);
+    EXPECT_EQ(google.host(), "www.google.com");
+    EXPECT_EQ(google.query(QUrl::FullyEncoded), "q=Tiffany%20%26%20Co.%3Dlamp%2Bshade%20%232%20%C3%A9");
+    EXPECT_EQ(QUrlQuery(google).queryItemValue("q", QUrl::FullyDecoded), typed);
+    EXPECT_EQ(research::webSearchUrl("Yahoo", "x").query(), "p=x");
+    EXPECT_FALSE(research::webSearchUrl("Altavista", "x").isValid());
+    EXPECT_EQ(QUrlQuery(research::auctionSearchUrl(typed)).queryItemValue("_nkw", QUrl::FullyDecoded), typed);
 }

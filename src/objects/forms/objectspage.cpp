@@ -7,6 +7,7 @@
 #include "objects/forms/filterforms.h"
 
 #include "reports/builtin.h"
+#include "research/forms/researchforms.h"
 #include "reports/forms/previewwindow.h"
 
 #include <QButtonGroup>
@@ -349,7 +350,7 @@ void ObjectsPage::buildToolbar(QLayout *into)
     });
     make("spell", QStringLiteral("Spell"), QStringLiteral("Spell check"), none, [this] { spellObject(); });
     make("mail", QStringLiteral("E-mail"), QStringLiteral("E-mail"), none, [this] { mail(); });
-    make("search", {}, QStringLiteral("Search"), QStyle::SP_FileDialogContentsView, nullptr);
+    make("search", {}, QStringLiteral("Search"), QStyle::SP_FileDialogContentsView, [this] { search(); });
     make("clone", QStringLiteral("Clone"), QStringLiteral("Clone"), none, [this] { clone(); });
     make("media", {}, QStringLiteral("Sound or video"), QStyle::SP_MediaPlay, [this] {
         if (editor_->table().eof()) return;
@@ -1271,6 +1272,39 @@ void ObjectsPage::browse(bool byCategory)
         return editor_->table().goTop();
     });
     applyColumn2();
+}
+
+void ObjectsPage::search()
+{
+    if (editor_->state() != ObjectEditor::State::Browse) return;
+    Table &t = editor_->table();
+    research::SearchForm::Setup s;
+    s.table = &t;
+    s.library = false;
+    s.fields = research::searchFields(open_.table("labels"), open_.table("preferences"));
+    s.shared = open_.root / "sharedfiles";
+    s.appraiser = appraiser_;
+    // The appraisal's own captions: its labels, and its valuation titles.
+    std::map<std::string, QString> captions;
+    for (const auto &f : s.fields) captions[f.field] = f.caption;
+    Table *prefs = open_.table("preferences");
+    if (store::onFirstRecord(prefs) && store::RecordReader(*prefs).logical("p_itm_obj").value_or(false))
+        captions["id"] = QStringLiteral("Item #");
+    s.caption = [captions](const std::string &field) {
+        auto it = captions.find(field);
+        return it == captions.end() ? QString() : it->second;
+    };
+    const std::uint32_t at = t.recno();
+    research::SearchForm form(std::move(s), ui_, this);
+    form.exec();
+    // The chosen hit becomes the current object; without one the object stays.
+    const std::uint32_t hit = form.chosen();
+    move([this, hit, at]() -> xbase::Status {
+        editor_->releaseLocks();
+        if (hit) return editor_->table().go(hit);
+        if (at >= 1 && at <= editor_->table().recordCount()) return editor_->table().go(at);
+        return editor_->table().goTop();
+    });
 }
 
 void ObjectsPage::chooseColumn2()

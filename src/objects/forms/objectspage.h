@@ -83,6 +83,8 @@ public:
     QButtonGroup *listFilter() const { return listFilter_; }
     // The browse windows; the highlighted object becomes current.
     void browse(bool byCategory);
+    // "Search for Objects in the Object Database"; the chosen hit becomes current.
+    void search();
     // The second column of the object list ("Select Field for Column 2").
     void chooseColumn2();
     void applyColumn2();
