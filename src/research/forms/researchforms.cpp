@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -243,7 +244,7 @@ SearchForm::SearchForm(Setup setup, platform::Ui &ui, QWidget *parent) : QDialog
         d.exec();
     });
     refillFields();
-    fieldChosen(0);
+    for (int k = 0; k < 4; ++k) fieldChosen(k);
 }
 
 SearchForm::~SearchForm() = default;
@@ -391,6 +392,14 @@ void SearchForm::search()
     results_->selectRow(0);
     showHit();
     resize(std::max(width(), 1100), std::max(height(), 520));
+    // The wider form stays on the screen.
+    if (QScreen *scr = screen()) {
+        const QRect room = scr->availableGeometry();
+        QRect g = frameGeometry();
+        if (g.right() > room.right()) g.moveRight(room.right());
+        if (g.left() < room.left()) g.moveLeft(room.left());
+        move(g.topLeft());
+    }
 }
 
 void SearchForm::startOver()
