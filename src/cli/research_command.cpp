@@ -92,7 +92,7 @@ private:
         if (appraisal.isEmpty()) {
             table = store::tablePath(root / "sharedfiles", "objectarchive");
             std::error_code ec;
-            if (!fs::exists(table, ec)) {
+            if (!fs::exists(table, ec) || !research::lastBuilt(root).isValid()) {
                 printError(int(xbase::Err::FileNotFound),
                            QStringLiteral("The research library has not been built yet (curavel-cli research rebuild)"));
                 return kFailed;
