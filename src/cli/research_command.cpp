@@ -119,7 +119,7 @@ private:
             w.integer("id", r.integer("id").value_or(0));
             w.integer("serialno", r.integer("serialno").value_or(0));
             w.string("type", r.text("type").value_or({}).trimmed());
-            w.string("field", QString::fromStdString(h.field));
+            w.string("field", QString::fromUtf8(h.field.data(), qsizetype(h.field.size())));
             if (!h.field.empty()) w.string("value", r.text(h.field).value_or({}).trimmed());
             line(w);
             ++shown;

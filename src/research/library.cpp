@@ -155,14 +155,6 @@ Result<std::unique_ptr<Table>> openSource(const fs::path &folder, const char *ta
     return t;
 }
 
-// The appraisal name of a folder's comparables and set lines: the app_id of its first object.
-QString firstAppId(const fs::path &folder)
-{
-    auto t = openSource(folder, "object");
-    if (!t || !store::onFirstRecord(t->get())) return {};
-    return store::RecordReader(**t).text("app_id").value_or({}).trimmed();
-}
-
 }  // namespace
 
 Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platform::Ui *ui)
@@ -192,6 +184,7 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
     // ---- objects
     note(ui, QStringLiteral("Building object research, this may take a few moments...."), 1);
     WordIndexBuilder words;
+    std::vector<QString> firstIds(sources.size());  // each appraisal's first object's app_id
     {
         auto lib = Table::open(store::tablePath(staging.path, "objectarchive"), xbase::OpenMode::Exclusive);
         if (!lib) return lib.error();
@@ -201,7 +194,8 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
         std::vector<int> fieldSlots;
         for (const auto &f : allTextFields()) fieldSlots.push_back(to.fieldIndex(f));
         int n = 0;
-        for (const Source &s : sources) {
+        for (std::size_t a = 0; a < sources.size(); ++a) {
+            const Source &s = sources[a];
             AppraisalCount count{s.name};
             // The captions of this appraisal, written on each of its records.
             std::vector<std::pair<int, Value>> captions;
@@ -230,6 +224,7 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
                 Table &from = **objects;
                 Copier copy(from, to);
                 const std::uint32_t total = from.recordCount();
+                if (total > 0 && from.go(1)) firstIds[a] = store::RecordReader(from).text("app_id").value_or({}).trimmed();
                 for (std::uint32_t r = 1; r <= total; ++r) {
                     XB_TRY(from.go(r));
                     if (from.deleted()) continue;
@@ -266,7 +261,7 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
         int n = 0;
         for (std::size_t a = 0; a < sources.size(); ++a) {
             const Source &s = sources[a];
-            const QString name = firstAppId(s.folder);
+            const QString &name = firstIds[a];
             if (auto rows = openSource(s.folder, source); rows) {
                 Table &from = **rows;
                 Copier copy(from, to, only);
@@ -359,6 +354,7 @@ Status reindexWords(const fs::path &root)
         records = t.recordCount();
         for (std::uint32_t r = 1; r <= records; ++r) {
             XB_TRY(t.go(r));
+            if (t.deleted()) continue;
             for (std::size_t k = 0; k < fieldSlots.size(); ++k) {
                 if (fieldSlots[k] < 0) continue;
                 auto v = t.get(fieldSlots[k]);

@@ -214,15 +214,26 @@ std::vector<SearchField> searchFields(Table *labels, Table *preferences)
     return out;
 }
 
-Status check(const Query &q)
+namespace {
+
+// Every field a search may name.
+const std::vector<std::string> &knownFields()
 {
-    if (q.rows.empty() || q.rows.size() > 4) return bad(QStringLiteral("A search has one to four conditions"));
-    if (q.joins.size() + 1 != q.rows.size()) return bad(QStringLiteral("Each condition after the first needs AND or OR"));
     static const std::vector<std::string> known = [] {
         std::vector<std::string> k = allTextFields();
         for (const char *f : {"all", "value", "val1", "val2", "val3", "val4", "acq_date", "guid"}) k.push_back(f);
         return k;
     }();
+    return known;
+}
+
+}  // namespace
+
+Status check(const Query &q)
+{
+    if (q.rows.empty() || q.rows.size() > 4) return bad(QStringLiteral("A search has one to four conditions"));
+    if (q.joins.size() + 1 != q.rows.size()) return bad(QStringLiteral("Each condition after the first needs AND or OR"));
+    const std::vector<std::string> &known = knownFields();
     for (const Criterion &c : q.rows) {
         if (std::find(known.begin(), known.end(), c.field) == known.end())
             return bad(QStringLiteral("There is no field %1 to search").arg(QString::fromStdString(c.field)));
@@ -252,12 +263,42 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
     std::vector<int> slotIndex;
     for (const auto &f : fieldSlots) slotIndex.push_back(t.fieldIndex(f));
 
+    // One text condition the word index answers alone (the common search): the
+    // hits straight from its masks, without a branch a record.
+    if (index && q.rows.size() == 1 && kindOf(q.rows[0].field) == Kind::Text) {
+        const Criterion &c = q.rows[0];
+        std::uint32_t want = 0;
+        if (c.field == "all") want = (1u << fieldSlots.size()) - 1;
+        else if (auto it = std::find(fieldSlots.begin(), fieldSlots.end(), c.field); it != fieldSlots.end())
+            want = 1u << (it - fieldSlots.begin());
+        const auto look = needle(c.text);
+        if (!look || look->empty()) return std::vector<Hit>{};
+        std::optional<WordIndex::Answer> answer;
+        if (want) answer = index->find(*look);
+        if (answer && answer->exact) {
+            const std::uint32_t *masks = answer->masks.data();
+            std::vector<std::uint32_t> recs(std::size_t(n) + 1);
+            std::vector<std::uint8_t> slotOf(std::size_t(n) + 1);
+            std::size_t k = 0;
+            for (std::uint32_t r = 1; r <= n; ++r) {
+                const std::uint32_t bits = masks[r] & want;
+                recs[k] = r;
+                slotOf[k] = static_cast<std::uint8_t>(__builtin_ctz(bits | 0x80000000u));
+                k += bits != 0;
+            }
+            std::vector<Hit> hits(k);
+            for (std::size_t i = 0; i < k; ++i) hits[i] = {recs[i], fieldSlots[slotOf[i]]};
+            return hits;
+        }
+    }
+
     // Per condition, per record: matched, and the first text field that did (slot, or -1).
     struct Matches {
         std::vector<char> hit;
         std::vector<signed char> slot;
     };
     std::vector<Matches> per;
+    bool allIndexed = index != nullptr;  // every condition answered by the word index
     for (const Criterion &c : q.rows) {
         Matches m;
         m.hit.assign(std::size_t(n) + 1, 0);
@@ -274,18 +315,29 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
             if (look && !look->empty()) {
                 std::optional<WordIndex::Answer> answer;
                 if (index && want) answer = index->find(*look);
-                for (std::uint32_t r = 1; r <= n; ++r) {
+                if (!answer) allIndexed = false;
+                if (answer && answer->exact) {
+                    // The index alone answers: a tight pass over its masks.
+                    const std::uint32_t *masks = answer->masks.data();
+                    char *hit = m.hit.data();
+                    signed char *slot = m.slot.data();
+                    for (std::uint32_t r = 1; r <= n; ++r)
+                        if (const std::uint32_t bits = masks[r] & want) {
+                            hit[r] = 1;
+                            slot[r] = static_cast<signed char>(__builtin_ctz(bits));
+                        }
+                }
+                for (std::uint32_t r = 1; r <= n && !(answer && answer->exact); ++r) {
                     if (answer) {
                         std::uint32_t bits = answer->masks[r] & want;
                         if (!bits) continue;
-                        if (!answer->exact) {
-                            XB_TRY(t.go(r));
-                            std::uint32_t verified = 0;
-                            for (std::size_t s = 0; s < fieldSlots.size(); ++s)
-                                if ((bits >> s & 1u) && slotIndex[s] >= 0 && holds(textBytes(t, slotIndex[s]), *look))
-                                    verified |= 1u << s;
-                            bits = verified;
-                        }
+                        // Candidates: the fields the index names are read to see.
+                        XB_TRY(t.go(r));
+                        std::uint32_t verified = 0;
+                        for (std::size_t s = 0; s < fieldSlots.size(); ++s)
+                            if ((bits >> s & 1u) && slotIndex[s] >= 0 && holds(textBytes(t, slotIndex[s]), *look))
+                                verified |= 1u << s;
+                        bits = verified;
                         if (!bits) continue;
                         m.hit[r] = 1;
                         m.slot[r] = static_cast<signed char>(__builtin_ctz(bits));
@@ -309,6 +361,7 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
             }
             // An empty text, or one no stored text can hold, finds nothing.
         } else {
+            allIndexed = false;
             const int f = t.fieldIndex(c.field);
             if (f >= 0)
                 for (std::uint32_t r = 1; r <= n; ++r) {
@@ -336,8 +389,31 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
     }
 
     // AND binds more tightly than OR: the conditions fall into OR groups of AND chains.
+    const std::vector<std::string> &names = knownFields();
+    auto nameOf = [&](const std::string &field) -> std::string_view {
+        for (const std::string &k : names)
+            if (k == field) return k;
+        return {};
+    };
+    std::string_view fallbackField;
+    for (const Criterion &c : q.rows)
+        if (kindOf(c.field) == Kind::Text && c.field != "all") {
+            fallbackField = nameOf(c.field);
+            break;
+        }
     std::vector<Hit> hits;
-    for (std::uint32_t r = 1; r <= n; ++r) {
+    std::vector<signed char> chosen(std::size_t(n) + 1, -2);  // -2: no hit; else the slot (or -1)
+    std::size_t count = 0;
+    if (q.rows.size() == 1 && allIndexed) {
+        const char *hit = per[0].hit.data();
+        const signed char *slot = per[0].slot.data();
+        for (std::uint32_t r = 1; r <= n; ++r)
+            if (hit[r]) {
+                chosen[r] = slot[r];
+                ++count;
+            }
+    }
+    for (std::uint32_t r = 1; r <= n && !(q.rows.size() == 1 && allIndexed); ++r) {
         bool any = false, group = true;
         int slot = -1, groupSlot = -1;
         for (std::size_t i = 0; i < q.rows.size(); ++i) {
@@ -358,19 +434,19 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
             slot = groupSlot;
         }
         if (!any) continue;
-        XB_TRY(t.go(r));
-        if (t.deleted()) continue;
-        Hit h;
-        h.recno = r;
-        if (slot >= 0) h.field = fieldSlots[std::size_t(slot)];
-        else
-            for (const Criterion &c : q.rows)
-                if (kindOf(c.field) == Kind::Text && c.field != "all") {
-                    h.field = c.field;
-                    break;
-                }
-        hits.push_back(std::move(h));
+        // Records the word index names are not marked deleted (it leaves them out,
+        // and a deletion since makes it stale); others are read to see.
+        if (!allIndexed) {
+            XB_TRY(t.go(r));
+            if (t.deleted()) continue;
+        }
+        chosen[r] = static_cast<signed char>(slot);
+        ++count;
     }
+    hits.reserve(count);
+    for (std::uint32_t r = 1; r <= n; ++r)
+        if (chosen[r] != -2)
+            hits.push_back({r, chosen[r] >= 0 ? std::string_view(fieldSlots[std::size_t(chosen[r])]) : fallbackField});
     return hits;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/money.h"
@@ -70,10 +71,11 @@ struct SearchField {
 // sorted by caption.
 std::vector<SearchField> searchFields(xbase::Table *labels, xbase::Table *preferences);
 
-// A hit: the record, and for text conditions the first field that matched.
+// A hit: the record, and for text conditions the first field that matched
+// (a name of the search's own field list, which lives as long as the program).
 struct Hit {
     std::uint32_t recno = 0;
-    std::string field;
+    std::string_view field;
 };
 
 struct SearchOptions {
