@@ -9,6 +9,7 @@
 #include "cli/json.h"
 #include "platform/scripted_ui.h"
 #include "reports/appraisalreport.h"
+#include "reports/kinds.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -22,8 +23,9 @@ public:
     const char *name() const override { return "report"; }
     const char *synopsis() const override
     {
-        return "[--kind appraisal] [--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N] [--end-pages N] "
-               "[--date YYYY-MM-DD] --pdf FILE | --kind time|expenses|prospects ...";
+        return "--kinds | [--kind appraisal] [--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N] "
+               "[--end-pages N] [--date YYYY-MM-DD] --pdf FILE | --kind KIND [--appraisal NAME] [options] --pdf FILE | "
+               "--kind time|expenses|prospects ...";
     }
     int run(const QStringList &given) override
     {
@@ -39,8 +41,11 @@ public:
             return true;
         };
         QString kind;
+        if (args == QStringList{QStringLiteral("--kinds")}) return listKinds();
         if (!take("--kind", kind)) return usage();
-        if (!kind.isEmpty() && kind != QLatin1String("appraisal")) return timeExpenseReport(kind, args, dataFolder_);
+        if (kind == QLatin1String("time") || kind == QLatin1String("expenses") || kind == QLatin1String("prospects"))
+            return timeExpenseReport(kind, args, dataFolder_);
+        if (!kind.isEmpty() && kind != QLatin1String("appraisal")) return otherKind(kind, args);
         o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
         o.groupingsOrder = args.removeAll(QStringLiteral("--groupings-order")) > 0;
         bool okStart = true, okEnd = true;
@@ -98,6 +103,100 @@ public:
     }
 
 private:
+    // The kinds the time and expense commands print, with their own options.
+    static const std::vector<std::pair<const char *, const char *>> &ownKinds()
+    {
+        static const std::vector<std::pair<const char *, const char *>> k = {
+            {"time", "time entries of an appraisal (--appraisal NAME --from DATE --to DATE [--non-billable])"},
+            {"expenses", "expense items (--from DATE --to DATE)"},
+            {"prospects", "prospects ([--last-name TEXT])"}};
+        return k;
+    }
+
+    int listKinds() const
+    {
+        for (const auto &k : reports::reportKinds())
+            std::printf("%s %s\n", k.name, k.description.toUtf8().constData());
+        for (const auto &[name, what] : ownKinds()) std::printf("%s %s\n", name, what);
+        return kOk;
+    }
+
+    int otherKind(const QString &kind, QStringList args)
+    {
+        const reports::ReportKind *k = reports::findKind(kind);
+        if (!k) {
+            printError(11, QStringLiteral("%1 is not a kind of report (report --kinds lists them)").arg(kind));
+            return kUsage;
+        }
+        QString appraisal, pdf, date, from, to, used, month, start, count, name, object, category;
+        reports::KindOptions o;
+        o.values = args.removeAll(QStringLiteral("--no-values")) == 0;
+        args.removeAll(QStringLiteral("--values"));
+        o.code = args.removeAll(QStringLiteral("--code")) > 0;
+        o.thumbnails = args.removeAll(QStringLiteral("--thumbnails")) > 0;
+        o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
+        for (const auto &[opt, into] : std::vector<std::pair<const char *, QString *>>{
+                 {"--appraisal", &appraisal}, {"--pdf", &pdf}, {"--date", &date}, {"--from", &from}, {"--to", &to},
+                 {"--used", &used}, {"--month", &month}, {"--start", &start}, {"--count", &count}, {"--name", &name},
+                 {"--object", &object}, {"--category", &category}})
+            if (!takeOption(args, QString::fromLatin1(opt), *into)) return usage();
+        if (!args.isEmpty() || pdf.isEmpty()) return usage();
+        auto isoDate = [](const QString &t, QDate &d) {
+            if (t.isEmpty()) return true;
+            d = QDate::fromString(t, Qt::ISODate);
+            return d.isValid();
+        };
+        bool ok = isoDate(date, o.date);
+        // Labels take the ID range; the history report takes dates.
+        if (kind == QLatin1String("history")) ok = ok && isoDate(from, o.from) && isoDate(to, o.to);
+        else {
+            o.fromId = from;
+            o.toId = to;
+        }
+        auto number = [&](const QString &t, auto &into) {
+            if (t.isEmpty()) return;
+            bool good = false;
+            const qint64 v = t.toLongLong(&good);
+            if (!good || v < 0) ok = false;
+            else into = decltype(+into)(v);
+        };
+        number(used, o.used);
+        number(start, o.start);
+        number(count, o.count);
+        number(object, o.object);
+        if (!month.isEmpty() && !QDate::fromString(QStringLiteral("01/") + month, QStringLiteral("dd/MM/yyyy")).isValid()) ok = false;
+        if (!ok) {
+            printError(11, QStringLiteral("dates are YYYY-MM-DD, the month MM/YYYY, counts whole numbers"));
+            return kUsage;
+        }
+        o.month = month;
+        o.name = name;
+        o.category = category;
+        std::filesystem::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        appraisals::OpenAppraisal open;
+        if (k->needsAppraisal)
+            if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
+        platform::ScriptedUi quiet;
+        reports::KindContext c{root, k->needsAppraisal ? &open : nullptr, &quiet, {}, o};
+        if (auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))
+            c.appraiser = (store::firstRecordText(company->get(), "firstname").trimmed() + QLatin1Char(' ') +
+                           store::firstRecordText(company->get(), "lastname").trimmed()).trimmed();
+        auto doc = k->make(c);
+        if (!doc) return failedWith(doc.error());
+        if (doc->pages.empty()) {
+            printError(static_cast<int>(xbase::Err::InvalidArgument), QStringLiteral("The report has no pages"));
+            return kFailed;
+        }
+        if (auto st = doc->writePdf(pdf.toStdString(), k->description); !st) return failedWith(st.error());
+        JsonObjectWriter w;
+        w.string("kind", kind);
+        w.string("pdf", pdf);
+        w.integer("pages", static_cast<long long>(doc->pages.size()));
+        std::printf("%s\n", w.finish().c_str());
+        return kOk;
+    }
+
     int usage() const
     {
         printError(11, QStringLiteral("usage: report %1").arg(QString::fromLatin1(synopsis())));
