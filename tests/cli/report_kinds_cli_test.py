@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""curavel-cli report --kinds, and every kind printed for the Sample; label
+positions read back from the PDF against the real sheet geometry.
+
+usage: report_kinds_cli_test.py PATH/TO/curavel-cli
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import json
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from clitest import expect, finish, lines  # noqa: E402
+import clitest  # noqa: E402
+
+CLI = sys.argv[1]
+
+# Avery sheets, inches: columns, rows, label width, height, gap between columns, left and top margins.
+SHEETS = {"5160": (3, 10, 2.625, 1.0, 0.125, 0.1875, 0.5), "8167": (4, 20, 1.75, 0.5, 0.3, 0.3, 0.5)}
+
+
+def run(*a):
+    return clitest.run(CLI, *a)
+
+
+def labels(sheet):
+    cols, rows, w, h, gap, left, top = SHEETS[sheet]
+    out = []
+    for r in range(rows):
+        for c in range(cols):
+            x = (left + c * (w + gap)) * 72
+            y = (top + r * h) * 72
+            out.append((x, y, x + w * 72, y + h * 72))
+    return out
+
+
+def words(pdf):
+    html = subprocess.run(["pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"], capture_output=True, text=True).stdout
+    for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', html):
+        yield tuple(float(v) for v in m.groups()[:4]) + (m.group(5),)
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    data = os.path.join(tmp, "appraiser")
+    rc, out, err = run("--data", data, "init")
+    expect("init", rc == 0, err)
+    # Data for the kinds that print other appraisals, time and expenses.
+    run("--data", data, "appraisal", "clone", "Sample", "Ended")
+    run("--data", data, "time", "add", "--appraisal", "Sample", "--date", "2026-12-01", "--hours", "2")
+    run("--data", data, "expense", "add", "--appraisal", "Sample", "--date", "2026-12-01", "--amount", "12.50")
+    customer = os.path.join(data, "Ended", "customer.dbf")
+    if not os.path.exists(customer):
+        customer = os.path.join(data, "ended", "customer.dbf")
+    rc, out, err = run("table", "dump", customer)
+    row = lines(out)[0] if rc == 0 and out.strip() else {}
+    row["dateend"] = "2026-12-01"
+    clitest.run(CLI, "table", "zap", customer)
+    clitest.run(CLI, "table", "load", customer, stdin=json.dumps(row) + "\n")
+
+    prospect = os.path.join(data, "sharedfiles", "prospect.dbf")
+    rc, out, err = clitest.run(CLI, "table", "load", prospect, stdin=json.dumps({"lastname": "Walker", "firstname": "Ann"}) + "\n")
+    expect("a prospect", rc == 0, err)
+
+    rc, out, err = run("--data", data, "report", "--kinds")
+    expect("kinds listed", rc == 0, err)
+    kinds = [l.split(" ", 1)[0] for l in out.splitlines() if l.strip()]
+    expect("kind names", all(re.fullmatch(r"[a-z0-9-]+", k) for k in kinds) and len(kinds) >= 18, str(kinds))
+    for k in ("appraisal", "customer", "merge-codes", "todo", "statistics", "verification", "single-object",
+              "more-images", "category-list", "subcategory-list", "labels-8167", "labels-5160", "index-sheets",
+              "history", "error-log"):
+        expect("kind " + k, k in kinds, str(kinds))
+    extra = {"history": ["--from", "2026-11-01", "--to", "2026-12-31"],
+             "time": ["--appraisal", "Sample", "--from", "2026-11-01", "--to", "2026-12-31"],
+             "expenses": ["--from", "2026-11-01", "--to", "2026-12-31"],
+             "prospects": ["--last-name", "Walker"]}
+    for k in kinds:
+        pdf = os.path.join(tmp, k + ".pdf")
+        rc, out, err = run("--data", data, "report", "--kind", k, *extra.get(k, []), "--pdf", pdf)
+        ok = rc == 0 and os.path.exists(pdf) and os.path.getsize(pdf) > 0
+        expect("kind %s prints" % k, ok, err.strip()[-300:])
+
+    # Labels read back from the PDF: each word inside one label of the real sheet;
+    # with 3 used the first object is on the fourth label.
+    for sheet in SHEETS:
+        pdf = os.path.join(tmp, "labels%s.pdf" % sheet)
+        rc, out, err = run("--data", data, "report", "--kind", "labels-" + sheet, "--used", "3", "--month", "12/2026",
+                           "--pdf", pdf)
+        expect("labels " + sheet, rc == 0, err)
+        boxes = labels(sheet)
+        found = list(words(pdf))
+        expect("labels %s have text" % sheet, len(found) > 10, str(found[:3]))
+        first = None
+        for x0, y0, x1, y1, w in found:
+            inside = [i for i, (a, b, c, d) in enumerate(boxes) if a <= x0 and x1 <= c and b <= y0 and y1 <= d]
+            expect("word %r of %s inside a label" % (w, sheet), inside, "(%.1f,%.1f)-(%.1f,%.1f)" % (x0, y0, x1, y1))
+            if w == "ID:" and inside and first is None:
+                first = inside[0]
+        expect("labels %s start on the fourth" % sheet, first == 3, str(first))
+
+    rc, out, err = run("--data", data, "report", "--kind", "nosuch", "--pdf", os.path.join(tmp, "x.pdf"))
+    expect("unknown kind", rc == 2 and err.startswith("Error "), err)
+    rc, out, err = run("--data", data, "report", "--kind", "labels-5160", "--month", "13/2026", "--pdf",
+                       os.path.join(tmp, "x.pdf"))
+    expect("bad month", rc == 2, err)
+
+finish()
