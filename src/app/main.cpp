@@ -27,6 +27,7 @@
 #include "importexport/forms/importexportforms.h"
 #include "transfer/forms/transferforms.h"
 #include "research/forms/researchforms.h"
+#include "reports/forms/workingpapers.h"
 #include "prospects/forms/prospectsform.h"
 #include "prospects/prospects.h"
 #include "backup/reminder.h"
@@ -429,6 +430,8 @@ int main(int argc, char *argv[])
         research::ResearchHooks rh{base, [&] { return session.appraiserName; }};
         research::addResearchCommands(commands, rh);
         research::installTextShortcutMenu(session.dataFolder);
+        reports::ReportHooks rep{base, &current};
+        reports::addReportCommands(commands, rep);
     }
     {
         objects::ObjectHooks hooks;

@@ -78,3 +78,35 @@ TEST(ResearchForms, RowsChainKindsAndResults)
     ASSERT_TRUE(log.ok());
     EXPECT_EQ((*log)->recordCount(), 2u);
 }
+
+#include "reports/forms/workingpapers.h"
+#include <QSpinBox>
+
+TEST(WorkingPapers, LabelDialogDefaultsAndTheCodeBox)
+{
+    SampleTree tree;
+    reports::LabelsDialog d(tree.open, reports::sheet5160(), tree.ui);
+    EXPECT_EQ(d.windowTitle(), "Print Labels-Avery 5160");
+    EXPECT_EQ(d.fromBox()->text(), "1");
+    EXPECT_EQ(d.toBox()->text(), "12");
+    EXPECT_EQ(d.usedBox()->maximum(), 29);
+    EXPECT_TRUE(d.valuesBox()->isChecked());
+    EXPECT_FALSE(d.codeBox()->isChecked());
+    d.codeBox()->setChecked(true);
+    EXPECT_TRUE(d.options().code);
+    // Values off: no coding either.
+    d.valuesBox()->setChecked(false);
+    EXPECT_FALSE(d.codeBox()->isChecked());
+    EXPECT_FALSE(d.codeBox()->isEnabled());
+    EXPECT_FALSE(d.options().code);
+    d.monthBox()->setText("12/2026");
+    d.usedBox()->setValue(2);
+    EXPECT_EQ(d.options().month, "12/2026");
+    EXPECT_EQ(d.options().used, 2);
+    reports::LabelsDialog small(tree.open, reports::sheet8167(), tree.ui);
+    EXPECT_EQ(small.windowTitle(), "Print Labels-Avery 8167");
+    if (const QByteArray dir = qgetenv("CURAVEL_SHOTS"); !dir.isEmpty()) {
+        d.show();
+        d.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("labels-dialog.png"));
+    }
+}

@@ -1,4 +1,5 @@
 #include "reports/forms/reportpages.h"
+#include "reports/forms/workingpapers.h"
 
 #include "objects/filter.h"
 
@@ -238,6 +239,17 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
         ChartWindow w(*data, catLabel, ui_, this);
         w.exec();
     });
+    // Working papers: labels to stick on the objects.
+    for (const LabelSheet *sheet : {&sheet8167(), &sheet5160()}) {
+        auto *b = new QPushButton(QStringLiteral("Print Labels Avery ") + QString::fromLatin1(sheet->name), this);
+        b->setMinimumHeight(36);
+        b->setMaximumWidth(420);
+        lay->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, sheet] {
+            LabelsDialog d(open_, *sheet, ui_, this);
+            d.exec();
+        });
+    }
     auto *note = new QLabel(QStringLiteral("The report prints the sections chosen on the Report Settings page."), this);
     note->setWordWrap(true);
     lay->addWidget(note);
