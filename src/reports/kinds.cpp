@@ -1,6 +1,7 @@
 #include "reports/kinds.h"
 
 #include <QFontMetricsF>
+#include <QTemporaryDir>
 #include <QLocale>
 #include <algorithm>
 #include <map>
@@ -13,7 +14,9 @@
 #include "reports/appraisalreport.h"
 #include "reports/builtin.h"
 #include "reports/engine/runner.h"
+#include "reports/scratch.h"
 #include "store/catalogue.h"
+#include "store/codepage.h"
 #include "store/datafolder.h"
 #include "store/money.h"
 #include "store/record.h"
@@ -357,6 +360,115 @@ Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate 
     return doc;
 }
 
+// ---------------------------------------------------------------- object runs
+
+namespace {
+
+Result<Document> objectRun(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QString &layoutName,
+                           Table *rows, const QString &title, const QDate &date, const QString &category = {})
+{
+    XB_TRY(installLayouts(reportsFolder));
+    auto layout = loadLayout(reportsFolder, layoutName);
+    if (!layout) return layout.error();
+    Runner runner;
+    setCommonValues(runner, open, date.isValid() ? date : QDate::currentDate());
+    auto txt = [](const QString &v) { return xbase::Value::text(store::encodeText(v)); };
+    runner.setValue("_ti_det", txt(title));
+    runner.setValue("_cat", txt(category));
+    // The sums over all objects and the count the layouts may print.
+    Table *object = open.table("object");
+    store::Money val, val1, val2;
+    qint64 count = 0, quantity = 0;
+    std::uint32_t last = 0;
+    if (object && object->goTop()) {
+        while (!object->eof()) {
+            store::RecordReader r(*object);
+            val += r.money("value").value_or({});
+            val1 += r.money("val1").value_or({});
+            val2 += r.money("val2").value_or({});
+            quantity += r.integer("quantity").value_or(0);
+            ++count;
+            last = object->recno();
+            if (!object->skip(1)) break;
+        }
+    }
+    runner.setValue("val", xbase::Value::currency(val.currency()));
+    runner.setValue("val1", xbase::Value::currency(val1.currency()));
+    runner.setValue("val2", xbase::Value::currency(val2.currency()));
+    runner.setValue("q", xbase::Value::number(double(quantity)));
+    runner.setValue("lastrecno", xbase::Value::number(double(last)));
+    runner.setValue("_numberofobjects", xbase::Value::number(double(count)));
+    runner.setValue("_quantityofobjects", xbase::Value::number(double(quantity)));
+    runner.setValue("startpn", xbase::Value::number(0));
+    runner.setValue("endpn", xbase::Value::number(0));
+    if (rows) XB_TRY(rows->goTop());
+    std::vector<ChainEntry> chain{{*layout, rows, [rows] {
+                                       if (rows) (void)rows->goTop();
+                                   },
+                                   true, false}};
+    auto counted = runner.run(chain, 1, 0);
+    if (!counted) return counted.error();
+    const int total = int(counted->pages.size());
+    runner.setValue("_grandtotal", xbase::Value::number(total - 1));
+    runner.setValue("_totalreportpages", xbase::Value::number(total));
+    return runner.run(chain, 1, total);
+}
+
+// The objects in the appraisal's number order (own numbers when used).
+const char *numberOrder(appraisals::OpenAppraisal &open)
+{
+    return appraisals::objectOrder(false, store::firstRecordFlag(open.table("preferences"), "use_number"));
+}
+
+}  // namespace
+
+Result<Document> workingCopy(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QDate &date)
+{
+    Table *object = open.table("object");
+    if (!object) return needOpen();
+    if (object->hasIndex()) (void)object->setOrder(numberOrder(open));
+    const bool onePerPage = store::firstRecordFlag(open.table("preferences"), "p_newpage");
+    return objectRun(open, reportsFolder, onePerPage ? QStringLiteral("objectdetail1-working") : QStringLiteral("objectdetail2-working"),
+                     object, QStringLiteral("Working Copy - Appraisal Detail"), date);
+}
+
+Result<Document> objectSummary(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QDate &date)
+{
+    Table *object = open.table("object");
+    if (!object) return needOpen();
+    if (object->hasIndex()) (void)object->setOrder(numberOrder(open));
+    const bool items = store::firstRecordFlag(open.table("preferences"), "p_itm_obj");
+    return objectRun(open, reportsFolder, QStringLiteral("objectsummary"), object,
+                     items ? QStringLiteral("Item Summary") : QStringLiteral("Object Summary"), date);
+}
+
+Result<Document> singleCategoryReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QString &category,
+                                      bool subcategory, bool images, const QDate &date)
+{
+    Table *object = open.table("object");
+    if (!object) return needOpen();
+    const bool own = store::firstRecordFlag(open.table("preferences"), "use_number");
+    const QString want = category.trimmed().toUpper();
+    const char *field = subcategory ? "subcat" : "category";
+    QTemporaryDir scratchDir;
+    if (!scratchDir.isValid()) return Error{Err::WriteFailed, "No room for the report's working table"};
+    auto rows = copyRows(fs::path(scratchDir.path().toStdString()), "singlecat", object, {},
+                         [&](Table &t) { return store::RecordReader(t).text(field).value_or({}).trimmed().toUpper() == want; },
+                         [&](Table &t) {
+                             store::RecordReader r(t);
+                             return own ? r.text("id_own").value_or({}).trimmed().toUpper() : sortNumber(r.integer("id").value_or(0));
+                         });
+    if (!rows) return rows.error();
+    if (!*rows || (*rows)->recordCount() == 0) return Document{};
+    const bool onePerPage = store::firstRecordFlag(open.table("preferences"), "p_newpage");
+    const QString layout = QStringLiteral("objectdetailsingle") + (subcategory ? QStringLiteral("subcat") : QStringLiteral("cat")) +
+                           (images ? QStringLiteral("image") : QString()) + (onePerPage ? QStringLiteral("1") : QStringLiteral("2"));
+    QString label = store::firstRecordText(open.table("labels"), subcategory ? "scat" : "cat").trimmed();
+    if (label.isEmpty()) label = subcategory ? QStringLiteral("SubCategory") : QStringLiteral("Category");
+    return objectRun(open, reportsFolder, layout, rows->get(), QStringLiteral("Appraisal Detail - %1: %2").arg(label, category.trimmed()),
+                     date, category.trimmed());
+}
+
 // ---------------------------------------------------------------- the table
 
 namespace {
@@ -424,6 +536,30 @@ const std::vector<ReportKind> &reportKinds()
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              return moreImagesReport(*c.open, dateOf(c));
+         }},
+        {"working-copy", QStringLiteral("a working copy of the report's object detail (a worksheet)"), true,
+         [](KindContext &c) -> Result<Document> {
+             XB_TRY(needs(c));
+             return workingCopy(*c.open, c.root / "reports", dateOf(c));
+         }},
+        {"object-summary", QStringLiteral("the object summary"), true,
+         [](KindContext &c) -> Result<Document> {
+             XB_TRY(needs(c));
+             return objectSummary(*c.open, c.root / "reports", dateOf(c));
+         }},
+        {"single-category", QStringLiteral("the detail of one category (--category NAME [--no-images])"), true,
+         [](KindContext &c) -> Result<Document> {
+             XB_TRY(needs(c));
+             auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, false, c.options.images, dateOf(c));
+             if (d && d->pages.empty()) return Error{Err::FileNotFound, "No Objects in this category"};
+             return d;
+         }},
+        {"single-subcategory", QStringLiteral("the detail of one subcategory (--category NAME [--no-images])"), true,
+         [](KindContext &c) -> Result<Document> {
+             XB_TRY(needs(c));
+             auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, true, c.options.images, dateOf(c));
+             if (d && d->pages.empty()) return Error{Err::FileNotFound, "No Objects in this category"};
+             return d;
          }},
         {"category-list", QStringLiteral("the category list"), false,
          [](KindContext &c) { return categoryList(c.root, false); }},

@@ -104,4 +104,15 @@ struct HistoryRow {
 xbase::Result<std::vector<HistoryRow>> historyRows(const std::filesystem::path &root, const QDate &from, const QDate &to);
 xbase::Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate &from, const QDate &to);
 
+// The working copy of the report's body (a worksheet), the object summary,
+// and the detail report of one category or subcategory (with or without
+// pictures), each from its layout of the report layouts folder.
+xbase::Result<Document> workingCopy(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
+                                    const QDate &date);
+xbase::Result<Document> objectSummary(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
+                                      const QDate &date);
+// An empty Document (no pages) when no object is in the category.
+xbase::Result<Document> singleCategoryReport(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
+                                             const QString &category, bool subcategory, bool images, const QDate &date);
+
 }  // namespace reports

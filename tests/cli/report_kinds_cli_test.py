@@ -69,12 +69,14 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("kind names", all(re.fullmatch(r"[a-z0-9-]+", k) for k in kinds) and len(kinds) >= 18, str(kinds))
     for k in ("appraisal", "customer", "merge-codes", "todo", "statistics", "verification", "single-object",
               "more-images", "category-list", "subcategory-list", "labels-8167", "labels-5160", "index-sheets",
-              "history", "error-log"):
+              "history", "error-log", "working-copy", "object-summary", "single-category", "single-subcategory"):
         expect("kind " + k, k in kinds, str(kinds))
     extra = {"history": ["--from", "2026-11-01", "--to", "2026-12-31"],
              "time": ["--appraisal", "Sample", "--from", "2026-11-01", "--to", "2026-12-31"],
              "expenses": ["--from", "2026-11-01", "--to", "2026-12-31"],
-             "prospects": ["--last-name", "Walker"]}
+             "prospects": ["--last-name", "Walker"],
+             "single-category": ["--category", "hollowware"],
+             "single-subcategory": ["--category", "Bowls", "--no-images"]}
     for k in kinds:
         pdf = os.path.join(tmp, k + ".pdf")
         rc, out, err = run("--data", data, "report", "--kind", k, *extra.get(k, []), "--pdf", pdf)

@@ -239,6 +239,33 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
         ChartWindow w(*data, catLabel, ui_, this);
         w.exec();
     });
+    // Working papers: a worksheet, a summary, one grouping's detail.
+    {
+        const bool items = store::firstRecordFlag(open_.table("preferences"), "p_itm_obj");
+        const QString cat = store::firstRecordText(open_.table("labels"), "cat").trimmed();
+        const QString scat = store::firstRecordText(open_.table("labels"), "scat").trimmed();
+        const std::vector<std::pair<QString, SmallRun>> runs = {
+            {QStringLiteral("Display/Print Appraisal Report Working Copy"), SmallRun::WorkingCopy},
+            {items ? QStringLiteral("Item Summary Report") : QStringLiteral("Object Summary Report"), SmallRun::Summary},
+            {QStringLiteral("Appraisal Detail Report for a Single ") + (cat.isEmpty() ? QStringLiteral("Category") : cat),
+             SmallRun::Category},
+            {QStringLiteral("Appraisal Detail Report for a Single ") + (cat.isEmpty() ? QStringLiteral("Category") : cat) +
+                 QStringLiteral(" with Images"),
+             SmallRun::CategoryImages},
+            {QStringLiteral("Appraisal Detail Report for a Single ") + (scat.isEmpty() ? QStringLiteral("SubCategory") : scat),
+             SmallRun::Subcategory},
+            {QStringLiteral("Appraisal Detail Report for a Single ") + (scat.isEmpty() ? QStringLiteral("SubCategory") : scat) +
+                 QStringLiteral(" with Images"),
+             SmallRun::SubcategoryImages}};
+        for (const auto &[caption, which] : runs) {
+            auto *b = new QPushButton(caption, this);
+            b->setMinimumHeight(30);
+            b->setMaximumWidth(420);
+            lay->addWidget(b);
+            const SmallRun w = which;
+            connect(b, &QPushButton::clicked, this, [this, w] { runSmallReport(w, open_, root_, ui_, this); });
+        }
+    }
     // Working papers: labels to stick on the objects.
     for (const LabelSheet *sheet : {&sheet8167(), &sheet5160()}) {
         auto *b = new QPushButton(QStringLiteral("Print Labels Avery ") + QString::fromLatin1(sheet->name), this);

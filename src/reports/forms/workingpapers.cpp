@@ -1,6 +1,7 @@
 #include "reports/forms/workingpapers.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "appraisals/open.h"
 #include "reports/forms/previewwindow.h"
 #include "shell/menus.h"
+#include "store/catalogue.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -119,6 +121,93 @@ void LabelsDialog::preview()
     }
     showReport(labelsReport(open_, sheet_, o), windowTitle(), ui_, this);
     accept();
+}
+
+void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
+                    QWidget *parent)
+{
+    const bool grouping = which != SmallRun::WorkingCopy && which != SmallRun::Summary;
+    const bool sub = which == SmallRun::Subcategory || which == SmallRun::SubcategoryImages;
+    const bool images = which == SmallRun::CategoryImages || which == SmallRun::SubcategoryImages;
+    const QString label = store::firstRecordText(open.table("labels"), sub ? "scat" : "cat").trimmed();
+    const QString level = label.isEmpty() ? (sub ? QStringLiteral("SubCategory") : QStringLiteral("Category")) : label;
+    QDialog d(parent);
+    d.setWindowTitle(which == SmallRun::WorkingCopy ? QStringLiteral("Print working copy of body of report")
+                     : which == SmallRun::Summary   ? QStringLiteral("Object Summary Report")
+                     : images                       ? QStringLiteral("Select %1 for Report").arg(level)
+                                                    : QStringLiteral("Appraisal Report for a Single %1").arg(level));
+    auto *lay = new QVBoxLayout(&d);
+    auto *form = new QFormLayout;
+    QComboBox *choice = nullptr;
+    if (grouping) {
+        choice = new QComboBox(&d);
+        auto list = xbase::Table::open(store::tablePath(root / "sharedfiles", sub ? "scategory" : "category"),
+                                       xbase::OpenMode::ReadOnly);
+        if (list) {
+            (*list)->setDeletedHidden(true);
+            if ((*list)->hasIndex()) (void)(*list)->setOrder("category");
+            if ((*list)->goTop())
+                while (!(*list)->eof()) {
+                    store::RecordReader r(**list);
+                    const QString name = r.text("category").value_or({}).trimmed();
+                    const QString desc = r.text("cat_desc").value_or({}).trimmed();
+                    if (!name.isEmpty()) choice->addItem(desc.isEmpty() ? name : name + QStringLiteral(" - ") + desc, name);
+                    if (!(*list)->skip(1)) break;
+                }
+        }
+        form->addRow(QStringLiteral("Select %1 for Report").arg(level), choice);
+    }
+    auto *date = new QDateEdit(QDate::currentDate(), &d);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    form->addRow(QStringLiteral("Enter date for report"), date);
+    lay->addLayout(form);
+    if (which == SmallRun::WorkingCopy) {
+        auto *note = new QLabel(QStringLiteral("'This will print a working copy of the body of the apprasial report.  This is "
+                                               "designed to be used as a worksheet and not a final appraisal report."),
+                                &d);
+        note->setWordWrap(true);
+        lay->addWidget(note);
+    }
+    auto *buttons = new QHBoxLayout;
+    auto *go = new QPushButton(grouping ? QStringLiteral("Continue") : QStringLiteral("OK"), &d);
+    auto *close = new QPushButton(grouping ? QStringLiteral("Close") : QStringLiteral("Cancel"), &d);
+    if (which == SmallRun::WorkingCopy) {
+        go->setToolTip(QStringLiteral("Click OK to continue and preview appraisal report--->>>"));
+        close->setToolTip(QStringLiteral("Click Cancel to not print the appraisal report--->>>"));
+    } else if (which == SmallRun::Summary) {
+        go->setToolTip(QStringLiteral("Click OK to continue and print summary report--->>>"));
+    }
+    buttons->addStretch();
+    buttons->addWidget(go);
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
+    QObject::connect(go, &QPushButton::clicked, &d, &QDialog::accept);
+    QObject::connect(close, &QPushButton::clicked, &d, &QDialog::reject);
+    if (d.exec() != QDialog::Accepted) return;
+    const std::filesystem::path reports = root / "reports";
+    xbase::Result<Document> doc = Document{};
+    QString title;
+    switch (which) {
+    case SmallRun::WorkingCopy:
+        doc = workingCopy(open, reports, date->date());
+        title = QStringLiteral("Working Copy");
+        break;
+    case SmallRun::Summary:
+        doc = objectSummary(open, reports, date->date());
+        title = QStringLiteral("Object Summary Report");
+        break;
+    default:
+        if (!choice || choice->currentIndex() < 0) return;
+        doc = singleCategoryReport(open, reports, choice->currentData().toString(), sub, images, date->date());
+        if (doc && doc->pages.empty()) {
+            ui.notice(QStringLiteral("No Objects in this category"), 2);
+            return;
+        }
+        title = d.windowTitle();
+        break;
+    }
+    showReport(std::move(doc), title, ui, parent);
 }
 
 void addReportCommands(shell::CommandRegistry &commands, const ReportHooks &h)

@@ -42,6 +42,12 @@ private:
     QCheckBox *values_ = nullptr, *code_ = nullptr, *thumbnails_ = nullptr;
 };
 
+// The working copy, the object summary and the single category or
+// subcategory detail, each with its dialog (report date; the grouping).
+enum class SmallRun { WorkingCopy, Summary, Category, CategoryImages, Subcategory, SubcategoryImages };
+void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
+                    QWidget *parent);
+
 // categorylist, scategorylist, selectcertreport, labels-print, labels-print-5160.
 struct ReportHooks : shell::AppraisalHooks {
     appraisals::OpenAppraisal *open = nullptr;
