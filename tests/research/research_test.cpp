@@ -96,8 +96,9 @@ protected:
         ASSERT_TRUE(reg.ok());
         for (std::uint32_t r = 1; r <= (*reg)->recordCount(); ++r) {
             ASSERT_TRUE((*reg)->go(r).ok());
-            if (store::RecordReader(**reg).text("database").value_or({}).trimmed() == name)
+            if (store::RecordReader(**reg).text("database").value_or({}).trimmed() == name) {
                 ASSERT_TRUE(store::RecordWriter(**reg).logical("include", on).replace().ok());
+            }
         }
     }
     std::unique_ptr<xbase::Table> library(const char *name = "objectarchive")
@@ -151,7 +152,9 @@ TEST_F(Research, BuildGathersExactlyTheIncludedAppraisals)
     auto reg = appraisals::readRegister(root);
     ASSERT_TRUE(reg.ok());
     for (const auto &r : *reg)
-        if (r.name == "Excluded") EXPECT_FALSE(r.include);
+        if (r.name == "Excluded") {
+            EXPECT_FALSE(r.include);
+        }
     // Nothing is left of the build but the library.
     EXPECT_FALSE(fs::exists(root / "temprestore") && !fs::is_empty(root / "temprestore"));
 

@@ -124,6 +124,15 @@ QString firstText(const fs::path &dbf, const char *field)
     return t ? store::firstRecordText(t->get(), field) : QString();
 }
 
+transfer::CreateOptions options(bool pictures, bool makerPictures, bool shared)
+{
+    transfer::CreateOptions o;
+    o.pictures = pictures;
+    o.makerPictures = makerPictures;
+    o.shared = shared;
+    return o;
+}
+
 // Two installations, as `init` makes them: the office and the laptop.
 class Transfers : public ::testing::Test {
 protected:
@@ -194,7 +203,7 @@ TEST_F(Transfers, RoundTripBetweenOfficeAndLaptop)
     for (const auto &o : *outside) strayListed |= o.image == "stray.png" && o.entity == "Object";
     EXPECT_TRUE(strayListed);
 
-    auto made = transfer::createSet(at(office, 1), "Sample", usb, {true, false, false});
+    auto made = transfer::createSet(at(office, 1), "Sample", usb, options(true, false, false));
     ASSERT_TRUE(made.ok()) << made.error().text();
     EXPECT_EQ(made->pictures, 2);
     auto entries = backup::listArchive(made->archive);
@@ -238,7 +247,7 @@ TEST_F(Transfers, RoundTripBetweenOfficeAndLaptop)
         ASSERT_TRUE((*t)->go(3).ok());
         ASSERT_TRUE((*t)->markDeleted().ok());
     }
-    auto back = transfer::createSet(at(laptop, 3), "Sample", usb, {true, false, false});
+    auto back = transfer::createSet(at(laptop, 3), "Sample", usb, options(true, false, false));
     ASSERT_TRUE(back.ok()) << back.error().text();
     EXPECT_EQ(back->pictures, 3);
 
@@ -445,7 +454,7 @@ TEST_F(Transfers, ListsMergeAddsOnlyWhatIsMissing)
     add("biblio", {{"author", "Smith"}, {"title", "Silver Marks of the World"}});
     add("biblio", {{"author", "Smith"}, {"title", "Silver"}});
 
-    auto made = transfer::createSet(at(laptop, 1), "Sample", usb, {false, false, true});
+    auto made = transfer::createSet(at(laptop, 1), "Sample", usb, options(false, false, true));
     ASSERT_TRUE(made.ok()) << made.error().text();
     // No password travels.
     backup::Staging look(base / "look");
@@ -485,7 +494,7 @@ TEST_F(Transfers, SettingsStayUnlessAskedAndAccountsAlways)
     set(laptop, "appraiserinfo", "name", "Field Appraiser");
     set(laptop, "appraiserinfo", "password", "laptop-hash");
     set(office, "appraiserinfo", "password", "office-hash");
-    auto made = transfer::createSet(at(laptop, 1), "Sample", usb, {false, false, true});
+    auto made = transfer::createSet(at(laptop, 1), "Sample", usb, options(false, false, true));
     ASSERT_TRUE(made.ok()) << made.error().text();
 
     const auto company = settings(office / "sharedfiles" / "company.dbf");
@@ -569,7 +578,7 @@ TEST_F(Transfers, MakerPicturesRelinkOnlyTheMakersTheSetBrought)
     };
     add(laptop, "Tiffany & Co.", qs(laptopMakers / "tiffany.png"));
     add(office, "Louis C. Tiffany Studios", qs(officeMakers / "tiffany.png"));
-    auto made = transfer::createSet(at(laptop, 1), "Sample", usb, {false, true, true});
+    auto made = transfer::createSet(at(laptop, 1), "Sample", usb, options(false, true, true));
     ASSERT_TRUE(made.ok()) << made.error().text();
     EXPECT_EQ(made->makerPictures, 1);
 
@@ -587,8 +596,12 @@ TEST_F(Transfers, MakerPicturesRelinkOnlyTheMakersTheSetBrought)
         ASSERT_TRUE((*t)->go(r).ok());
         store::RecordReader rd(**t);
         const QString term = rd.text("term").value_or({}).trimmed(), image = rd.text("image").value_or({}).trimmed();
-        if (term == "Tiffany & Co.") EXPECT_EQ(image, qs(base / "retrieved makers" / "tiffany.png"));
-        if (term == "Louis C. Tiffany Studios") EXPECT_EQ(image, qs(officeMakers / "tiffany.png"));  // not the set's
+        if (term == "Tiffany & Co.") {
+            EXPECT_EQ(image, qs(base / "retrieved makers" / "tiffany.png"));
+        }
+        if (term == "Louis C. Tiffany Studios") {
+            EXPECT_EQ(image, qs(officeMakers / "tiffany.png"));  // not the set's
+        }
     }
     EXPECT_EQ(firstText(office / "sharedfiles" / "company.dbf", "m_img_loc").trimmed(), qs(base / "retrieved makers"));
 }
