@@ -185,36 +185,35 @@ void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::
     QObject::connect(go, &QPushButton::clicked, &d, &QDialog::accept);
     QObject::connect(close, &QPushButton::clicked, &d, &QDialog::reject);
     if (d.exec() != QDialog::Accepted) return;
-    const std::filesystem::path reports = root / "reports";
-    xbase::Result<Document> doc = Document{};
-    QString title;
-    switch (which) {
-    case SmallRun::WorkingCopy:
-        doc = workingCopy(open, reports, date->date());
-        title = QStringLiteral("Working Copy");
-        break;
-    case SmallRun::Summary:
-        doc = objectSummary(open, reports, date->date());
-        title = QStringLiteral("Object Summary Report");
-        break;
-    default:
+    // The same runs the command line makes, from the one table of report kinds.
+    KindContext c{root, &open, &ui, {}, {}};
+    c.options.date = date->date();
+    c.options.images = images;
+    const char *kind = which == SmallRun::WorkingCopy ? "working-copy"
+                       : which == SmallRun::Summary   ? "object-summary"
+                       : sub                          ? "single-subcategory"
+                                                      : "single-category";
+    if (grouping) {
         if (!choice || choice->currentIndex() < 0) return;
-        doc = singleCategoryReport(open, reports, choice->currentData().toString(), sub, images, date->date());
-        if (doc && doc->pages.empty()) {
-            ui.notice(QStringLiteral("No Objects in this category"), 2);
-            return;
-        }
-        title = d.windowTitle();
-        break;
+        c.options.category = choice->currentData().toString();
     }
+    auto doc = findKind(QString::fromLatin1(kind))->make(c);
+    if (!doc && doc.error().message == "No Objects in this category") {
+        ui.notice(QStringLiteral("No Objects in this category"), 2);
+        return;
+    }
+    const QString title = which == SmallRun::WorkingCopy ? QStringLiteral("Working Copy")
+                          : which == SmallRun::Summary   ? QStringLiteral("Object Summary Report")
+                                                         : d.windowTitle();
     showReport(std::move(doc), title, ui, parent);
 }
 
 void addReportCommands(shell::CommandRegistry &commands, const ReportHooks &h)
 {
     auto list = [h](bool sub) {
-        showReport(categoryList(h.root, sub), sub ? QStringLiteral("Subcategory List") : QStringLiteral("Category List"),
-                   *h.ui, h.parentWidget());
+        KindContext c{h.root, nullptr, h.ui, {}, {}};
+        showReport(findKind(sub ? QStringLiteral("subcategory-list") : QStringLiteral("category-list"))->make(c),
+                   sub ? QStringLiteral("Subcategory List") : QStringLiteral("Category List"), *h.ui, h.parentWidget());
     };
     commands.add(QStringLiteral("categorylist"), [list] { list(false); });
     commands.add(QStringLiteral("scategorylist"), [list] { list(true); });
