@@ -9,6 +9,7 @@
 #include "admin/errorlog.h"
 #include "appraisals/create.h"
 #include "appraisals/open.h"
+#include "objects/numbering.h"
 #include "objects/values.h"
 #include "platform/clock.h"
 #include "reports/appraisalreport.h"
@@ -545,6 +546,9 @@ const std::vector<ReportKind> &reportKinds()
         {"object-summary", QStringLiteral("the object summary"), true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
+             // The objects are numbered in report order first, as for the report (not in draft mode).
+             if (c.ui)
+                 if (auto r = objects::renumber(*c.open, false, *c.ui); !r) return r.error();
              return objectSummary(*c.open, c.root / "reports", dateOf(c));
          }},
         {"single-category", QStringLiteral("the detail of one category (--category NAME [--no-images])"), true,
