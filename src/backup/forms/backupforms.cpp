@@ -1,4 +1,6 @@
 #include "backup/forms/backupforms.h"
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,30 +98,18 @@ std::vector<QStringList> quickRows(const std::vector<QuickBackupEntry> &list)
     return rows;
 }
 
-void showLog(const std::vector<LogLine> &log, const QString &title, bool withId, QWidget *parent)
+// The lines that failed, as a report to preview and print ("Failed Backups
+// Report", "Backup Report-Items that did not back up").
+void showLog(const std::vector<LogLine> &log, const QString &title, bool withId, platform::Ui &ui, QWidget *parent)
 {
-    QDialog d(parent);
-    d.setWindowTitle(title);
-    auto *lay = new QVBoxLayout(&d);
-    lay->addWidget(new QLabel(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")), &d));
-    auto *grid = new QTableWidget(0, withId ? 2 : 1, &d);
-    grid->setHorizontalHeaderLabels(withId ? QStringList{QStringLiteral("ID"), QStringLiteral("Message")}
-                                           : QStringList{QStringLiteral("Name")});
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->verticalHeader()->hide();
-    for (const auto &l : log) {
-        if (l.success) continue;
-        const int i = grid->rowCount();
-        grid->insertRow(i);
-        if (withId) grid->setItem(i, 0, new QTableWidgetItem(l.id));
-        grid->setItem(i, withId ? 1 : 0, new QTableWidgetItem(l.msg));
-    }
-    lay->addWidget(grid);
-    auto *close = new QPushButton(QStringLiteral("Close"), &d);
-    QObject::connect(close, &QPushButton::clicked, &d, &QDialog::accept);
-    lay->addWidget(close, 0, Qt::AlignRight);
-    d.resize(560, 380);
-    d.exec();
+    std::vector<QStringList> rows;
+    for (const auto &l : log)
+        if (!l.success) rows.push_back(withId ? QStringList{l.id, l.msg} : QStringList{l.msg});
+    reports::showReport(reports::listingReport(title,
+                                               withId ? QStringList{QStringLiteral("ID"), QStringLiteral("Message")}
+                                                      : QStringList{QStringLiteral("Name")},
+                                               rows),
+                        title, ui, parent);
 }
 
 QString errorText(const xbase::Error &e) { return QString::fromStdString(e.message); }
@@ -230,7 +220,7 @@ void BackupForm::startBackup()
                          QStringLiteral("Some Backups Failed"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
             platform::Answer::Yes)
             showLog(r->log, appraisal ? QStringLiteral("Backup Report-Items that did not back up") : QStringLiteral("Failed Backups Report"),
-                    appraisal, this);
+                    appraisal, ui_, this);
         ui_.message({QStringLiteral("The backup file %1 was written, but not everything is in it (see the report).")
                          .arg(QString::fromStdString(r->archive.filename().string())),
                      QStringLiteral("Backup incomplete"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
