@@ -14,6 +14,8 @@ packages=(
   # metric-compatible faces for the report fonts (Arial, Times New Roman, Courier New)
   fonts-liberation2
   libzip-dev libsqlite3-dev libsodium-dev
+  # update checks and report-layout downloads (http, https, ftp, ftps)
+  libcurl4-openssl-dev
   # CSV files; spreadsheets written for Excel
   libcsv-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev
@@ -21,6 +23,8 @@ packages=(
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   # an independent reader of the spreadsheets the program writes
   python3-openpyxl
+  # a real FTP server for the download tests
+  python3-pyftpdlib
   # headless runs and screenshots of the desktop program
   xvfb xauth imagemagick
   # reports read back as text in the tests

@@ -59,6 +59,8 @@ std::vector<std::unique_ptr<Command>> repairCommands(const QString &dataFolder);
 std::unique_ptr<Command> importCommand(const QString &dataFolder);
 // export xlsx.
 std::unique_ptr<Command> exportCommand(const QString &dataFolder);
+// update check|layouts.
+std::unique_ptr<Command> updateCommand(const QString &dataFolder);
 // research rebuild|search.
 std::unique_ptr<Command> researchCommand(const QString &dataFolder);
 // transfer create|retrieve|append|check.

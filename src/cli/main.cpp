@@ -35,6 +35,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::exportCommand(dataFolder));
     v.push_back(cli::transferCommand(dataFolder));
     v.push_back(cli::researchCommand(dataFolder));
+    v.push_back(cli::updateCommand(dataFolder));
     return v;
 }
 
@@ -51,11 +52,12 @@ void usage(const std::vector<std::unique_ptr<cli::Command>> &top, const std::vec
 
 int main(int argc, char *argv[])
 {
-    // Installing the data tree draws pictures: that takes a GUI application
+    // Installing the data tree draws pictures, and reading report layouts
+    // (reports, layout downloads) measures fonts: that takes a GUI application
     // object (offscreen, no window is shown); everything else a plain one.
     bool drawing = false;
     for (int i = 1; i < argc; ++i) drawing |= std::strcmp(argv[i], "init") == 0 || std::strcmp(argv[i], "report") == 0 ||
-                   std::strcmp(argv[i], "images") == 0;
+                   std::strcmp(argv[i], "images") == 0 || std::strcmp(argv[i], "update") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (drawing) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
