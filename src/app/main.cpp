@@ -28,6 +28,7 @@
 #include "transfer/forms/transferforms.h"
 #include "research/forms/researchforms.h"
 #include "reports/forms/workingpapers.h"
+#include "updates/forms/updateforms.h"
 #include "prospects/forms/prospectsform.h"
 #include "prospects/prospects.h"
 #include "backup/reminder.h"
@@ -432,6 +433,8 @@ int main(int argc, char *argv[])
         research::installTextShortcutMenu(session.dataFolder);
         reports::ReportHooks rep{base, &current};
         reports::addReportCommands(commands, rep);
+        updates::UpdateHooks up{base, QApplication::applicationVersion(), [&] { commands.run(QStringLiteral("shutdown2")); }};
+        updates::addUpdateCommands(commands, up);
     }
     {
         objects::ObjectHooks hooks;

@@ -1,0 +1,24 @@
+// The update check ("Check for  Curavel Updates", also the 60-day reminder's
+// "Yes") and the report-layout download ("Download Lastest Report Layouts").
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "shell/forms/appraisalhooks.h"
+
+namespace shell {
+class CommandRegistry;
+}
+
+namespace updates {
+
+struct UpdateHooks : shell::AppraisalHooks {
+    QString version;                // the installed program's
+    std::function<void()> quit;     // ends the program (after the download starts)
+};
+
+// check_for_updates, get_new_reports.
+void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &hooks);
+
+}  // namespace updates
