@@ -29,6 +29,8 @@ packages=(
   xvfb xauth imagemagick
   # reports read back as text in the tests
   poppler-utils
+  # the installed desktop files and the Debian package checked in the tests
+  desktop-file-utils appstream dpkg-dev
   # the spell checker's word list
   wamerican
   # the benchmarks' peers
