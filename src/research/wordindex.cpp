@@ -208,9 +208,11 @@ std::unique_ptr<WordIndex> WordIndex::open(const fs::path &file, const fs::path 
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.dbfSize != s.dbfSize || h.dbfTime != s.dbfTime ||
         h.fptSize != s.fptSize || h.fptTime != s.fptTime)
         return nullptr;
+    // Sizes are checked without overflowing: a damaged header is refused, never followed.
     const std::uint64_t wordsEnd = sizeof(Header) + std::uint64_t(h.wordCount) * sizeof(WordEntry);
     if (wordsEnd > idx->size_ || h.stringsOffset != wordsEnd || h.postingsOffset > idx->size_ ||
-        h.postingsOffset + h.postingCount * 8 > idx->size_)
+        h.postingsOffset < h.stringsOffset || h.postingCount > (idx->size_ - h.postingsOffset) / 8 ||
+        h.records > h.dbfSize)  // every record takes at least a byte of the table
         return nullptr;
     const auto *base = static_cast<const unsigned char *>(m);
     idx->records_ = h.records;
