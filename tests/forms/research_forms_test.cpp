@@ -110,3 +110,42 @@ TEST(WorkingPapers, LabelDialogDefaultsAndTheCodeBox)
         d.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("labels-dialog.png"));
     }
 }
+
+#include <QTabWidget>
+#include "appraisals/create.h"
+#include "research/library.h"
+#include "store/record.h"
+
+TEST(ResearchForms, TheBrowserShowsTheLibraryObjectByObject)
+{
+    SampleTree tree;
+    tree.open.closeAll();
+    // The Sample's objects under another name, in research.
+    const auto sample = tree.root / "sample";
+    const auto copy = tree.root / "Gorham";
+    std::filesystem::copy(sample, copy, std::filesystem::copy_options::recursive);
+    {
+        auto reg = xbase::Table::open(tree.root / "sharedfiles" / "database.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(reg.ok());
+        ASSERT_TRUE(store::RecordWriter(**reg).text("database", "Gorham").logical("include", true).logical("show", true).append().ok());
+    }
+    auto built = research::buildLibrary(tree.root, QDate(2026, 12, 14));
+    ASSERT_TRUE(built.ok()) << built.error().text();
+    ASSERT_GT(built->objects, 0);
+    research::ResearchBrowser browser(tree.root, "Sample", "Pat Example", tree.ui);
+    ASSERT_TRUE(browser.ok());
+    EXPECT_EQ(browser.list()->rowCount(), built->objects);
+    // An object with a set: its page says so; with comparables: their count.
+    bool sawSet = false, sawComparables = false;
+    for (int row = 0; row < browser.list()->rowCount(); ++row) {
+        browser.list()->selectRow(row);
+        sawSet |= browser.pages()->tabText(4) == "Set Details - Yes";
+        sawComparables |= browser.pages()->tabText(3) != "Comparables-0";
+    }
+    EXPECT_TRUE(sawSet);
+    EXPECT_TRUE(sawComparables);
+    if (const QByteArray dir = qgetenv("CURAVEL_SHOTS"); !dir.isEmpty()) {
+        browser.show();
+        browser.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("research-browser.png"));
+    }
+}

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "appraisals/create.h"
@@ -512,7 +513,32 @@ ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, c
     list_->verticalHeader()->hide();
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setMinimumWidth(330);
-    left->addWidget(list_, 1);
+    // The list with its spinner: up for the previous object, down for the next.
+    auto *listRow = new QHBoxLayout;
+    listRow->addWidget(list_, 1);
+    auto *spin = new QVBoxLayout;
+    auto *up = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    up->setToolTip(QStringLiteral("Previous object"));
+    auto *down = new QToolButton(this);
+    down->setArrowType(Qt::DownArrow);
+    down->setToolTip(QStringLiteral("Next object"));
+    spin->addStretch();
+    spin->addWidget(up);
+    spin->addWidget(down);
+    spin->addStretch();
+    listRow->addLayout(spin);
+    left->addLayout(listRow, 1);
+    auto step = [this](int by) {
+        const int rows = list_->rowCount();
+        if (!rows) return;
+        const int at = list_->currentRow() + by;
+        if (at < 0) ui_.notice(QStringLiteral("You are on the first object"), 2);
+        else if (at >= rows) ui_.notice(QStringLiteral("You are on the last object..."), 2);
+        else list_->selectRow(at);
+    };
+    connect(up, &QToolButton::clicked, this, [step] { step(-1); });
+    connect(down, &QToolButton::clicked, this, [step] { step(1); });
     auto *nav = new QGridLayout;
     const struct {
         const char *text, *tip;
