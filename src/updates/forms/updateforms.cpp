@@ -11,7 +11,12 @@
 
 #include "platform/desktop.h"
 #include "platform/ui.h"
+#include "reports/engine/layout.h"
 #include "shell/menus.h"
+#include "store/catalogue.h"
+#include "store/datafolder.h"
+#include "store/record.h"
+#include "xbase/table.h"
 #include "updates/updates.h"
 
 namespace updates {
@@ -133,6 +138,13 @@ void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
         });
         d.setMinimumWidth(460);
         d.exec();
+        // The appraisal's report font into every layout, new ones included.
+        if (!current.isEmpty()) {
+            auto prefs = xbase::Table::open(store::tablePath(store::appraisalFolder(h.root, current), "preferences"),
+                                            xbase::OpenMode::ReadOnly);
+            const QString face = prefs ? store::firstRecordText(prefs->get(), "rep_font").trimmed() : QString();
+            if (!face.isEmpty()) (void)reports::rewriteFonts(h.root / "reports", face);
+        }
         if (h.openAppraisal && !current.isEmpty()) h.openAppraisal(current);
     });
 }
