@@ -206,7 +206,13 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
                                    QWidget *parent)
     : QWidget(parent), open_(open), root_(root), ui_(ui)
 {
-    auto *lay = new QVBoxLayout(this);
+    auto *outer = new QHBoxLayout(this);
+    auto *lay = new QVBoxLayout;
+    outer->addLayout(lay, 1);
+    // The working papers beside the report.
+    auto *papersBox = new QGroupBox(QStringLiteral("Working Papers"), this);
+    auto *papers = new QVBoxLayout(papersBox);
+    outer->addWidget(papersBox, 0, Qt::AlignTop);
     auto *title = new QLabel(QStringLiteral("Create Report"), this);
     title->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold"));
     lay->addWidget(title);
@@ -258,20 +264,18 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
                  QStringLiteral(" with Images"),
              SmallRun::SubcategoryImages}};
         for (const auto &[caption, which] : runs) {
-            auto *b = new QPushButton(caption, this);
+            auto *b = new QPushButton(caption, papersBox);
             b->setMinimumHeight(30);
-            b->setMaximumWidth(420);
-            lay->addWidget(b);
+            papers->addWidget(b);
             const SmallRun w = which;
             connect(b, &QPushButton::clicked, this, [this, w] { runSmallReport(w, open_, root_, ui_, this); });
         }
     }
     // Working papers: labels to stick on the objects.
     for (const LabelSheet *sheet : {&sheet8167(), &sheet5160()}) {
-        auto *b = new QPushButton(QStringLiteral("Print Labels Avery ") + QString::fromLatin1(sheet->name), this);
-        b->setMinimumHeight(36);
-        b->setMaximumWidth(420);
-        lay->addWidget(b);
+        auto *b = new QPushButton(QStringLiteral("Print Labels Avery ") + QString::fromLatin1(sheet->name), papersBox);
+        b->setMinimumHeight(30);
+        papers->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, sheet] {
             LabelsDialog d(open_, *sheet, ui_, this);
             d.exec();
