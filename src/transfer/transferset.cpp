@@ -757,7 +757,9 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
         res.declined = true;
         return res;
     }
-    if (res.existed) {
+    // A folder with objects that the appraisal list does not know is kept too:
+    // nothing that holds objects is replaced without a copy.
+    if (res.existed || fs::exists(store::tablePath(folder, "object"), ec)) {
         // Nobody may hold the appraisal while it is replaced; it is kept as it was first.
         if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
         auto kept = backup::keepAsItIs(folder, c.now);

@@ -416,6 +416,22 @@ TEST_F(Transfers, OlderSetIsRetrievedAndBroughtToTheCurrentLayout)
     EXPECT_EQ((*t)->recordCount(), 2u);
     ASSERT_TRUE((*t)->go(2).ok());
     EXPECT_EQ(store::RecordReader(**t).text("descriptio").value_or({}), "Chair 2");
+    // Retrieved again over a folder the appraisal list has lost: the folder is kept first.
+    t->reset();
+    {
+        auto reg = xbase::Table::open(office / "sharedfiles" / "database.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(reg.ok());
+        for (std::uint32_t r = 1; r <= (*reg)->recordCount(); ++r) {
+            ASSERT_TRUE((*reg)->go(r).ok());
+            if (store::RecordReader(**reg).text("database").value_or({}).trimmed() == "Jones") {
+                ASSERT_TRUE((*reg)->markDeleted().ok());
+            }
+        }
+    }
+    auto again = transfer::retrieveSet(at(office, 2), set, quiet(base / "p"));
+    ASSERT_TRUE(again.ok()) << again.error().text();
+    EXPECT_FALSE(again->existed);
+    EXPECT_TRUE(fs::exists(again->backup / "object.dbf")) << again->backup;
     // It is in the appraisal list now.
     bool listed = false;
     for (const auto &r : rows(office / "sharedfiles" / "database.dbf")) listed |= field(r, "database") == "Jones";
