@@ -248,6 +248,20 @@ Status check(const Query &q)
     return {};
 }
 
+namespace {
+
+// The text fields (bits by their place in allTextFields()) a condition on
+// `field` looks in: all of them for "all", one for a listed field, none else.
+std::uint32_t slotMask(const std::string &field)
+{
+    const auto &fields = allTextFields();
+    if (field == "all") return (1u << fields.size()) - 1;
+    const auto it = std::find(fields.begin(), fields.end(), field);
+    return it == fields.end() ? 0 : 1u << (it - fields.begin());
+}
+
+}  // namespace
+
 Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
 {
     XB_TRY(check(q));
@@ -267,10 +281,7 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
     // hits straight from its masks, without a branch a record.
     if (index && q.rows.size() == 1 && kindOf(q.rows[0].field) == Kind::Text) {
         const Criterion &c = q.rows[0];
-        std::uint32_t want = 0;
-        if (c.field == "all") want = (1u << fieldSlots.size()) - 1;
-        else if (auto it = std::find(fieldSlots.begin(), fieldSlots.end(), c.field); it != fieldSlots.end())
-            want = 1u << (it - fieldSlots.begin());
+        const std::uint32_t want = slotMask(c.field);
         const auto look = needle(c.text);
         if (!look || look->empty()) return std::vector<Hit>{};
         std::optional<WordIndex::Answer> answer;
@@ -306,12 +317,8 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
         const Kind kind = kindOf(c.field);
         if (kind == Kind::Text) {
             const auto look = needle(c.text);
-            std::uint32_t want = 0;  // the fieldSlots this condition looks in
-            int single = -1;         // a text field outside the list (guid)
-            if (c.field == "all") want = (1u << fieldSlots.size()) - 1;
-            else if (auto it = std::find(fieldSlots.begin(), fieldSlots.end(), c.field); it != fieldSlots.end())
-                want = 1u << (it - fieldSlots.begin());
-            else single = t.fieldIndex(c.field);
+            const std::uint32_t want = slotMask(c.field);  // the text fields this condition looks in
+            const int single = want ? -1 : t.fieldIndex(c.field);  // a text field outside the list (guid)
             if (look && !look->empty()) {
                 std::optional<WordIndex::Answer> answer;
                 if (index && want) answer = index->find(*look);
@@ -326,35 +333,36 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
                             hit[r] = 1;
                             slot[r] = static_cast<signed char>(__builtin_ctz(bits));
                         }
-                }
-                for (std::uint32_t r = 1; r <= n && !(answer && answer->exact); ++r) {
-                    if (answer) {
-                        std::uint32_t bits = answer->masks[r] & want;
-                        if (!bits) continue;
-                        // Candidates: the fields the index names are read to see.
-                        XB_TRY(t.go(r));
-                        std::uint32_t verified = 0;
-                        for (std::size_t s = 0; s < fieldSlots.size(); ++s)
-                            if ((bits >> s & 1u) && slotIndex[s] >= 0 && holds(textBytes(t, slotIndex[s]), *look))
-                                verified |= 1u << s;
-                        bits = verified;
-                        if (!bits) continue;
-                        m.hit[r] = 1;
-                        m.slot[r] = static_cast<signed char>(__builtin_ctz(bits));
-                        continue;
-                    }
-                    XB_TRY(t.go(r));
-                    if (t.deleted()) continue;
-                    if (single >= 0) {
-                        if (holds(textBytes(t, single), *look)) m.hit[r] = 1;
-                        continue;
-                    }
-                    for (std::size_t s = 0; s < fieldSlots.size(); ++s) {
-                        if (!(want >> s & 1u) || slotIndex[s] < 0) continue;
-                        if (holds(textBytes(t, slotIndex[s]), *look)) {
+                } else {
+                    for (std::uint32_t r = 1; r <= n; ++r) {
+                        if (answer) {
+                            std::uint32_t bits = answer->masks[r] & want;
+                            if (!bits) continue;
+                            // Candidates: the fields the index names are read to see.
+                            XB_TRY(t.go(r));
+                            std::uint32_t verified = 0;
+                            for (std::size_t s = 0; s < fieldSlots.size(); ++s)
+                                if ((bits >> s & 1u) && slotIndex[s] >= 0 && holds(textBytes(t, slotIndex[s]), *look))
+                                    verified |= 1u << s;
+                            bits = verified;
+                            if (!bits) continue;
                             m.hit[r] = 1;
-                            m.slot[r] = static_cast<signed char>(s);
-                            break;
+                            m.slot[r] = static_cast<signed char>(__builtin_ctz(bits));
+                            continue;
+                        }
+                        XB_TRY(t.go(r));
+                        if (t.deleted()) continue;
+                        if (single >= 0) {
+                            if (holds(textBytes(t, single), *look)) m.hit[r] = 1;
+                            continue;
+                        }
+                        for (std::size_t s = 0; s < fieldSlots.size(); ++s) {
+                            if (!(want >> s & 1u) || slotIndex[s] < 0) continue;
+                            if (holds(textBytes(t, slotIndex[s]), *look)) {
+                                m.hit[r] = 1;
+                                m.slot[r] = static_cast<signed char>(s);
+                                break;
+                            }
                         }
                     }
                 }
@@ -404,16 +412,7 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
     std::vector<Hit> hits;
     std::vector<signed char> chosen(std::size_t(n) + 1, -2);  // -2: no hit; else the slot (or -1)
     std::size_t count = 0;
-    if (q.rows.size() == 1 && allIndexed) {
-        const char *hit = per[0].hit.data();
-        const signed char *slot = per[0].slot.data();
-        for (std::uint32_t r = 1; r <= n; ++r)
-            if (hit[r]) {
-                chosen[r] = slot[r];
-                ++count;
-            }
-    }
-    for (std::uint32_t r = 1; r <= n && !(q.rows.size() == 1 && allIndexed); ++r) {
+    for (std::uint32_t r = 1; r <= n; ++r) {
         bool any = false, group = true;
         int slot = -1, groupSlot = -1;
         for (std::size_t i = 0; i < q.rows.size(); ++i) {
