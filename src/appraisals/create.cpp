@@ -65,6 +65,14 @@ xbase::Result<std::vector<RegisterRow>> readRegister(const fs::path &root)
     return out;
 }
 
+std::optional<RegisterRow> findRegistered(const fs::path &root, const QString &name)
+{
+    if (auto reg = readRegister(root); reg)
+        for (const auto &row : *reg)
+            if (sameName(row.name, name)) return row;
+    return std::nullopt;
+}
+
 bool isFolderName(const QString &name)
 {
     const QString n = name.trimmed();

@@ -24,6 +24,9 @@ struct RegisterRow {
     QDateTime lastOpen;
 };
 xbase::Result<std::vector<RegisterRow>> readRegister(const std::filesystem::path &root);
+// The register row of an appraisal (names compared trimmed, in any case);
+// nothing when the register lacks it or cannot be read.
+std::optional<RegisterRow> findRegistered(const std::filesystem::path &root, const QString &name);
 
 // Why a (cleaned) name cannot be used; the text is what the user is shown.
 // A name that can be an appraisal's folder directly below the root: cleaned

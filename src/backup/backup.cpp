@@ -285,10 +285,8 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     const QString folderName = QString::fromStdString(folder.filename().string());
     auto log = [&](const QString &id, const QString &msg, bool ok) { res.log.push_back({id, msg, ok}); };
     if (ui) ui->notice(QStringLiteral("Creating files to hold backup set information......."), 0.5);
-    QString desc;
-    if (auto reg = appraisals::readRegister(c.root); reg)
-        for (const auto &row : *reg)
-            if (row.name.trimmed().compare(folderName, Qt::CaseInsensitive) == 0) desc = row.description.trimmed();
+    const auto registered = appraisals::findRegistered(c.root, folderName);
+    const QString desc = registered ? registered->description.trimmed() : QString();
     QString pict;
     if (auto prefs = xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::ReadOnly))
         pict = store::firstRecordText(prefs->get(), "img_loc").trimmed();

@@ -155,21 +155,11 @@ Status writeLog(const fs::path &root, const QDateTime &now, const LogRow &l)
     return w.append();
 }
 
-QString registerDescription(const fs::path &root, const QString &name)
-{
-    if (auto reg = appraisals::readRegister(root); reg)
-        for (const auto &row : *reg)
-            if (row.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) return row.description.trimmed();
-    return {};
-}
-
 // The name as the appraisal list spells it; empty when the list lacks it.
 QString registeredName(const fs::path &root, const QString &name)
 {
-    if (auto reg = appraisals::readRegister(root); reg)
-        for (const auto &row : *reg)
-            if (row.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) return row.name.trimmed();
-    return {};
+    const auto row = appraisals::findRegistered(root, name);
+    return row ? row->name.trimmed() : QString();
 }
 
 // Every top-level file of an extracted set gets a lower-case name: sets
@@ -472,8 +462,8 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
         return failure(Err::FileNotFound, QStringLiteral("Select the disk and folder to store the transfer set"));
     if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
     // The name as the appraisal list spells it (the folder may be in other letter case).
-    QString name = registeredName(c.root, qs(folder.filename()));
-    if (name.isEmpty()) name = qs(folder.filename());
+    const auto registered = appraisals::findRegistered(c.root, qs(folder.filename()));
+    const QString name = registered ? registered->name.trimmed() : qs(folder.filename());
     Created res;
 
     // The description, in the appraisal's own folder (the next backup carries it).
@@ -497,7 +487,7 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
                    .dateTime("date", c.now)
                    .number("objects", res.objects)
                    .text("appraisal", name)
-                   .text("desc", registerDescription(c.root, name).left(40))
+                   .text("desc", registered ? registered->description.trimmed().left(40) : QString())
                    .text("pict", pict)
                    .text("ver", c.version.left(10))
                    .text("artist", makerPict)
