@@ -220,6 +220,17 @@ Status relinkField(const fs::path &folder, const char *table, const std::vector<
     return {};
 }
 
+Status setPictureFolder(const fs::path &folder, const QString &pictures)
+{
+    auto prefs = xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive);
+    if (!prefs) return {};
+    for (std::uint32_t r = 1; r <= (*prefs)->recordCount(); ++r) {
+        XB_TRY((*prefs)->go(r));
+        XB_TRY(store::RecordWriter(**prefs).text("img_loc", pictures).replace());
+    }
+    return {};
+}
+
 namespace {
 
 // The picture folders of an extracted archive copied into `into`, and the
@@ -460,15 +471,7 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
             }
         }
     }
-    if (!pictureFolder.isEmpty()) {
-        auto prefs = xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive);
-        if (prefs) {
-            for (std::uint32_t r = 1; r <= (*prefs)->recordCount(); ++r) {
-                XB_TRY((*prefs)->go(r));
-                XB_TRY(store::RecordWriter(**prefs).text("img_loc", pictureFolder).replace());
-            }
-        }
-    }
+    if (!pictureFolder.isEmpty()) XB_TRY(setPictureFolder(folder, pictureFolder));
     reportSkipped(c, skipped);
     if (ui) ui->notice(QStringLiteral("Backup restored for %1 appraisal....").arg(name), 1);
     XB_TRY(remember(c, name));

@@ -109,6 +109,9 @@ xbase::Result<Relink> copyPictures(const std::filesystem::path &from, const std:
 // The listed picture fields of a table in `folder` pointed at the copies.
 xbase::Status relinkField(const std::filesystem::path &folder, const char *table, const std::vector<std::string> &fields,
                           const Relink &r);
+// Every preferences row of the appraisal in `folder` told where its pictures
+// now are; an appraisal without a preferences table is left as it is.
+xbase::Status setPictureFolder(const std::filesystem::path &folder, const QString &pictures);
 
 // A new Sample appraisal; the old folder is kept aside, never deleted.
 xbase::Status rebuildSample(const std::filesystem::path &root, const QDateTime &now);

@@ -835,11 +835,7 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
             note(ui, QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 0.5);
             res.pictures = relink->copied;
             res.picturesFolder = QDir::cleanPath(into);
-            if (auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive); prefs)
-                for (std::uint32_t r = 1; r <= (*prefs)->recordCount(); ++r) {
-                    XB_TRY((*prefs)->go(r));
-                    XB_TRY(store::RecordWriter(**prefs).text("img_loc", res.picturesFolder).replace());
-                }
+            XB_TRY(backup::setPictureFolder(folder, res.picturesFolder));
         }
     }
     // The lists first: a maker the merge adds is pointed at its copied picture too.
