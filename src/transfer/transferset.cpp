@@ -387,6 +387,33 @@ Result<fs::path> freshStaging(const fs::path &root)
     return staging;
 }
 
+// A set opened for retrieval: unpacked afresh into root/transfer (every entry
+// checked before anything is extracted, so a bad set writes nothing), its
+// names in lower case, its description read and its objects there.
+struct UnpackedSet {
+    fs::path staging;
+    SetInfo info;
+};
+Result<UnpackedSet> unpackSet(const fs::path &root, const fs::path &archive, platform::Ui *ui, bool retrieval)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(archive, ec))
+        return failure(Err::FileNotFound, QStringLiteral("No Transfer Set Zip File Selected.... try again"));
+    if (retrieval) note(ui, QStringLiteral("Deleting any previous transfer files in this folder....."), 0.5);
+    // The staging folder is emptied whole: nothing an earlier set left there
+    // (an older transfer.dbf) is read as part of this one.
+    auto staged = freshStaging(root);
+    if (!staged) return staged.error();
+    XB_TRY(backup::extractArchive(archive, *staged));
+    lowerCaseNames(*staged);
+    if (retrieval) note(ui, QStringLiteral("Transfer Set File Unzipped......"), 0.25);
+    note(ui, QStringLiteral("Checking integrity of transfer set files......."), 0.5);
+    auto info = readInfo(*staged);
+    if (!info) return info.error();
+    if (!fs::exists(*staged / "tr_object.dbf", ec)) return failure(Err::NotATable, kInvalidSet);
+    return UnpackedSet{*staged, *info};
+}
+
 bool isSetPicture(const fs::path &file)
 {
     static const std::set<std::string> kExtensions = {".bmp", ".dib", ".exif", ".gif", ".gfa", ".jpg", ".jpeg",
@@ -673,30 +700,18 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
 {
     platform::Ui *ui = c.ui;
     std::error_code ec;
-    if (!fs::is_regular_file(archive, ec))
-        return failure(Err::FileNotFound, QStringLiteral("No Transfer Set Zip File Selected.... try again"));
-    note(ui, QStringLiteral("Deleting any previous transfer files in this folder....."), 0.5);
-    // The staging folder is emptied whole: nothing an earlier set left there
-    // (an older transfer.dbf) is read as part of this one.
-    auto staged = freshStaging(c.root);
-    if (!staged) return staged.error();
-    const fs::path staging = *staged;
-    // Every entry is checked before anything is extracted; a bad set writes nothing.
-    XB_TRY(backup::extractArchive(archive, staging));
-    lowerCaseNames(staging);
-    note(ui, QStringLiteral("Transfer Set File Unzipped......"), 0.25);
-    note(ui, QStringLiteral("Checking integrity of transfer set files......."), 0.5);
+    auto unpacked = unpackSet(c.root, archive, ui, true);
+    if (!unpacked) return unpacked.error();
+    const fs::path staging = unpacked->staging;
+    const SetInfo &info = unpacked->info;
 
     Retrieved res;
-    auto info = readInfo(staging);
-    if (!info) return info.error();
-    res.info = *info;
-    if (!fs::exists(staging / "tr_object.dbf", ec)) return failure(Err::NotATable, kInvalidSet);
+    res.info = info;
     // The name becomes a folder: it is held to the rules of a new appraisal's name.
-    if (!appraisals::isFolderName(info->appraisal))
+    if (!appraisals::isFolderName(info.appraisal))
         return failure(Err::InvalidArgument, QStringLiteral("The transfer set names the appraisal \"%1\", which cannot be "
                                                             "used as an appraisal folder; nothing was retrieved.")
-                                                 .arg(info->appraisal));
+                                                 .arg(info.appraisal));
     // A set made where the company table travels plainly says whether its
     // installation was multi-user.
     bool sourceMulti = false;
@@ -713,22 +728,22 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     {
         repair::ChangeReport report;
         for (const char *t : kSetTables) {
-            auto conformed = repair::conformTable(incoming.path, *store::findTable(t), {c.now.date(), info->appraisal}, report);
+            auto conformed = repair::conformTable(incoming.path, *store::findTable(t), {c.now.date(), info.appraisal}, report);
             if (!conformed) return conformed.error();
         }
     }
     XB_TRY(backup::verifyTables(incoming.path));
 
     note(ui, QStringLiteral("Checking to see if the appraisal already exists......."), 0.5);
-    fs::path folder = store::appraisalFolder(c.root, info->appraisal);
-    if (!fs::exists(folder, ec)) folder = c.root / info->appraisal.toStdString();
+    fs::path folder = store::appraisalFolder(c.root, info.appraisal);
+    if (!fs::exists(folder, ec)) folder = c.root / info.appraisal.toStdString();
     res.appraisal = registeredName(c.root, qs(folder.filename()));
     res.existed = !res.appraisal.isEmpty() && fs::exists(store::tablePath(folder, "object"), ec);
     if (res.appraisal.isEmpty()) res.appraisal = qs(folder.filename());
     LogRow row;
-    row.created = info->created;
+    row.created = info.created;
     row.appraisal = res.appraisal;
-    row.objects = qint64(info->objects);
+    row.objects = qint64(info.objects);
     row.incShared = o.mergeLists ? 1 : 0;
     row.exist = res.existed ? QStringLiteral("Yes") : QStringLiteral("No");
     row.corr = QStringLiteral("Retrieve");
@@ -749,7 +764,7 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     }
     // A folder with objects that the appraisal list does not know is kept too:
     // nothing that holds objects is replaced without a copy.
-    if (res.existed || fs::exists(store::tablePath(folder, "object"), ec)) {
+    if (fs::exists(store::tablePath(folder, "object"), ec)) {
         // Nobody may hold the appraisal while it is replaced; it is kept as it was first.
         if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
         auto kept = backup::keepAsItIs(folder, c.now);
@@ -797,12 +812,12 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
         XB_TRY(replaceSettings(staging, c.root));
         res.settingsReplaced = true;
     }
-    XB_TRY(backup::addRegisterRow(c.root, res.appraisal, info->description, c.now));
+    XB_TRY(backup::addRegisterRow(c.root, res.appraisal, info.description, c.now));
 
     // Pictures: into the folder the user chooses, and every picture path of the
     // appraisal that names one of them pointed there.
     const fs::path setPictures = staging / "transfer_pictures";
-    if (info->includesPictures) {
+    if (info.includesPictures) {
         QString into;
         if (!fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
             note(ui, QStringLiteral("No object, comparable, more, or addendum pictures found in this transfer set....."), 1);
@@ -851,11 +866,11 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
              0.5);
     }
     const fs::path makerPictures = staging / "maker_pictures";
-    if (info->includesMakerPictures) {
+    if (info.includesMakerPictures) {
         note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
         QString into;
         bool chosen = !o.makerPictures.isEmpty();
-        if (info->makerPictures.isEmpty() || !fs::exists(makerPictures, ec)) {
+        if (info.makerPictures.isEmpty() || !fs::exists(makerPictures, ec)) {
             note(ui, QStringLiteral("No artist/maker pictures found in this transfer set....."), 1);
         } else {
             QString ownFolder;
@@ -949,17 +964,10 @@ Result<ClientSet> appendClientSet(const Context &c, const fs::path &archive, app
 {
     platform::Ui *ui = c.ui;
     std::error_code ec;
-    if (!fs::is_regular_file(archive, ec))
-        return failure(Err::FileNotFound, QStringLiteral("No Transfer Set Zip File Selected.... try again"));
-    auto staged = freshStaging(c.root);
-    if (!staged) return staged.error();
-    const fs::path staging = *staged;
-    XB_TRY(backup::extractArchive(archive, staging));
-    lowerCaseNames(staging);
-    note(ui, QStringLiteral("Checking integrity of transfer set files......."), 0.5);
-    auto info = readInfo(staging);
-    if (!info) return info.error();
-    if (!fs::exists(staging / "tr_object.dbf", ec)) return failure(Err::NotATable, kInvalidSet);
+    auto unpacked = unpackSet(c.root, archive, ui, false);
+    if (!unpacked) return unpacked.error();
+    const fs::path staging = unpacked->staging;
+    const SetInfo &info = unpacked->info;
     backup::Staging incoming(c.root / "temprestore");
     if (!incoming.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
     for (const char *t : {"object", "objectset", "appraisalimages"})
@@ -969,7 +977,7 @@ Result<ClientSet> appendClientSet(const Context &c, const fs::path &archive, app
     ClientSet res;
     const fs::path setPictures = staging / "transfer_pictures";
     fs::path into;
-    if (info->pictures.isEmpty() || !fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
+    if (info.pictures.isEmpty() || !fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
         note(ui, QStringLiteral("No pictures found in this client data set....."), 1);
     } else {
         into = pictures.isEmpty() ? backup::ownPicturesFolder(store::appraisalFolder(c.root, open.global))
