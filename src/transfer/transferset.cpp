@@ -308,6 +308,12 @@ Result<int> mergeOne(const fs::path &staging, const fs::path &shared, const Merg
             XB_TRY(typeList->skip(1));
         }
     }
+    // Libraries keyed by a number give each added row the next one, counted
+    // on from the highest the library holds.
+    std::vector<std::pair<int, qint64>> numbered;  // field, next key
+    if (target != "chapter")
+        for (const char *num : {"pk", "id"})
+            if (d.fieldIndex(num) >= 0) numbered.emplace_back(d.fieldIndex(num), library::nextKey(d, num));
     int added = 0;
     XB_TRY(s.goTop());
     while (!s.eof()) {
@@ -327,10 +333,7 @@ Result<int> mergeOne(const fs::path &staging, const fs::path &shared, const Merg
                 else if (auto t = r.text(f); t) values.emplace_back(di, xbase::Value::text(store::encodeText(*t)));
             }
             if (d.fieldIndex("show") >= 0) values.emplace_back(d.fieldIndex("show"), xbase::Value::logical(true));
-            // Libraries keyed by a number get the next one.
-            for (const char *num : {"pk", "id"})
-                if (d.fieldIndex(num) >= 0 && target != "chapter")
-                    values.emplace_back(d.fieldIndex(num), xbase::Value::number(double(library::nextKey(d, num))));
+            for (auto &[field, next] : numbered) values.emplace_back(field, xbase::Value::number(double(next++)));
             XB_TRY(d.append(values));
             existing.push_back(k);
             ++added;

@@ -494,6 +494,11 @@ TEST_F(Transfers, ListsMergeAddsOnlyWhatIsMissing)
     const auto biblio = rows(office / "sharedfiles" / "biblio.dbf");
     ASSERT_EQ(biblio.size(), 2u);
     EXPECT_EQ(field(biblio[0], "author"), "Sample Author");
+    // Added rows of a numbered library take keys of their own.
+    for (const char *lib : {"makerlib.dbf", "biblio.dbf"}) {
+        std::set<std::string> keys;
+        for (const auto &r : rows(office / "sharedfiles" / lib)) EXPECT_TRUE(keys.insert(field(r, "pk")).second) << lib;
+    }
 
     // Merging the same set again adds nothing.
     auto again = transfer::retrieveSet(at(office, 3), made->archive, o);
