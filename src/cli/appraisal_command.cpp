@@ -21,8 +21,7 @@ public:
     int run(const QStringList &args) override
     {
         if (args != QStringList{QStringLiteral("list")}) {
-            printError(11, QStringLiteral("usage: customers list"));
-            return kUsage;
+            return usage();
         }
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
@@ -77,11 +76,6 @@ public:
     }
 
 private:
-    int usage() const
-    {
-        printError(11, QStringLiteral("usage: appraisal %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
 
     // The backups are kept (in archive/) unless --delete-backups.
     static int remove(const std::filesystem::path &root, const QString &name, const appraisals::DeleteOptions &o)

@@ -85,11 +85,6 @@ public:
     }
 
 private:
-    int usage()
-    {
-        printError(11, QStringLiteral("usage: backup %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 
@@ -104,8 +99,7 @@ public:
         QString appraisal, pictures;
         if (!takeOption(args, QStringLiteral("--appraisal"), appraisal) || !takeOption(args, QStringLiteral("--pictures"), pictures) ||
             args.size() != 1) {
-            printError(11, QStringLiteral("usage: restore %1").arg(QString::fromLatin1(synopsis())));
-            return kUsage;
+            return usage();
         }
         fs::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;

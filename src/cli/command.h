@@ -27,6 +27,10 @@ public:
     virtual const char *synopsis() const = 0;  // arguments, for the usage text
     // args: what follows the command name.
     virtual int run(const QStringList &args) = 0;
+
+protected:
+    // "Error 11: usage: NAME SYNOPSIS" on standard error; gives kUsage.
+    int usage() const;
 };
 
 // "Error 11: ..." on standard error.

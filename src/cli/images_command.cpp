@@ -127,11 +127,6 @@ public:
     }
 
 private:
-    int usage() const
-    {
-        printError(11, QStringLiteral("usage: images %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
 
     static int links(appraisals::OpenAppraisal &open)
     {

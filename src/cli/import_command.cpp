@@ -167,11 +167,6 @@ private:
         line(w);
         return kOk;
     }
-    int usage() const
-    {
-        printError(11, QStringLiteral("usage: import %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 
@@ -215,11 +210,6 @@ public:
     }
 
 private:
-    int usage() const
-    {
-        printError(11, QStringLiteral("usage: export %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 

@@ -105,11 +105,6 @@ public:
     }
 
 private:
-    int usage() const
-    {
-        printError(11, QStringLiteral("usage: library %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 
@@ -129,8 +124,7 @@ public:
             args.remove(at, 2);
         }
         if (args != QStringList{QStringLiteral("build")}) {
-            printError(11, QStringLiteral("usage: glossary %1").arg(QString::fromLatin1(synopsis())));
-            return kUsage;
+            return usage();
         }
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;

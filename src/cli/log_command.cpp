@@ -84,11 +84,6 @@ public:
     }
 
 private:
-    int usage() const
-    {
-        printError(11, QStringLiteral("usage: log %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 

@@ -197,11 +197,6 @@ private:
         return kOk;
     }
 
-    int usage() const
-    {
-        printError(11, QStringLiteral("usage: report %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 

@@ -127,11 +127,6 @@ private:
         return kOk;
     }
 
-    int usage()
-    {
-        printError(11, QStringLiteral("usage: research %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 

@@ -28,6 +28,12 @@ void printError(int number, const QString &message)
     std::fprintf(stderr, "Error %d: %s\n", number, message.toUtf8().constData());
 }
 
+int Command::usage() const
+{
+    printError(11, QStringLiteral("usage: %1 %2").arg(QString::fromLatin1(name()), QString::fromLatin1(synopsis())));
+    return kUsage;
+}
+
 void printError(const xbase::Error &e) { printError(e.number(), QString::fromStdString(e.message)); }
 
 int failedWith(const xbase::Error &e)

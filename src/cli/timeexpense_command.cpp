@@ -58,7 +58,7 @@ Options parse(const QStringList &args, const QStringList &valued, const QStringL
     return o;
 }
 
-int usage(const QString &text)
+int argumentError(const QString &text)
 {
     printError(11, text);
     return kUsage;
@@ -138,11 +138,11 @@ public:
     int run(const QStringList &args) override
     {
         if (args.isEmpty() || (args[0] != QLatin1String("add") && args[0] != QLatin1String("list")))
-            return usage(QStringLiteral("usage: time %1").arg(QString::fromLatin1(synopsis())));
+            return usage();
         const bool add = args[0] == QLatin1String("add");
         const Options o = add ? parse(args.mid(1), {"--appraisal", "--date", "--hours", "--rate", "--note"}, {"--non-billable"})
                               : parse(args.mid(1), {"--appraisal"}, {});
-        if (!o.ok) return usage(QStringLiteral("usage: time %1").arg(QString::fromLatin1(synopsis())));
+        if (!o.ok) return usage();
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         int rc = kOk;
@@ -157,7 +157,7 @@ public:
         QDate day;
         const auto hours = Hours::parse(o.get("--hours"));
         if (!o.has("--appraisal") || !date(o.get("--date"), day) || !hours)
-            return usage(QStringLiteral("time add needs --appraisal NAME, --date YYYY-MM-DD and --hours H (two decimals)"));
+            return argumentError(QStringLiteral("time add needs --appraisal NAME, --date YYYY-MM-DD and --hours H (two decimals)"));
         if (!registered(root, o.get("--appraisal"))) {
             printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
             return kFailed;
@@ -165,7 +165,7 @@ public:
         Money rate = clientRate(root, o.get("--appraisal"));
         if (o.has("--rate")) {
             const auto r = Money::parse(o.get("--rate"));
-            if (!r) return usage(QStringLiteral("--rate is an amount"));
+            if (!r) return argumentError(QStringLiteral("--rate is an amount"));
             rate = *r;
         }
         timeexpense::TimeEntry e = timeexpense::newTimeEntry(o.get("--appraisal"), day, rate);
@@ -193,14 +193,14 @@ public:
     int run(const QStringList &args) override
     {
         if (args.isEmpty() || (args[0] != QLatin1String("add") && args[0] != QLatin1String("list")))
-            return usage(QStringLiteral("usage: expense %1").arg(QString::fromLatin1(synopsis())));
+            return usage();
         const bool add = args[0] == QLatin1String("add");
         const Options o = add ? parse(args.mid(1),
                                       {"--appraisal", "--date", "--amount", "--category", "--type", "--purpose", "--note",
                                        "--employee", "--method", "--advance"},
                                       {})
                               : parse(args.mid(1), {"--appraisal"}, {});
-        if (!o.ok) return usage(QStringLiteral("usage: expense %1").arg(QString::fromLatin1(synopsis())));
+        if (!o.ok) return usage();
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         int rc = kOk;
@@ -216,7 +216,7 @@ public:
         const auto amount = Money::parse(o.get("--amount"));
         const auto advance = o.has("--advance") ? Money::parse(o.get("--advance")) : std::optional<Money>(Money());
         if (!o.has("--appraisal") || !date(o.get("--date"), day) || !amount || !advance)
-            return usage(QStringLiteral("expense add needs --appraisal NAME, --date YYYY-MM-DD and --amount A"));
+            return argumentError(QStringLiteral("expense add needs --appraisal NAME, --date YYYY-MM-DD and --amount A"));
         if (!registered(root, o.get("--appraisal"))) {
             printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
             return kFailed;
@@ -242,7 +242,7 @@ private:
 int timeExpenseReport(const QString &kind, const QStringList &args, const QString &dataFolder)
 {
     const Options o = parse(args, {"--appraisal", "--from", "--to", "--pdf", "--last-name"}, {"--non-billable"});
-    if (!o.ok || !o.has("--pdf")) return usage(QStringLiteral("report --kind %1 needs --pdf FILE and its own options").arg(kind));
+    if (!o.ok || !o.has("--pdf")) return argumentError(QStringLiteral("report --kind %1 needs --pdf FILE and its own options").arg(kind));
     std::filesystem::path root;
     if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
     platform::SystemClock clock;
@@ -252,9 +252,9 @@ int timeExpenseReport(const QString &kind, const QStringList &args, const QStrin
     if (kind == QLatin1String("time") || kind == QLatin1String("expenses")) {
         QDate from, to;
         if (!date(o.get("--from"), from) || !date(o.get("--to"), to))
-            return usage(QStringLiteral("report --kind %1 needs --from YYYY-MM-DD and --to YYYY-MM-DD").arg(kind));
+            return argumentError(QStringLiteral("report --kind %1 needs --from YYYY-MM-DD and --to YYYY-MM-DD").arg(kind));
         if (kind == QLatin1String("time")) {
-            if (!o.has("--appraisal")) return usage(QStringLiteral("report --kind time needs --appraisal NAME"));
+            if (!o.has("--appraisal")) return argumentError(QStringLiteral("report --kind time needs --appraisal NAME"));
             auto time = openShared(root, "time", rc);
             if (!time) return rc;
             const timeexpense::TimeSelection s{o.get("--appraisal"), from, to, o.flags.contains(QStringLiteral("--non-billable"))};
@@ -280,7 +280,7 @@ int timeExpenseReport(const QString &kind, const QStringList &args, const QStrin
             title = QStringLiteral("Expense Report");
         }
     } else if (kind == QLatin1String("prospects")) {
-        if (!o.has("--last-name")) return usage(QStringLiteral("report --kind prospects needs --last-name TEXT"));
+        if (!o.has("--last-name")) return argumentError(QStringLiteral("report --kind prospects needs --last-name TEXT"));
         auto table = openShared(root, "prospect", rc);
         if (!table) return rc;
         auto found = prospects::findProspect(*table, o.get("--last-name"));
@@ -294,7 +294,7 @@ int timeExpenseReport(const QString &kind, const QStringList &args, const QStrin
         doc = timeexpense::prospectReport(root / "reports", *table, clock.today());
         title = QStringLiteral("Prospect Report");
     } else {
-        return usage(QStringLiteral("--kind is appraisal, time, expenses or prospects"));
+        return argumentError(QStringLiteral("--kind is appraisal, time, expenses or prospects"));
     }
     if (!doc) return failedWith(doc.error());
     if (auto st = doc->writePdf(o.get("--pdf").toStdString(), title); !st) return failedWith(st.error());

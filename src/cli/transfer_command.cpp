@@ -179,11 +179,6 @@ private:
         return kOk;
     }
 
-    int usage()
-    {
-        printError(11, QStringLiteral("usage: transfer %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 

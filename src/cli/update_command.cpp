@@ -47,11 +47,6 @@ public:
     }
 
 private:
-    int usage()
-    {
-        printError(11, QStringLiteral("usage: update %1").arg(QString::fromLatin1(synopsis())));
-        return kUsage;
-    }
     QString dataFolder_;
 };
 
