@@ -14,6 +14,7 @@
 #include "store/catalogue.h"
 #include "store/datafolder.h"
 #include "store/record.h"
+#include "xbase/ascii.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -81,11 +82,7 @@ std::optional<QString> spaceProblem(const fs::path &target, qint64 needed)
 namespace {
 
 
-std::string lower(std::string s)
-{
-    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using xbase::lower;
 
 // Copies the folder's top-level files (those whose extension is listed, or all).
 Status copyTopLevel(const fs::path &from, const fs::path &to, const std::vector<std::string> &extensions = {})

@@ -21,6 +21,7 @@
 #include "store/datafolder.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "xbase/ascii.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -51,8 +52,7 @@ Status verifyTables(const fs::path &folder)
     std::error_code ec;
     for (const auto &e : fs::directory_iterator(folder, ec)) {
         if (!e.is_regular_file()) continue;
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string ext = xbase::lower(e.path().extension().string());
         if (ext != ".dbf") continue;
         auto t = xbase::Table::open(e.path(), xbase::OpenMode::ReadOnly, false);
         if (!t)

@@ -1,4 +1,5 @@
 #include "backup/zip.h"
+#include "xbase/ascii.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -34,8 +35,7 @@ std::string openError(int code)
 bool storedAsIs(const fs::path &p)
 {
     // Pictures and sounds are compressed already: stored, not deflated again.
-    std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string ext = xbase::lower(p.extension().string());
     static const char *const kStored[] = {".jpg", ".jpeg", ".png", ".gif", ".tif", ".tiff", ".bmp", ".webp",
                                           ".heic", ".mp3", ".mp4", ".wav", ".avi", ".mov", ".zip", ".pdf"};
     return std::any_of(std::begin(kStored), std::end(kStored), [&](const char *e) { return ext == e; });

@@ -9,6 +9,7 @@
 #include "store/catalogue.h"
 #include "store/codepage.h"
 #include "store/record.h"
+#include "xbase/ascii.h"
 #include "xbase/table.h"
 
 namespace importexport {
@@ -24,11 +25,7 @@ namespace {
 // A record as name → value, for the columns both tables have.
 using Row = std::vector<std::pair<std::string, Value>>;
 
-std::string lower(std::string s)
-{
-    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using xbase::lower;
 
 // Every live record of the folder's table, the columns the target has (less those left out).
 Result<std::vector<Row>> readRows(const fs::path &folder, const char *name, Table &target,

@@ -10,6 +10,7 @@
 #include "store/codepage.h"
 #include "store/datafolder.h"
 #include "store/record.h"
+#include "xbase/ascii.h"
 #include "xbase/table.h"
 
 namespace repair {
@@ -209,11 +210,7 @@ Status fillComparableSortKeys(const fs::path &folder, Table &comparable)
     return {};
 }
 
-std::string upper(std::string s)
-{
-    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using xbase::upper;
 
 }  // namespace
 

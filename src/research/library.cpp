@@ -14,6 +14,7 @@
 #include "store/codepage.h"
 #include "store/datafolder.h"
 #include "store/record.h"
+#include "xbase/ascii.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +37,7 @@ void note(platform::Ui *ui, const QString &text, double seconds)
     if (ui) ui->notice(text, seconds);
 }
 
-std::string lower(std::string s)
-{
-    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using xbase::lower;
 
 Value text(const QString &s) { return Value::text(store::encodeText(s)); }
 

@@ -26,6 +26,7 @@
 #include "store/codepage.h"
 #include "store/datafolder.h"
 #include "store/record.h"
+#include "xbase/ascii.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -42,11 +43,7 @@ namespace {
 
 QString qs(const fs::path &p) { return QString::fromStdString(p.string()); }
 
-std::string lower(std::string s)
-{
-    for (char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+using xbase::lower;
 
 // The appraisal's tables a set carries, in the order they are retrieved.
 const char *const kSetTables[] = {"addendumimages", "appraisalimages", "contacts", "customer",   "attach",

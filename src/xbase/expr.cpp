@@ -10,6 +10,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "xbase/ascii.h"
 #include "xbase/convert.h"
 #include "xbase/numfmt.h"
 #include "xbase/table.h"
@@ -113,18 +114,6 @@ const FnInfo *findFunction(const std::string &upperName)
         for (const auto &f : kFunctions)
             if (std::strncmp(f.name, upperName.c_str(), upperName.size()) == 0) return &f;
     return nullptr;
-}
-
-std::string upper(std::string s)
-{
-    for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string lower(std::string s)
-{
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string rtrim(std::string s)
