@@ -37,6 +37,7 @@
 #include "library/forms/libraryforms.h"
 #include "images/forms/picturedialogs.h"
 #include "spell/forms/spelldialog.h"
+#include "spell/dictionary.h"
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
 #include "appraisals/forms/createform.h"
@@ -408,11 +409,17 @@ int main(int argc, char *argv[])
         hooks.closeAppraisal = [&] {
             closeWorkspace();
             current.closeAll();
+            // The spell checker's word tables are the program's too: a restore
+            // or retrieval checks (and may replace) the shared files.
+            spell::closeSharedDictionary();
         };
         hooks.openAppraisal = [&](const QString &name) { switchTo(name); };
         hooks.clock = &clock;
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
+        hooks.logFailure = [&](const QString &what, int number, const QString &message) {
+            if (errorLog) (void)errorLog->add({number, message, what, what, 0});
+        };
         backup::addBackupCommands(commands, hooks);
         // The other subsystems that work on the current appraisal take the same hooks.
         const shell::AppraisalHooks &base = hooks;
@@ -544,6 +551,9 @@ int main(int argc, char *argv[])
         hooks.closeAppraisal = [&] {
             closeWorkspace();
             current.closeAll();
+            // The spell checker's word tables are the program's too: a restore
+            // or retrieval checks (and may replace) the shared files.
+            spell::closeSharedDictionary();
         };
         hooks.openAppraisal = [&](const QString &name) { switchTo(name); };
         hooks.adminOnly = adminOnly;

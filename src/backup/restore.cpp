@@ -336,6 +336,24 @@ std::vector<QuickBackupEntry> listQuickBackups(const fs::path &appraisalFolder)
     return out;
 }
 
+namespace {
+
+// What a restore that stands could not do afterwards: collected when the
+// caller asked for it, else shown.
+void reportLate(const RestoreContext &c, const QString &done, const QStringList &problems)
+{
+    if (problems.isEmpty()) return;
+    if (c.problems) {
+        *c.problems << problems;
+        return;
+    }
+    if (c.ui)
+        c.ui->message({done + QStringLiteral("; ") + problems.join(QStringLiteral("; ")),
+                       QStringLiteral("Restored, with problems"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+}
+
+}  // namespace
+
 Status restoreQuickBackup(const RestoreContext &c, const QString &appraisal, const QString &entry)
 {
     const fs::path folder = store::appraisalFolder(c.root, appraisal);
@@ -347,7 +365,8 @@ Status restoreQuickBackup(const RestoreContext &c, const QString &appraisal, con
     XB_TRY(verifyTables(from));
     XB_TRY(keepAsItIs(folder, c.now));
     XB_TRY(swapIn(allFiles(from, folder)));
-    return mendAppraisal(folder, c.now.date(), c.multi);
+    reportLate(c, QStringLiteral("Restored"), mendAppraisal(folder, c.now.date(), c.multi));
+    return {};
 }
 
 Status deleteQuickBackup(const fs::path &appraisalFolder, const QString &entry)
@@ -421,7 +440,7 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
     for (const fs::path &f : store::tableFiles(staging.path, "chapter"))
         files.emplace_back(f, c.root / "sharedfiles" / f.filename());
     XB_TRY(swapIn(files));
-    XB_TRY(mendAppraisal(folder, c.now.date(), c.multi));
+    QStringList late = mendAppraisal(folder, c.now.date(), c.multi);
 
     // The pictures, into a folder the user chooses.
     // The folder the archive recorded is at most a suggestion: pictures go only
@@ -432,7 +451,8 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
         pictureFolder = c.picturesTo.isEmpty() ? qs(ownPicturesFolder(folder)) : c.picturesTo;
         const fs::path into = fs::path(pictureFolder.toStdString());
         fs::create_directories(into, ec);
-        XB_TRY(restorePictures(staging.path, into, folder, &skipped));
+        if (auto st = restorePictures(staging.path, into, folder, &skipped); !st)
+            late << QStringLiteral("the pictures could not be restored: %1").arg(QString::fromStdString(st.error().message));
     } else if (info.includesPictures && ui) {
         if (info.pictures.isEmpty()) {
             ui->notice(QStringLiteral("No object, comparable, more, or addendum pictures found in this backup....."), 1);
@@ -465,16 +485,24 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
                 if (!anyObjectPictures) {
                     ui->notice(QStringLiteral("No picture files found in this backup....."), 1);
                 } else {
-                    XB_TRY(restorePictures(staging.path, into, folder, &skipped));
-                    ui->notice(QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 1);
+                    if (auto st = restorePictures(staging.path, into, folder, &skipped); !st)
+                        late << QStringLiteral("the pictures could not be restored: %1")
+                                    .arg(QString::fromStdString(st.error().message));
+                    else
+                        ui->notice(QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 1);
                 }
             }
         }
     }
-    if (!pictureFolder.isEmpty()) XB_TRY(setPictureFolder(folder, pictureFolder));
+    if (!pictureFolder.isEmpty())
+        if (auto st = setPictureFolder(folder, pictureFolder); !st)
+            late << QStringLiteral("the appraisal could not be told where its pictures are: %1")
+                        .arg(QString::fromStdString(st.error().message));
     reportSkipped(c, skipped);
-    if (ui) ui->notice(QStringLiteral("Backup restored for %1 appraisal....").arg(name), 1);
-    XB_TRY(remember(c, name));
+    if (auto st = remember(c, name); !st)
+        late << QStringLiteral("it could not be remembered as the last appraisal: %1").arg(QString::fromStdString(st.error().message));
+    if (ui && late.isEmpty()) ui->notice(QStringLiteral("Backup restored for %1 appraisal....").arg(name), 1);
+    reportLate(c, QStringLiteral("Restored"), late);
     return name;
 }
 
@@ -522,9 +550,11 @@ Result<QString> restoreFromAll(const RestoreContext &c, const fs::path &archive,
     XB_TRY(addRegisterRow(c.root, folderName, {}, c.now));
     QStringList skipped;
     XB_TRY(swapIn(appraisalFiles(from, folder, skipped)));
-    XB_TRY(mendAppraisal(folder, c.now.date(), c.multi));
+    QStringList late = mendAppraisal(folder, c.now.date(), c.multi);
     reportSkipped(c, skipped);
-    XB_TRY(remember(c, folderName));
+    if (auto st = remember(c, folderName); !st)
+        late << QStringLiteral("it could not be remembered as the last appraisal: %1").arg(QString::fromStdString(st.error().message));
+    reportLate(c, QStringLiteral("Restored"), late);
     return folderName;
 }
 
@@ -574,17 +604,22 @@ bool isRestorablePicture(const fs::path &file)
     return reader.canRead() && reader.size().isValid();
 }
 
-Status mendAppraisal(const fs::path &folder, const QDate &today, bool multi)
+QStringList mendAppraisal(const fs::path &folder, const QDate &today, bool multi)
 {
     // The restored appraisal (and the template and shared tables with it)
-    // brought to the current layout, then packed and its tags built anew.
+    // brought to the current layout, then packed and its tags built anew. Each
+    // step runs whatever became of the one before it.
+    QStringList problems;
     const fs::path root = folder.parent_path();
+    auto text = [](const xbase::Error &e) { return QString::fromStdString(e.message); };
     // In multi-user mode the shared tables other workstations hold are left alone.
-    auto verified = repair::verifyStructure(root, qs(folder.filename()), today, multi);
-    if (!verified) return verified.error();
-    auto reindexed = repair::reindexFolder(folder, repair::reindexedAppraisalTables());
-    if (!reindexed) return reindexed.error();
-    return {};
+    if (auto v = repair::verifySharedStructure(root, today, multi); !v)
+        problems << QStringLiteral("the check of the shared tables could not run: %1").arg(text(v.error()));
+    if (auto v = repair::verifyAppraisalStructure(root, qs(folder.filename()), today); !v)
+        problems << QStringLiteral("the check of the appraisal's tables could not run: %1").arg(text(v.error()));
+    if (auto r = repair::reindexFolder(folder, repair::reindexedAppraisalTables()); !r)
+        problems << QStringLiteral("the appraisal's indexes could not be rebuilt: %1").arg(text(r.error()));
+    return problems;
 }
 
 Status rebuildSample(const fs::path &root, const QDateTime &now)

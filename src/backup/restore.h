@@ -45,6 +45,9 @@ struct RestoreContext {
     // Files of the archive that were not restored because they are no
     // pictures (or no tables where tables belong): their names, when given.
     QStringList *skipped = nullptr;
+    // What could not be done once the files were in place (the restore stands):
+    // collected here when given, else shown as one warning through ui.
+    QStringList *problems = nullptr;
 };
 
 // The folder an appraisal's pictures are restored to when no other was chosen.
@@ -79,8 +82,10 @@ xbase::Result<QString> restoreFromAll(const RestoreContext &c, const std::filesy
 xbase::Status restoreShared(const RestoreContext &c, const std::filesystem::path &archive);
 
 // The appraisal's tables (with the template and shared ones) brought to the
-// current structure, then packed and their tags rebuilt.
-xbase::Status mendAppraisal(const std::filesystem::path &folder, const QDate &today, bool multi);
+// current structure, then packed and their tags rebuilt; every step runs even
+// when one before it could not. What could not be done, each as the end of a
+// sentence ("the check of the shared tables could not run: …"); empty when all went well.
+QStringList mendAppraisal(const std::filesystem::path &folder, const QDate &today, bool multi);
 
 // ---- pieces the retrieval of transfer sets shares with the restores
 

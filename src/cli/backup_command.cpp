@@ -110,8 +110,15 @@ public:
         c.ui = &quiet;
         c.ask = false;
         c.picturesTo = pictures;
-        QStringList skipped;
+        QStringList skipped, problems;
         c.skipped = &skipped;
+        c.problems = &problems;
+        // A restore that stands but met a problem afterwards: said on stderr and in its line.
+        auto tell = [&problems](JsonObjectWriter &w) {
+            if (problems.isEmpty()) return;
+            for (const QString &p : problems) std::fprintf(stderr, "Restored; %s\n", p.toUtf8().constData());
+            w.raw("problems", jsonStrings(problems));
+        };
         const fs::path source = fs::absolute(fs::path(args[0].toStdString()));
         std::error_code ec;
         JsonObjectWriter w;
@@ -126,6 +133,7 @@ public:
             if (auto st = backup::restoreQuickBackup(c, name, QString::fromStdString(source.filename().string())); !st)
                 return failedWith(st.error());
             w.string("restored", name);
+            tell(w);
             std::printf("%s\n", w.finish().c_str());
             return kOk;
         }
@@ -164,6 +172,7 @@ public:
             }
             w.raw("skipped", list + "]");
         }
+        tell(w);
         std::printf("%s\n", w.finish().c_str());
         return kOk;
     }

@@ -85,4 +85,11 @@ std::string fieldJson(const xbase::FieldSpec &f, std::uint8_t codePage)
     return fw.finish();
 }
 
+std::string jsonStrings(const QStringList &list)
+{
+    std::string out = "[";
+    for (const QString &s : list) out += (out.size() > 1 ? "," : "") + jsonString(s);
+    return out + "]";
+}
+
 }  // namespace cli

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,8 @@ private:
 };
 
 std::string jsonString(const QString &s);
+// ["a","b"]
+std::string jsonStrings(const QStringList &list);
 std::string jsonNumber(double d);
 // {"name":"price","type":"N","len":10,"dec":2,"nullable":false,"autoinc":false[,"next":..,"step":..]}
 // The name is decoded by the table's code page.

@@ -124,6 +124,10 @@ private:
             for (const QString &n : got->skipped) list += (list.size() > 1 ? "," : "") + jsonString(n);
             w.raw("skipped", list + "]");
         }
+        if (!got->problems.isEmpty()) {
+            for (const QString &p : got->problems) std::fprintf(stderr, "Retrieved; %s\n", p.toUtf8().constData());
+            w.raw("problems", jsonStrings(got->problems));
+        }
         std::printf("%s\n", w.finish().c_str());
         return kOk;
     }

@@ -214,76 +214,110 @@ using xbase::upper;
 
 }  // namespace
 
+namespace {
+
+// What bringing one table to the catalogue's layout takes: the new column
+// list, the columns added, the tags missing, and what the report says.
+struct Plan {
+    std::vector<FieldSpec> specs;
+    std::vector<std::string> added;
+    std::vector<xbase::TagDef> missingTags;
+    ChangeReport report;
+    bool restructure = false;
+    bool any() const { return restructure || !missingTags.empty(); }
+};
+
+Plan planColumns(Table &t, const fs::path &folder, const store::TableDef &def, const std::vector<std::string> &add,
+                 const std::vector<std::string> &alter)
+{
+    Plan plan;
+    plan.specs = t.fieldSpecs();
+    for (const auto &name : alter) {
+        const int i = t.fieldIndex(name);
+        const FieldSpec *want = catalogueField(def, name);
+        if (i < 0 || !want) continue;
+        FieldSpec &have = plan.specs[std::size_t(i)];
+        if (sameSpec(have, *want)) continue;
+        QString why;
+        if (!safeChange(t, have, *want, why)) {
+            plan.report.notes.push_back(QStringLiteral("%1: %2 kept as %3 because %4")
+                                            .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
+                                                 QString::fromStdString(xbase::describeType(have)), why));
+            continue;
+        }
+        plan.report.changes.push_back(QStringLiteral("%1: %2 changed from %3 to %4")
+                                          .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
+                                               QString::fromStdString(xbase::describeType(have)),
+                                               QString::fromStdString(xbase::describeType(*want))));
+        const std::string stored = have.name;
+        have = *want;
+        have.name = stored;
+        plan.restructure = true;
+    }
+    for (const auto &name : add) {
+        const FieldSpec *want = catalogueField(def, name);
+        if (!want || t.fieldIndex(name) >= 0) continue;
+        plan.specs.push_back(*want);
+        plan.added.push_back(name);
+        plan.report.changes.push_back(
+            QStringLiteral("%1: added %2").arg(label(folder, def.name), QString::fromStdString(name).toLower()));
+        plan.restructure = true;
+    }
+    const auto have = t.tagDefs();
+    for (const auto &want : def.tags) {
+        bool found = false;
+        for (const auto &h : have) found |= upper(h.name) == upper(want.name);
+        if (!found) plan.missingTags.push_back(want);
+    }
+    return plan;
+}
+
+}  // namespace
+
 Result<std::vector<std::string>> conformColumns(const fs::path &folder, const store::TableDef &def,
                                                 const std::vector<std::string> &add,
                                                 const std::vector<std::string> &alter, const Context &ctx,
                                                 ChangeReport &report)
 {
-    std::vector<std::string> added;
     const fs::path path = store::tablePath(folder, def.name);
     std::error_code ec;
-    if (!fs::exists(path, ec)) return added;
+    if (!fs::exists(path, ec)) return std::vector<std::string>{};
+    // A table already in the catalogue's layout is only read: the program (the
+    // spell checker's word tables) or another may hold it open meanwhile.
+    {
+        auto looked = Table::open(path, xbase::OpenMode::ReadOnly);
+        if (looked) {
+            Plan plan = planColumns(**looked, folder, def, add, alter);
+            if (!plan.any()) {
+                report.merge(plan.report);
+                return std::vector<std::string>{};
+            }
+        }
+    }
     auto opened = Table::open(path, xbase::OpenMode::Exclusive);
     if (!opened) return opened.error();
     Table &t = **opened;
-    auto specs = t.fieldSpecs();
-    bool changed = false;
-    for (const auto &name : alter) {
-        const int i = t.fieldIndex(name);
-        const FieldSpec *want = catalogueField(def, name);
-        if (i < 0 || !want) continue;
-        FieldSpec &have = specs[std::size_t(i)];
-        if (sameSpec(have, *want)) continue;
-        QString why;
-        if (!safeChange(t, have, *want, why)) {
-            report.notes.push_back(QStringLiteral("%1: %2 kept as %3 because %4")
-                                       .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
-                                            QString::fromStdString(xbase::describeType(have)), why));
-            continue;
-        }
-        report.changes.push_back(QStringLiteral("%1: %2 changed from %3 to %4")
-                                     .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
-                                          QString::fromStdString(xbase::describeType(have)),
-                                          QString::fromStdString(xbase::describeType(*want))));
-        const std::string stored = have.name;
-        have = *want;
-        have.name = stored;
-        changed = true;
-    }
-    for (const auto &name : add) {
-        const FieldSpec *want = catalogueField(def, name);
-        if (!want || t.fieldIndex(name) >= 0) continue;
-        specs.push_back(*want);
-        added.push_back(name);
-        report.changes.push_back(QStringLiteral("%1: added %2").arg(label(folder, def.name), QString::fromStdString(name).toLower()));
-        changed = true;
-    }
-    if (changed) XB_TRY(t.changeStructure(specs));
-    XB_TRY(fillStarts(t, def.name, added, ctx));
-    if (def.name == "comparable" && std::any_of(added.begin(), added.end(), [](const std::string &a) {
+    Plan plan = planColumns(t, folder, def, add, alter);
+    report.merge(plan.report);
+    if (plan.restructure) XB_TRY(t.changeStructure(plan.specs));
+    XB_TRY(fillStarts(t, def.name, plan.added, ctx));
+    if (def.name == "comparable" && std::any_of(plan.added.begin(), plan.added.end(), [](const std::string &a) {
             return QString::fromStdString(a).compare(QLatin1String("sort_key"), Qt::CaseInsensitive) == 0;
         }))
         XB_TRY(fillComparableSortKeys(folder, t));
     // The catalogue's tags the table lacks.
-    std::vector<xbase::TagDef> missing;
-    const auto have = t.tagDefs();
-    for (const auto &want : def.tags) {
-        bool found = false;
-        for (const auto &h : have) found |= upper(h.name) == upper(want.name);
-        if (!found) missing.push_back(want);
-    }
-    if (!missing.empty()) {
-        if (auto st = t.createTags(missing); !st) {
+    if (!plan.missingTags.empty()) {
+        if (auto st = t.createTags(plan.missingTags); !st) {
             report.notes.push_back(QStringLiteral("%1: tags not made (%2); a reindex makes them")
                                        .arg(label(folder, def.name), QString::fromStdString(st.error().text())));
         } else {
-            for (const auto &m : missing)
+            for (const auto &m : plan.missingTags)
                 report.changes.push_back(
                     QStringLiteral("%1: tag %2 made").arg(label(folder, def.name), QString::fromStdString(m.name)));
         }
     }
     XB_TRY(t.sync());
-    return added;
+    return plan.added;
 }
 
 Result<std::vector<std::string>> conformTable(const fs::path &folder, const store::TableDef &def,
@@ -311,15 +345,25 @@ Status repairDocumentTypes(const fs::path &folder, ChangeReport &report)
     const fs::path path = store::tablePath(folder, "template");
     std::error_code ec;
     if (!fs::exists(path, ec)) return {};
+    auto wholeType = [](const QString &type) {
+        if (type == QLatin1String("Limiting Condit")) return QStringLiteral("Limiting Conditions");
+        if (type == QLatin1String("Privacy Stateme")) return QStringLiteral("Privacy Statement");
+        return QString();
+    };
+    // Read first: a library without cut types is not taken from whoever holds it.
+    if (auto looked = Table::open(path, xbase::OpenMode::ReadOnly, false)) {
+        bool any = false;
+        for (std::uint32_t r = 1; r <= (*looked)->recordCount() && !any; ++r)
+            any = (*looked)->go(r) && !wholeType(store::RecordReader(**looked).text("type").value_or({}).trimmed()).isEmpty();
+        if (!any) return {};
+    }
     auto opened = Table::open(path, xbase::OpenMode::Exclusive);
     if (!opened) return opened.error();
     Table &t = **opened;
     for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
         XB_TRY(t.go(r));
         const QString type = store::RecordReader(t).text("type").value_or({}).trimmed();
-        QString whole;
-        if (type == QLatin1String("Limiting Condit")) whole = QStringLiteral("Limiting Conditions");
-        else if (type == QLatin1String("Privacy Stateme")) whole = QStringLiteral("Privacy Statement");
+        const QString whole = wholeType(type);
         if (whole.isEmpty()) continue;
         XB_TRY(store::RecordWriter(t).text("type", whole).replace());
         report.changes.push_back(QStringLiteral("%1: \"%2\" now reads \"%3\"").arg(label(folder, "template"), type, whole));
@@ -342,9 +386,8 @@ bool createdWhenMissing(const store::TableDef &def, Place place)
     return false;
 }
 
-Result<ChangeReport> verifyStructure(const fs::path &root, const QString &appraisal, const QDate &today, bool multi)
+Result<ChangeReport> verifySharedStructure(const fs::path &root, const QDate &today, bool multi)
 {
-    using store::Home;
     ChangeReport report;
     Context plain{today, {}};
     const fs::path templ = root / "default", shared = root / "sharedfiles";
@@ -364,17 +407,33 @@ Result<ChangeReport> verifyStructure(const fs::path &root, const QString &apprai
     }
     XB_TRY(repairDocumentTypes(templ, report));
     if (!multi) XB_TRY(repairDocumentTypes(shared, report));
+    return report;
+}
+
+Result<ChangeReport> verifyAppraisalStructure(const fs::path &root, const QString &appraisal, const QDate &today)
+{
+    using store::Home;
+    ChangeReport report;
     const fs::path folder = store::appraisalFolder(root, appraisal);
     std::error_code ec;
-    if (!appraisal.trimmed().isEmpty() && fs::exists(folder / "object.dbf", ec)) {
-        Context own{today, QString::fromStdString(folder.filename().string())};
-        for (const auto &def : store::catalogue()) {
-            if (def.home != Home::Appraisal) continue;
-            if (createdWhenMissing(def, Appraisal)) XB_TRY(ensureTable(folder, def, report));
-            auto done = conformTable(folder, def, own, report);
-            if (!done) return done.error();
-        }
+    if (appraisal.trimmed().isEmpty() || !fs::exists(folder / "object.dbf", ec)) return report;
+    Context own{today, QString::fromStdString(folder.filename().string())};
+    for (const auto &def : store::catalogue()) {
+        if (def.home != Home::Appraisal) continue;
+        if (createdWhenMissing(def, Appraisal)) XB_TRY(ensureTable(folder, def, report));
+        auto done = conformTable(folder, def, own, report);
+        if (!done) return done.error();
     }
+    return report;
+}
+
+Result<ChangeReport> verifyStructure(const fs::path &root, const QString &appraisal, const QDate &today, bool multi)
+{
+    auto report = verifySharedStructure(root, today, multi);
+    if (!report) return report.error();
+    auto own = verifyAppraisalStructure(root, appraisal, today);
+    if (!own) return own.error();
+    report->merge(*own);
     return report;
 }
 

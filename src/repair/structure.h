@@ -60,6 +60,12 @@ xbase::Status repairDocumentTypes(const std::filesystem::path &folder, ChangeRep
 // The tables a verification may create when a place lacks them.
 bool createdWhenMissing(const store::TableDef &def, Place place);
 
+// The template and shared tables alone, and the appraisal's own tables alone:
+// the two halves of verifyStructure, for callers that go on past one of them.
+xbase::Result<ChangeReport> verifySharedStructure(const std::filesystem::path &root, const QDate &today, bool multi);
+xbase::Result<ChangeReport> verifyAppraisalStructure(const std::filesystem::path &root, const QString &appraisal,
+                                                     const QDate &today);
+
 // Structure verification of the current appraisal: the template and shared
 // tables and the appraisal's own brought to the catalogue's layout, the
 // missing tables made, and the value repairs. In multi-user mode the shared

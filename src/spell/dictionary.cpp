@@ -394,10 +394,20 @@ Result<int> Dictionary::import(const QString &file)
     return added;
 }
 
+namespace {
+fs::path openedFor;
+std::unique_ptr<Dictionary> held;
+}  // namespace
+
+void closeSharedDictionary()
+{
+    held.reset();
+    openedFor.clear();
+}
+
 Dictionary *sharedDictionary(const fs::path &root, platform::Ui &ui)
 {
-    static fs::path openedFor;
-    static std::unique_ptr<Dictionary> d;
+    std::unique_ptr<Dictionary> &d = held;
     if (d && openedFor == root) return d.get();
     auto opened = Dictionary::open(root / "sharedfiles", &ui);
     if (!opened) {

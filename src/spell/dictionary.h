@@ -76,5 +76,8 @@ private:
 // The program's dictionary of a data tree, opened once and kept while the
 // program runs; nullptr (after the message) when it cannot be opened.
 Dictionary *sharedDictionary(const std::filesystem::path &root, platform::Ui &ui);
+// Closes that dictionary's tables (before a restore or a retrieval replaces or
+// checks the shared files); the next sharedDictionary() opens it again.
+void closeSharedDictionary();
 
 }  // namespace spell

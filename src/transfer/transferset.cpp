@@ -795,6 +795,11 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
             files.emplace_back(f, target);
         }
     XB_TRY(backup::swapIn(files));
+    // The set's tables are in place: from here a step that fails is reported
+    // with the retrieval, which stands, and the steps after it still run.
+    auto late = [&res](const QString &what, const xbase::Status &st) {
+        if (!st) res.problems << QStringLiteral("%1: %2").arg(what, QString::fromStdString(st.error().message));
+    };
     // A table the set brought without its index or memo keeps none of the old ones.
     for (const char *t : kSetTables) {
         if (!brought.count(fs::path(std::string(t) + ".dbf"))) continue;
@@ -809,10 +814,12 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
         }
     if (o.replaceSettings && bothSingle) {
         note(ui, QStringLiteral("Updating company file....."), 0.25);
-        XB_TRY(replaceSettings(staging, c.root));
-        res.settingsReplaced = true;
+        const xbase::Status replaced = replaceSettings(staging, c.root);
+        late(QStringLiteral("the company and appraiser settings could not be replaced"), replaced);
+        res.settingsReplaced = bool(replaced);
     }
-    XB_TRY(backup::addRegisterRow(c.root, res.appraisal, info.description, c.now));
+    late(QStringLiteral("the appraisal list could not be updated"),
+         backup::addRegisterRow(c.root, res.appraisal, info.description, c.now));
 
     // Pictures: into the folder the user chooses, and every picture path of the
     // appraisal that names one of them pointed there.
@@ -835,7 +842,7 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
             else
                 into = *chosen;
         }
-        if (!into.isEmpty()) {
+        if (!into.isEmpty()) late(QStringLiteral("the pictures could not be retrieved"), [&]() -> xbase::Status {
             const fs::path dir(into.toStdString());
             fs::create_directories(dir, ec);
             note(ui, QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."), 0.5);
@@ -850,8 +857,8 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
             note(ui, QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 0.5);
             res.pictures = relink->copied;
             res.picturesFolder = QDir::cleanPath(into);
-            XB_TRY(backup::setPictureFolder(folder, res.picturesFolder));
-        }
+            return backup::setPictureFolder(folder, res.picturesFolder);
+        }());
     }
     // The lists first: a maker the merge adds is pointed at its copied picture too.
     if (o.mergeLists) {
@@ -859,14 +866,14 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
                                 "library and glossary library......."),
              0.25);
         auto merged = mergeLists(staging, c.root, ui);
-        if (!merged) return merged.error();
-        res.merged = *merged;
+        if (merged) res.merged = *merged;
+        else late(QStringLiteral("the shared lists could not be merged"), merged.error());
         note(ui, QStringLiteral("Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
                                 "Glossary Library updating finished......."),
              0.5);
     }
     const fs::path makerPictures = staging / "maker_pictures";
-    if (info.includesMakerPictures) {
+    if (info.includesMakerPictures) late(QStringLiteral("the artist/maker pictures could not be retrieved"), [&]() -> xbase::Status {
         note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
         QString into;
         bool chosen = !o.makerPictures.isEmpty();
@@ -939,21 +946,26 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
             if (company && store::onFirstRecord(company->get()))
                 XB_TRY(store::RecordWriter(**company).text("m_img_loc", res.makerPicturesFolder).replace());
         }
-    }
+        return {};
+    }());
 
     note(ui, QStringLiteral("Transfer set retreived for %1 appraisal....").arg(res.appraisal), 1);
     row.pict = res.picturesFolder;
     row.artist = res.makerPicturesFolder;
-    XB_TRY(writeLog(c.root, c.now, row));
+    late(QStringLiteral("the transfer log could not be written"), writeLog(c.root, c.now, row));
 
     // The retrieved appraisal (with the template and shared tables) brought to
     // the current layout; its tags rebuilt.
-    XB_TRY(backup::mendAppraisal(folder, c.now.date(), o.multi));
-    if (o.multi && !o.appraiser.isEmpty())
-        if (auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive);
-            prefs && store::onFirstRecord(prefs->get()))
-            XB_TRY(store::RecordWriter(**prefs).text("appraiser", o.appraiser).replace());
-    XB_TRY(appraisals::rememberLastAppraisal(c.root, res.appraisal, o.multi, o.login));
+    res.problems << backup::mendAppraisal(folder, c.now.date(), o.multi);
+    if (o.multi && !o.appraiser.isEmpty()) {
+        auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive);
+        if (!prefs) late(QStringLiteral("the appraiser could not be set"), prefs.error());
+        else if (store::onFirstRecord(prefs->get()))
+            late(QStringLiteral("the appraiser could not be set"),
+                 store::RecordWriter(**prefs).text("appraiser", o.appraiser).replace());
+    }
+    late(QStringLiteral("it could not be remembered as the last appraisal"),
+         appraisals::rememberLastAppraisal(c.root, res.appraisal, o.multi, o.login));
     return res;
 }
 

@@ -135,6 +135,10 @@ struct Retrieved {
     bool settingsReplaced = false;
     std::vector<Merged> merged;
     QStringList skipped;  // files of the set that were not taken (no pictures)
+    // What could not be done once the set's tables were in place (the
+    // retrieval stands), each the end of a sentence: "the check of the shared
+    // tables could not run: …".
+    QStringList problems;
 };
 
 xbase::Result<Retrieved> retrieveSet(const Context &c, const std::filesystem::path &archive, const RetrieveOptions &options);

@@ -10,6 +10,7 @@
 #include "backup/restore.h"
 #include "backup/zip.h"
 #include "platform/scripted_ui.h"
+#include "spell/dictionary.h"
 #include "store/catalogue.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -135,6 +136,73 @@ TEST_F(Backups, QuickBackupRestoreAndDelete)
     EXPECT_EQ(backup::deleteQuickBackup(sample, "Backup Created 20261213-47109").error().message, "Backup not found...");
     EXPECT_FALSE(backup::deleteQuickBackup(sample, "../sharedfiles").ok());
     EXPECT_TRUE(fs::exists(root / "sharedfiles" / "company.dbf"));
+}
+
+// The program keeps the spell checker's word tables open while it runs. A
+// restore checks the shared files without taking them from it; a step it
+// cannot do once the files are in place is said, and the rest still runs.
+TEST_F(Backups, RestoreWithTheSpellingDictionaryOpenSaysWhatHappened)
+{
+    auto dictionary = spell::Dictionary::open(root / "sharedfiles");
+    ASSERT_TRUE(dictionary.ok()) << dictionary.error().text();
+    {
+        // A record flagged deleted in the backup: the reindex after the restore packs it away.
+        auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE((*t)->go(2).ok());
+        ASSERT_TRUE((*t)->markDeleted().ok());
+    }
+    const auto before = records(sample / "object.dbf");
+    auto made = backup::quickBackup(sample, QDateTime(QDate(2026, 12, 13), QTime(13, 5, 9)));
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    const QString entry = QString::fromStdString(made->filename().string());
+    auto physical = [&] {
+        auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::ReadOnly, false);
+        return t ? (*t)->recordCount() : 0u;
+    };
+
+    QStringList problems;
+    rctx.problems = &problems;
+    ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", entry).ok());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_EQ(records(sample / "object.dbf"), before);
+    EXPECT_EQ(physical(), before.size());
+
+    // A shared table that does need a change, held by the program: the restore
+    // stands, says what could not run, and the appraisal is still reindexed.
+    {
+        auto t = xbase::Table::open(root / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        auto specs = (*t)->fieldSpecs();
+        specs.pop_back();
+        ASSERT_TRUE((*t)->changeStructure(specs).ok());
+    }
+    auto held = xbase::Table::open(root / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Shared);
+    ASSERT_TRUE(held.ok());
+    {
+        auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE((*t)->goTop().ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("idxentry", "Changed after the backup").replace().ok());
+    }
+    ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", entry).ok());
+    ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
+    EXPECT_TRUE(problems[0].startsWith("the check of the shared tables could not run: ")) << problems[0].toStdString();
+    EXPECT_EQ(records(sample / "object.dbf"), before);
+    EXPECT_EQ(physical(), before.size());
+
+    // Without a list to collect them, the problems are shown, never dropped.
+    rctx.problems = nullptr;
+    ui.clear();
+    ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", entry).ok());
+    ASSERT_FALSE(ui.texts().isEmpty());
+    EXPECT_TRUE(ui.texts().last().startsWith("Restored; the check of the shared tables could not run")) << ui.texts().last().toStdString();
+    held->reset();
+    // Let go of, the table is brought to its layout by the next restore.
+    problems.clear();
+    rctx.problems = &problems;
+    ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", entry).ok());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 TEST_F(Backups, AppraisalArchiveRoundTripWithPictures)

@@ -14,6 +14,7 @@
 #include "backup/staging.h"
 #include "backup/zip.h"
 #include "platform/scripted_ui.h"
+#include "spell/dictionary.h"
 #include "store/catalogue.h"
 #include "store/codepage.h"
 #include "store/install.h"
@@ -376,6 +377,39 @@ TEST_F(Transfers, FailedRetrievalLeavesTheAppraisalAsItWas)
     const auto log = rows(laptop / "sharedfiles" / "translog.dbf");
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(has(log.back(), "overwrite=No"));
+}
+
+// With the spell checker's word tables open (as the program keeps them), a
+// retrieval says it retrieved; what it could not do afterwards is named with it.
+TEST_F(Transfers, RetrievalWithTheSpellingDictionaryOpenSaysWhatHappened)
+{
+    auto made = transfer::createSet(at(office, 1), "Sample", usb, options(false, false, true));
+    ASSERT_TRUE(made.ok()) << made.error().text();
+    auto dictionary = spell::Dictionary::open(laptop / "sharedfiles");
+    ASSERT_TRUE(dictionary.ok()) << dictionary.error().text();
+    transfer::RetrieveOptions o = quiet(base / "p");
+    o.mergeLists = true;
+    auto got = transfer::retrieveSet(at(laptop, 2), made->archive, o);
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_TRUE(got->problems.isEmpty()) << got->problems.join('\n').toStdString();
+
+    // A shared table that needs a change and is held: retrieved all the same, and said.
+    {
+        auto t = xbase::Table::open(laptop / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        auto specs = (*t)->fieldSpecs();
+        specs.pop_back();
+        ASSERT_TRUE((*t)->changeStructure(specs).ok());
+    }
+    auto held = xbase::Table::open(laptop / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Shared);
+    ASSERT_TRUE(held.ok());
+    setText(laptop / "sample" / "object.dbf", 1, "descriptio", "Only on the laptop");
+    o.mergeLists = false;
+    auto again = transfer::retrieveSet(at(laptop, 3), made->archive, o);
+    ASSERT_TRUE(again.ok()) << again.error().text();
+    ASSERT_EQ(again->problems.size(), 1) << again->problems.join('\n').toStdString();
+    EXPECT_TRUE(again->problems[0].startsWith("the check of the shared tables could not run: "));
+    EXPECT_NE(firstText(laptop / "sample" / "object.dbf", "descriptio"), "Only on the laptop");
 }
 
 // A set written by an older version: narrow object count, no version column,

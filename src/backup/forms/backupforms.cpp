@@ -303,8 +303,18 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         c.login = h.login;
         return c;
     };
-    auto showError = [&ui](const xbase::Error &e, const QString &title) {
+    auto showError = [h, &ui](const xbase::Error &e, const QString &title) {
+        h.log(title, e.number(), errorText(e));
         ui.message({errorText(e), title, Icon::Stop, Buttons::Ok, 0, 0});
+    };
+    // A restore that stands but met a problem afterwards says so, and the
+    // problem goes to the error log.
+    auto showProblems = [h, &ui](const QString &done, const QStringList &problems) {
+        if (problems.isEmpty()) return false;
+        for (const QString &p : problems) h.log(done, 0, p);
+        ui.message({done + QStringLiteral("; ") + problems.join(QStringLiteral("; ")),
+                    QStringLiteral("Restored, with problems"), Icon::Exclamation, Buttons::Ok, 0, 0});
+        return true;
     };
 
     // Quick backups: the shutdown one (every file, no reopening), and the one
@@ -380,7 +390,8 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         "Restoring a backup will overwrite all of the existing information about this appraisal with the information at "
         "the time the backup was made.  Click on the backup you wish to restore and click the Restore Selected Backup "
         "button.");
-    auto afterRestore = [=, &ui](const xbase::Status &st, const QString &name, const QString &done, const QString &doneTitle) {
+    auto afterRestore = [=, &ui](const xbase::Status &st, const QStringList &problems, const QString &name,
+                                 const QString &done, const QString &doneTitle) {
         if (!st) {
             const std::string m = st.error().message;
             if (m == kLockMessage.toStdString())
@@ -389,7 +400,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
                 ui.message({kNoBackupFiles, QStringLiteral("Cannot Find Backup"), Icon::Exclamation, Buttons::Ok, 0, 0});
             else
                 showError(st.error(), QStringLiteral("Restore not made"));
-        } else {
+        } else if (!showProblems(QStringLiteral("Restored"), problems)) {
             ui.message({done, doneTitle, Icon::Information, Buttons::Ok, 0, 0});
         }
         ui.notice(QStringLiteral("Checking restored appraisal integrity......"), 0.5);
@@ -419,7 +430,11 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
                        {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)
             return;
         h.closeAppraisal();
-        afterRestore(restoreQuickBackup(restoreContext(), name, entry), name,
+        QStringList problems;
+        RestoreContext c = restoreContext();
+        c.problems = &problems;
+        const xbase::Status st = restoreQuickBackup(c, name, entry);
+        afterRestore(st, problems, name,
                      QStringLiteral("Quick restore complete...Click OK to close this window"), QStringLiteral("Restore complete"));
     });
     commands.add(QStringLiteral("quick_restore_other_appraisal"), [=, &ui] {
@@ -450,7 +465,11 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         if (d.exec() != QDialog::Accepted || d.chosen() < 0 || pick->currentIndex() < 0) return;
         const QString name = names[pick->currentIndex()];
         h.closeAppraisal();
-        afterRestore(restoreQuickBackup(restoreContext(), name, list[std::size_t(d.chosen())].name), name,
+        QStringList problems;
+        RestoreContext c = restoreContext();
+        c.problems = &problems;
+        const xbase::Status st = restoreQuickBackup(c, name, list[std::size_t(d.chosen())].name);
+        afterRestore(st, problems, name,
                      QStringLiteral("Quick restore complete...Click OK to close this window and open the restored appraisal."),
                      QStringLiteral("Restore complete"));
     });
@@ -498,14 +517,17 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         if (!file) return;
         const QString was = h.current();
         h.closeAppraisal();
-        auto r = restoreArchive(restoreContext(), *file);
+        QStringList problems;
+        RestoreContext c = restoreContext();
+        c.problems = &problems;
+        auto r = restoreArchive(c, *file);
         if (!r) {
             const std::string m = r.error().message;
-            ui.message({errorText(r.error()), m == kNotValid.toStdString() ? QStringLiteral("Not a valid backup") : QStringLiteral("Restore not made"),
-                        Icon::Stop, Buttons::Ok, 0, 0});
+            showError(r.error(), m == kNotValid.toStdString() ? QStringLiteral("Not a valid backup") : QStringLiteral("Restore not made"));
             h.openAppraisal(was);
             return;
         }
+        showProblems(QStringLiteral("Restored"), problems);
         h.openAppraisal(r->isEmpty() ? was : *r);
     });
     commands.add(QStringLiteral("restoreappraisalfromall"), [=, &ui] {
@@ -531,14 +553,18 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
             return;
         const QString was = h.current();
         h.closeAppraisal();
-        auto r = restoreFromAll(restoreContext(), *file, name);
+        QStringList problems;
+        RestoreContext c = restoreContext();
+        c.problems = &problems;
+        auto r = restoreFromAll(c, *file, name);
         if (!r) {
             showError(r.error(), QStringLiteral("Restore not made"));
             h.openAppraisal(was);
             return;
         }
-        ui.message({QStringLiteral("Restore complete...Click OK to close this window"), QStringLiteral("Restore complete"),
-                    Icon::Information, Buttons::Ok, 0, 0});
+        if (!showProblems(QStringLiteral("Restored"), problems))
+            ui.message({QStringLiteral("Restore complete...Click OK to close this window"), QStringLiteral("Restore complete"),
+                        Icon::Information, Buttons::Ok, 0, 0});
         h.openAppraisal(*r);
     });
     commands.add(QStringLiteral("restoresharedfiles"), [=, &ui] {

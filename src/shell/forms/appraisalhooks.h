@@ -25,6 +25,13 @@ struct AppraisalHooks {
     platform::Ui *ui = nullptr;
     std::function<QWidget *()> parent;  // the main window, once there is one
     QWidget *parentWidget() const { return parent ? parent() : nullptr; }
+    // Writes a failure the user was shown into the error log: what was being
+    // done, the error's number and its text. Nothing when unset (tests).
+    std::function<void(const QString &what, int number, const QString &message)> logFailure;
+    void log(const QString &what, int number, const QString &message) const
+    {
+        if (logFailure) logFailure(what, number, message);
+    }
 };
 
 }  // namespace shell

@@ -322,8 +322,9 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
 {
     platform::Ui &ui = *h.ui;
     auto context = [h] { return Context{h.root, QDateTime::currentDateTime(), h.version, h.ui}; };
-    auto failed = [&ui](const xbase::Error &e, const QString &title) {
+    auto failed = [h, &ui](const xbase::Error &e, const QString &title) {
         const QString t = errorText(e);
+        h.log(title, e.number(), t);
         ui.message({t, t == kInvalidSet ? QStringLiteral("Invalid Transfer Set") : title, platform::Icon::Stop,
                     platform::Buttons::Ok, 0, 0});
     };
@@ -365,13 +366,20 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
                 retrieved = got->appraisal;
                 QString merged;
                 for (const auto &m : got->merged) merged += QStringLiteral("\n%1 added: %2").arg(m.list).arg(m.added);
-                ui.message({QStringLiteral("The %1 appraisal was retrieved: %2 objects, %3 pictures.%4")
+                QString problems;
+                for (const QString &p : got->problems) {
+                    h.log(QStringLiteral("Transfer set retrieved"), 0, p);
+                    problems += QStringLiteral("\n\nRetrieved; ") + p;
+                }
+                ui.message({QStringLiteral("The %1 appraisal was retrieved: %2 objects, %3 pictures.%4%5")
                                  .arg(got->appraisal)
                                  .arg(qint64(got->info.objects))
                                  .arg(got->pictures)
-                                 .arg(merged),
-                             QStringLiteral("Transfer set retrieved"), platform::Icon::Information, platform::Buttons::Ok,
-                             0, 0});
+                                 .arg(merged, problems),
+                             got->problems.isEmpty() ? QStringLiteral("Transfer set retrieved")
+                                                     : QStringLiteral("Transfer set retrieved, with problems"),
+                             got->problems.isEmpty() ? platform::Icon::Information : platform::Icon::Exclamation,
+                             platform::Buttons::Ok, 0, 0});
                 return true;
             },
             h.parentWidget());
