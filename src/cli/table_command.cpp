@@ -374,6 +374,7 @@ public:
         struct Row {
             std::vector<Assignment> values;
             bool deleted = false;
+            int line = 0;
         };
         std::vector<Row> rows;
         QFile in;
@@ -391,6 +392,7 @@ public:
             if (pe.error != QJsonParseError::NoError || !doc.isObject())
                 return lineError("not a JSON object: " + pe.errorString().toStdString());
             Row row;
+            row.line = lineNo;
             const QJsonObject obj = doc.object();
             for (auto it = obj.begin(); it != obj.end(); ++it) {
                 if (it.key() == QLatin1String("_recno")) continue;
@@ -409,9 +411,43 @@ public:
             }
             rows.push_back(std::move(row));
         }
+        // A load is one change. What only the write can tell (a number too wide
+        // for its field, a key a candidate tag already holds) may still stop it
+        // midway: the table's files as they were are kept beside it until every
+        // record is in, and put back when one is refused.
+        std::vector<std::filesystem::path> files{tb.path()};
+        for (const auto &p : {tb.memoPath(), tb.indexPath()})
+            if (!p.empty() && std::filesystem::exists(p)) files.push_back(p);
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> kept;
+        auto dropKept = [&kept] {
+            std::error_code ec;
+            for (const auto &k : kept) std::filesystem::remove(k.second, ec);
+        };
+        for (const auto &f : files) {
+            std::filesystem::path copy = f;
+            copy += ".loading";
+            std::error_code ec;
+            std::filesystem::copy_file(f, copy, std::filesystem::copy_options::overwrite_existing, ec);
+            kept.emplace_back(f, copy);
+            if (ec) {
+                dropKept();
+                return fail(makeError(Err::WriteFailed, "the table could not be kept before the load: " + ec.message()));
+            }
+        }
+        auto refused = [&](const Row &row, const Error &e) {
+            t->reset();  // closed before its files are put back
+            std::error_code ec;
+            for (const auto &[file, copy] : kept) std::filesystem::rename(copy, file, ec);
+            Error named = e;
+            named.message = "line " + std::to_string(row.line) + ": " + e.message +
+                            (ec ? "; the table could not be put back as it was: " + ec.message()
+                                : "; nothing was loaded");
+            return fail(named);
+        };
         for (const auto &row : rows)
-            if (auto st = tb.append(row.values, row.deleted); !st) return fail(st.error());
-        if (auto st = tb.sync(); !st) return fail(st.error());
+            if (auto st = tb.append(row.values, row.deleted); !st) return refused(row, st.error());
+        if (auto st = tb.sync(); !st) return refused(rows.back(), st.error());
+        dropKept();
         return kOk;
     }
 };

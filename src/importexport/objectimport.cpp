@@ -9,6 +9,7 @@
 #include "objects/objects.h"
 #include "platform/clock.h"
 #include "store/catalogue.h"
+#include "store/codepage.h"
 #include "store/csv.h"
 #include "store/money.h"
 #include "store/record.h"
@@ -95,6 +96,11 @@ QString problemOf(const ImportColumn &c, const QString &raw)
     const QString v = raw.trimmed();
     if (v.isEmpty()) return {};
     const QString caption = QString::fromLatin1(c.caption);
+    if (c.kind == Kind::Text || c.kind == Kind::Memo) {
+        const QString lacking = store::charactersNotIn(v);
+        if (!lacking.isEmpty())
+            return QStringLiteral("%1 holds \"%2\", which the appraisal's tables cannot store").arg(caption, lacking);
+    }
     switch (c.kind) {
     case Kind::Text:
         if (v.size() > c.width) return QStringLiteral("%1 is longer than %2 characters").arg(caption).arg(c.width);
@@ -190,6 +196,17 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
     const QString app = objects::appraisalId(open);
     qint64 id = numbers->id, serial = numbers->serialno;
     result.startSn = serial;
+    // An import is one change: a row the table refuses takes back the rows
+    // already added (flagged deleted, as undoing an import does) and is named.
+    store::Appended added;
+    auto refused = [&](const ImportRow &row, const xbase::Error &e) {
+        added.takeBack();
+        (void)object->goTop();
+        return xbase::Error{e.code, QStringLiteral("Line %1: %2; no object was imported")
+                                        .arg(row.line)
+                                        .arg(QString::fromStdString(e.message))
+                                        .toStdString()};
+    };
     for (const ImportRow &row : rows) {
         store::RecordWriter w(*object);
         Money values[5], each[5];
@@ -235,15 +252,15 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
             .integer("id", id)
             .integer("serialno", serial)
             .text("cappserial", objects::researchKey(app, serial));
-        XB_TRY(w.append());
+        if (auto st = added.append(w, *object); !st) return refused(row, st.error());
         result.endSn = serial;
         ++id;
         ++serial;
         ++result.imported;
     }
-    auto added = objects::addMissingGroupings(open);
-    if (!added) return added.error();
-    result.newGroupings = *added;
+    auto groupings = objects::addMissingGroupings(open);
+    if (!groupings) return groupings.error();
+    result.newGroupings = *groupings;
     // The log, made when it is missing.
     const fs::path shared = open.root / "sharedfiles";
     std::error_code ec;

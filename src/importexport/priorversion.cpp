@@ -170,6 +170,17 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
     std::vector<std::string> longTexts;
     for (const auto &t : objects::kLongTexts) longTexts.push_back(t.field);
     const QString appId = objects::appraisalId(open);
+    // The objects, their set lines and pictures go in as one change: a record
+    // refused midway takes back those already added.
+    store::Appended added;
+    auto put = [&added](Table &t, const Row &row, const std::vector<std::pair<std::string, Value>> &own) -> Status {
+        if (auto st = append(t, row, own); !st) {
+            added.takeBack();
+            return st;
+        }
+        added.add(t);
+        return {};
+    };
     for (std::size_t i = 0; i < objects->size(); ++i) {
         const qint64 id = next->id + qint64(i), serial = next->serialno + qint64(i);
         idOf[numberOf((*objectNumbers)[i], "id")] = id;
@@ -188,8 +199,11 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
             const QString name = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
             own.emplace_back(f, text(pictures.empty() ? name : QString::fromStdString((pictures / name.toStdString()).string())));
         }
-        XB_TRY(append(*object, (*objects)[i], own));
-        XB_TRY(objects::refreshIndexCopies(*object, longTexts));
+        XB_TRY(put(*object, (*objects)[i], own));
+        if (auto st = objects::refreshIndexCopies(*object, longTexts); !st) {
+            added.takeBack();
+            return st.error();
+        }
         ++result.objects;
     }
     for (const Row &s : *sets) {
@@ -199,7 +213,7 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
                                                           {"app_id", text(appId)},
                                                           {"cappserial", text(objects::researchKey(appId, it->second))}};
         if (auto id = idOf.find(numberOf(s, "id")); id != idOf.end()) own.emplace_back("id", Value::number(double(id->second)));
-        XB_TRY(append(*set, s, own));
+        XB_TRY(put(*set, s, own));
         ++result.sets;
     }
     for (const Row &p : *pics) {
@@ -210,7 +224,7 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
         if (!linkSn.isNull())
             if (auto it = serialOf.find(qint64(linkSn.num())); it != serialOf.end())
                 own.emplace_back("obj_linksn", Value::number(double(it->second)));
-        XB_TRY(append(*images, p, own));
+        XB_TRY(put(*images, p, own));
         ++result.pictures;
     }
     XB_TRY(object->goTop());

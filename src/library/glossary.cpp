@@ -69,6 +69,7 @@ Result<GlossaryImport> importGlossaryBytes(Table &lib, Table &types, const QByte
     std::vector<std::pair<int, QString>> problems;
     for (const store::CsvBadRow &b : csv.bad) problems.emplace_back(b.line, b.reason);
     bool first = true;
+    store::Appended added;
     for (const store::CsvRow &row : csv.rows) {
         const QString type = row.fields.value(0).trimmed(), term = row.fields.value(1).trimmed();
         const QString define = row.fields.value(2).trimmed();
@@ -98,14 +99,22 @@ Result<GlossaryImport> importGlossaryBytes(Table &lib, Table &types, const QByte
             problems.emplace_back(row.line, QString::fromStdString(st.error().message));
             continue;
         }
-        XB_TRY(st);
+        if (!st) {
+            // Any other failure stops the import, and it takes back what it added.
+            added.takeBack();
+            return xbase::Error{st.error().code, QStringLiteral("Line %1: %2; no term was imported")
+                                                     .arg(row.line)
+                                                     .arg(QString::fromStdString(st.error().message))
+                                                     .toStdString()};
+        }
+        added.add(lib);
         ++r.appended;
     }
     std::stable_sort(problems.begin(), problems.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[line, reason] : problems) r.problems << QStringLiteral("Line %1: %2").arg(line).arg(reason);
-    auto added = addMissingTypes(lib, types);
-    if (!added) return added.error();
-    r.typesAdded = *added;
+    auto newTypes = addMissingTypes(lib, types);
+    if (!newTypes) return newTypes.error();
+    r.typesAdded = *newTypes;
     return r;
 }
 

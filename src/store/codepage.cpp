@@ -145,4 +145,30 @@ std::string encodeText(const QString &text, std::uint8_t codePage, bool *lossy)
     return out;
 }
 
+QString charactersNotIn(const QString &text, std::uint8_t codePage)
+{
+    bool lost = false;
+    (void)encodeText(text, codePage, &lost);
+    if (!lost) return {};
+    // Character by character (a surrogate pair is one character).
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        i += n - 1;
+        if (out.contains(c)) continue;
+        bool one = false;
+        (void)encodeText(c, codePage, &one);
+        if (one) out += c;
+    }
+    return out;
+}
+
+QString codePageName(std::uint8_t codePage)
+{
+    if (codePage == 0x00 || codePage == kCodePageWindows1252) return QStringLiteral("Windows-1252 (Western European)");
+    const Mark *m = markOf(codePage);
+    return m ? QStringLiteral("code page %1").arg(m->number) : QStringLiteral("code page mark 0x%1").arg(codePage, 2, 16, QLatin1Char('0'));
+}
+
 }  // namespace store

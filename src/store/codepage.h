@@ -25,4 +25,10 @@ QString decodeText(std::string_view bytes, std::uint8_t codePage = kCodePageWind
 std::string encodeText(const QString &text, std::uint8_t codePage = kCodePageWindows1252,
                        bool *lossy = nullptr);
 
+// The characters of text the code page cannot hold, each once, in the order
+// they first appear; empty when it can hold all of it.
+QString charactersNotIn(const QString &text, std::uint8_t codePage = kCodePageWindows1252);
+// The code page's name as users know it ("Windows-1252 (Western European)").
+QString codePageName(std::uint8_t codePage);
+
 }  // namespace store

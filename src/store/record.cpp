@@ -236,4 +236,22 @@ QString firstRecordText(xbase::Table *table, std::string_view field)
     return RecordReader(*table).text(field).value_or({}).trimmed();
 }
 
+void Appended::takeBack()
+{
+    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
+        xbase::Table &t = *it->first;
+        if (!t.go(it->second) || t.deleted() || !t.lockRecord(it->second)) continue;
+        (void)t.markDeleted();
+        (void)t.unlockRecord(it->second);
+    }
+    rows_.clear();
+}
+
+xbase::Status Appended::append(RecordWriter &w, xbase::Table &t)
+{
+    XB_TRY(w.append());
+    add(t);
+    return {};
+}
+
 }  // namespace store

@@ -62,6 +62,21 @@ private:
     std::optional<xbase::Error> error_;
 };
 
+// The records one change appended, so that a change that fails midway can take
+// them back: flagged deleted (hidden everywhere, as the program's own deletes
+// are), under record locks, in tables other users may hold.
+class Appended {
+public:
+    // The current record of t, just appended.
+    void add(xbase::Table &t) { rows_.emplace_back(&t, t.recno()); }
+    void takeBack();
+    // Appends through the writer and notes the record; the write's result.
+    xbase::Status append(RecordWriter &w, xbase::Table &t);
+
+private:
+    std::vector<std::pair<xbase::Table *, std::uint32_t>> rows_;
+};
+
 // One-record tables (company, customer, preferences, labels) are always read at
 // their first record, whatever the deleted switch or an order says. End of file
 // when the table is empty.

@@ -109,6 +109,18 @@ with tempfile.TemporaryDirectory() as tmp:
         expect_error(f"load rejects {what}", ["table", "load", t], 1, 11,
                      stdin='{"name": "fine"}\n' + line + "\n", contains=needle)
     expect("rejected loads append nothing", dump(t, "--deleted") == before)
+    # What only the write can tell (a number too wide for N(10,2)) stops the load on
+    # its line; the lines before it are taken back with the rest.
+    with open(t, "rb") as f:
+        dbf_before = f.read()
+    expect_error("load names the line a write refuses", ["table", "load", t], 1, 39,
+                 stdin='{"name": "one"}\n{"name": "two", "note": "memo"}\n{"price": 123456789012}\n',
+                 contains="line 3")
+    expect("a refused load leaves the table as it was", dump(t, "--deleted") == before)
+    with open(t, "rb") as f:
+        expect("a refused load leaves the file's bytes as they were", f.read() == dbf_before)
+    expect("a refused load leaves nothing beside the table",
+           not [n for n in os.listdir(tmp) if n.endswith(".loading")])
 
     # --- pack and zap
     rc, _, err = run("table", "pack", t)

@@ -117,6 +117,31 @@ TEST_F(Import, ANastyFileImportsExactlyTheRowsThatReadWhole)
     EXPECT_EQ(objects::groupingNames(open, objects::Level::Category).filter("silver", Qt::CaseInsensitive).size(), 1);
 }
 
+// A text the tables cannot store is a line's problem before anything is written;
+// a row the table still refuses when written takes back the rows before it.
+TEST_F(Import, AnImportIsOneChange)
+{
+    QByteArray file = row({{"idxentry", "Fine"}, {"category", "Silver"}});
+    file += row({{"idxentry", "Fine too"}, {"category", "Silver"}});
+    file += row({{"idxentry", "Chair"}, {"category", "Silver"}, {"descriptio", QString::fromUtf8("From \xC5\x81\xC3\xB3d\xC5\xBA")}});
+    auto read = importexport::readImport(file, false);
+    ASSERT_EQ(read.rows.size(), 2u);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_EQ(read.problems[0].line, 3);
+    EXPECT_TRUE(read.problems[0].reason.contains(QString::fromUtf8("\xC5\x81"))) << read.problems[0].reason.toStdString();
+
+    // The same row given to the import whole (as a caller that skipped the check would).
+    ImportRow bad = read.rows[0];
+    bad.line = 3;
+    bad.values[2] = QString::fromUtf8("\xC5\x81\xC3\xB3d\xC5\xBA");  // the category
+    read.rows.push_back(bad);
+    const auto before = objectsByName();
+    auto done = importexport::importRows(open, read.rows, 3, clock, false);
+    ASSERT_FALSE(done.ok());
+    EXPECT_TRUE(QString::fromStdString(done.error().message).startsWith("Line 3: ")) << done.error().message;
+    EXPECT_EQ(objectsByName(), before);
+}
+
 TEST_F(Import, UndoRemovesOnlyWhatTheImportAdded)
 {
     QByteArray file;
