@@ -1,6 +1,7 @@
 #include "admin/forms/appraiserform.h"
 
 #include "images/images.h"
+#include "platform/forms/fieldguard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +97,7 @@ AppraiserForm::AppraiserForm(Appraisers &appraisers, platform::Ui &ui, xbase::Ta
     form->addRow(QStringLiteral("ID"), id_);
     for (const auto &f : appraiserFields()) {
         auto *box = new QLineEdit(this);
+        platform::guardText(box, platform::catalogueLimit("appraiserinfo", f.field, f.caption));
         boxes_[f.field] = box;
         form->addRow(f.caption, box);
     }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "admin/company.h"
+#include "platform/forms/fieldguard.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -34,12 +35,14 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
     for (const auto &f : companyTextFields()) {
         auto *box = new QLineEdit(this);
         if (f.maxLength) box->setMaxLength(f.maxLength);
+        platform::guardText(box, platform::catalogueLimit("company", f.field, f.caption));
         boxes_[f.field] = box;
         identity->addRow(f.caption, box);
     }
     sigd_ = new QPlainTextEdit(this);
     sigd_->setPlaceholderText(QStringLiteral("Enter any disclaimer you wish that will print under the signature"));
     sigd_->setMaximumHeight(70);
+    platform::guardText(sigd_, platform::catalogueLimit("company", "sigd", QStringLiteral("Signature disclaimer")));
     identity->addRow(QStringLiteral("Signature disclaimer"), sigd_);
     auto *location = new QLineEdit(QString::fromStdString(dataFolder.string()) + QLatin1Char('/'), this);
     location->setReadOnly(true);

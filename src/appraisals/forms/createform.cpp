@@ -1,5 +1,7 @@
 #include "appraisals/forms/createform.h"
 
+#include "platform/forms/fieldguard.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,8 @@ CreateForm::CreateForm(std::filesystem::path root, CreateOptions options, platfo
     name_->setMaxLength(30);
     description_ = new QLineEdit(this);
     description_->setMaxLength(40);
+    platform::guardText(name_, platform::catalogueLimit("database", "database", QStringLiteral("Short Name")));
+    platform::guardText(description_, platform::catalogueLimit("database", "descript", QStringLiteral("Description")));
     form->addRow(QStringLiteral("Short Name:"), name_);
     auto *hint = new QLabel(QStringLiteral("Up to 30 characters or numbers.  Spaces will be removed."), this);
     form->addRow(QString(), hint);

@@ -1,5 +1,7 @@
 #include "appraisals/forms/lifecycleforms.h"
 
+#include "platform/forms/fieldguard.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -130,6 +132,8 @@ CloneAppraisalForm::CloneAppraisalForm(const std::filesystem::path &root, const 
     name_->setPlaceholderText(QStringLiteral("Up to30 alpha/numeric characters - spaces will be removed"));
     description_ = new QLineEdit(this);
     description_->setMaxLength(40);
+    platform::guardText(name_, platform::catalogueLimit("database", "database", QStringLiteral("Short Name")));
+    platform::guardText(description_, platform::catalogueLimit("database", "descript", QStringLiteral("Description")));
     show_ = new QCheckBox(QStringLiteral("Show in open existing appraisal screen"), this);
     show_->setChecked(true);
     form->addRow(QStringLiteral("Short Name:"), name_);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFormLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
 
@@ -185,6 +186,9 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
                 captionEdits_[n - 1] = new QLineEdit(w);
                 captionEdits_[n - 1]->setFixedWidth(box.width());
                 captionEdits_[n - 1]->setPlaceholderText(QStringLiteral("Caption %1").arg(n));
+                if (Table *object = open_.table("object"))
+                    platform::guardText(captionEdits_[n - 1], *object, "image" + std::to_string(n) + "c",
+                                        QStringLiteral("Caption %1").arg(n));
                 col->addWidget(captionEdits_[n - 1]);
                 connect(captionEdits_[n - 1], &QLineEdit::editingFinished, this, [this, n] {
                     Table *object = open_.table("object");

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "library/forms/libraryforms.h"
 #include "library/makers.h"
@@ -59,6 +60,7 @@ QLineEdit *titleLine(appraisals::OpenAppraisal &open, const char *field, platfor
 {
     auto *e = new QLineEdit(store::firstRecordText(open.table("preferences"), field), parent);
     e->setMaxLength(85);
+    if (Table *prefs = open.table("preferences")) platform::guardText(e, *prefs, field, QStringLiteral("The section title"));
     QObject::connect(e, &QLineEdit::editingFinished, parent, [&open, e, field, &ui] {
         Table *prefs = open.table("preferences");
         if (!e->isModified() || !store::onFirstRecord(prefs)) return;

@@ -1,5 +1,7 @@
 #include "library/forms/recordform.h"
 
+#include "platform/forms/fieldguard.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -59,6 +61,8 @@ RecordForm::RecordForm(Table &table, const char *order, std::vector<Field> field
         case Field::Kind::Stamp: w = new QLabel(this); break;
         case Field::Kind::Check: w = new QCheckBox(f.label, this); break;
         }
+        if (f.kind == Field::Kind::Line || f.kind == Field::Kind::Text)
+            platform::guardText(w, t_, f.name, QString(f.label).remove(QLatin1Char(':')).trimmed());
         w->setObjectName(QString::fromLatin1(f.name));
         controls_.push_back(w);
         if (f.kind == Field::Kind::Check) {
@@ -147,7 +151,7 @@ void RecordForm::setChoices(const char *field, const QStringList &choices)
         const QString now = c->currentText();
         c->clear();
         c->addItems(choices);
-        c->setCurrentText(now);
+        platform::showStored(c, now);
     }
 }
 
@@ -175,7 +179,7 @@ void RecordForm::showCurrent()
         QWidget *w = controls_[i];
         if (auto *e = qobject_cast<QLineEdit *>(w)) e->setText(have ? r.text(name).value_or({}).trimmed() : QString());
         else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) p->setPlainText(have ? r.text(name).value_or({}) : QString());
-        else if (auto *c = qobject_cast<QComboBox *>(w)) c->setCurrentText(have ? r.text(name).value_or({}).trimmed() : QString());
+        else if (auto *c = qobject_cast<QComboBox *>(w)) platform::showStored(c, have ? r.text(name).value_or({}).trimmed() : QString());
         else if (auto *x = qobject_cast<QCheckBox *>(w)) x->setChecked(have && r.logical(name).value_or(false));
         else if (auto *l = qobject_cast<QLabel *>(w)) {
             const QDateTime d = have ? r.dateTime(name).value_or(QDateTime()) : QDateTime();

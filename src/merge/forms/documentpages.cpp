@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
 #include "reports/forms/previewwindow.h"
@@ -128,6 +129,12 @@ DocumentEditor::DocumentEditor(appraisals::OpenAppraisal &open, const Fields &fi
     mono.setPointSize(11);
     text_->setFont(mono);
     lay->addWidget(text_, 1);
+    if (xbase::Table *customer = open_.table("customer")) {
+        platform::guardText(text_, *customer, f_.text, QStringLiteral("The document"));
+        if (caption_)
+            platform::guardText(caption_, f_.captionTable ? *f_.captionTable : *customer, f_.caption,
+                                QStringLiteral("The heading"));
+    }
     auto *key = new QShortcut(QKeySequence(Qt::Key_F7), this);
     key->setContext(Qt::WidgetWithChildrenShortcut);
     connect(key, &QShortcut::activated, this, [this] { spellCheck(); });

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/picturedialogs.h"
@@ -120,6 +121,7 @@ ComparableDescriptionDialog::ComparableDescriptionDialog(const QString &text, pl
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(QStringLiteral("1500 characters max."), this));
     edit_ = new LimitedTextEdit(ui, this);
+    platform::guardText(edit_, platform::catalogueLimit("comparable", "desc", QStringLiteral("The description")));
     edit_->setPlainText(text.left(kComparableDescriptionLimit));
     lay->addWidget(edit_, 1);
     auto *save = new QPushButton(QStringLiteral("Save && Close"), this);
@@ -157,6 +159,10 @@ ComparablesPage::ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &
     connect(grid_, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (!loading_) write(row, column);
     });
+    if (Table *comps = open_.table("comparable")) {
+        platform::guardColumn(grid_, Name, platform::fieldLimit(*comps, "name", QStringLiteral("Comparable Name")));
+        platform::guardColumn(grid_, PriceType, platform::fieldLimit(*comps, "valuetype", QStringLiteral("Price Type")));
+    }
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         if (column == Description) editDescription(row);
     });
@@ -350,7 +356,11 @@ void ComparablesPage::write(int row, int column)
     case Print: w.logical("print", grid_->item(row, Print)->checkState() == Qt::Checked); break;
     default: return;
     }
-    if (auto st = w.replace(); !st) return failed(st.error());
+    if (auto st = w.replace(); !st) {
+        failed(st.error());
+        load();  // the grid shows what the comparable holds
+        return;
+    }
     if (column == Order || column == Price) load();
     if (column == Print) emit changed();
 }

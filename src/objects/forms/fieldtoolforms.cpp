@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/imagetools.h"
@@ -94,6 +95,7 @@ FieldEditorWindow::FieldEditorWindow(ObjectEditor &editor, const std::string &fi
     box_ = new QPlainTextEdit(this);
     Table &t = editor.table();
     if (t.go(recno)) box_->setPlainText(store::RecordReader(t).text(field).value_or({}));
+    platform::guardText(box_, t, field, windowTitle());
     box_->setReadOnly(readOnly);
     lay->addWidget(box_, 3);
     auto *tabs = new QTabWidget(this);
@@ -347,6 +349,7 @@ ReplaceValueForm::ReplaceValueForm(ObjectEditor &editor, QWidget *parent) : QDia
     inputs_ = new QStackedWidget(this);
     text_ = new QLineEdit(this);
     text_->setMaxLength(500);
+    platform::guardText(text_, {0, editor.table().codePage(), QStringLiteral("The value")});
     quantity_ = new QSpinBox(this);
     quantity_->setRange(0, 9999);
     date_ = new QDateEdit(QDate::currentDate(), this);
@@ -445,6 +448,7 @@ FindReplaceForm::FindReplaceForm(ObjectEditor &editor, QWidget *parent) : QDialo
     find_->setMaxLength(200);
     replace_ = new QLineEdit(this);
     replace_->setMaxLength(200);
+    platform::guardText(replace_, {0, editor.table().codePage(), QStringLiteral("The replacement")});
     lay->addWidget(new QLabel(QStringLiteral("Find"), this), 0, 0);
     lay->addWidget(find_, 0, 1);
     lay->addWidget(new QLabel(QStringLiteral("Replace With"), this), 1, 0);

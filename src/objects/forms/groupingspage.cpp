@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "objects/groupings.h"
 #include "store/record.h"
@@ -68,6 +69,8 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->verticalHeader()->setDefaultSectionSize(22);
     tables_[int(l)] = t;
+    if (xbase::Table *list = groupingTable(open_, l))
+        platform::guardColumn(t, 1, platform::fieldLimit(*list, groupingNameField(l), title));
     connect(t, &QTableWidget::itemChanged, this, [this, l, t](QTableWidgetItem *item) {
         if (loading_) return;
         const auto recno = t->item(item->row(), 0)->data(Qt::UserRole).toUInt();
@@ -154,6 +157,8 @@ std::optional<QString> GroupingsPage::editDescription(Level l, const QString &no
     auto *edit = new QLineEdit(now, &d);
     edit->setObjectName(QStringLiteral("description"));
     edit->setMaxLength(l == Level::Chapter ? 80 : 60);
+    if (xbase::Table *list = groupingTable(open_, l))
+        platform::guardText(edit, *list, groupingDescField(l), QStringLiteral("Description"));
     edit->setMinimumWidth(420);
     lay->addWidget(edit);
     auto *buttons = new QDialogButtonBox(&d);

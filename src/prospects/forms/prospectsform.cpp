@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "platform/desktop.h"
 #include "prospects/prospects.h"
 #include "reports/forms/previewwindow.h"
@@ -103,6 +104,7 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
             if (QByteArray(s.name).startsWith("phone") || QByteArray(s.name) == "cell" || QByteArray(s.name) == "fax")
                 e->setPlaceholderText(QStringLiteral("(XXX) XXX-XXXX"));
             if (s.money) e->setAlignment(Qt::AlignRight);
+            else platform::guardText(e, prospect_, s.name, QString::fromLatin1(s.caption));
             fields_[s.name] = e;
             grid->addWidget(new QLabel(QString::fromLatin1(s.caption), this), row, column);
             grid->addWidget(e, row, column + 1);
@@ -135,6 +137,7 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
     main->addWidget(new QLabel(QStringLiteral("Notes"), this));
     notes_ = new QPlainTextEdit(this);
     notes_->setMaximumHeight(90);
+    platform::guardText(notes_, prospect_, "note", QStringLiteral("Notes"));
     notes_->installEventFilter(this);
     notes_->viewport()->installEventFilter(this);
     main->addWidget(notes_);
@@ -391,6 +394,7 @@ void ProspectsForm::editNotes()
     d.setWindowTitle(QStringLiteral("Notes"));
     auto *v = new QVBoxLayout(&d);
     auto *text = new QPlainTextEdit(notes_->toPlainText(), &d);
+    platform::guardText(text, prospect_, "note", QStringLiteral("Notes"));
     v->addWidget(text, 1);
     auto *ok = new QPushButton(QStringLiteral("Save && Close"), &d);
     connect(ok, &QPushButton::clicked, &d, &QDialog::accept);

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "objects/fields.h"
+#include "platform/forms/fieldguard.h"
 #include "appraisals/create.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/picturedialogs.h"
@@ -581,6 +583,16 @@ ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, c
     pages_->addTab(comparablesPage(), QStringLiteral("Comparables-0"));
     pages_->addTab(setPage(), QStringLiteral("Set Details - None"));
     pages_->addTab(historyPage(), QStringLiteral("History"));
+    // The texts the library keeps take only what its table can store.
+    if (library_) {
+        for (const auto &[field, box] : boxes_) {
+            const auto *t = objects::longText(QString::fromStdString(field));
+            platform::guardText(box, *library_, field, t ? QString::fromLatin1(t->name) : QString::fromStdString(field));
+        }
+        for (std::size_t i = 0; i < pictureCaptions_.size(); ++i)
+            platform::guardText(pictureCaptions_[i], *library_, "image" + std::to_string(i + 1) + "c",
+                                QStringLiteral("Caption %1").arg(i + 1));
+    }
     pages_->setStyleSheet(QStringLiteral("QTabBar::tab:selected { color: rgb(0,0,200); font-weight: bold; }"));
     right->addWidget(pages_, 1);
     auto *buttons = new QHBoxLayout;

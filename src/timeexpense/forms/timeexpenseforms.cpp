@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "appraisals/create.h"
 #include "reports/forms/previewwindow.h"
 #include "shell/menus.h"
@@ -191,6 +192,7 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
     desc_ = new QLineEdit(this);
     desc_->setMaxLength(200);
     desc_->setPlaceholderText(QStringLiteral("(200 characters max.)"));
+    platform::guardText(desc_, time_, "desc", QStringLiteral("Description"));
     hours_ = new QLineEdit(this);
     hours_->setAlignment(Qt::AlignRight);
     hours_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9,]{0,5}([.][0-9]{0,2})?$")), hours_));
@@ -507,6 +509,10 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     advance_ = makeAmountBox(this);
     method_ = new QLineEdit(this);
     method_->setMaxLength(15);
+    platform::guardText(employee_, expense_, "employeeid", QStringLiteral("Employee Id"));
+    platform::guardText(purpose_, expense_, "purposeexp", QStringLiteral("Purpose"));
+    platform::guardText(description_, expense_, "descexpens", QStringLiteral("Description"));
+    platform::guardText(method_, expense_, "pymtmethod", QStringLiteral("Payment Method"));
     form->addRow(QStringLiteral("Expense Id"), id_);
     form->addRow(QStringLiteral("Employee Id"), employee_);
     form->addRow(QStringLiteral("Appraisal ID"), appraisal_);
@@ -745,6 +751,9 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     code_->setMaxLength(category ? 15 : 20);
     desc_ = new QLineEdit(this);
     desc_->setMaxLength(50);
+    platform::guardText(code_, list_, category ? "categoryid" : "expenstype",
+                        category ? QStringLiteral("Category ID") : QStringLiteral("Expense Type"));
+    platform::guardText(desc_, list_, "desc", QStringLiteral("Description"));
     form->addRow(category ? QStringLiteral("Category ID") : QStringLiteral("Expense Type:"), code_);
     form->addRow(category ? QStringLiteral("Description") : QStringLiteral("Description:"), desc_);
     lay->addLayout(form);

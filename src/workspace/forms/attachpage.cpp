@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "images/tools.h"
+#include "platform/forms/fieldguard.h"
 #include "xbase/table.h"
 
 namespace workspace {
@@ -32,6 +33,7 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
     row->addWidget(new QLabel(QStringLiteral("Attachment Description:"), this));
     description_ = new QLineEdit(this);
     description_->setMaxLength(80);
+    if (attach_) platform::guardText(description_, *attach_, "desc", QStringLiteral("Attachment Description"));
     description_->setReadOnly(true);
     row->addWidget(description_, 1);
     layout->addLayout(row);

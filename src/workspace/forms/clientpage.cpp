@@ -1,5 +1,7 @@
 #include "workspace/forms/clientpage.h"
 
+#include "platform/forms/fieldguard.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -181,6 +183,7 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
             }
             }
             w->setEnabled(ok);
+            if (customer_) platform::guardText(w, *customer_, f.name, QString::fromLatin1(f.caption));
             fields_[f.name] = w;
             form->addRow(QString::fromLatin1(f.caption), w);
         }
@@ -245,7 +248,11 @@ bool ClientPage::commit(const std::string &name)
     case Kind::Use: out.text(name, static_cast<QComboBox *>(w)->currentText()); break;
     case Kind::Memo: out.text(name, static_cast<QPlainTextEdit *>(w)->toPlainText()); break;
     }
-    return bool(out.replace());
+    if (auto st = out.replace(); !st) {
+        platform::tellNotSaved(w, QString::fromLatin1(f->caption), QString::fromStdString(st.error().message));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace workspace

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <vector>
 
+#include "platform/forms/fieldguard.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -96,6 +97,7 @@ ContactsPage::ContactsPage(xbase::Table *customer, QWidget *parent) : QTabWidget
                 w = e;
             }
             w->setEnabled(ok);
+            platform::guardText(w, *customer_, f.name, f.caption);
             fields_[f.name] = w;
             form->addRow(f.caption, w);
         }
@@ -118,7 +120,11 @@ bool ContactsPage::commit(const std::string &name)
     QWidget *w = fields_.at(name);
     const QString value = qobject_cast<QLineEdit *>(w) ? static_cast<QLineEdit *>(w)->text()
                                                        : static_cast<QPlainTextEdit *>(w)->toPlainText();
-    return bool(store::RecordWriter(*customer_).text(name, value).replace());
+    if (auto st = store::RecordWriter(*customer_).text(name, value).replace(); !st) {
+        platform::tellNotSaved(w, QString::fromStdString(name), QString::fromStdString(st.error().message));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace workspace

@@ -24,6 +24,7 @@
 #include "workspace/forms/contactspage.h"
 #include "workspace/labelsets.h"
 #include "platform/desktop.h"
+#include "platform/forms/fieldguard.h"
 #include "objects/values.h"
 #include "store/record.h"
 #include "workspace/setup.h"
@@ -48,10 +49,11 @@ void SetupPage::failed(const xbase::Error &e)
                  platform::Buttons::Ok, 0, 0});
 }
 
-QLineEdit *SetupPage::text(xbase::Table *t, const char *field, int maxLength)
+QLineEdit *SetupPage::text(xbase::Table *t, const char *field, int maxLength, const QString &caption)
 {
     auto *e = new QLineEdit(store::firstRecordText(t, field));
     if (maxLength) e->setMaxLength(maxLength);
+    if (t) platform::guardText(e, *t, field, caption.isEmpty() ? QString::fromLatin1(field) : caption);
     e->setEnabled(t != nullptr);
     connect(e, &QLineEdit::editingFinished, this, [this, t, field, e] {
         if (!store::onFirstRecord(t)) return;
@@ -82,8 +84,8 @@ QWidget *SetupPage::informationTab()
     auto *valuation = new QFormLayout;
     auto *type = new QComboBox(w);
     type->addItems(appraisals::valueTypes());
-    type->setCurrentText(store::firstRecordText(prefs, "appr_type"));
-    QLineEdit *other = text(prefs, "appr_typeo", 50);
+    platform::showStored(type, store::firstRecordText(prefs, "appr_type"), QStringLiteral("Choose the valuation type"));
+    QLineEdit *other = text(prefs, "appr_typeo", 50, QStringLiteral("Other Valuation Type"));
     auto isOther = [](const QString &t) { return t.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0; };
     other->setEnabled(prefs && isOther(type->currentText()));
     connect(type, &QComboBox::currentTextChanged, this, [this, prefs, other, isOther](const QString &t) {
@@ -106,7 +108,7 @@ QWidget *SetupPage::informationTab()
     static const char *calcs[] = {"calc_val1", "calc_val2", "calc_val3", "calc_val4"};
     for (int i = 0; i < 4; ++i) {
         auto *row = new QHBoxLayout;
-        row->addWidget(text(prefs, vals[i], 50), 1);
+        row->addWidget(text(prefs, vals[i], 50, QStringLiteral("Other Valuation %1").arg(i + 1)), 1);
         auto *use = check(prefs, uses[i], QStringLiteral("Use this valuation on the report"));
         auto *calc = check(prefs, calcs[i], QStringLiteral("Calculate Value (qty * value each)"));
         // A valuation no longer used is calculated nowhere.
@@ -195,7 +197,7 @@ QWidget *SetupPage::informationTab()
             if (!info->skip(1)) break;
         }
     }
-    appraiser->setCurrentText(store::firstRecordText(prefs, "appraiser"));
+    platform::showStored(appraiser, store::firstRecordText(prefs, "appraiser"));
     connect(appraiser, &QComboBox::currentTextChanged, this, [this, prefs](const QString &name) {
         if (!store::onFirstRecord(prefs)) return;
         if (auto st = store::RecordWriter(*prefs).text("appraiser", name).replace(); !st) failed(st.error());
@@ -240,7 +242,7 @@ QWidget *SetupPage::appraisersTab()
     static const char *sigs[] = {"sig1", "sig2", "sig3"};
     for (int i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;
-        row->addWidget(text(prefs, names[i], 35), 1);
+        row->addWidget(text(prefs, names[i], 35, QStringLiteral("Appraiser %1").arg(i + 1)), 1);
         auto *path = new QLineEdit(store::firstRecordText(prefs, sigs[i]), w);
         path->setReadOnly(true);
         row->addWidget(path, 1);
@@ -277,7 +279,7 @@ QWidget *SetupPage::labelsTab()
     std::vector<QLineEdit *> boxes;
     int i = 0;
     for (const auto &f : labelFields()) {
-        QLineEdit *box = text(labels, f.field, 15);
+        QLineEdit *box = text(labels, f.field, 15, f.defaultCaption);
         box->setPlaceholderText(f.defaultCaption);
         boxes.push_back(box);
         grid->addWidget(new QLabel(f.defaultCaption, w), i % 13, (i / 13) * 2);
@@ -311,11 +313,13 @@ QWidget *SetupPage::labelsTab()
     rowsGrid->setHorizontalHeaderLabels({QStringLiteral("Old Name"), QStringLiteral("New Name")});
     rowsGrid->horizontalHeader()->setStretchLastSection(true);
     rowsGrid->verticalHeader()->hide();
+    if (childTable) platform::guardColumn(rowsGrid, 1, platform::fieldLimit(*childTable, "new_name", QStringLiteral("New Name")));
     auto *libButtons = new QVBoxLayout;
     auto *addSet = new QPushButton(QStringLiteral("Add New"), w);
     addSet->setToolTip(QStringLiteral("Click here to add a new custom field label library entry"));
     auto *setName = new QLineEdit(w);
     setName->setMaxLength(15);
+    if (parentTable) platform::guardText(setName, *parentTable, "name", QStringLiteral("Name"));
     setName->setPlaceholderText(QStringLiteral("Name"));
     setName->hide();
     auto *saveSet = new QPushButton(QStringLiteral("Save"), w);
@@ -439,6 +443,11 @@ QWidget *SetupPage::todoTab()
                       QStringLiteral("Not Complete"), QStringLiteral("Other")});
     auto *textBox = new QPlainTextEdit(w);
     textBox->setMaximumHeight(70);
+    if (todo) {
+        platform::guardText(name, *todo, "todoname", QStringLiteral("To Do"));
+        platform::guardText(owner, *todo, "owner", QStringLiteral("Owner"));
+        platform::guardText(textBox, *todo, "todo", QStringLiteral("Text"));
+    }
     form->addRow(QStringLiteral("To Do"), name);
     form->addRow(QStringLiteral("Owner"), owner);
     form->addRow(QStringLiteral("Due Date"), due);

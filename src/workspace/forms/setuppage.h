@@ -36,7 +36,7 @@ private:
     QWidget *labelsTab();
     QWidget *todoTab();
     // Boxes written back to their record when changed.
-    QLineEdit *text(xbase::Table *t, const char *field, int maxLength = 0);
+    QLineEdit *text(xbase::Table *t, const char *field, int maxLength = 0, const QString &caption = {});
     QCheckBox *check(xbase::Table *t, const char *field, const QString &caption);
     void failed(const xbase::Error &e);
 
