@@ -105,6 +105,26 @@ QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level)
     return out;
 }
 
+Result<std::optional<QString>> acceptGroupingName(appraisals::OpenAppraisal &open, Level level, const QString &typed,
+                                                  const QString &levelLabel, platform::Ui &ui)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty()) return std::optional<QString>(QString());
+    for (const auto &row : groupingRows(open, level))
+        if (row.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            if (!row.show) XB_TRY(setShow(open, level, row.recno, true));
+            return std::optional<QString>(row.name.trimmed());
+        }
+    const QString label = levelLabel.trimmed().toLower();
+    if (!ui.ask(QStringLiteral("\"%1\" is not in this appraisal's %2 list.  Do you want to add it to the list?").arg(name, label),
+                QStringLiteral("Add %1").arg(levelLabel.trimmed())))
+        return std::optional<QString>();
+    auto added = addGrouping(open, level);
+    if (!added) return added.error();
+    XB_TRY(renameGrouping(open, level, *added, name));
+    return std::optional<QString>(name);
+}
+
 Status setShow(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, bool show)
 {
     Table *t = groupingTable(open, level);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "objects/objects.h"
@@ -42,6 +43,15 @@ QStringList listNames(xbase::Table *list, const char *field);
 QStringList groupingNames(appraisals::OpenAppraisal &open, Level level);
 // The names offered in the object page's drop-down: the shown rows, in order.
 QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level);
+
+// A name typed into an object's chapter, category or subcategory box. A name
+// of the list (in any letter case, shown or not) comes back as the list spells
+// it, shown if it was hidden. Another name is added to the list when the user
+// says so, and refused otherwise: nullopt (the object keeps what it had).
+// Never a neighbour of the name in the list. Empty text is empty.
+xbase::Result<std::optional<QString>> acceptGroupingName(appraisals::OpenAppraisal &open, Level level,
+                                                         const QString &typed, const QString &levelLabel,
+                                                         platform::Ui &ui);
 
 xbase::Status setShow(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, bool show);
 xbase::Status setShowAll(appraisals::OpenAppraisal &open, Level level, bool show);

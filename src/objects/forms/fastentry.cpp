@@ -1,6 +1,7 @@
 #include "objects/forms/fastentry.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "objects/fields.h"
 #include "objects/fieldtools.h"
@@ -36,22 +38,35 @@ constexpr int kRowHeight = 23;
 // Drop-downs for the choice columns, a several-line box for the long texts.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    CellDelegate(ObjectGridModel *model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
+    CellDelegate(ObjectGridModel *model, const Table &table, QObject *parent)
+        : QStyledItemDelegate(parent), model_(model), table_(table)
+    {
+    }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const GridColumn &c = model_->columns()[std::size_t(index.column())];
+        QWidget *editor = nullptr;
         if (c.kind == GridColumn::Kind::Choice) {
+            // Typed names complete from the list; one the list lacks is the
+            // writer's to add (asked) or refuse, never swapped for a neighbour.
             auto *box = new QComboBox(parent);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
             box->addItem(QString());
             box->addItems(c.choices);
-            return box;
-        }
-        if (c.kind == GridColumn::Kind::Memo) {
+            box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+            box->completer()->setCompletionMode(QCompleter::PopupCompletion);
+            editor = box;
+        } else if (c.kind == GridColumn::Kind::Memo) {
             auto *box = new QPlainTextEdit(parent);
             box->setTabChangesFocus(true);
-            return box;
+            editor = box;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
         }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        if (c.kind == GridColumn::Kind::Text || c.kind == GridColumn::Kind::Memo || c.kind == GridColumn::Kind::Choice)
+            platform::guardText(editor, table_, c.field, QString(c.heading).remove(QLatin1Char(':')));
+        return editor;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
@@ -63,6 +78,7 @@ public:
                 i = box->count() - 1;
             }
             box->setCurrentIndex(std::max(i, 0));
+            box->setEditText(box->currentText());
         } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
             memo->setPlainText(text);
         } else {
@@ -85,6 +101,7 @@ public:
 
 private:
     ObjectGridModel *model_;
+    const Table &table_;
 };
 
 }  // namespace
@@ -192,7 +209,7 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     buildColumns();
     for (const GridColumn &c : model_->columns()) widths_[c.field] = c.width;
     view_->setModel(model_);
-    view_->setItemDelegates(new CellDelegate(model_, view_), new CellDelegate(model_, view_));
+    view_->setItemDelegates(new CellDelegate(model_, editor.table(), view_), new CellDelegate(model_, editor.table(), view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
@@ -207,7 +224,25 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         view_->horizontalHeader()->setStyleSheet(
             QStringLiteral("QHeaderView::section { background-color: rgb(182,232,255); font-weight: bold; }"));
     }
-    model_->writer = [this](std::uint32_t recno, const std::string &field, const QString &text) {
+    model_->writer = [this](std::uint32_t recno, const std::string &field, const QString &typed) {
+        QString text = typed;
+        // A chapter, category or subcategory the list lacks is added (asked) or refused.
+        for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
+            if (field != levelField(l)) continue;
+            const GridColumn *col = nullptr;
+            for (const GridColumn &c : model_->columns())
+                if (c.field == field) col = &c;
+            auto accepted = acceptGroupingName(editor_.open(), l, typed,
+                                               col ? QString(col->heading).remove(QLatin1Char(':')) : QString::fromStdString(field),
+                                               editor_.ui());
+            if (!accepted || !*accepted) {
+                if (!accepted)
+                    editor_.ui().message({QString::fromStdString(accepted.error().text()), QStringLiteral("Fast Entry"),
+                                          platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                return false;
+            }
+            text = **accepted;
+        }
         auto r = setObjectField(editor_, recno, field, text);
         if (!r) {
             editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),

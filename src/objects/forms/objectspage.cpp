@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QComboBox>
+#include <QCompleter>
+#include <map>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -44,6 +46,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "objects/fields.h"
+#include "platform/forms/fieldguard.h"
 #include "appraisals/create.h"
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
@@ -365,10 +369,30 @@ void ObjectsPage::buildToolbar(QLayout *into)
     static_cast<QHBoxLayout *>(into)->addStretch();
 }
 
+namespace {
+
+// A field as refusals name it.
+QString captionOf(const char *field)
+{
+    if (const LongText *t = longText(QString::fromLatin1(field))) return QString::fromLatin1(t->name);
+    static const std::map<std::string, QString> names = {
+        {"idxentry", QStringLiteral("Name")},       {"id_own", QStringLiteral("ID")},
+        {"sort_key", QStringLiteral("Sort Key")},   {"chapter", QStringLiteral("Chapter")},
+        {"category", QStringLiteral("Category")},   {"subcat", QStringLiteral("Subcategory")},
+        {"wmeas", QStringLiteral("Weight measure")}, {"approach", QStringLiteral("Approach")},
+    };
+    const auto it = names.find(field);
+    return it == names.end() ? QString::fromLatin1(field) : it->second;
+}
+
+}  // namespace
+
 void ObjectsPage::addBinding(QWidget *w, const char *field, Kind kind)
 {
     bindings_.push_back(std::make_unique<Binding>(Binding{w, field, kind}));
     Binding *b = bindings_.back().get();
+    if (kind == Kind::Text || kind == Kind::Memo || kind == Kind::Combo)
+        platform::guardText(w, editor_->table(), field, captionOf(field));
     switch (kind) {
     case Kind::Text:
     case Kind::Integer:
@@ -389,9 +413,17 @@ void ObjectsPage::addBinding(QWidget *w, const char *field, Kind kind)
     case Kind::Logical:
         connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, [this, b] { commit(*b); });
         break;
-    case Kind::Combo:
-        connect(static_cast<QComboBox *>(w), &QComboBox::currentTextChanged, this, [this, b] { commit(*b); });
+    case Kind::Combo: {
+        auto *c = static_cast<QComboBox *>(w);
+        if (c->isEditable()) {
+            // Typed: written when the box is left or a name is picked, not at every key.
+            connect(c, &QComboBox::activated, this, [this, b] { commit(*b); });
+            connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, b] { commit(*b); });
+        } else {
+            connect(c, &QComboBox::currentTextChanged, this, [this, b] { commit(*b); });
+        }
         break;
+    }
     }
 }
 
@@ -489,7 +521,12 @@ QWidget *ObjectsPage::buildInformation()
         auto *w = new QWidget(page);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        levels_[i] = comboFor(levelField(l), {}, false);
+        // Typed names complete from the list and are never swapped for a
+        // neighbour: a name the list lacks is added (asked) or refused.
+        levels_[i] = comboFor(levelField(l), {}, true);
+        levels_[i]->setInsertPolicy(QComboBox::NoInsert);
+        levels_[i]->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        levels_[i]->completer()->setCompletionMode(QCompleter::PopupCompletion);
         locks_[i] = new QCheckBox(QStringLiteral("Lock"), w);
         locks_[i]->setToolTip(QStringLiteral("Give every new object this value"));
         connect(locks_[i], &QCheckBox::toggled, this, [this, l](bool on) {
@@ -744,6 +781,11 @@ QWidget *ObjectsPage::buildSetDetails()
     titleRow->addWidget(new QLabel(QStringLiteral("Enter Title for Set Details"), page));
     setTitle_ = new QLineEdit(page);
     setTitle_->setMaxLength(254);
+    const platform::FieldLimit titleLimit = open_.table("objectset")
+                                                ? platform::fieldLimit(*open_.table("objectset"), "settitle",
+                                                                       QStringLiteral("The set's title"))
+                                                : platform::catalogueLimit("objectset", "settitle", QStringLiteral("The set's title"));
+    platform::guardText(setTitle_, titleLimit);
     setTitle_->setToolTip(
         QStringLiteral("Enter the title for this object set details.  Prints at top of set details report section page"));
     connect(setTitle_, &QLineEdit::editingFinished, this, [this] {
@@ -751,7 +793,7 @@ QWidget *ObjectsPage::buildSetDetails()
         if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
     });
     titleRow->addWidget(setTitle_, 1);
-    titleRow->addWidget(new QLabel(QStringLiteral("254 characters max."), page));
+    titleRow->addWidget(new QLabel(QStringLiteral("%1 characters max.").arg(std::min(254, titleLimit.width ? titleLimit.width : 254)), page));
     lay->addLayout(titleRow);
 
     setLines_ = new QTableWidget(0, 4, page);
@@ -764,6 +806,8 @@ QWidget *ObjectsPage::buildSetDetails()
     setLines_->verticalHeader()->hide();
     setLines_->setSelectionBehavior(QAbstractItemView::SelectRows);
     setLines_->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (Table *sets = open_.table("objectset"))
+        platform::guardColumn(setLines_, 0, platform::fieldLimit(*sets, "desc", QStringLiteral("Set Item Description")));
     connect(setLines_, &QTableWidget::cellChanged, this, [this](int row, int) {
         if (loading_) return;
         auto *desc = setLines_->item(row, 0);
@@ -948,7 +992,32 @@ void ObjectsPage::commit(Binding &b)
         break;
     }
     case Kind::Logical: w.logical(f, static_cast<QCheckBox *>(b.widget)->isChecked()); break;
-    case Kind::Combo: w.text(f, static_cast<QComboBox *>(b.widget)->currentText()); break;
+    case Kind::Combo: {
+        auto *c = static_cast<QComboBox *>(b.widget);
+        QString text = c->currentText();
+        for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
+            if (c != levels_[int(l)]) continue;
+            if (text.trimmed() == store::RecordReader(t).text(f).value_or({}).trimmed()) return;
+            auto accepted = acceptGroupingName(open_, l, text, levelCaptions_[int(l)]->text().remove(QLatin1Char(':')), ui_);
+            if (!accepted) failed(accepted.error());
+            if (!accepted || !*accepted) {
+                load();  // refused: the box shows what the object holds
+                return;
+            }
+            text = **accepted;
+            // The list's own spelling, and a name just added among the choices.
+            loading_ = true;
+            c->clear();
+            c->addItem(QString());
+            c->addItems(groupingChoices(open_, l));
+            const int at = c->findText(text);
+            if (at >= 0) c->setCurrentIndex(at);
+            else c->setEditText(text);
+            loading_ = false;
+        }
+        w.text(f, text);
+        break;
+    }
     }
     // Nothing to write when the box holds what the record holds.
     if (auto st = w.replace(); !st) {
@@ -984,14 +1053,16 @@ void ObjectsPage::commit(Binding &b)
 
 void ObjectsPage::valueChanged()
 {
-    // Only the value boxes change: the one being typed in keeps its focus.
+    // Only the value boxes and the quantity (a set's lines make both) change:
+    // the one being typed in keeps its focus.
     loading_ = true;
     store::RecordReader r(editor_->table());
-    for (auto &b : bindings_)
-        if (b->kind == Kind::Money) {
-            auto *e = static_cast<QLineEdit *>(b->widget);
-            if (!e->hasFocus()) e->setText(r.money(b->field).value_or(Money()).toDisplay());
-        }
+    for (auto &b : bindings_) {
+        auto *e = qobject_cast<QLineEdit *>(b->widget);
+        if (!e || e->hasFocus()) continue;
+        if (b->kind == Kind::Money) e->setText(r.money(b->field).value_or(Money()).toDisplay());
+        else if (b->field == "quantity") e->setText(QString::number(r.integer(b->field).value_or(0)));
+    }
     loading_ = false;
     updateStates();
 }
