@@ -195,6 +195,7 @@ TEST(ObjectsPage, SetDetailsValueTheObject)
     page.subPages()->setCurrentIndex(0);
     EXPECT_TRUE(page.button("add")->isVisible());
     EXPECT_EQ(static_cast<QLineEdit *>(page.fieldWidget("value"))->text(), "35.00");
+    EXPECT_EQ(static_cast<QLineEdit *>(page.fieldWidget("quantity"))->text(), "5");  // the lines' total, not a stale 0
     EXPECT_TRUE(static_cast<QLineEdit *>(page.fieldWidget("value"))->isReadOnly());
     EXPECT_TRUE(static_cast<QLineEdit *>(page.fieldWidget("quantity"))->isReadOnly());
     EXPECT_EQ(objects::setTitle(*tree.open.table("objectset"), page.editor().currentSerial()), "Sterling flatware");
@@ -208,6 +209,41 @@ TEST(ObjectsPage, SetDetailsValueTheObject)
     EXPECT_EQ(edit.grid()->rowCount(), 1);
     page.reload();
     EXPECT_EQ(store::RecordReader(t).money("value").value(), *store::Money::parse("15.00"));
+}
+
+// A name typed into a grouping box is the list's own (in its spelling), or
+// added when the user says so, or refused: never a neighbour in the list.
+TEST(ObjectsPage, ATypedGroupingIsTheListsOwnAddedOrRefused)
+{
+    SampleTree tree;
+    platform::FixedClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    objects::ObjectsPage page(tree.open, "Pat Example", false, tree.ui, clock);
+    auto *box = qobject_cast<QComboBox *>(page.fieldWidget("subcat"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEditable());
+    xbase::Table &t = page.editor().table();
+    const QString had = store::RecordReader(t).text("subcat").value().trimmed();
+    const QStringList list = objects::groupingNames(tree.open, objects::Level::Subcategory);
+    ASSERT_FALSE(list.isEmpty());
+    auto typeName = [&](const QString &name) {
+        box->lineEdit()->setText(name);
+        emit box->lineEdit()->editingFinished();
+    };
+
+    tree.ui.answer(platform::Answer::No);
+    typeName("Automobiles");
+    EXPECT_TRUE(tree.ui.texts().last().startsWith("\"Automobiles\" is not in this appraisal's")) << tree.ui.texts().last().toStdString();
+    EXPECT_EQ(store::RecordReader(t).text("subcat").value().trimmed(), had);
+    EXPECT_EQ(box->currentText(), had);
+
+    typeName(list.front().toLower());
+    EXPECT_EQ(store::RecordReader(t).text("subcat").value().trimmed(), list.front());
+    EXPECT_EQ(box->currentText(), list.front());
+
+    tree.ui.answer(platform::Answer::Yes);
+    typeName("Automobiles");
+    EXPECT_EQ(store::RecordReader(t).text("subcat").value().trimmed(), "Automobiles");
+    EXPECT_TRUE(objects::groupingChoices(tree.open, objects::Level::Subcategory).contains("Automobiles"));
 }
 
 // Two comparables with a picture, entered through the sub-page.

@@ -78,6 +78,22 @@ TEST(RepairForms, RepairCurrentAppraisalFromTheMenu)
     EXPECT_TRUE(ui.shown("Finished...Click OK to continue"));
     EXPECT_TRUE(repair::checkData(root, "Sample").empty());
 
+    // Closed without repairing: nothing says it finished.
+    ui.clear();
+    steps.clear();
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 50; ++i) {
+            if (auto *form = qobject_cast<repair::RepairCurrentForm *>(QApplication::activeModalWidget())) {
+                form->reject();
+                return;
+            }
+            QApplication::processEvents();
+        }
+    });
+    ASSERT_TRUE(commands.run(QStringLiteral("fixcorrupt")));
+    EXPECT_EQ(steps, (QStringList{"closed", "opened Sample"}));
+    EXPECT_FALSE(ui.shown("Finished...Click OK to continue"));
+
     // The list repair asks first; No changes nothing.
     ui.answer(platform::Answer::No);
     steps.clear();

@@ -101,6 +101,9 @@ TEST_F(TimeExpenseForms, TheTimerMakesAnEntryAndAnAddCancelledLeavesNoRow)
     });
     EXPECT_TRUE(timer.createEntry());
     EXPECT_TRUE(saved);
+    // The time is entered once: the button goes and the stopwatch starts again from nothing.
+    EXPECT_FALSE(timer.createButton()->isVisible());
+    EXPECT_EQ(timer.reading()->text(), "0:00:00");
     EXPECT_TRUE(ui.shown("New Time entry created.  Please enter Description and save"));
     auto entries = timeexpense::timeEntries(*time, "Sample");
     ASSERT_EQ(entries->size(), 1u);

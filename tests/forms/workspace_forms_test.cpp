@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -10,6 +12,9 @@
 #include "store/record.h"
 #include "workspace/forms/clientpage.h"
 #include "workspace/forms/contactspage.h"
+#include "workspace/forms/setuppage.h"
+#include "support/sample_tree.h"
+#include "xbase/table.h"
 #include "workspace/forms/workspaceform.h"
 
 namespace fs = std::filesystem;
@@ -56,4 +61,21 @@ TEST(WorkspaceForm, PagesAndTheClientRecord)
     ASSERT_TRUE(store::goFirstRecord(customer).ok());
     EXPECT_EQ(store::RecordReader(customer).text("m_pa_lname").value().trimmed(), "Whitfield");
     EXPECT_TRUE(page.todoText().endsWith("  not complete To Do's - Check the  Appraisal Setup - To Do tab for details."));
+}
+
+// The valuation type shows what the appraisal holds: nothing chosen is shown
+// as nothing, and the chosen one is stored.
+TEST(SetupPage, ThePrimaryValuationTypeShowsWhatIsStored)
+{
+    NewAppraisalTree tree("Fresh");
+    workspace::SetupPage setup(tree.open, tree.root, tree.ui);
+    QComboBox *type = nullptr;
+    for (QLabel *l : setup.findChildren<QLabel *>())
+        if (l->text() == "Primary Valuation Type") type = qobject_cast<QComboBox *>(l->buddy());
+    ASSERT_NE(type, nullptr);
+    xbase::Table *prefs = tree.open.table("preferences");
+    EXPECT_EQ(type->currentText(), store::firstRecordText(prefs, "appr_type"));
+    type->setCurrentIndex(0);
+    EXPECT_EQ(store::firstRecordText(prefs, "appr_type"), type->itemText(0));
+    EXPECT_FALSE(type->itemText(0).isEmpty());
 }

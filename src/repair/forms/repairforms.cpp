@@ -104,8 +104,17 @@ void addRepairCommands(shell::CommandRegistry &commands, const RepairHooks &h)
         const QString name = h.current();
         h.closeAppraisal();
         RepairCurrentForm form(h.parentWidget());
-        if (form.exec() == QDialog::Accepted) (void)checkForCorrupt(h.root, name, h.clock->now(), *h.ui);
+        // Closed without repairing: nothing was done, and nothing says otherwise.
+        const bool repair = form.exec() == QDialog::Accepted;
+        const xbase::Status st = repair ? checkForCorrupt(h.root, name, h.clock->now(), *h.ui) : xbase::Status{};
         h.openAppraisal(name);
+        if (!repair) return;
+        if (!st) {
+            h.log(QStringLiteral("Repair Current Appraisal"), st.error().number(), QString::fromStdString(st.error().message));
+            h.ui->message({QString::fromStdString(st.error().text()), QStringLiteral("Repair Current Appraisal"),
+                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            return;
+        }
         h.ui->message({QStringLiteral("Finished...Click OK to continue"), QStringLiteral("Data Message"),
                        platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     };

@@ -456,8 +456,13 @@ bool TimerWindow::createEntry()
     if (!time) return false;
     TimeEntryForm form(*time, hooks_, TimeEntryForm::FromTimer{timerDuration(watch_.elapsedSeconds()), watch_.startedOn()}, this);
     form.exec();
-    // Saved when the form's pending entry got its record.
-    return form.entry().recno != 0;
+    // Saved when the form's pending entry got its record. The time it holds is
+    // entered: the stopwatch starts again from nothing, so it cannot be entered twice.
+    if (form.entry().recno == 0) return false;
+    watch_.reset();
+    create_->hide();
+    tick();
+    return true;
 }
 
 void TimerWindow::closeEvent(QCloseEvent *event)
