@@ -130,6 +130,38 @@ QString signaturePath(appraisals::OpenAppraisal &open, bool multiUser)
 
 }  // namespace
 
+QStringList signingWarnings(appraisals::OpenAppraisal &open, bool multiUser)
+{
+    QStringList out;
+    Table *company = open.table("company");
+    Table *prefs = open.table("preferences");
+    Table *customer = open.table("customer");
+    if (store::firstRecordText(company, "orgname").isEmpty())
+        out << QStringLiteral("The company name is empty: the report prints without it.  Enter it in Setup - Appraiser "
+                              "Information.");
+    QString appraiser;
+    if (multiUser) {
+        appraiser = store::firstRecordText(prefs, "appraiser");
+    } else {
+        appraiser = (store::firstRecordText(company, "firstname") + QLatin1Char(' ') + store::firstRecordText(company, "lastname"))
+                        .trimmed();
+    }
+    if (appraiser.isEmpty())
+        out << (multiUser ? QStringLiteral("The appraisal has no primary appraiser: the report is signed by nobody.  Choose "
+                                           "one in Appraisal Setup.")
+                          : QStringLiteral("The appraiser's name is empty: the report is signed by nobody.  Enter it in "
+                                           "Setup - Appraiser Information."));
+    const bool certification = store::firstRecordFlag(prefs, "use_uspap") && store::onFirstRecord(customer) &&
+                               !store::RecordReader(*customer).text("cert").value_or({}).trimmed().isEmpty();
+    if (certification && store::firstRecordFlag(prefs, "use_certs")) {
+        const QString sig = signaturePath(open, multiUser);
+        if (QFileInfo(sig).fileName() == QLatin1String("sigmissing.jpg"))
+            out << QStringLiteral("The certification prints without a signature: none is chosen, or its picture is gone.  "
+                                  "Choose one in Setup - Appraiser Information.");
+    }
+    return out;
+}
+
 void setCommonValues(Runner &runner, appraisals::OpenAppraisal &open, const QDate &date)
 {
     Table *prefs = open.table("preferences");
@@ -591,6 +623,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     result.document = std::move(*doc);
     result.totalPages = total;
     result.problems << runner.problems();
+    if (!preview) result.warnings = signingWarnings(open, mergeContext.multiUser);
     (void)object->setOrder(objectOrder);
     (void)object->goTop();
     return result;

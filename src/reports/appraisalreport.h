@@ -46,7 +46,13 @@ struct ReportResult {
     int totalPages = 0;                  // the report's pages + the inserted ones
     std::vector<std::pair<QString, int>> contents;  // table-of-contents entries: caption, page
     QStringList problems;                // missing layouts, expressions that failed
+    // What the client's copy lacks that the appraiser should supply: the
+    // company's or the appraiser's name, the signature of the certification.
+    QStringList warnings;
 };
+
+// Those warnings for the appraisal as it stands (the report run fills them).
+QStringList signingWarnings(appraisals::OpenAppraisal &open, bool multiUser);
 
 // The layouts shipped with the program, copied into the report layouts folder
 // where missing (a layout an installation changed is never replaced).

@@ -82,7 +82,7 @@ void namesFrom(const store::RecordReader &r, Session &s)
     s.companyLastName = text("lastname");
     if (!s.multi) {
         s.appraiserFirstName = text("firstname");
-        s.appraiserName = s.appraiserFirstName + QLatin1Char(' ') + text("lastname");
+        s.appraiserName = (s.appraiserFirstName + QLatin1Char(' ') + text("lastname")).trimmed();
     }
 }
 

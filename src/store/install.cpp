@@ -188,19 +188,9 @@ struct Installer {
         auto company = Table::open(dir / "company.dbf", OpenMode::Exclusive);
         if (!company) return company.error();
         if ((*company)->recordCount() == 0) {
+            // Who the appraiser is, the user says: no example person signs a
+            // real report (the Sample appraisal keeps its own example people).
             XB_TRY(RecordWriter(**company)
-                       .text("orgname", QStringLiteral("Your Appraisal Company"))
-                       .text("firstname", QStringLiteral("Pat"))
-                       .text("lastname", QStringLiteral("Example"))
-                       .text("suffix", QStringLiteral("ASA"))
-                       .text("address", QStringLiteral("100 Main Street"))
-                       .text("city", QStringLiteral("Springfield"))
-                       .text("state", QStringLiteral("IL"))
-                       .text("postalcode", QStringLiteral("62701"))
-                       .text("country", QStringLiteral("USA"))
-                       .text("workphone", QStringLiteral("(217) 555-0100"))
-                       .text("emailname", QStringLiteral("pat@example.com"))
-                       .text("sig", QString::fromStdString((dir / "samplesig.jpg").string()))
                        .logical("backuprem", true)
                        .logical("img_prmpt", true)
                        .logical("first_time", true)
@@ -210,20 +200,8 @@ struct Installer {
                        .append());
         }
         XB_TRY((*company)->sync());
-        auto appraisers = Table::open(dir / "appraiserinfo.dbf", OpenMode::Exclusive);
-        if (!appraisers) return appraisers.error();
-        if ((*appraisers)->recordCount() == 0) {
-            // The practice's appraiser; no login name and no password: there is no
-            // built-in account.
-            XB_TRY(RecordWriter(**appraisers)
-                       .number("id", 1)
-                       .text("name", QStringLiteral("Pat Example"))
-                       .text("suffix", QStringLiteral("ASA"))
-                       .text("city", QStringLiteral("Springfield"))
-                       .text("state", QStringLiteral("IL"))
-                       .append());
-        }
-        return (*appraisers)->sync();
+        // The appraisers' list starts empty too: the user adds the office's own.
+        return {};
     }
 
     Status sample();

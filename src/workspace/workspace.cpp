@@ -9,7 +9,9 @@ namespace workspace {
 
 QString caption(const QString &appraiser, const QString &appraisal, bool filterSet)
 {
-    return QStringLiteral("Welcome ") + appraiser + QStringLiteral(" you are working in the  ") + appraisal +
+    // Before the appraiser is named the welcome names nobody.
+    const QString who = appraiser.trimmed().isEmpty() ? QString() : appraiser.trimmed() + QLatin1Char(' ');
+    return QStringLiteral("Welcome ") + who + QStringLiteral("you are working in the  ") + appraisal +
            (filterSet ? QStringLiteral(" Appraisal-FILTER SET") : QStringLiteral(" Appraisal"));
 }
 

@@ -63,6 +63,13 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = clitest.run(CLI, "table", "load", prospect, stdin=json.dumps({"lastname": "Walker", "firstname": "Ann"}) + "\n")
     expect("a prospect", rc == 0, err)
 
+    # The appraisal report of a new installation says, once each on stderr, what the client's copy lacks.
+    rc, out, err = run("--data", data, "report", "--pdf", os.path.join(tmp, "unsigned.pdf"))
+    warned = [l for l in err.splitlines() if l.startswith("Warning: ")]
+    expect("the report warns of the missing names", rc == 0 and any("company name is empty" in l for l in warned)
+           and any("appraiser's name is empty" in l for l in warned), err)
+    expect("each warning once", len(warned) == len(set(warned)), err)
+
     rc, out, err = run("--data", data, "report", "--kinds")
     expect("kinds listed", rc == 0, err)
     kinds = [l.split(" ", 1)[0] for l in out.splitlines() if l.strip()]

@@ -60,6 +60,13 @@ TEST(CompanyForm, EditsAndSavesTheCompanyRecord)
     ui.answer(std::optional<QString>(sig));
     for (QPushButton *b : form.findChildren<QPushButton *>())
         if (b->text() == "Select Signature Picture") b->click();
+    // A new installation names nobody: the name is asked for before the form closes.
+    EXPECT_TRUE(form.box("firstname")->text().isEmpty());
+    EXPECT_FALSE(form.box("orgname")->placeholderText().isEmpty());
+    EXPECT_FALSE(form.save());
+    EXPECT_TRUE(ui.texts().last().startsWith("Enter the appraiser's name")) << ui.texts().last().toStdString();
+    form.box("firstname")->setText("Margaret");
+    form.box("lastname")->setText("Ellison");
     ASSERT_TRUE(form.save());
 
     auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);

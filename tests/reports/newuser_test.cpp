@@ -26,6 +26,13 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
     NewAppraisalTree tree("Walker");
     auto [root, ui, clock, open] = std::tie(tree.root, tree.ui, tree.clock, tree.open);
 
+    // A new installation names nobody: the report run says what the client's copy lacks.
+    const QStringList unsigned_ = reports::signingWarnings(open, false);
+    ASSERT_EQ(unsigned_.size(), 3) << unsigned_.join("; ").toStdString();
+    EXPECT_TRUE(unsigned_[0].startsWith("The company name is empty"));
+    EXPECT_TRUE(unsigned_[1].startsWith("The appraiser's name is empty"));
+    EXPECT_TRUE(unsigned_[2].startsWith("The certification prints without a signature"));
+
     // Who the appraiser is, with a signature picture.
     const QString sig = QString::fromStdString((root / "signature.png").string());
     QImage signature(300, 60, QImage::Format_RGB32);
@@ -91,6 +98,7 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
     auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
+    EXPECT_TRUE(r->warnings.isEmpty()) << r->warnings.join("; ").toStdString();
     const reports::Document &doc = r->document;
     ASSERT_GE(doc.pages.size(), 6u);
 

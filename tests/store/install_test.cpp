@@ -69,6 +69,20 @@ TEST(Install, CreatesTheWholeTreeOnceAndNothingTheSecondTime)
         EXPECT_TRUE(fs::exists(root / "sharedfiles" / pic)) << pic;
     EXPECT_TRUE(fs::is_directory(root / "reports"));
     {
+        // Nobody is named or signs until the user says who: no example person
+        // outside the Sample appraisal.
+        auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE(company.ok());
+        for (const char *f : {"orgname", "firstname", "lastname", "address", "emailname", "sig"})
+            EXPECT_EQ(store::firstRecordText(company->get(), f), QString()) << f;
+        auto people = xbase::Table::open(root / "sharedfiles" / "appraiserinfo.dbf", xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE(people.ok());
+        EXPECT_EQ((*people)->recordCount(), 0u);
+        auto prefs = xbase::Table::open(root / "sample" / "preferences.dbf", xbase::OpenMode::ReadOnly);
+        ASSERT_TRUE(prefs.ok());
+        EXPECT_EQ(store::firstRecordText(prefs->get(), "appraiser"), "Pat Example");
+    }
+    {
         // The expected structure lists every field of every table.
         auto ms = xbase::Table::open(root / "sharedfiles" / "master_structure.dbf", xbase::OpenMode::ReadOnly);
         ASSERT_TRUE(ms.ok());

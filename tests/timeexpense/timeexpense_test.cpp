@@ -169,6 +169,11 @@ TEST_F(TimeExpense, ADayOfEntriesGivesExactReportTotals)
     ASSERT_TRUE(spent.ok());
     ASSERT_EQ(spent->size(), 2u);
     EXPECT_EQ(spent->front().category, "SUPPLIES");
+    {
+        auto company = openShared(root, "company");
+        ASSERT_TRUE(store::goFirstRecord(*company).ok());
+        ASSERT_TRUE(store::RecordWriter(*company).text("orgname", "Ellison & Hart Appraisals").replace().ok());
+    }
     auto report = timeexpense::expenseReport(root / "reports", *spent, clock.today(), clock.today(),
                                              timeexpense::letterhead(root / "sharedfiles"), clock.today());
     ASSERT_TRUE(report.ok()) << report.error().text();
@@ -176,7 +181,7 @@ TEST_F(TimeExpense, ADayOfEntriesGivesExactReportTotals)
     EXPECT_TRUE(text.contains("Total for SUPPLIES")) << text.toStdString();
     EXPECT_TRUE(text.contains("$68.35")) << text.toStdString();
     EXPECT_TRUE(text.contains("Round trip to the client"));
-    EXPECT_TRUE(text.contains("Your Appraisal Company"));
+    EXPECT_TRUE(text.contains("Ellison & Hart Appraisals"));
     // The single sheet prints the chosen expense only.
     auto one = timeexpense::singleExpenseReport(root / "reports", b, timeexpense::letterhead(root / "sharedfiles"), clock.today());
     ASSERT_TRUE(one.ok());

@@ -545,6 +545,12 @@ TEST_F(Transfers, SettingsStayUnlessAskedAndAccountsAlways)
     auto set = [&](const fs::path &root, const char *table, const char *field, const QString &v) {
         setText(root / "sharedfiles" / (std::string(table) + ".dbf"), 1, field, v);
     };
+    // Each installation's own appraiser (a new installation names none).
+    for (const fs::path &r : {office, laptop}) {
+        auto t = xbase::Table::open(r / "sharedfiles" / "appraiserinfo.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(store::RecordWriter(**t).number("id", 1).text("name", "Office Appraiser").append().ok());
+    }
     set(laptop, "company", "orgname", "Laptop Appraisals");
     set(laptop, "appraiserinfo", "name", "Field Appraiser");
     set(laptop, "appraiserinfo", "password", "laptop-hash");

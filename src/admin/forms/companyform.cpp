@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <map>
 
 #include "admin/company.h"
 #include "platform/forms/fieldguard.h"
@@ -19,6 +20,30 @@
 #include "xbase/table.h"
 
 namespace admin {
+
+namespace {
+
+// The grey hints of the empty boxes: what each one is for.
+QString hintFor(const std::string &field)
+{
+    static const std::map<std::string, QString> hints = {
+        {"orgname", QStringLiteral("Your company's name, as reports print it")},
+        {"firstname", QStringLiteral("The appraiser's first name")},
+        {"lastname", QStringLiteral("The appraiser's last name")},
+        {"suffix", QStringLiteral("e.g. ASA, AAA, ISA AM")},
+        {"affiliate", QStringLiteral("Professional designations and memberships")},
+        {"address", QStringLiteral("Street address")},
+        {"emailname", QStringLiteral("name@yourcompany.com")},
+        {"website", QStringLiteral("www.yourcompany.com")},
+        {"workphone", QStringLiteral("(XXX) XXX-XXXX")},
+        {"homephone", QStringLiteral("(XXX) XXX-XXXX")},
+        {"fax", QStringLiteral("(XXX) XXX-XXXX")},
+    };
+    const auto it = hints.find(field);
+    return it == hints.end() ? QString() : it->second;
+}
+
+}  // namespace
 
 CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser, platform::Ui &ui,
                          QString picturesFolder, xbase::Table *preferences, QWidget *parent)
@@ -36,6 +61,7 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         auto *box = new QLineEdit(this);
         if (f.maxLength) box->setMaxLength(f.maxLength);
         platform::guardText(box, platform::catalogueLimit("company", f.field, f.caption));
+        box->setPlaceholderText(hintFor(f.field));
         boxes_[f.field] = box;
         identity->addRow(f.caption, box);
     }
@@ -120,8 +146,11 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
 
     auto *bottom = new QHBoxLayout;
     auto *saveClose = new QPushButton(QStringLiteral("Save && Close"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addStretch();
     bottom->addWidget(saveClose);
+    bottom->addWidget(cancel);
     layout->addLayout(bottom);
 
     // The record into the widgets.
@@ -222,6 +251,14 @@ void CompanyForm::showBanner()
 
 bool CompanyForm::save()
 {
+    // The name signs every report: the form stays open until there is one.
+    if (boxes_.at("firstname")->text().trimmed().isEmpty() && boxes_.at("lastname")->text().trimmed().isEmpty()) {
+        ui_.message({QStringLiteral("Enter the appraiser's name: it signs every report.  Cancel closes the form without "
+                                    "saving."),
+                     windowTitle(), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        boxes_.at("firstname")->setFocus();
+        return false;
+    }
     auto company = xbase::Table::open(shared_ / "company.dbf", xbase::OpenMode::Shared);
     xbase::Status st = company ? store::goFirstRecord(**company) : xbase::Status(company.error());
     if (st) {

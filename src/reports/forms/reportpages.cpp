@@ -426,7 +426,7 @@ void CreateReportPage::run(bool images)
         emit settingsRequested();
         return;
     }
-    QStringList problems = r->problems;
+    QStringList problems = r->warnings + r->problems;
     for (const QString &s : skipped) problems << QStringLiteral("The layout %1 could not be read; its fonts were left as they are.").arg(s);
     if (!problems.isEmpty())
         ui_.message({problems.join(QLatin1Char('\n')), QStringLiteral("Appraisal Report"), platform::Icon::Exclamation,
