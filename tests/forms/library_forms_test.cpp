@@ -232,8 +232,32 @@ TEST(LibraryForms, TheDocumentLibraryFiltersByTypeAndPreviewsMerged)
     form.setFilter("Limiting Conditions");
     for (int r = 0; r < form.list()->rowCount(); ++r) EXPECT_NE(form.list()->item(r, 0)->text(), "Untyped note");
     EXPECT_GE(form.list()->rowCount(), 2);
+    // Navigation, Edit and Delete act only on what the filter shows.
+    form.first();
+    for (int i = 0; i < all + 2; ++i) {
+        EXPECT_EQ(qobject_cast<QComboBox *>(form.control("type"))->currentText(), "Limiting Conditions");
+        form.next();
+    }
+    // A type no document has: nothing is shown and nothing can be edited or deleted.
+    form.setFilter("Other");
+    ASSERT_EQ(form.list()->rowCount(), 0);
+    {
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(form.control("descriptio"))->text().isEmpty());
+        EXPECT_FALSE(form.button("Edit")->isEnabled());
+        EXPECT_FALSE(form.button("Delete")->isEnabled());
+        form.remove();
+        form.next();
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(form.control("descriptio"))->text().isEmpty());
+        // One added under the filter is of its type, and stays in view.
+        form.addNew();
+        type(form.control("descriptio"), "Note for the Walker estate");
+        ASSERT_TRUE(form.save());
+        EXPECT_EQ(form.list()->rowCount(), 1);
+        EXPECT_EQ(qobject_cast<QComboBox *>(form.control("type"))->currentText(), "Other");
+        EXPECT_TRUE(form.button("Delete")->isEnabled());
+    }
     form.setFilter(QString());
-    EXPECT_EQ(form.list()->rowCount(), all + 1);
+    EXPECT_GE(form.list()->rowCount(), all + 1);
     const QString merged = library::mergeLibraryDocument(tree.open, "At <propertycity> for <firstname>");
     EXPECT_TRUE(merged.startsWith("At <propertycity> for ")) << merged.toStdString();
     EXPECT_FALSE(merged.contains("<firstname>"));

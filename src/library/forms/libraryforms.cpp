@@ -824,10 +824,12 @@ void DocumentLibraryForm::fillList()
 void DocumentLibraryForm::setFilter(const QString &type)
 {
     filter_ = type;
+    const QString f = filter_.trimmed().toUpper();
+    // Navigation, Edit and Delete follow the filter, as the list does.
+    if (f.isEmpty()) setRecordFilter({});
+    else setRecordFilter([f](Table &t) { return text(t, "type").toUpper() == f; });
     fillList();
-    // The first document the filter shows.
-    if (list_->rowCount() > 0 && table().go(list_->item(0, 0)->data(Qt::UserRole).toUInt())) showCurrent();
-    else first();
+    first();  // the first document the filter shows, or none
 }
 
 void DocumentLibraryForm::shown()
@@ -838,7 +840,11 @@ void DocumentLibraryForm::shown()
 
 void DocumentLibraryForm::appended()
 {
-    (void)store::RecordWriter(table()).integer("id", nextKey(table(), "id")).replace();
+    // A document added under a filter is of the filter's type: it stays in view.
+    store::RecordWriter w(table());
+    w.integer("id", nextKey(table(), "id"));
+    if (!filter_.trimmed().isEmpty()) w.text("type", filter_.trimmed());
+    (void)w.replace();
     fillList();
 }
 
@@ -861,8 +867,15 @@ void DocumentLibraryForm::goToId(qint64 id)
 {
     first();
     if (id <= 0) return;
-    for (std::uint32_t r = 1; r <= table().recordCount(); ++r)
-        if (table().go(r) && !table().deleted() && store::RecordReader(table()).integer("id").value_or(0) == id) break;
+    std::uint32_t found = 0;
+    for (std::uint32_t r = 1; r <= table().recordCount() && !found; ++r)
+        if (table().go(r) && !table().deleted() && store::RecordReader(table()).integer("id").value_or(0) == id) found = r;
+    // A document the filter hides is shown with the filter taken off, never acted on unseen.
+    if (found && !table().visible()) {
+        setFilter(QString());
+        ui_.notice(QStringLiteral("The filter was taken off to show the document found"), 2);
+        (void)table().go(found);
+    }
     showCurrent();
 }
 

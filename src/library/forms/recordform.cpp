@@ -98,9 +98,9 @@ RecordForm::RecordForm(Table &table, const char *order, std::vector<Field> field
     save_ = new QPushButton(QStringLiteral("Save"), this);
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     nav->addWidget(save_);
-    addBrowseButton(QStringLiteral("Edit"), [this] { edit(); });
+    editButton_ = addBrowseButton(QStringLiteral("Edit"), [this] { edit(); });
     nav->addWidget(browseButtons_.back());
-    addBrowseButton(QStringLiteral("Delete"), [this] { remove(); });
+    deleteButton_ = addBrowseButton(QStringLiteral("Delete"), [this] { remove(); });
     nav->addWidget(browseButtons_.back());
     if (!texts_.browseColumns.empty()) {
         addBrowseButton(QStringLiteral("Browse"), [this] { browse(); });
@@ -170,9 +170,29 @@ void RecordForm::setEditing(bool on)
     if (!on) showCurrent();
 }
 
+RecordForm::~RecordForm()
+{
+    // The table stays open for the rest of the program: it sees every record again.
+    if (filtered_) t_.clearFilter();
+}
+
+void RecordForm::setRecordFilter(std::function<bool(xbase::Table &)> filter)
+{
+    filtered_ = bool(filter);
+    if (filter) t_.setFilter(std::move(filter));
+    else t_.clearFilter();
+}
+
+bool RecordForm::onShownRecord()
+{
+    // The record being edited is shown whatever a filter says of it.
+    if (t_.eof() || t_.bof()) return false;
+    return editing_ ? !t_.deleted() : t_.visible();
+}
+
 void RecordForm::showCurrent()
 {
-    const bool have = !t_.eof() && !t_.bof() && !t_.deleted();
+    const bool have = onShownRecord();
     store::RecordReader r(t_);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const char *name = fields_[i].name;
@@ -185,6 +205,11 @@ void RecordForm::showCurrent()
             const QDateTime d = have ? r.dateTime(name).value_or(QDateTime()) : QDateTime();
             l->setText(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
         }
+    }
+    // Edit and Delete act on the record shown: none when a filter shows none.
+    if (!editing_) {
+        if (editButton_) editButton_->setEnabled(have);
+        if (deleteButton_) deleteButton_->setEnabled(have);
     }
     shown();
 }
@@ -245,7 +270,7 @@ void RecordForm::addNew()
 
 void RecordForm::edit()
 {
-    if (editing_ || t_.eof() || t_.bof()) return;
+    if (editing_ || !onShownRecord()) return;
     setEditing(true);
 }
 
@@ -272,7 +297,7 @@ bool RecordForm::save()
 
 void RecordForm::remove()
 {
-    if (editing_ || t_.eof() || t_.bof()) return;
+    if (editing_ || !onShownRecord()) return;
     const auto answer = ui_.message({texts_.deleteQuestion, texts_.deleteTitle, platform::Icon::Question,
                                      platform::Buttons::YesNo, 1, 0},
                                     {QStringLiteral("Yes-Delete It"), QStringLiteral("No")});

@@ -48,6 +48,7 @@ public:
     };
     RecordForm(xbase::Table &table, const char *order, std::vector<Field> fields, Texts texts, platform::Ui &ui,
                QWidget *parent = nullptr);
+    ~RecordForm() override;
 
     // The actions of the buttons (and of tests).
     void first();
@@ -82,10 +83,14 @@ protected:
     // A button disabled while adding or editing.
     QPushButton *addBrowseButton(const QString &caption, std::function<void()> action);
     void setEditing(bool on);
+    // A filter the form's navigation, Edit and Delete follow (nothing to act on
+    // when it shows nothing); empty takes it off. Taken off when the form goes.
+    void setRecordFilter(std::function<bool(xbase::Table &)> filter);
     platform::Ui &ui_;
 
 private:
     void move(int how);
+    bool onShownRecord();
     xbase::Table &t_;
     std::string order_;
     std::vector<Field> fields_;
@@ -93,7 +98,9 @@ private:
     std::vector<QWidget *> controls_;
     std::vector<QPushButton *> browseButtons_;
     QPushButton *save_;
+    QPushButton *editButton_ = nullptr, *deleteButton_ = nullptr;
     bool editing_ = false;
+    bool filtered_ = false;
     QGridLayout *grid_;
     QVBoxLayout *side_;
     QHBoxLayout *extra_;
