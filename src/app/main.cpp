@@ -564,7 +564,6 @@ int main(int argc, char *argv[])
         adminOnly([&] {
             if (!session.multi && commands.has(QStringLiteral("backup2"))) commands.run(QStringLiteral("backup2"));
             appraisals::CreateOptions o;
-            o.picturesFolder = platform::ShellFolders::system().pictures.toStdString();
             o.multiUser = session.multi;
             o.appraiserName = session.appraiserName;
             o.appraiserLogin = loginName;

@@ -133,6 +133,15 @@ xbase::Status build(const fs::path &root, const fs::path &folder, const QString 
                     if (auto v = (*t)->get(f)) documents.emplace_back(f, std::move(*v));
         XB_TRY((*t)->zap());
     }
+    // The pictures live in the appraisal's own folder unless another is named:
+    // they go wherever the appraisal goes (backups, transfer sets).
+    fs::path pictures = o.picturesFolder;
+    if (pictures.empty()) {
+        pictures = folder / "pictures";
+        std::error_code made;
+        fs::create_directories(pictures, made);
+        if (made) return xbase::makeError(xbase::Err::WriteFailed, pictures.string() + ": " + made.message());
+    }
     {
         auto prefs = Table::open(folder / "preferences.dbf", OpenMode::Exclusive);
         if (!prefs) return prefs.error();
@@ -141,7 +150,7 @@ xbase::Status build(const fs::path &root, const fs::path &folder, const QString 
         w.logical("use_chap", false)
             .logical("use_cat", false)
             .logical("use_sub", false)
-            .text("img_loc", QString::fromStdString(o.picturesFolder.string()))
+            .text("img_loc", QString::fromStdString(pictures.string()))
             .logical("show_prof", false)
             .integer("nextobjno", 1)
             .integer("nextserial", 1);

@@ -51,7 +51,8 @@ std::optional<NameProblem> checkName(const QString &name, const QStringList &reg
 
 struct CreateOptions {
     QString description;
-    std::filesystem::path picturesFolder;  // where the new appraisal looks for pictures first
+    // Where the new appraisal keeps its pictures; empty: its own "pictures" folder.
+    std::filesystem::path picturesFolder;
     bool multiUser = false;
     QString appraiserName;  // the signed-in appraiser in multi-user mode
     QString appraiserLogin; // their login name: their appraiserinfo row records the new appraisal

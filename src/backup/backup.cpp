@@ -1,5 +1,7 @@
 #include "backup/backup.h"
 
+#include <QFileInfo>
+
 #include "backup/staging.h"
 #include "images/images.h"
 
@@ -417,6 +419,37 @@ Result<BackupResult> backupShared(const RunContext &c, const fs::path &targetDir
     res.archive = targetDir / archiveName(Kind::Shared, c.now).toStdString();
     XB_TRY(writeTheArchive(c, staging.path, files, res.archive));
     return res;
+}
+
+QStringList missingPictures(const fs::path &folder)
+{
+    QStringList out;
+    auto gone = [](const QString &path) { return !path.isEmpty() && !QFileInfo(path).isFile(); };
+    if (auto t = xbase::Table::open(store::tablePath(folder, "object"), xbase::OpenMode::ReadOnly)) {
+        (*t)->setDeletedHidden(true);
+        for (bool more = bool((*t)->goTop()) && !(*t)->eof(); more; more = bool((*t)->skip(1)) && !(*t)->eof()) {
+            store::RecordReader r(**t);
+            for (int i = 1; i <= 6; ++i) {
+                const QString path = r.text("image" + std::to_string(i)).value_or({}).trimmed();
+                if (gone(path))
+                    out << QStringLiteral("%1 (Object %2)").arg(images::fileNamePart(path)).arg(r.integer("id").value_or(0));
+            }
+        }
+    }
+    const struct {
+        const char *table, *field, *entity;
+    } kOthers[] = {{"comparable", "image", "Comparable"}, {"appraisalimages", "image_loc", "More Image"},
+                   {"addendumimages", "image_loc", "Addendum Image"}};
+    for (const auto &o : kOthers) {
+        auto t = xbase::Table::open(store::tablePath(folder, o.table), xbase::OpenMode::ReadOnly);
+        if (!t) continue;
+        (*t)->setDeletedHidden(true);
+        for (bool more = bool((*t)->goTop()) && !(*t)->eof(); more; more = bool((*t)->skip(1)) && !(*t)->eof()) {
+            const QString path = store::RecordReader(**t).text(o.field).value_or({}).trimmed();
+            if (gone(path)) out << QStringLiteral("%1 (%2)").arg(images::fileNamePart(path), QString::fromLatin1(o.entity));
+        }
+    }
+    return out;
 }
 
 }  // namespace backup

@@ -83,4 +83,8 @@ inline const char *const kPictureFolders[] = {"transfer_pictures", "comparable_p
                                               "addendum_pictures"};
 inline const char *const kPictureList = "picture_sources.txt";
 
+// The pictures the appraisal links whose files are not here: a backup cannot
+// carry them. Each as "file (Object 12)", "file (Comparable)", ….
+QStringList missingPictures(const std::filesystem::path &appraisalFolder);
+
 }  // namespace backup

@@ -591,17 +591,7 @@ fs::path ownPicturesFolder(const fs::path &appraisalFolder) { return appraisalFo
 bool isRestorablePicture(const fs::path &file)
 {
     const QString path = qs(file);
-    if (!images::isPictureFile(path)) return false;
-    if (QFileInfo(path).suffix().compare(QLatin1String("emf"), Qt::CaseInsensitive) == 0) {
-        // An enhanced metafile: record type 1, and " EMF" at byte 40.
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray head = f.read(44);
-        return head.size() == 44 && head.left(4) == QByteArray("\x01\0\0\0", 4) && head.mid(40, 4) == " EMF";
-    }
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.canRead() && reader.size().isValid();
+    return images::isPictureFile(path) && images::readablePicture(path);
 }
 
 QStringList mendAppraisal(const fs::path &folder, const QDate &today, bool multi)

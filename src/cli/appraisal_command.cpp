@@ -154,7 +154,6 @@ private:
         platform::SystemClock clock;
         appraisals::CreateOptions o;
         o.description = description;
-        o.picturesFolder = platform::ShellFolders::system().pictures.toStdString();
         const QString name = appraisals::cleanName(typed);
         auto registered = appraisals::readRegister(root);
         if (!registered) {

@@ -71,8 +71,13 @@ public:
             return kOk;
         }
         xbase::Result<backup::BackupResult> r = xbase::Error{};
-        if (kind == QLatin1String("appraisal") && args.size() == 1)
+        if (kind == QLatin1String("appraisal") && args.size() == 1) {
+            // The pictures it cannot carry are named before it is made.
+            if (pictures)
+                for (const QString &m : backup::missingPictures(store::appraisalFolder(root, args[0])))
+                    std::fprintf(stderr, "Not carried (the file is not here): %s\n", m.toUtf8().constData());
             r = backup::backupAppraisal(c, args[0], target, {pictures, shared});
+        }
         else if (kind == QLatin1String("all") && args.isEmpty())
             r = backup::backupAll(c, target);
         else if (kind == QLatin1String("shared") && args.isEmpty())

@@ -73,6 +73,12 @@ private:
             o.archive = target;
             dir = target.parent_path();
         }
+        // The pictures the set cannot carry are named before it is made.
+        if (o.pictures)
+            if (auto rows = transfer::imageCheck(store::appraisalFolder(c.root, args[0])); rows && !rows->empty())
+                for (const auto &r : *rows)
+                    std::fprintf(stderr, "Not carried (%s): %s/%s\n", r.missing ? "the file is gone" : "outside the picture folder",
+                                 r.actualPath.toUtf8().constData(), r.image.toUtf8().constData());
         auto made = transfer::createSet(c, args[0], dir, o);
         if (!made) return failedWith(made.error());
         for (const QString &n : made->notes) std::fprintf(stderr, "%s\n", n.toUtf8().constData());

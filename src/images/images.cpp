@@ -1,5 +1,7 @@
 #include "images/images.h"
 
+#include <QFile>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -38,7 +40,68 @@ QString sizeQuestion(QSize size, Limit limit)
            QStringLiteral(" Click OK to continue to add this picture or Cancel to not add this picture.");
 }
 
-std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui)
+bool readablePicture(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    // An enhanced metafile: record type 1, and " EMF" at byte 40.
+    const QByteArray head = f.read(44);
+    if (head.size() == 44 && head.left(4) == QByteArray("\x01\0\0\0", 4) && head.mid(40, 4) == " EMF") return true;
+    f.close();
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() && reader.size().isValid();
+}
+
+bool inFolder(const QString &path, const QString &folder)
+{
+    if (folder.trimmed().isEmpty()) return false;
+    const QString dir = QFileInfo(path).absolutePath();
+    const QString home = QFileInfo(folder.trimmed()).absoluteFilePath();
+    if (QDir::cleanPath(dir) == QDir::cleanPath(home)) return true;
+    const QString real = QFileInfo(dir).canonicalFilePath();
+    return !real.isEmpty() && real == QFileInfo(home).canonicalFilePath();
+}
+
+xbase::Result<QString> copyInto(const QString &path, const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        return xbase::Error{xbase::Err::WriteFailed, ("The picture folder " + folder + " cannot be made").toStdString()};
+    const QFileInfo from(path);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return xbase::Error{xbase::Err::ReadFailed, ("The picture " + path + " cannot be read").toStdString()};
+    const QByteArray bytes = source.readAll();
+    const QString base = from.completeBaseName(), suffix = from.suffix();
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = n == 1 ? from.fileName()
+                                    : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        const QString target = dir.filePath(name);
+        QFile existing(target);
+        if (existing.exists()) {
+            if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes) return target;
+            continue;
+        }
+        // Written beside and renamed: a half-copied picture never carries the name.
+        const QString part = target + QStringLiteral(".part");
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+            out.remove();
+            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be copied to " + target).toStdString()};
+        }
+        out.close();
+        if (!QFile::rename(part, target)) {
+            QFile::remove(part);
+            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be copied to " + target).toStdString()};
+        }
+        return target;
+    }
+    return xbase::Error{xbase::Err::WriteFailed, ("No free name for the picture in " + folder).toStdString()};
+}
+
+std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui, const PictureHome *home)
 {
     const QString path = chosen ? chosen->trimmed() : QString();
     if (path.size() > kMaxPathLength) {
@@ -49,6 +112,13 @@ std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit l
         ui.notice(kCancelled, 1);
         return std::nullopt;
     }
+    if (!readablePicture(path)) {
+        ui.message({QStringLiteral("%1 is not a picture that can be shown (its contents are not a JPEG, PNG, TIFF, BMP, GIF, "
+                                   "WebP or EMF picture).  Choose a picture file.")
+                        .arg(QFileInfo(path).fileName()),
+                    QStringLiteral("Not a picture"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        return std::nullopt;
+    }
     if (limit != Limit::None) {
         const QSize size = QImageReader(path).size();
         const int max = limit == Limit::Width1024 ? 1024 : 2048;
@@ -56,6 +126,25 @@ std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit l
             ui.message({sizeQuestion(size, limit), QStringLiteral("Picture size"), platform::Icon::Exclamation,
                         platform::Buttons::OkCancel, 0, 0}) != platform::Answer::Ok)
             return std::nullopt;
+    }
+    // From elsewhere (a camera card, Downloads): offered a copy in the appraisal's
+    // picture folder, so backups and transfer sets carry it.
+    if (home && home->offerCopy && !home->folder.trimmed().isEmpty() && !inFolder(path, home->folder)) {
+        const platform::Answer a = ui.message(
+            {QStringLiteral("%1 is not in this appraisal's picture folder (%2).  Copy it there?  The copy goes with the "
+                            "appraisal into backups and transfer sets; the picture where it is now is left as it is.")
+                 .arg(QFileInfo(path).fileName(), home->folder),
+             QStringLiteral("Copy the picture"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0},
+            {QStringLiteral("Copy it in"), QStringLiteral("Link it where it is")});
+        if (a == platform::Answer::Yes) {
+            auto copied = copyInto(path, home->folder);
+            if (!copied) {
+                ui.message({QString::fromStdString(copied.error().message), QStringLiteral("Copy the picture"),
+                            platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                return std::nullopt;
+            }
+            return *copied;
+        }
     }
     return path;
 }
@@ -68,6 +157,7 @@ bool isPictureFile(const QString &path)
 
 std::optional<QString> firstDroppedPicture(const QStringList &paths)
 {
+    // The name decides whether a drop is taken; the content is checked when it is stored.
     if (paths.isEmpty() || !isPictureFile(paths.first())) return std::nullopt;
     return paths.first();
 }
@@ -164,9 +254,10 @@ QStringList picturesInFolder(const QString &folder)
     const QDir dir(folder);
     const QStringList all = dir.entryList(QDir::Files, QDir::Name);
     // Four lists in this order; the names match in any case.
+    // A file whose name says picture but whose content is none is left out.
     for (const char *ext : {".jpg", ".jpeg", ".bmp", ".png"})
         for (const QString &f : all)
-            if (f.toLower().endsWith(QLatin1String(ext))) out << dir.filePath(f);
+            if (f.toLower().endsWith(QLatin1String(ext)) && readablePicture(dir.filePath(f))) out << dir.filePath(f);
     return out;
 }
 

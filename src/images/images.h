@@ -1,7 +1,9 @@
-// Pictures of an appraisal. The program never copies a picture into its own
-// folders: it keeps the full path of a file the appraiser keeps elsewhere, and
-// checks the file each time it shows one. Paths written by Windows
-// installations ("C:\...") are kept as they are and show as missing until relinked.
+// Pictures of an appraisal. The program keeps the full path of each picture and
+// checks the file each time it shows one. A picture attached from outside the
+// appraisal's picture folder may be copied in (the user is asked when the
+// company's setting says so), so that it goes wherever the appraisal goes.
+// Paths written by Windows installations ("C:\...") are kept as they are and
+// show as missing until relinked.
 #pragma once
 
 #include <QHash>
@@ -41,9 +43,28 @@ bool pictureExists(const QString &path);
 // The size question: none, above 1024 wide (appraiser pictures), above 2048 wide.
 enum class Limit { None, Width1024, Width2048 };
 
+// Where an appraisal keeps its pictures, and whether a picture attached from
+// elsewhere is offered a copy there.
+struct PictureHome {
+    QString folder;
+    bool offerCopy = false;
+};
+
 // The checks of a chosen picture before it is stored: the path length, a
-// cancelled dialog, the size question. The path to store, or nothing.
-std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui);
+// cancelled dialog, that the file is a picture, the size question; with a
+// home, the offer to copy a picture from elsewhere into it. The path to
+// store (the copy's when one was made), or nothing.
+std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui,
+                                   const PictureHome *home = nullptr);
+// Whether the file is a picture the program can show, by its content whatever
+// its name says: Qt reads it, or it is an enhanced metafile.
+bool readablePicture(const QString &path);
+// The file copied into the folder (made when missing) under its own name, or
+// name-2, name-3… when another file has it; a file there with the same bytes
+// is used as it is. The copy's path.
+xbase::Result<QString> copyInto(const QString &path, const QString &folder);
+// Whether a stored path lies in the folder (the folder itself, not below it).
+bool inFolder(const QString &path, const QString &folder);
 // The size question's text for a picture of this size.
 QString sizeQuestion(QSize size, Limit limit);
 

@@ -230,7 +230,8 @@ std::vector<TableDef> build()
                  fields("database C(30), descript C(40), show L, noadd L, include L, lastopen T"),
                  {tag("database", "UPPER(database)"), tag("lastopen", "lastopen")}, false});
     // Company: open widths affiliate C(60), phones C(20), picture paths C(254),
-    // sigd memo, lastdb C(30), search_web C(10).
+    // sigd memo, lastdb C(30), search_web C(10). pic_copy: offer to copy a
+    // picture attached from elsewhere into the appraisal's picture folder.
     c.push_back({"company", Home::SharedAndTemplate,
                  fields("orgname C(60), firstname C(15), lastname C(20), suffix C(10), affiliate C(60), address C(80), "
                         "city C(30), state C(2), postalcode C(10), country C(15), workphone C(20), homephone C(20), "
@@ -238,7 +239,8 @@ std::vector<TableDef> build()
                         "uselog L, lastdb C(30), backuprem L, playsound L, img_prmpt L, high_dpi L, reportprev L, "
                         "reporte L, is_word L, is_excel L, is_out L, canada L, cloud L, objlog L, resize L, "
                         "search_web C(10), m_img_loc M, m_timg_loc M, show_prof L, first_time L, update D, "
-                        "archdate D, version C(6), stretch L, wstate I, wleft I, wtop I, wwidth I, wheight I"),
+                        "archdate D, version C(6), stretch L, wstate I, wleft I, wtop I, wwidth I, wheight I, "
+                        "pic_copy L"),
                  {tag("orgname", "orgname")}, true});
     // Appraisers: open widths id N(6,0), affilate C(60), email C(60), picture
     // paths C(254), username C(30), lastdb C(30); password holds a salted hash.

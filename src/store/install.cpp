@@ -192,6 +192,7 @@ struct Installer {
             // real report (the Sample appraisal keeps its own example people).
             XB_TRY(RecordWriter(**company)
                        .logical("backuprem", true)
+                       .logical("pic_copy", true)
                        .logical("img_prmpt", true)
                        .logical("first_time", true)
                        .text("search_web", QStringLiteral("Google"))

@@ -438,9 +438,13 @@ Result<std::vector<OutsideImage>> imageCheck(const fs::path &folder)
     QString reference;
     if (auto prefs = openIfThere(folder, "preferences", xbase::OpenMode::ReadOnly); prefs)
         reference = folderKey(store::firstRecordText(prefs->get(), "img_loc"));
-    auto outside = [&](const QString &stored) { return folderKey(folderPart(stored)) != reference; };
+    // Kept elsewhere, or in the folder but gone: either way the set cannot carry it.
+    auto outside = [&](const QString &stored) {
+        return folderKey(folderPart(stored)) != reference || !QFileInfo(stored).isFile();
+    };
     auto add = [&](qint64 id, const QString &own, const char *entity, const QString &stored) {
-        out.push_back({id, own, QString::fromLatin1(entity), folderPart(stored), images::fileNamePart(stored)});
+        const bool gone = folderKey(folderPart(stored)) == reference;
+        out.push_back({id, own, QString::fromLatin1(entity), folderPart(stored), images::fileNamePart(stored), gone});
     };
     if (auto t = openIfThere(folder, "object", xbase::OpenMode::ReadOnly); t) {
         (*t)->setDeletedHidden(true);
@@ -474,6 +478,25 @@ Result<std::vector<OutsideImage>> imageCheck(const fs::path &folder)
         }
     }
     return out;
+}
+
+QString unreachableText(const std::vector<OutsideImage> &rows, const QString &imageFolder)
+{
+    QStringList names;
+    for (const auto &r : rows) {
+        QString who = r.entity;
+        if (r.id) who += QLatin1Char(' ') + (r.idOwn.isEmpty() ? QString::number(r.id) : r.idOwn);
+        names << QStringLiteral("%1 (%2%3)").arg(r.image, who, r.missing ? QStringLiteral(", the file is gone") : QString());
+    }
+    constexpr int kShown = 12;
+    QString list = names.mid(0, kShown).join(QLatin1Char('\n'));
+    if (names.size() > kShown) list += QStringLiteral("\n... and %1 more").arg(names.size() - kShown);
+    return QStringLiteral("%1 linked %2 cannot go with this transfer set: kept outside the appraisal's picture folder (%3), "
+                          "or the file is gone:\n\n%4\n\nCopy them into the picture folder (Appraisal Setup shows it) and "
+                          "create the set again, or create it without them.")
+        .arg(rows.size())
+        .arg(rows.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
+        .arg(imageFolder.trimmed().isEmpty() ? QStringLiteral("none is set up") : imageFolder.trimmed(), list);
 }
 
 // ---- creating a set

@@ -72,9 +72,14 @@ struct OutsideImage {
     QString entity;      // "Object", "Object Comparable", "More Image", "Addendum Image"
     QString actualPath;  // the folder part
     QString image;       // the file name
+    bool missing = false;  // in the image folder, but the file is gone
 };
-// The image check: every stored picture path whose folder is not the appraisal's image folder.
+// The image check: every stored picture path a set cannot carry: its folder is
+// not the appraisal's image folder, or its file is gone.
 xbase::Result<std::vector<OutsideImage>> imageCheck(const std::filesystem::path &appraisalFolder);
+// What the user is told of them before a set is made: each picture by name and
+// whose it is (twelve at most, then how many more), and what to do about them.
+QString unreachableText(const std::vector<OutsideImage> &rows, const QString &imageFolder);
 
 struct Created {
     std::filesystem::path archive;

@@ -123,6 +123,14 @@ TEST_F(CreateAppraisal, MakesFolderTablesRegisterRowAndLastAppraisal)
     ASSERT_FALSE(again.ok());
     EXPECT_NE(again.error().text().find("Appraisal already exists, try another name..."), std::string::npos);
     EXPECT_EQ(appraisals::readRegister(root)->size(), 2u);
+
+    // Named no folder, an appraisal keeps its pictures in its own: they go where it goes.
+    ASSERT_TRUE(appraisals::createAppraisal(root, "Walker", {}, clock).ok());
+    auto own = open(root / "Walker" / "preferences.dbf");
+    ASSERT_TRUE(store::goFirstRecord(*own).ok());
+    EXPECT_EQ(store::RecordReader(*own).text("img_loc").value().trimmed(),
+              QString::fromStdString((root / "Walker" / "pictures").string()));
+    EXPECT_TRUE(fs::is_directory(root / "Walker" / "pictures"));
 }
 
 TEST_F(CreateAppraisal, AFailedCopyLeavesNothingBehind)

@@ -205,6 +205,21 @@ TEST_F(Backups, RestoreWithTheSpellingDictionaryOpenSaysWhatHappened)
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
+// What a backup with pictures cannot carry is named before it is made.
+TEST_F(Backups, LinkedPicturesWhoseFilesAreGoneAreNamed)
+{
+    EXPECT_TRUE(backup::missingPictures(sample).isEmpty()) << backup::missingPictures(sample).join(", ").toStdString();
+    {
+        auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE((*t)->go(2).ok());
+        ASSERT_TRUE(store::RecordWriter(**t).text("image4", QString::fromStdString((base / "card" / "IMG_7.jpg").string())).replace().ok());
+    }
+    const QStringList gone = backup::missingPictures(sample);
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(gone[0], "IMG_7.jpg (Object 2)");
+}
+
 TEST_F(Backups, AppraisalArchiveRoundTripWithPictures)
 {
     // Two objects whose second pictures share a file name but come from different folders.

@@ -29,6 +29,15 @@ TEST(BackupForm, TargetStartAndAFailureThatIsNotReportedAsSuccess)
     form.chooseTarget(tmp.path());
     ASSERT_TRUE(form.startButton()->isEnabled());
     form.picturesBox()->setChecked(true);
+    // The pictures it cannot carry are named first; Cancel makes nothing.
+    form.setPictureCheck([] { return QStringList{"IMG_7.jpg (Object 2)"}; });
+    ui.answer(platform::Answer::No);
+    form.startBackup();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(ui.texts().last().startsWith("1 linked picture cannot go into the backup")) << ui.texts().last().toStdString();
+    EXPECT_TRUE(ui.texts().last().contains("IMG_7.jpg (Object 2)"));
+    ASSERT_TRUE(form.startButton()->isEnabled());
+    ui.answer(platform::Answer::Yes);
     form.startBackup();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(ui.shown(backup::kLockMessage));

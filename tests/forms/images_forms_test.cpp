@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -69,8 +71,11 @@ TEST(ImagePages, AttachCaptionSwapDropAndMorePictures)
     auto *pictures = static_cast<images::ObjectImagesPage *>(page.subPages()->currentWidget());
 
     const QString front = photo(pics, "front.jpg", QColor(120, 70, 40)), back = photo(pics, "back.jpg", QColor(40, 70, 120));
+    // Offered a copy in the appraisal's picture folder, the pictures stay linked where they lie.
     ui.answer(std::optional<QString>(front));
+    ui.answer(platform::Answer::No);
     pictures->attach(2);
+    ui.answer(platform::Answer::No);
     drop(pictures->slot(3), {back, front});  // only the first of the dropped files counts
     drop(pictures->slot(4), {pics.filePath("notes.txt")});  // not a picture: nothing happens
     xbase::Table &t = page.editor().table();
@@ -87,6 +92,14 @@ TEST(ImagePages, AttachCaptionSwapDropAndMorePictures)
     EXPECT_TRUE(pictures->slot(5)->missing());  // a Windows path shows as missing until relinked
     pictures->remove(3);
     EXPECT_EQ(r.text("image3").value(), "");
+    // Copied in when the user says so: the slot names the copy, in the appraisal's picture folder.
+    ui.answer(platform::Answer::Yes);
+    drop(pictures->slot(6), {front});
+    const QString copy = r.text("image6").value().trimmed();
+    EXPECT_NE(copy, front);
+    EXPECT_EQ(QFileInfo(copy).canonicalPath(),
+              QDir(store::firstRecordText(open.table("preferences"), "img_loc").trimmed()).canonicalPath());
+    EXPECT_TRUE(QFileInfo(copy).isFile());
     shot(form, "object-images");
 
     // More Images: a bulk load, then a link to an object.

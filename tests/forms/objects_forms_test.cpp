@@ -276,6 +276,7 @@ TEST(ObjectsPage, ComparablesThroughTheSubPage)
     const QString picture = QString::fromStdString((tree.root / "table.png").string());
     ASSERT_TRUE(img.save(picture));
     grid->setCurrentCell(0, 0);
+    tree.ui.answer(platform::Answer::No);  // linked where it lies, not copied in
     comps.attachPicture(picture);
     shot(form, "objects-comparables");
 

@@ -50,14 +50,22 @@ TEST(TransferForms, CreateAsksForAFolderWarnsAndListsPicturesLeftBehind)
         form.show();
         form.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("transfer-create.png"));
     }
-    ui.answer(Answer::Ok);  // "Checking the images..."
-    ui.answer(Answer::No);  // view the pictures left behind?
-    ui.answer(Answer::Ok);  // created
-    ui.answer(Answer::No);  // open the folder?
+    // The pictures the set cannot carry are named before it is made; Cancel makes nothing.
+    ui.answer(Answer::Ok);      // "Checking the images..."
+    ui.answer(Answer::Cancel);  // the pictures left behind
+    form.createSet();
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(ui.texts().last().startsWith("1 linked picture cannot go with this transfer set")) << ui.texts().last().toStdString();
+    EXPECT_TRUE(ui.texts().last().contains("stray.jpg (Object A-3)"));
+    EXPECT_TRUE(form.createButton()->isEnabled());
+
+    ui.answer(Answer::Ok);   // "Checking the images..."
+    ui.answer(Answer::Yes);  // create it without them
+    ui.answer(Answer::Ok);   // created
+    ui.answer(Answer::No);   // open the folder?
     form.createSet();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(seen.pictures && seen.shared && !seen.makerPictures);
-    EXPECT_TRUE(ui.shown("Some image files found that are not in the folder required. Do you want to view them?"));
     EXPECT_TRUE(ui.shown("Transfer Set Zip Created!"));
 
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -43,9 +44,9 @@ TEST(Images, PathLengthCancelAndSizeQuestion)
 {
     QTemporaryDir tmp;
     platform::ScriptedUi ui;
-    // 254 characters are stored (the file need not exist for the length rule); 255 are refused.
+    // 254 characters are stored; 255 are refused.
     const QString base = tmp.path() + QStringLiteral("/");
-    const QString ok = base + QString(254 - base.size() - 4, QLatin1Char('p')) + QStringLiteral(".jpg");
+    const QString ok = picture(tmp, QString(254 - base.size() - 4, QLatin1Char('p')) + QStringLiteral(".jpg"), 8, 8);
     ASSERT_EQ(ok.size(), 254);
     EXPECT_EQ(images::checkChosen(ok, Limit::None, ui), ok);
     const QString tooLong = base + QString(255 - base.size() - 4, QLatin1Char('p')) + QStringLiteral(".jpg");
@@ -70,6 +71,81 @@ TEST(Images, PathLengthCancelAndSizeQuestion)
     EXPECT_EQ(images::checkChosen(wider, Limit::Width2048, ui), wider);
     EXPECT_EQ(images::checkChosen(wider, Limit::None, ui), wider);  // the company does not ask
     EXPECT_TRUE(images::sizeQuestion({1025, 700}, Limit::Width1024).contains("size of 1024 by 768."));
+}
+
+// A picture is known by its content, whatever its name says; only pictures are linked.
+TEST(Images, OnlyWhatReadsAsAPictureIsLinked)
+{
+    QTemporaryDir tmp;
+    platform::ScriptedUi ui;
+    const QString text = tmp.filePath("notes.txt"), posing = tmp.filePath("notes.jpg");
+    for (const QString &p : {text, posing}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Inventory notes, not a picture\n");
+    }
+    const QString png = picture(tmp, "really-a-png.png", 20, 10);
+    const QString renamed = tmp.filePath("really-a-png.jpg");
+    ASSERT_TRUE(QFile::copy(png, renamed));
+    QByteArray emf(88, '\0');
+    emf[0] = 1;
+    emf.replace(40, 4, " EMF");
+    const QString meta = tmp.filePath("drawing.emf");
+    {
+        QFile f(meta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(emf);
+    }
+    struct Case {
+        QString path;
+        bool picture;
+    } cases[] = {{text, false}, {posing, false}, {png, true}, {renamed, true}, {meta, true}, {tmp.filePath("gone.jpg"), false}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(images::readablePicture(c.path), c.picture) << c.path.toStdString();
+        ui.clear();
+        EXPECT_EQ(images::checkChosen(c.path, Limit::None, ui).has_value(), c.picture) << c.path.toStdString();
+        if (!c.picture) {
+            ASSERT_EQ(ui.texts().size(), 1);
+            EXPECT_TRUE(ui.texts()[0].contains("is not a picture")) << ui.texts()[0].toStdString();
+        }
+    }
+    // A folder's pictures leave out what only looks like one.
+    EXPECT_EQ(images::picturesInFolder(tmp.path()), (QStringList{renamed, png}));
+}
+
+// A picture from elsewhere is offered a copy in the appraisal's picture folder;
+// the copy never overwrites another file, and the same picture is copied once.
+TEST(Images, APictureFromElsewhereIsCopiedInWhenTheUserSaysSo)
+{
+    QTemporaryDir card, appraisal;
+    platform::ScriptedUi ui;
+    const QString photo = picture(card, "IMG_0042.jpg", 40, 30);
+    const QString home = appraisal.filePath("pictures");
+    const images::PictureHome offer{home, true};
+
+    ui.answer(Answer::No);
+    EXPECT_EQ(images::checkChosen(photo, Limit::None, ui, &offer), photo);
+    EXPECT_TRUE(ui.texts().last().startsWith("IMG_0042.jpg is not in this appraisal's picture folder"));
+    ui.answer(Answer::Yes);
+    const auto copied = images::checkChosen(photo, Limit::None, ui, &offer);
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_EQ(*copied, QDir(home).filePath("IMG_0042.jpg"));
+    EXPECT_TRUE(images::readablePicture(*copied));
+    EXPECT_TRUE(QFileInfo::exists(photo));  // the original stays where it was
+    // Inside the folder: nothing to offer.
+    ui.clear();
+    EXPECT_EQ(images::checkChosen(*copied, Limit::None, ui, &offer), *copied);
+    EXPECT_TRUE(ui.texts().isEmpty());
+    // The same picture again is the same copy; another picture of that name gets a name of its own.
+    EXPECT_EQ(*images::copyInto(photo, home), *copied);
+    QTemporaryDir otherCard;
+    const QString other = picture(otherCard, "IMG_0042.jpg", 50, 30);
+    EXPECT_EQ(*images::copyInto(other, home), QDir(home).filePath("IMG_0042-2.jpg"));
+    // The setting off: never asked.
+    const images::PictureHome quiet{home, false};
+    ui.clear();
+    EXPECT_EQ(images::checkChosen(photo, Limit::None, ui, &quiet), photo);
+    EXPECT_TRUE(ui.texts().isEmpty());
 }
 
 TEST(Images, DropsNamesAndWindowsPaths)

@@ -204,6 +204,21 @@ TEST_F(Transfers, RoundTripBetweenOfficeAndLaptop)
     for (const auto &o : *outside) strayListed |= o.image == "stray.png" && o.entity == "Object";
     EXPECT_TRUE(strayListed);
 
+    // A picture of the folder whose file is gone cannot travel either; it is named before the set is made.
+    setText(sample / "object.dbf", 3, "image1", qs(officePics / "gone.png"));
+    outside = transfer::imageCheck(sample);
+    ASSERT_TRUE(outside.ok());
+    bool goneListed = false;
+    for (const auto &o : *outside) goneListed |= o.image == "gone.png" && o.missing;
+    EXPECT_TRUE(goneListed);
+    const QString told = transfer::unreachableText(*outside, qs(officePics));
+    EXPECT_TRUE(told.startsWith(QString::number(outside->size()) + " linked pictures cannot go with this transfer set"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("... and ")) << told.toStdString();  // twelve are named, then how many more
+    EXPECT_TRUE(told.contains("gone.png (Object 3, the file is gone)")) << told.toStdString();
+    EXPECT_TRUE(told.contains("stray.png (Object 2)")) << told.toStdString();
+    setText(sample / "object.dbf", 3, "image1", QString());
+
     auto made = transfer::createSet(at(office, 1), "Sample", usb, options(true, false, false));
     ASSERT_TRUE(made.ok()) << made.error().text();
     EXPECT_EQ(made->pictures, 2);

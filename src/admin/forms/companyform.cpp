@@ -264,7 +264,8 @@ bool CompanyForm::save()
     if (st) {
         store::RecordWriter w(**company);
         for (auto &[field, box] : boxes_) w.text(field, box->text());
-        for (auto &[field, c] : checks_) w.logical(field, c->isChecked());
+        for (auto &[field, c] : checks_)
+            if ((*company)->fieldIndex(field) >= 0) w.logical(field, c->isChecked());  // a table of an older layout may lack one
         w.text("sigd", sigd_->toPlainText())
             .text("search_web", search_->currentText())
             .text("banner", banner_)

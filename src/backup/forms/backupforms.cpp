@@ -203,6 +203,26 @@ void BackupForm::startBackup()
     AppraisalOptions options;
     options.pictures = pictures_ && pictures_->isChecked();
     options.shared = shared_ && shared_->isVisible() && shared_->isChecked();
+    if (options.pictures && pictureCheck_) {
+        const QStringList gone = pictureCheck_();
+        if (!gone.isEmpty()) {
+            constexpr int kShown = 12;
+            QString list = gone.mid(0, kShown).join(QLatin1Char('\n'));
+            if (gone.size() > kShown) list += QStringLiteral("\n... and %1 more").arg(gone.size() - kShown);
+            if (ui_.message({QStringLiteral("%1 linked %2 cannot go into the backup: the file is not here.\n\n%3\n\nBack up "
+                                            "without them?")
+                                 .arg(gone.size())
+                                 .arg(gone.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"), list),
+                             QStringLiteral("Pictures the backup cannot carry"), platform::Icon::Exclamation,
+                             platform::Buttons::YesNo, 1, 0},
+                            {QStringLiteral("Back Up Without Them"), QStringLiteral("Cancel")}) != platform::Answer::Yes) {
+                progress_->hide();
+                for (QWidget *w : std::initializer_list<QWidget *>{start_, close_, pictures_, shared_})
+                    if (w) w->setEnabled(true);
+                return;
+            }
+        }
+    }
     auto r = run_(fs::path(target_->text().toStdString()), options);
     progress_->hide();
     close_->setEnabled(true);
@@ -373,6 +393,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
                             return r;
                         },
                         h.parentWidget());
+        if (kind == Kind::Appraisal) form.setPictureCheck([=] { return missingPictures(folderOf(name)); });
         form.exec();
     };
     commands.add(QStringLiteral("backupappraisal"), [=] { archiveForm(Kind::Appraisal, appraisalWarning); });

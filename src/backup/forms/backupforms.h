@@ -41,6 +41,8 @@ class BackupForm : public QDialog {
 public:
     using Runner = std::function<xbase::Result<BackupResult>(const std::filesystem::path &target, const AppraisalOptions &)>;
     BackupForm(Kind kind, bool multi, platform::Ui &ui, Runner run, QWidget *parent = nullptr);
+    // The linked pictures a backup with pictures cannot carry: named before it is made.
+    void setPictureCheck(std::function<QStringList()> check) { pictureCheck_ = std::move(check); }
     // For tests: the target as if chosen in the folder dialog.
     void chooseTarget(const QString &folder);
     QPushButton *startButton() const { return start_; }
@@ -51,6 +53,7 @@ private:
     Kind kind_;
     platform::Ui &ui_;
     Runner run_;
+    std::function<QStringList()> pictureCheck_;
     QLineEdit *target_ = nullptr;
     QCheckBox *pictures_ = nullptr;
     QCheckBox *shared_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include "images/images.h"
 #include "objects/objects.h"
+#include "store/datafolder.h"
 #include "store/record.h"
 #include "workspace/workspace.h"
 #include "xbase/table.h"
@@ -71,6 +73,29 @@ Limit objectLimit(appraisals::OpenAppraisal &open)
 QString pictureFolder(appraisals::OpenAppraisal &open)
 {
     return startFolder(store::firstRecordText(open.table("preferences"), "img_loc"));
+}
+
+PictureHome pictureHome(appraisals::OpenAppraisal &open)
+{
+    PictureHome h;
+    const QString stored = store::firstRecordText(open.table("preferences"), "img_loc").trimmed();
+    h.folder = !stored.isEmpty() && QFileInfo(stored).isDir()
+                   ? stored
+                   : QString::fromStdString((store::appraisalFolder(open.root, open.global) / "pictures").string());
+    h.offerCopy = store::firstRecordFlag(open.table("company"), "pic_copy");
+    return h;
+}
+
+std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open, const std::optional<QString> &chosen,
+                                           Limit limit, platform::Ui &ui)
+{
+    const PictureHome home = pictureHome(open);
+    auto path = checkChosen(chosen, limit, ui, &home);
+    if (!path || !inFolder(*path, home.folder)) return path;
+    Table *prefs = open.table("preferences");
+    if (store::firstRecordText(prefs, "img_loc").trimmed() != home.folder && store::onFirstRecord(prefs))
+        if (auto st = store::RecordWriter(*prefs).text("img_loc", home.folder).replace(); !st) failed(ui, st.error());
+    return path;
 }
 
 // ---- a slot
@@ -302,7 +327,7 @@ void ObjectImagesPage::attach(int n)
 {
     const auto chosen = ui_.openPicture(n == 1 ? QStringLiteral("Please Select Picture") : QStringLiteral("Select Picture"),
                                         pictureFolder(open_), QStringLiteral("Attach"));
-    if (auto path = checkChosen(chosen, objectLimit(open_), ui_)) attachPath(n, *path);
+    attachPath(n, chosen.value_or(QString()));
 }
 
 void ObjectImagesPage::attachPath(int n, const QString &path)
@@ -310,7 +335,7 @@ void ObjectImagesPage::attachPath(int n, const QString &path)
     Table *object = open_.table("object");
     if (!object || object->eof()) return;
     // A dropped file gets the same checks as a chosen one.
-    auto checked = checkChosen(path, objectLimit(open_), ui_);
+    auto checked = pictureForAppraisal(open_, path, objectLimit(open_), ui_);
     if (!checked) return;
     if (auto st = setObjectImage(*object, n, *checked); !st) failed(ui_, st.error());
     load();
@@ -605,7 +630,7 @@ void MoreImagesPage::addNew()
     Table *t = table();
     if (!t) return;
     const auto chosen = ui_.openPicture(QStringLiteral("Select Picture"), pictureFolder(open_), QStringLiteral("Attach"));
-    auto path = checkChosen(chosen, Limit::None, ui_);
+    auto path = pictureForAppraisal(open_, chosen, Limit::None, ui_);
     if (!path) return;  // nothing appended, so nothing to take back
     auto r = addImage(*t, objects::appraisalId(open_), *path);
     if (!r) {

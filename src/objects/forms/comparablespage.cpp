@@ -213,7 +213,7 @@ ComparablesPage::ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &
     connect(addPicture, &QPushButton::clicked, this, [this] {
         const auto chosen = ui_.openPicture(QStringLiteral("Select Picture"), images::pictureFolder(open_),
                                             QStringLiteral("Attach"));
-        if (auto path = images::checkChosen(chosen, images::objectLimit(open_), ui_)) attachPicture(*path);
+        attachPicture(chosen.value_or(QString()));
     });
     auto *deletePicture = new QPushButton(QStringLiteral("Delete Picture"), this);
     connect(deletePicture, &QPushButton::clicked, this, &ComparablesPage::deletePicture);
@@ -464,7 +464,7 @@ void ComparablesPage::attachPicture(const QString &path)
     const std::uint32_t rec = currentRecord();
     Table *comps = open_.table("comparable");
     if (!rec || !comps) return;
-    auto checked = images::checkChosen(path, images::objectLimit(open_), ui_);
+    auto checked = images::pictureForAppraisal(open_, path, images::objectLimit(open_), ui_);
     if (!checked) return;
     if (auto st = comps->go(rec); !st) return failed(st.error());
     if (auto st = store::RecordWriter(*comps).text("image", *checked).replace(); !st) return failed(st.error());

@@ -194,15 +194,28 @@ void CreateTransferSetForm::createSet()
     o.makerPictures = makerPictures_->isChecked();
     o.shared = shared_->isChecked();
     if (o.pictures && check_) {
-        // The check only informs: pictures kept elsewhere do not travel.
+        // Pictures kept elsewhere (or gone) do not travel: they are named before
+        // the set is made, and the set is made without them only when the user says so.
         ui_.message({QStringLiteral("Checking the images to insure successful transfer set, will take a minute or two"),
                      QStringLiteral("Verifying Data"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
         auto rows = check_();
-        if (rows && !rows->empty() &&
-            ui_.message({QStringLiteral("Some image files found that are not in the folder required. Do you want to view them?"),
-                         QStringLiteral("Items Found"), platform::Icon::Stop, platform::Buttons::YesNo, 0, 0}) ==
-                platform::Answer::Yes)
-            showOutside(*rows, imageFolder_, ui_, this);
+        if (rows && !rows->empty()) {
+            for (;;) {
+                const platform::Answer a = ui_.message(
+                    {unreachableText(*rows, imageFolder_), QStringLiteral("Pictures the set cannot carry"),
+                     platform::Icon::Exclamation, platform::Buttons::YesNoCancel, 2, 0},
+                    {QStringLiteral("Create Without Them"), QStringLiteral("View the List"), QStringLiteral("Cancel")});
+                if (a == platform::Answer::No) {
+                    showOutside(*rows, imageFolder_, ui_, this);
+                    continue;
+                }
+                if (a != platform::Answer::Yes) {
+                    restore();
+                    return;
+                }
+                break;
+            }
+        }
     }
     auto made = run_(fs::path(target_->text().toStdString()), o);
     if (!made) {
