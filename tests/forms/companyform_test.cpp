@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QPushButton>
 #include <QImage>
 #include <QLineEdit>
@@ -44,6 +45,10 @@ TEST(CompanyForm, EditsAndSavesTheCompanyRecord)
     ASSERT_TRUE(store::install(root).ok());
     platform::ScriptedUi ui;
     admin::CompanyForm form(root, false, ui, "/home/a/Pictures", nullptr);
+    if (const QByteArray dir = qgetenv("CURAVEL_SHOTS"); !dir.isEmpty()) {
+        form.show();
+        form.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("appraiser-information-new.png"));
+    }
     form.box("orgname")->setText("Ellison & Hart Appraisals");
     form.check("objlog")->setChecked(true);
 

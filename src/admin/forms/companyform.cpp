@@ -62,12 +62,14 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         if (f.maxLength) box->setMaxLength(f.maxLength);
         platform::guardText(box, platform::catalogueLimit("company", f.field, f.caption));
         box->setPlaceholderText(hintFor(f.field));
+        box->setMinimumWidth(280);  // room for the hint and a whole company name
         boxes_[f.field] = box;
         identity->addRow(f.caption, box);
     }
     sigd_ = new QPlainTextEdit(this);
     sigd_->setPlaceholderText(QStringLiteral("Enter any disclaimer you wish that will print under the signature"));
     sigd_->setMaximumHeight(70);
+    sigd_->setMinimumWidth(280);
     platform::guardText(sigd_, platform::catalogueLimit("company", "sigd", QStringLiteral("Signature disclaimer")));
     identity->addRow(QStringLiteral("Signature disclaimer"), sigd_);
     auto *location = new QLineEdit(QString::fromStdString(dataFolder.string()) + QLatin1Char('/'), this);
