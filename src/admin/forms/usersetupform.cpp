@@ -1,5 +1,7 @@
 #include "admin/forms/usersetupform.h"
 
+#include "platform/forms/fieldguard.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -48,6 +50,8 @@ UserSetupForm::UserSetupForm(const std::filesystem::path &shared, platform::Ui &
     password_->setPlaceholderText(QStringLiteral("(unchanged)"));
     name_ = new QLineEdit(this);
     name_->setMaxLength(25);
+    platform::guardText(user_, platform::catalogueLimit("login", "userid", QStringLiteral("User ID")));
+    platform::guardText(name_, platform::catalogueLimit("login", "name", QStringLiteral("Name")));
     admin_ = new QCheckBox(QStringLiteral("May change settings and delete, clone or maintain appraisals"), this);
     form->addRow(QStringLiteral("User ID:"), user_);
     form->addRow(QStringLiteral("Password:"), password_);
