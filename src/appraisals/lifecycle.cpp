@@ -229,7 +229,7 @@ const std::vector<std::pair<const char *, const char *>> &clientFields()
     static const std::vector<std::pair<const char *, const char *>> f = {
         {"customerid", "Appraisal Id"},  {"conttitle", "Title"},          {"firstname", "First Name"},
         {"lastname", "Last Name"},       {"company", "Company"},          {"address1", "Address1"},
-        {"address2", "Address2"},        {"city", "City"},                {"state", "State/Provenance"},
+        {"address2", "Address2"},        {"city", "City"},                {"state", "State/Province"},
         {"zip", "Postal Code"},          {"country", "Country"},          {"contname", "Nickname"},
         {"phone1", "Home Phone"},        {"phone2", "Work Phone"},        {"cell", "Wireless Phone"},
         {"fax", "Fax"},                  {"email", "Email"},              {"website", "Website"},

@@ -92,7 +92,7 @@ Result<bool> deleteComparable(appraisals::OpenAppraisal &open, std::uint32_t rec
     Table &comps = *open.table("comparable");
     XB_TRY(comps.go(recno));
     const QString name = store::RecordReader(comps).text("name").value_or({}).trimmed();
-    platform::Message ask{appraiser + QStringLiteral(" Are you sure you want to delete this comparable?"),
+    platform::Message ask{appraiser + QStringLiteral(", Are you sure you want to delete this comparable?"),
                           QStringLiteral("Delete Comparable Confirmation ") + name, platform::Icon::Question,
                           platform::Buttons::YesNo, 1, 0};
     if (ui.message(ask, {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes) return false;

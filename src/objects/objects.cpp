@@ -342,7 +342,7 @@ Result<bool> ObjectEditor::remove()
             {kDeleteRefused, QStringLiteral("Deleting Objects Not Allowed"), Icon::Stop, platform::Buttons::Ok, 0, 0});
         return false;
     }
-    platform::Message ask{c_.appraiser + QStringLiteral(" Are you sure you want to delete this object?"),
+    platform::Message ask{c_.appraiser + QStringLiteral(", Are you sure you want to delete this object?"),
                           QStringLiteral("Delete Object Confirmation"), Icon::Question, platform::Buttons::YesNo, 1, 0};
     if (c_.ui.message(ask, {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes) return false;
     releaseLocks();

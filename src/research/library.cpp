@@ -243,7 +243,7 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
             res.appraisals.push_back(count);
             note(ui, QStringLiteral("Object research database being created...... %1 of %2 complete").arg(n).arg(std::max(0, m - 1)), 0.05);
         }
-        note(ui, QStringLiteral("Finished creating object database research for %1 apprasials").arg(n), 1);
+        note(ui, QStringLiteral("Finished creating object database research for %1 appraisals").arg(n), 1);
     }
 
     // ---- comparables and set lines, each with the appraisal's own app_id
@@ -289,11 +289,11 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
                     "app_id"},
                    QStringLiteral("Building comparable research database, this may take a few moments...."),
                    QStringLiteral("Comparables research database being created...... %1 of %2 complete"),
-                   QStringLiteral("Finished creating comparables research database for %1 apprasials"),
+                   QStringLiteral("Finished creating comparables research database for %1 appraisals"),
                    &AppraisalCount::comparables));
     XB_TRY(related("objectset", "setarchive", {}, QStringLiteral("Building set details research, this may take a few moments...."),
                    QStringLiteral("Set Details research database being created...... %1 of %2 complete"),
-                   QStringLiteral("Finished creating Set Details research database for %1 apprasials"),
+                   QStringLiteral("Finished creating Set Details research database for %1 appraisals"),
                    &AppraisalCount::sets));
     for (const auto &c : res.appraisals) {
         res.comparables += c.comparables;

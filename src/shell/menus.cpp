@@ -214,7 +214,7 @@ std::vector<MenuPad> singleUserMenu()
               sep()},
                   maintenanceTail())),
          sep(),
-         cmd(QStringLiteral("Download Lastest Report Layouts"), QStringLiteral("get_new_reports")),
+         cmd(QStringLiteral("Download Latest Report Layouts"), QStringLiteral("get_new_reports")),
          cmd(QStringLiteral("Check for  Curavel Updates"), QStringLiteral("check_for_updates")),
          sub(QStringLiteral("System Logs"), logEntries(false))}));
     m.push_back(pad(QStringLiteral("Help"), QStringLiteral("Alt+H"), QStringLiteral("Opens the Help Menu"), helpEntries()));
@@ -257,7 +257,7 @@ std::vector<MenuPad> multiUserMenu()
                      cmd(QStringLiteral("Repair Current Appraisal"), QStringLiteral("admincheckrepair")),
                      cmd(QStringLiteral("Rebuild Appraisal List"), QStringLiteral("admincheckrebuild")),
                      sep(),
-                     cmd(QStringLiteral("Download Lastest Report Layouts"), QStringLiteral("get_new_reports"))},
+                     cmd(QStringLiteral("Download Latest Report Layouts"), QStringLiteral("get_new_reports"))},
                     true));
     m.push_back(pad(
         QStringLiteral("Utilities"), QStringLiteral("Alt+U"), {},

@@ -773,7 +773,7 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     row.overwrite = QStringLiteral("Yes");
     if (res.existed && o.ask && ui &&
         !ui->ask(QStringLiteral("The %1 appraisal being retrieved already exists. Retrieving this transfer set will "
-                                "overwrite the apprasial information with the information in the transfer set. Do you want "
+                                "overwrite the appraisal information with the information in the transfer set. Do you want "
                                 "to continue?")
                      .arg(res.appraisal),
                  res.appraisal + QStringLiteral(" Appraisal Already Exists"))) {
@@ -972,7 +972,7 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
         return {};
     }());
 
-    note(ui, QStringLiteral("Transfer set retreived for %1 appraisal....").arg(res.appraisal), 1);
+    note(ui, QStringLiteral("Transfer set retrieved for %1 appraisal....").arg(res.appraisal), 1);
     row.pict = res.picturesFolder;
     row.artist = res.makerPicturesFolder;
     late(QStringLiteral("the transfer log could not be written"), writeLog(c.root, c.now, row));
@@ -1051,7 +1051,7 @@ Result<ClientSet> appendClientSet(const Context &c, const fs::path &archive, app
     if (!res.picturesFolder.isEmpty())
         if (xbase::Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
             XB_TRY(store::RecordWriter(*prefs).text("img_loc", res.picturesFolder).replace());
-    note(ui, QStringLiteral("Client data set retreived for %1 appraisal....").arg(open.global), 1);
+    note(ui, QStringLiteral("Client data set retrieved for %1 appraisal....").arg(open.global), 1);
     return res;
 }
 

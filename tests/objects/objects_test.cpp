@@ -129,7 +129,7 @@ TEST_F(Objects, ADeletedObjectsSerialNumberIsNeverGivenAgain)
     ui.answer(Answer::Yes);
     auto removed = e.remove();
     ASSERT_TRUE(removed.ok() && *removed);  // the third, the last added
-    EXPECT_TRUE(ui.shown("Ann Appraiser Are you sure you want to delete this object?"));
+    EXPECT_TRUE(ui.shown("Ann Appraiser, Are you sure you want to delete this object?"));
     EXPECT_TRUE(ui.shown("Object Deleted"));
     addObject(e, "Four");
     EXPECT_EQ(num(e.table(), "id"), 3);       // ids count live objects

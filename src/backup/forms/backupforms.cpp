@@ -134,7 +134,7 @@ BackupForm::BackupForm(Kind kind, bool multi, platform::Ui &ui, Runner run, QWid
             lay->addWidget(note(QStringLiteral("This may take several minutes depending on how many appraisals you have."), this));
             lay->addWidget(note(QStringLiteral("This program will backup all appraisal data but not images. Back them up separately."), this));
         } else {
-            lay->addWidget(note(QStringLiteral("This program will backup all the shared files tor safe keeping."), this));
+            lay->addWidget(note(QStringLiteral("This program will backup all the shared files for safe keeping."), this));
         }
     }
     auto *row = new QHBoxLayout;
@@ -311,7 +311,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         return ui.message({text, QStringLiteral("Warning"), Icon::Stop, Buttons::YesNo, 1, 0}) == Answer::Yes;
     };
     const QString appraisalWarning = QStringLiteral(
-        "Backing up this apprasial will require all users to be logged out of this apprasial or the backup may fail.  Do you "
+        "Backing up this appraisal will require all users to be logged out of this appraisal or the backup may fail.  Do you "
         "want to continue?");
     auto folderOf = [h](const QString &name) { return store::appraisalFolder(h.root, name); };
     auto restoreContext = [h]() {
@@ -398,7 +398,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
     };
     commands.add(QStringLiteral("backupappraisal"), [=] { archiveForm(Kind::Appraisal, appraisalWarning); });
     commands.add(QStringLiteral("backupallappraisals"), [=] {
-        archiveForm(Kind::All, QStringLiteral("Backing up all apprasials will require all users to be logged out of Curavel or "
+        archiveForm(Kind::All, QStringLiteral("Backing up all appraisals will require all users to be logged out of Curavel or "
                                               "the backup may fail.  Do you want to continue?"));
     });
     commands.add(QStringLiteral("backupsharedfiles"), [=] {
@@ -429,7 +429,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         ui.notice(QStringLiteral("Finished checking restore appraisal integrity......"), 0.5);
     };
     commands.add(QStringLiteral("restorequickbackup"), [=, &ui] {
-        if (!multiWarning(QStringLiteral("Restoring this apprasial will require all users to be logged out of this apprasial "
+        if (!multiWarning(QStringLiteral("Restoring this appraisal will require all users to be logged out of this appraisal "
                                          "or the backup may fail.  Do you want to continue?")))
             return;
         const QString name = h.current();
@@ -517,7 +517,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         d.exec();
     });
     const QString archiveWarning = QStringLiteral(
-        "Restoring up this apprasial will require all users to be logged out of this apprasial or the backup may fail.  Do you "
+        "Restoring this appraisal will require all users to be logged out of this appraisal or the backup may fail.  Do you "
         "want to continue?");
     auto locate = [&ui]() -> std::optional<fs::path> {
         auto file = ui.openFile(QStringLiteral("Locate the folder containing the backup zip file"),
@@ -567,7 +567,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         d.setRows(rows);
         if (d.exec() != QDialog::Accepted || d.chosen() < 0) return;
         const QString name = (*names)[d.chosen()];
-        if (ui.message({QStringLiteral("This will restore the backup you selected and if the appraisal existis will overwrite "
+        if (ui.message({QStringLiteral("This will restore the backup you selected and if the appraisal exists will overwrite "
                                        "any information in the appraisal with the information in the backup."),
                         QStringLiteral("Restore Backup"), Icon::Question, Buttons::YesNo, 1, 0},
                        {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)

@@ -278,7 +278,7 @@ ImportGlossaryForm::ImportGlossaryForm(appraisals::OpenAppraisal &open, platform
 {
     setWindowTitle(QStringLiteral("Import Glossary Entries"));
     auto *lay = new QVBoxLayout(this);
-    auto *note = new QLabel(QStringLiteral("Glossary entries may be imported into the glosssary  library.  The format must be "
+    auto *note = new QLabel(QStringLiteral("Glossary entries may be imported into the glossary library.  The format must be "
                                            "comma separated values (csv) with three columns, Glossary Entry Type, Glossary "
                                            "Term, and the Definition"),
                             this);
@@ -441,7 +441,7 @@ void AppraisalGlossaryForm::copyToLibrary()
     if (!lib || !types) return;
     if (auto st = addToGlossaryLibrary(*lib, *types, typed("type"), typed("term"), typed("define")); !st)
         return failed(ui_, st.error(), windowTitle());
-    ui_.notice(QStringLiteral("Glossary entry added to the glosssary library....."), 2);
+    ui_.notice(QStringLiteral("Glossary entry added to the glossary library....."), 2);
 }
 
 // ---- artist/maker library

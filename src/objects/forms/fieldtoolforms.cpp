@@ -100,7 +100,7 @@ FieldEditorWindow::FieldEditorWindow(ObjectEditor &editor, const std::string &fi
     lay->addWidget(box_, 3);
     auto *tabs = new QTabWidget(this);
     tabs->addTab(picturePage(1), QStringLiteral("Images 1-3"));
-    tabs->addTab(picturePage(4), QStringLiteral("Images4-6"));
+    tabs->addTab(picturePage(4), QStringLiteral("Images 4-6"));
     lay->addWidget(tabs, 2);
     auto *save = button(QStringLiteral("Save && Close"), QStringLiteral("Click here to save and close this screen"), this);
     connect(save, &QPushButton::clicked, this, [this] { saveAndClose(); });

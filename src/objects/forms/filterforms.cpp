@@ -92,7 +92,7 @@ SetFilterDialog::SetFilterDialog(appraisals::OpenAppraisal &open, platform::Ui &
     }
     static const char *const kTicks[] = {"All Types",      "All Materials",     "All  Dates",      "All Origins",
                                          "All Makers",     "All Inscriptions",  "All Titles",      "All Subjects",
-                                         "All Deescriptions", "All Features",   "All Provenance",  "All Conditions",
+                                         "All Descriptions", "All Features",   "All Provenance",  "All Conditions",
                                          "All Measurements", "All Flex 1",      "All Flex 2",      "All Flex 3",
                                          "All Flex 4",     "All Flex 5",        "All Flex 6",      "All Flex 7",
                                          "All Flex 8"};

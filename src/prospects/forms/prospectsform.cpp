@@ -43,7 +43,7 @@ const std::vector<FieldSpec> &left()
     static const std::vector<FieldSpec> f = {{"conttitle", "Title", 15},       {"firstname", "First Name", 60},
                                              {"lastname", "Last Name", 60},    {"company", "Company", 30},
                                              {"address1", "Address1", 30},     {"address2", "Address2", 30},
-                                             {"city", "City", 30},             {"state", "State/Provenance", 2},
+                                             {"city", "City", 30},             {"state", "State/Province", 2},
                                              {"zip", "Postal Code", 10},       {"country", "Country", 15}};
     return f;
 }

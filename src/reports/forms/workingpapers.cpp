@@ -163,7 +163,7 @@ void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::
     form->addRow(QStringLiteral("Enter date for report"), date);
     lay->addLayout(form);
     if (which == SmallRun::WorkingCopy) {
-        auto *note = new QLabel(QStringLiteral("'This will print a working copy of the body of the apprasial report.  This is "
+        auto *note = new QLabel(QStringLiteral("'This will print a working copy of the body of the appraisal report.  This is "
                                                "designed to be used as a worksheet and not a final appraisal report."),
                                 &d);
         note->setWordWrap(true);

@@ -1140,8 +1140,8 @@ void addResearchCommands(shell::CommandRegistry &commands, const ResearchHooks &
         platform::Ui &ui = *h.ui;
         const QDate last = lastBuilt(h.root);
         const QString middle = QStringLiteral(
-            "This program will build a view of all objects, comparables,\nand set details for all appraisals every created "
-            "where the Includethis appraisal in research library is checked on the appraisal setup tab. ");
+            "This program will build a view of all objects, comparables,\nand set details for all appraisals ever created "
+            "where the Include this appraisal in research library is checked on the appraisal setup tab. ");
         bool build = true;
         std::error_code ec;
         const bool there = fs::exists(store::tablePath(h.root / "sharedfiles", "objectarchive"), ec);

@@ -749,7 +749,7 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     : QDialog(parent), list_(list), which_(which), ui_(ui)
 {
     const bool category = which == ExpenseList::Category;
-    setWindowTitle(category ? QStringLiteral("Expense Category Maintenance") : QStringLiteral("Expense Type Maintanance"));
+    setWindowTitle(category ? QStringLiteral("Expense Category Maintenance") : QStringLiteral("Expense Type Maintenance"));
     auto *lay = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     code_ = new QLineEdit(this);

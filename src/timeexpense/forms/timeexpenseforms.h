@@ -163,7 +163,7 @@ private:
     std::vector<std::pair<QString, QPushButton *>> buttons_;
 };
 
-// "Expense Category Maintenance" / "Expense Type Maintanance".
+// "Expense Category Maintenance" / "Expense Type Maintenance".
 class ExpenseListForm : public QDialog {
     Q_OBJECT
 public:

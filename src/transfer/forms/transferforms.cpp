@@ -30,7 +30,7 @@ namespace transfer {
 
 namespace {
 
-const QString kNoTarget = QStringLiteral("Select the folder to store the transfer set sip file in");
+const QString kNoTarget = QStringLiteral("Select the folder to store the transfer set zip file in");
 const QString kHelpContext = QStringLiteral("What are transfer sets?");
 
 QLabel *text(const QString &t, QWidget *parent)
@@ -240,7 +240,7 @@ RetrieveTransferSetForm::RetrieveTransferSetForm(bool clientSet, bool multi, pla
                                                  QWidget *parent)
     : QDialog(parent), ui_(ui), run_(std::move(run))
 {
-    setWindowTitle(clientSet ? QStringLiteral("Retreive Client Data Set") : QStringLiteral("Retrieve Appraisal Transfer Set"));
+    setWindowTitle(clientSet ? QStringLiteral("Retrieve Client Data Set") : QStringLiteral("Retrieve Appraisal Transfer Set"));
     auto *lay = new QVBoxLayout(this);
     if (!clientSet) {
         lay->addWidget(text(QStringLiteral("Use this screen to retrieve the transfer set that was created on another "
@@ -282,7 +282,7 @@ RetrieveTransferSetForm::RetrieveTransferSetForm(bool clientSet, bool multi, pla
     lay->addWidget(text(clientSet ? QStringLiteral("Images will be included automatically if they are in the data set.  You "
                                                    "wil be prompted for a folder to place the images into.")
                                   : QStringLiteral("Images will be included automatically if they are in the transfer "
-                                                   "set.  You wil be prompted for a folder to place the images into."),
+                                                   "set.  You will be prompted for a folder to place the images into."),
                         this));
     auto *buttons = new QHBoxLayout;
     if (!clientSet) buttons->addWidget(helpLink(this));

@@ -69,7 +69,7 @@ private:
     std::filesystem::path archive_;
 };
 
-// "Retrieve Appraisal Transfer Set" and, with clientSet, "Retreive Client Data Set".
+// "Retrieve Appraisal Transfer Set" and, with clientSet, "Retrieve Client Data Set".
 class RetrieveTransferSetForm : public QDialog {
     Q_OBJECT
 public:

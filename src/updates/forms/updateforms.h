@@ -1,5 +1,5 @@
 // The update check ("Check for  Curavel Updates", also the 60-day reminder's
-// "Yes") and the report-layout download ("Download Lastest Report Layouts").
+// "Yes") and the report-layout download ("Download Latest Report Layouts").
 #pragma once
 
 #include <QString>
