@@ -525,6 +525,8 @@ int main(int argc, char *argv[])
             reminder.start();
     };
     syncReminder(true);
+    // A report run starts the reminder's two hours afresh.
+    commands.add(QStringLiteral("backup_reminder_restart"), [&] { syncReminder(true); });
 
     // In multi-user mode only an administrator's login opens these.
     auto adminOnly = [&](const std::function<void()> &run) {

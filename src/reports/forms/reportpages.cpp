@@ -414,6 +414,7 @@ void CreateReportPage::run(bool images)
     }
     ui_.notice(QStringLiteral("Finished checking the font settings...."), 0.5);
     auto r = runAppraisalReport(open_, folder, o, ui_);
+    emit reportRan();
     if (!r) {
         ui_.message({QString::fromStdString(r.error().text()), QStringLiteral("Appraisal Report"), platform::Icon::Stop,
                      platform::Buttons::Ok, 0, 0});

@@ -52,6 +52,8 @@ public:
 signals:
     // A report with nothing to print: the settings page is wanted.
     void settingsRequested();
+    // A report was run: the backup reminder's two hours start afresh.
+    void reportRan();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -98,6 +98,8 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
         } else if (i == 11) {
             auto *create = new reports::CreateReportPage(open, root, ui, stack_);
             connect(create, &reports::CreateReportPage::settingsRequested, this, [this] { showPage(10); });
+            connect(create, &reports::CreateReportPage::reportRan, this,
+                    [this] { emit commandRequested(QStringLiteral("backup_reminder_restart")); });
             page = create;
         } else if (i == 7) {
             page = new AttachPage(open.table("attach"), ui, store::firstRecordText(open.table("preferences"), "img_loc"),
