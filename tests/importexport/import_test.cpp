@@ -123,7 +123,7 @@ TEST_F(Import, AnImportIsOneChange)
 {
     QByteArray file = row({{"idxentry", "Fine"}, {"category", "Silver"}});
     file += row({{"idxentry", "Fine too"}, {"category", "Silver"}});
-    file += row({{"idxentry", "Chair"}, {"category", "Silver"}, {"descriptio", QString::fromUtf8("From \xC5\x81\xC3\xB3d\xC5\xBA")}});
+    file += row({{"idxentry", "Chair"}, {"category", "Silver"}, {"descriptio", QString::fromUtf8("From \xC5\x81\xC3\xB3" "d\xC5\xBA")}});
     auto read = importexport::readImport(file, false);
     ASSERT_EQ(read.rows.size(), 2u);
     ASSERT_EQ(read.problems.size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(Import, AnImportIsOneChange)
     // The same row given to the import whole (as a caller that skipped the check would).
     ImportRow bad = read.rows[0];
     bad.line = 3;
-    bad.values[2] = QString::fromUtf8("\xC5\x81\xC3\xB3d\xC5\xBA");  // the category
+    bad.values[2] = QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA");  // the category
     read.rows.push_back(bad);
     const auto before = objectsByName();
     auto done = importexport::importRows(open, read.rows, 3, clock, false);
