@@ -52,3 +52,19 @@ TEST(BackupForm, TargetStartAndAFailureThatIsNotReportedAsSuccess)
         dash.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("backup-dashboard.png"));
     }
 }
+
+// The dashboard's quick backup makes the backup at the click, without asking
+// again, and the dashboard stays open.
+TEST(BackupDashboard, AQuickBackupIsMadeAtTheClickAndTheDashboardStays)
+{
+    shell::CommandRegistry commands;
+    QStringList ran;
+    for (const char *c : {"backup1", "quickbackup1"})
+        commands.add(QString::fromLatin1(c), [&ran, c] { ran << QString::fromLatin1(c); });
+    backup::DashboardForm dash(commands);
+    dash.show();
+    for (QPushButton *b : dash.findChildren<QPushButton *>())
+        if (b->text() == "Create Quick Backup Current Appraisal") b->click();
+    EXPECT_EQ(ran, QStringList{"quickbackup1"});
+    EXPECT_TRUE(dash.isVisible());
+}

@@ -267,17 +267,14 @@ DashboardForm::DashboardForm(const shell::CommandRegistry &commands, QWidget *pa
             auto *b = new QPushButton(text, box);
             b->setMinimumHeight(30);
             const QString name = command;
-            connect(b, &QPushButton::clicked, this, [this, &commands, name] {
-                commands.run(name);
-                // A quick backup of the current appraisal ends the dashboard.
-                if (name == QLatin1String("backup1")) accept();
-            });
+            connect(b, &QPushButton::clicked, this, [&commands, name] { commands.run(name); });
             g->addWidget(b);
         }
         lay->addWidget(box);
     };
     group(QStringLiteral("Quick Backups / Restores"),
-          {{QStringLiteral("Create Quick Backup Current Appraisal"), QStringLiteral("backup1")},
+          // The click is the decision: no second "Do you want to…?", and the dashboard stays.
+          {{QStringLiteral("Create Quick Backup Current Appraisal"), QStringLiteral("quickbackup1")},
            {QStringLiteral("Restore Quick Backup Current Appraisal"), QStringLiteral("restorequickbackup")},
            {QStringLiteral("Restore Quick Backup Other Appraisal"), QStringLiteral("quick_restore_other_appraisal")},
            {QStringLiteral("Remove old Quick Backups Current Appraisal"), QStringLiteral("deletebackup")}});
