@@ -100,6 +100,19 @@ TEST(ImagePages, AttachCaptionSwapDropAndMorePictures)
     EXPECT_EQ(QFileInfo(copy).canonicalPath(),
               QDir(store::firstRecordText(open.table("preferences"), "img_loc").trimmed()).canonicalPath());
     EXPECT_TRUE(QFileInfo(copy).isFile());
+    // A picture over the size asks its question once, not once per check.
+    QImage large(2100, 40, QImage::Format_RGB32);
+    large.fill(Qt::gray);
+    QTemporaryDir elsewhere;
+    const QString wide = elsewhere.filePath("wide.jpg");
+    ASSERT_TRUE(large.save(wide));
+    ui.clear();
+    ui.answer(std::optional<QString>(wide));
+    ui.answer(platform::Answer::Ok);  // the size question
+    ui.answer(platform::Answer::No);  // linked where it lies
+    pictures->attach(4);
+    EXPECT_EQ(r.text("image4").value().trimmed(), wide);
+    EXPECT_EQ(ui.texts().filter("which is larger than the recommended").size(), 1) << ui.texts().join(" | ").toStdString();
     shot(form, "object-images");
 
     // More Images: a bulk load, then a link to an object.

@@ -516,7 +516,7 @@ void MakerLibraryForm::choosePicture()
     QString start = store::firstRecordText(open_.table("company"), "m_img_loc");
     if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
     const auto chosen = ui_.openPicture(QStringLiteral("Please Select Artist/Maker Picture"), start, QStringLiteral("Attach Picture"));
-    if (auto path = images::checkChosen(chosen, images::Limit::None, ui_)) attachPicture(*path);
+    attachPicture(chosen.value_or(QString()));  // checked there, once
 }
 
 void MakerLibraryForm::attachPicture(const QString &path)
