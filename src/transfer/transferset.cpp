@@ -404,7 +404,11 @@ Result<UnpackedSet> unpackSet(const fs::path &root, const fs::path &archive, pla
     // (an older transfer.dbf) is read as part of this one.
     auto staged = freshStaging(root);
     if (!staged) return staged.error();
-    XB_TRY(backup::extractArchive(archive, *staged));
+    // A file that is no archive at all is no transfer set: said in those words.
+    if (auto extracted = backup::extractArchive(archive, *staged); !extracted) {
+        if (extracted.error().code == Err::NotATable) return failure(Err::NotATable, kInvalidSet);
+        return extracted.error();
+    }
     lowerCaseNames(*staged);
     if (retrieval) note(ui, QStringLiteral("Transfer Set File Unzipped......"), 0.25);
     note(ui, QStringLiteral("Checking integrity of transfer set files......."), 0.5);

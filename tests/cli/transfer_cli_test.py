@@ -79,6 +79,11 @@ with tempfile.TemporaryDirectory() as tmp:
         z.writestr("readme.txt", "hello")
     rc, out, err = run("--data", laptop, "transfer", "retrieve", junk)
     expect("invalid set", rc != 0 and "does not appear to be a valid transfer set" in err, err)
+    notzip = os.path.join(usb, "photo.zip")
+    with open(notzip, "w") as f:
+        f.write("not an archive at all")
+    rc, out, err = run("--data", laptop, "transfer", "retrieve", notzip)
+    expect("a file that is no zip is no transfer set", rc != 0 and "does not appear to be a valid transfer set" in err, err)
     rc, out, err = run("--data", laptop, "transfer", "create", "Nobody", "--to", usb)
     expect("missing appraisal", rc != 0 and err.startswith("Error "), err)
     rc, out, err = run("--data", laptop, "transfer", "create", "Sample")
