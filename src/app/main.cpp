@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
@@ -239,8 +240,16 @@ int main(int argc, char *argv[])
         if (window) window->allowClose();
         QApplication::quit();
     });
-    commands.add(QStringLiteral("explorer_open"), [&session] {
-        platform::openFile(QString::fromStdString(session.dataFolder.string()));
+    // The top-level picture folder of Appraiser Information; without one (or
+    // when it is gone) the home folder, where Windows opened the drive's root.
+    commands.add(QStringLiteral("explorer_open"), [&] {
+        QString folder = store::firstRecordText(current.table("company"), "m_timg_loc").trimmed();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+        if (!platform::openFile(folder))
+            ui.message({QStringLiteral("No file manager is installed to open %1.  Install one (for example the desktop's "
+                                       "Files) and try again.")
+                            .arg(folder),
+                        QStringLiteral("Open File Explorer"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
     });
     commands.add(QStringLiteral("errorlog"), [&] {
         auto emailLog = [&] {
