@@ -294,6 +294,14 @@ Status fillTemplate(const fs::path &folder)
         }
     }
     XB_TRY(fillDocumentLibrary(folder));
+    {
+        // The glossary's term types an appraiser reaches for first.
+        auto t = Table::open(tablePath(folder, "glossarylibtype"), OpenMode::Exclusive);
+        if (!t) return t.error();
+        if ((*t)->recordCount() == 0)
+            for (const char *type : {"Material", "Technique", "Style", "Period", "Form", "Mark"})
+                XB_TRY(RecordWriter(**t).text("type", QString::fromLatin1(type)).logical("use", true).append());
+    }
     XB_TRY(fillCodes(folder, "expcat", "categoryid",
                      {{"TRAVEL", "Travel to and from the property"},
                       {"RESEARCH", "Research, references and databases"},

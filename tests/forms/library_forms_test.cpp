@@ -100,6 +100,7 @@ TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
     // The type still used cannot be deleted.
     library::GlossaryTypesForm typesForm(open, tree.ui);
     typesForm.first();
+    typesForm.next();  // the starter types come first: "Form", then "Furniture"
     tree.ui.clear();
     tree.ui.answer(Answer::Yes);
     typesForm.removeType();
@@ -110,7 +111,9 @@ TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
     tree.ui.answer(Answer::Yes);
     form.remove();
     EXPECT_TRUE(tree.ui.shown("Are you sure you want to delete glossary entry?"));
-    EXPECT_EQ(library::glossaryTypes(types), QStringList{"Furniture"});
+    // The trade's usual types a new installation starts with, and the one added.
+    EXPECT_EQ(library::glossaryTypes(types),
+              (QStringList{"Form", "Furniture", "Mark", "Material", "Period", "Style", "Technique"}));
 }
 
 TEST(LibraryForms, AMakerTakesADroppedPictureAndStopsAtTheEnds)
