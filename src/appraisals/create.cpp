@@ -147,9 +147,10 @@ xbase::Status build(const fs::path &root, const fs::path &folder, const QString 
         if (!prefs) return prefs.error();
         XB_TRY(store::goFirstRecord(**prefs));
         store::RecordWriter w(**prefs);
+        // Categories and subcategories on: the starter lists are there for them.
         w.logical("use_chap", false)
-            .logical("use_cat", false)
-            .logical("use_sub", false)
+            .logical("use_cat", true)
+            .logical("use_sub", true)
             .text("img_loc", QString::fromStdString(pictures.string()))
             .logical("show_prof", false)
             .integer("nextobjno", 1)

@@ -104,6 +104,8 @@ TEST_F(CreateAppraisal, MakesFolderTablesRegisterRowAndLastAppraisal)
     EXPECT_EQ(p.integer("nextobjno").value(), 1);
     EXPECT_EQ(p.integer("nextserial").value(), 1);
     EXPECT_FALSE(p.logical("use_chap").value());
+    EXPECT_TRUE(p.logical("use_cat").value());  // the starter lists are there for them
+    EXPECT_TRUE(p.logical("use_sub").value());
     EXPECT_EQ(p.text("img_loc").value(), "/home/appraiser/Pictures");
 
     auto reg = appraisals::readRegister(root);
