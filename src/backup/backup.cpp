@@ -423,31 +423,18 @@ Result<BackupResult> backupShared(const RunContext &c, const fs::path &targetDir
 
 QStringList missingPictures(const fs::path &folder)
 {
+    using Kind = images::PictureLink::Kind;
     QStringList out;
-    auto gone = [](const QString &path) { return !path.isEmpty() && !QFileInfo(path).isFile(); };
-    if (auto t = xbase::Table::open(store::tablePath(folder, "object"), xbase::OpenMode::ReadOnly)) {
-        (*t)->setDeletedHidden(true);
-        for (bool more = bool((*t)->goTop()) && !(*t)->eof(); more; more = bool((*t)->skip(1)) && !(*t)->eof()) {
-            store::RecordReader r(**t);
-            for (int i = 1; i <= 6; ++i) {
-                const QString path = r.text("image" + std::to_string(i)).value_or({}).trimmed();
-                if (gone(path))
-                    out << QStringLiteral("%1 (Object %2)").arg(images::fileNamePart(path)).arg(r.integer("id").value_or(0));
-            }
-        }
-    }
-    const struct {
-        const char *table, *field, *entity;
-    } kOthers[] = {{"comparable", "image", "Comparable"}, {"appraisalimages", "image_loc", "More Image"},
-                   {"addendumimages", "image_loc", "Addendum Image"}};
-    for (const auto &o : kOthers) {
-        auto t = xbase::Table::open(store::tablePath(folder, o.table), xbase::OpenMode::ReadOnly);
-        if (!t) continue;
-        (*t)->setDeletedHidden(true);
-        for (bool more = bool((*t)->goTop()) && !(*t)->eof(); more; more = bool((*t)->skip(1)) && !(*t)->eof()) {
-            const QString path = store::RecordReader(**t).text(o.field).value_or({}).trimmed();
-            if (gone(path)) out << QStringLiteral("%1 (%2)").arg(images::fileNamePart(path), QString::fromLatin1(o.entity));
-        }
+    auto links = images::pictureLinks(folder);
+    if (!links) return out;
+    for (const images::PictureLink &l : *links) {
+        if (QFileInfo(l.path).isFile()) continue;
+        const QString file = images::fileNamePart(l.path);
+        if (l.kind == Kind::Object) out << QStringLiteral("%1 (Object %2)").arg(file).arg(l.id);
+        else
+            out << QStringLiteral("%1 (%2)").arg(file, l.kind == Kind::Comparable ? QStringLiteral("Comparable")
+                                                    : l.kind == Kind::More         ? QStringLiteral("More Image")
+                                                                                   : QStringLiteral("Addendum Image"));
     }
     return out;
 }

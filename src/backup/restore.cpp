@@ -347,9 +347,7 @@ void reportLate(const RestoreContext &c, const QString &done, const QStringList 
         *c.problems << problems;
         return;
     }
-    if (c.ui)
-        c.ui->message({done + QStringLiteral("; ") + problems.join(QStringLiteral("; ")),
-                       QStringLiteral("Restored, with problems"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+    if (c.ui) c.ui->message(lateProblemsMessage(done, problems));
 }
 
 }  // namespace
@@ -592,6 +590,12 @@ bool isRestorablePicture(const fs::path &file)
 {
     const QString path = qs(file);
     return images::isPictureFile(path) && images::readablePicture(path);
+}
+
+platform::Message lateProblemsMessage(const QString &done, const QStringList &problems)
+{
+    return {done + QStringLiteral("; ") + problems.join(QStringLiteral("; ")), QStringLiteral("Restored, with problems"),
+            platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0};
 }
 
 QStringList mendAppraisal(const fs::path &folder, const QDate &today, bool multi)

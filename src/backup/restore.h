@@ -50,6 +50,10 @@ struct RestoreContext {
     QStringList *problems = nullptr;
 };
 
+// "Restored; the check of the shared tables could not run: …": the message of
+// a restore that stands but could not do everything after its files were in.
+platform::Message lateProblemsMessage(const QString &done, const QStringList &problems);
+
 // The folder an appraisal's pictures are restored to when no other was chosen.
 std::filesystem::path ownPicturesFolder(const std::filesystem::path &appraisalFolder);
 // Whether a file taken from an archive may be written as a picture: a picture

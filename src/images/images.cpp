@@ -1,13 +1,14 @@
 #include "images/images.h"
 
-#include <QFile>
-
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 
+#include "store/catalogue.h"
 #include "store/record.h"
+#include "store/walk.h"
 #include "xbase/table.h"
 
 namespace images {
@@ -259,6 +260,52 @@ QStringList picturesInFolder(const QString &folder)
         for (const QString &f : all)
             if (f.toLower().endsWith(QLatin1String(ext)) && readablePicture(dir.filePath(f))) out << dir.filePath(f);
     return out;
+}
+
+Result<std::vector<PictureLink>> pictureLinks(const std::filesystem::path &folder)
+{
+    using Kind = PictureLink::Kind;
+    std::vector<PictureLink> out;
+    const struct {
+        const char *table, *field;
+        Kind kind;
+    } kTables[] = {{"object", nullptr, Kind::Object},
+                   {"comparable", "image", Kind::Comparable},
+                   {"appraisalimages", "image_loc", Kind::More},
+                   {"addendumimages", "image_loc", Kind::Addendum}};
+    for (const auto &k : kTables) {
+        const std::filesystem::path path = store::tablePath(folder, k.table);
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        auto t = Table::open(path, xbase::OpenMode::ReadOnly);
+        if (!t) continue;
+        XB_TRY(store::eachLiveRecord(**t, [&](Table &row) {
+            store::RecordReader r(row);
+            auto add = [&](const QString &stored) {
+                const QString p = stored.trimmed();
+                if (p.isEmpty()) return;
+                PictureLink l;
+                l.kind = k.kind;
+                l.id = r.integer("id").value_or(0);
+                if (k.kind == Kind::Object) l.idOwn = r.text("id_own").value_or({}).trimmed();
+                l.path = p;
+                out.push_back(std::move(l));
+            };
+            if (k.field) add(r.text(k.field).value_or({}));
+            else
+                for (int i = 1; i <= 6; ++i) add(r.text("image" + std::to_string(i)).value_or({}));
+            return Status{};
+        }));
+    }
+    return out;
+}
+
+QString shortList(const QStringList &names)
+{
+    constexpr int kShown = 12;
+    QString list = names.mid(0, kShown).join(QLatin1Char('\n'));
+    if (names.size() > kShown) list += QStringLiteral("\n... and %1 more").arg(names.size() - kShown);
+    return list;
 }
 
 Result<int> bulkLoad(Table &images, const QString &folder, const QString &appId, platform::Ui &ui)

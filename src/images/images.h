@@ -11,7 +11,9 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/ui.h"
 #include "xbase/error.h"
@@ -95,6 +97,20 @@ QString linkText(xbase::Table &images, bool ownNumbering);
 // case, not below), after the question; the number loaded.
 xbase::Result<int> bulkLoad(xbase::Table &images, const QString &folder, const QString &appId, platform::Ui &ui);
 QStringList picturesInFolder(const QString &folder);
+
+// Every picture an appraisal's tables link: the six object slots, then the
+// comparables', the more and the addendum pictures; live records in record
+// order; a table that is not there or does not open is passed over.
+struct PictureLink {
+    enum class Kind { Object, Comparable, More, Addendum } kind = Kind::Object;
+    qint64 id = 0;      // the record's id
+    QString idOwn;      // the object's own number (objects only)
+    QString path;       // as stored, trimmed; never empty
+};
+xbase::Result<std::vector<PictureLink>> pictureLinks(const std::filesystem::path &appraisalFolder);
+
+// Names listed in a message: twelve at most, one a line, then how many more.
+QString shortList(const QStringList &names);
 
 // Thumbnails decoded at the size they are shown (QImageReader's scaled
 // decoding, EXIF orientation applied), kept while the file is unchanged.

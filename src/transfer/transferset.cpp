@@ -438,48 +438,23 @@ QString computerAndUser()
 
 Result<std::vector<OutsideImage>> imageCheck(const fs::path &folder)
 {
-    std::vector<OutsideImage> out;
+    using Kind = images::PictureLink::Kind;
     QString reference;
     if (auto prefs = openIfThere(folder, "preferences", xbase::OpenMode::ReadOnly); prefs)
         reference = folderKey(store::firstRecordText(prefs->get(), "img_loc"));
-    // Kept elsewhere, or in the folder but gone: either way the set cannot carry it.
-    auto outside = [&](const QString &stored) {
-        return folderKey(folderPart(stored)) != reference || !QFileInfo(stored).isFile();
-    };
-    auto add = [&](qint64 id, const QString &own, const char *entity, const QString &stored) {
-        const bool gone = folderKey(folderPart(stored)) == reference;
-        out.push_back({id, own, QString::fromLatin1(entity), folderPart(stored), images::fileNamePart(stored), gone});
-    };
-    if (auto t = openIfThere(folder, "object", xbase::OpenMode::ReadOnly); t) {
-        (*t)->setDeletedHidden(true);
-        XB_TRY((*t)->goTop());
-        while (!(*t)->eof()) {
-            store::RecordReader r(**t);
-            for (int i = 1; i <= 6; ++i) {
-                const QString p = r.text("image" + std::to_string(i)).value_or({}).trimmed();
-                if (!p.isEmpty() && outside(p))
-                    add(r.integer("id").value_or(0), r.text("id_own").value_or({}).trimmed(), "Object", p);
-            }
-            XB_TRY((*t)->skip(1));
-        }
-    }
-    const struct {
-        const char *table, *field, *entity;
-    } kOthers[] = {{"comparable", "image", "Object Comparable"},
-                   {"appraisalimages", "image_loc", "More Image"},
-                   {"addendumimages", "image_loc", "Addendum Image"}};
-    for (const auto &o : kOthers) {
-        auto t = openIfThere(folder, o.table, xbase::OpenMode::ReadOnly);
-        if (!t) continue;
-        (*t)->setDeletedHidden(true);
-        XB_TRY((*t)->goTop());
-        while (!(*t)->eof()) {
-            store::RecordReader r(**t);
-            const QString p = r.text(o.field).value_or({}).trimmed();
-            const bool comparable = std::string(o.table) == "comparable";
-            if (!p.isEmpty() && outside(p)) add(comparable ? 0 : r.integer("id").value_or(0), {}, o.entity, p);
-            XB_TRY((*t)->skip(1));
-        }
+    auto links = images::pictureLinks(folder);
+    if (!links) return links.error();
+    std::vector<OutsideImage> out;
+    for (const images::PictureLink &l : *links) {
+        // Kept elsewhere, or in the folder but gone: either way the set cannot carry it.
+        const QString where = folderPart(l.path);
+        const bool inFolder = folderKey(where) == reference;
+        if (inFolder && QFileInfo(l.path).isFile()) continue;
+        const QString entity = l.kind == Kind::Object       ? QStringLiteral("Object")
+                               : l.kind == Kind::Comparable ? QStringLiteral("Object Comparable")
+                               : l.kind == Kind::More       ? QStringLiteral("More Image")
+                                                            : QStringLiteral("Addendum Image");
+        out.push_back({l.kind == Kind::Comparable ? 0 : l.id, l.idOwn, entity, where, images::fileNamePart(l.path), inFolder});
     }
     return out;
 }
@@ -492,15 +467,12 @@ QString unreachableText(const std::vector<OutsideImage> &rows, const QString &im
         if (r.id) who += QLatin1Char(' ') + (r.idOwn.isEmpty() ? QString::number(r.id) : r.idOwn);
         names << QStringLiteral("%1 (%2%3)").arg(r.image, who, r.missing ? QStringLiteral(", the file is gone") : QString());
     }
-    constexpr int kShown = 12;
-    QString list = names.mid(0, kShown).join(QLatin1Char('\n'));
-    if (names.size() > kShown) list += QStringLiteral("\n... and %1 more").arg(names.size() - kShown);
     return QStringLiteral("%1 linked %2 cannot go with this transfer set: kept outside the appraisal's picture folder (%3), "
                           "or the file is gone:\n\n%4\n\nCopy them into the picture folder (Appraisal Setup shows it) and "
                           "create the set again, or create it without them.")
         .arg(rows.size())
         .arg(rows.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
-        .arg(imageFolder.trimmed().isEmpty() ? QStringLiteral("none is set up") : imageFolder.trimmed(), list);
+        .arg(imageFolder.trimmed().isEmpty() ? QStringLiteral("none is set up") : imageFolder.trimmed(), images::shortList(names));
 }
 
 // ---- creating a set

@@ -1,4 +1,6 @@
 #include "backup/forms/backupforms.h"
+
+#include "images/images.h"
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
 
@@ -206,13 +208,11 @@ void BackupForm::startBackup()
     if (options.pictures && pictureCheck_) {
         const QStringList gone = pictureCheck_();
         if (!gone.isEmpty()) {
-            constexpr int kShown = 12;
-            QString list = gone.mid(0, kShown).join(QLatin1Char('\n'));
-            if (gone.size() > kShown) list += QStringLiteral("\n... and %1 more").arg(gone.size() - kShown);
             if (ui_.message({QStringLiteral("%1 linked %2 cannot go into the backup: the file is not here.\n\n%3\n\nBack up "
                                             "without them?")
                                  .arg(gone.size())
-                                 .arg(gone.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"), list),
+                                 .arg(gone.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"),
+                                      images::shortList(gone)),
                              QStringLiteral("Pictures the backup cannot carry"), platform::Icon::Exclamation,
                              platform::Buttons::YesNo, 1, 0},
                             {QStringLiteral("Back Up Without Them"), QStringLiteral("Cancel")}) != platform::Answer::Yes) {
@@ -329,8 +329,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
     auto showProblems = [h, &ui](const QString &done, const QStringList &problems) {
         if (problems.isEmpty()) return false;
         for (const QString &p : problems) h.log(done, 0, p);
-        ui.message({done + QStringLiteral("; ") + problems.join(QStringLiteral("; ")),
-                    QStringLiteral("Restored, with problems"), Icon::Exclamation, Buttons::Ok, 0, 0});
+        ui.message(lateProblemsMessage(done, problems));
         return true;
     };
 
