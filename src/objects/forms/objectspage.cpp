@@ -781,10 +781,10 @@ QWidget *ObjectsPage::buildSetDetails()
     titleRow->addWidget(new QLabel(QStringLiteral("Enter Title for Set Details"), page));
     setTitle_ = new QLineEdit(page);
     setTitle_->setMaxLength(254);
-    const platform::FieldLimit titleLimit = open_.table("objectset")
-                                                ? platform::fieldLimit(*open_.table("objectset"), "settitle",
-                                                                       QStringLiteral("The set's title"))
-                                                : platform::catalogueLimit("objectset", "settitle", QStringLiteral("The set's title"));
+    Table *sets = open_.table("objectset");
+    const QString titleCaption = QStringLiteral("The set's title");
+    const platform::FieldLimit titleLimit = sets ? platform::fieldLimit(*sets, "settitle", titleCaption)
+                                                 : platform::catalogueLimit("objectset", "settitle", titleCaption);
     platform::guardText(setTitle_, titleLimit);
     setTitle_->setToolTip(
         QStringLiteral("Enter the title for this object set details.  Prints at top of set details report section page"));
@@ -806,8 +806,7 @@ QWidget *ObjectsPage::buildSetDetails()
     setLines_->verticalHeader()->hide();
     setLines_->setSelectionBehavior(QAbstractItemView::SelectRows);
     setLines_->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (Table *sets = open_.table("objectset"))
-        platform::guardColumn(setLines_, 0, platform::fieldLimit(*sets, "desc", QStringLiteral("Set Item Description")));
+    if (sets) platform::guardColumn(setLines_, 0, platform::fieldLimit(*sets, "desc", QStringLiteral("Set Item Description")));
     connect(setLines_, &QTableWidget::cellChanged, this, [this](int row, int) {
         if (loading_) return;
         auto *desc = setLines_->item(row, 0);
@@ -1007,9 +1006,7 @@ void ObjectsPage::commit(Binding &b)
             text = **accepted;
             // The list's own spelling, and a name just added among the choices.
             loading_ = true;
-            c->clear();
-            c->addItem(QString());
-            c->addItems(groupingChoices(open_, l));
+            fillLevelChoices(l);
             const int at = c->findText(text);
             if (at >= 0) c->setCurrentIndex(at);
             else c->setEditText(text);
@@ -1051,6 +1048,14 @@ void ObjectsPage::commit(Binding &b)
     }
 }
 
+void ObjectsPage::fillLevelChoices(Level l)
+{
+    QComboBox *c = levels_[int(l)];
+    c->clear();
+    c->addItem(QString());
+    c->addItems(groupingChoices(open_, l));
+}
+
 void ObjectsPage::valueChanged()
 {
     // Only the value boxes and the quantity (a set's lines make both) change:
@@ -1076,10 +1081,7 @@ void ObjectsPage::load()
     if (have) r.emplace(t);
     // The groupings' choices: shown rows, plus the object's own value when it is not listed.
     for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
-        QComboBox *c = levels_[int(l)];
-        c->clear();
-        c->addItem(QString());
-        c->addItems(groupingChoices(open_, l));
+        fillLevelChoices(l);
         locks_[int(l)]->setChecked(editor_->locked(l));
     }
     for (auto &b : bindings_) {

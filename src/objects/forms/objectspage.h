@@ -131,6 +131,7 @@ private:
     void failed(const xbase::Error &e);
     bool editable() const;
     void valueChanged();
+    void fillLevelChoices(Level l);  // a grouping box's choices: empty, then the shown names
 
     appraisals::OpenAppraisal &open_;
     platform::Ui &ui_;
