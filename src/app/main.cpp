@@ -406,6 +406,14 @@ int main(int argc, char *argv[])
         openWorkspace();
         syncReminder(true);
     };
+    // The workspace and every table of the appraisal. The spell checker's word
+    // tables are the program's too: a restore or retrieval checks (and may
+    // replace) the shared files.
+    auto closeAppraisal = [&] {
+        closeWorkspace();
+        current.closeAll();
+        spell::closeSharedDictionary();
+    };
     // Backups and restores: the appraisal's tables are closed while they run and
     // the appraisal (or the restored one) is opened again afterwards.
     {
@@ -415,13 +423,7 @@ int main(int argc, char *argv[])
         hooks.multi = session.multi;
         hooks.login = loginName;
         hooks.version = QApplication::applicationVersion();
-        hooks.closeAppraisal = [&] {
-            closeWorkspace();
-            current.closeAll();
-            // The spell checker's word tables are the program's too: a restore
-            // or retrieval checks (and may replace) the shared files.
-            spell::closeSharedDictionary();
-        };
+        hooks.closeAppraisal = closeAppraisal;
         hooks.openAppraisal = [&](const QString &name) { switchTo(name); };
         hooks.clock = &clock;
         hooks.ui = &ui;
@@ -559,13 +561,7 @@ int main(int argc, char *argv[])
         hooks.multi = session.multi;
         hooks.parent = [&]() -> QWidget * { return window; };
         hooks.current = [&] { return session.global; };
-        hooks.closeAppraisal = [&] {
-            closeWorkspace();
-            current.closeAll();
-            // The spell checker's word tables are the program's too: a restore
-            // or retrieval checks (and may replace) the shared files.
-            spell::closeSharedDictionary();
-        };
+        hooks.closeAppraisal = closeAppraisal;
         hooks.openAppraisal = [&](const QString &name) { switchTo(name); };
         hooks.adminOnly = adminOnly;
         appraisals::addAppraisalCommands(commands, hooks);

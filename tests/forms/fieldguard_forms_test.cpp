@@ -175,14 +175,10 @@ TEST_F(Refusals, EveryFormThatWritesATable)
     objects::FastEntryWindow fast(editor);
     fast.show();
     QTableView *view = fast.grid()->view();
-    auto column = [&](const char *field) {
-        for (std::size_t c = 0; c < fast.grid()->model()->columns().size(); ++c)
-            if (fast.grid()->model()->columns()[c].field == field) return int(c);
-        return -1;
-    };
     for (const char *field : {"title", "category"}) {
-        ASSERT_GE(column(field), 0) << field;
-        typeInto(cellEditor(view, view->model()->index(0, column(field))), QStringLiteral("fast entry ") + field);
+        const int column = fast.grid()->model()->columnOf(field);
+        ASSERT_GE(column, 0) << field;
+        typeInto(cellEditor(view, view->model()->index(0, column)), QStringLiteral("fast entry ") + field);
         view->closePersistentEditor(view->currentIndex());
         view->setCurrentIndex({});
     }

@@ -229,12 +229,10 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         // A chapter, category or subcategory the list lacks is added (asked) or refused.
         for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
             if (field != levelField(l)) continue;
-            const GridColumn *col = nullptr;
-            for (const GridColumn &c : model_->columns())
-                if (c.field == field) col = &c;
-            auto accepted = acceptGroupingName(editor_.open(), l, typed,
-                                               col ? QString(col->heading).remove(QLatin1Char(':')) : QString::fromStdString(field),
-                                               editor_.ui());
+            const int col = model_->columnOf(field);
+            const QString label = col >= 0 ? QString(model_->columns()[std::size_t(col)].heading).remove(QLatin1Char(':'))
+                                           : QString::fromStdString(field);
+            auto accepted = acceptGroupingName(editor_.open(), l, typed, label, editor_.ui());
             if (!accepted || !*accepted) {
                 if (!accepted)
                     editor_.ui().message({QString::fromStdString(accepted.error().text()), QStringLiteral("Fast Entry"),
