@@ -15,6 +15,7 @@
 #include "store/install.h"
 #include "store/record.h"
 #include "support/craft_zip.h"
+#include "support/held_table.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -170,15 +171,8 @@ TEST_F(Backups, RestoreWithTheSpellingDictionaryOpenSaysWhatHappened)
 
     // A shared table that does need a change, held by the program: the restore
     // stands, says what could not run, and the appraisal is still reindexed.
-    {
-        auto t = xbase::Table::open(root / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Exclusive);
-        ASSERT_TRUE(t.ok());
-        auto specs = (*t)->fieldSpecs();
-        specs.pop_back();
-        ASSERT_TRUE((*t)->changeStructure(specs).ok());
-    }
-    auto held = xbase::Table::open(root / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Shared);
-    ASSERT_TRUE(held.ok());
+    auto held = behindAndHeld(root / "sharedfiles" / "chapter.dbf");
+    ASSERT_NE(held, nullptr);
     {
         auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
         ASSERT_TRUE(t.ok());
@@ -197,7 +191,7 @@ TEST_F(Backups, RestoreWithTheSpellingDictionaryOpenSaysWhatHappened)
     ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", entry).ok());
     ASSERT_FALSE(ui.texts().isEmpty());
     EXPECT_TRUE(ui.texts().last().startsWith("Restored; the check of the shared tables could not run")) << ui.texts().last().toStdString();
-    held->reset();
+    held.reset();
     // Let go of, the table is brought to its layout by the next restore.
     problems.clear();
     rctx.problems = &problems;

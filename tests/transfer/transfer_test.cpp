@@ -21,6 +21,7 @@
 #include "store/record.h"
 #include "transfer/transferset.h"
 #include "support/craft_zip.h"
+#include "support/held_table.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -409,15 +410,8 @@ TEST_F(Transfers, RetrievalWithTheSpellingDictionaryOpenSaysWhatHappened)
     EXPECT_TRUE(got->problems.isEmpty()) << got->problems.join('\n').toStdString();
 
     // A shared table that needs a change and is held: retrieved all the same, and said.
-    {
-        auto t = xbase::Table::open(laptop / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Exclusive);
-        ASSERT_TRUE(t.ok());
-        auto specs = (*t)->fieldSpecs();
-        specs.pop_back();
-        ASSERT_TRUE((*t)->changeStructure(specs).ok());
-    }
-    auto held = xbase::Table::open(laptop / "sharedfiles" / "chapter.dbf", xbase::OpenMode::Shared);
-    ASSERT_TRUE(held.ok());
+    auto held = behindAndHeld(laptop / "sharedfiles" / "chapter.dbf");
+    ASSERT_NE(held, nullptr);
     setText(laptop / "sample" / "object.dbf", 1, "descriptio", "Only on the laptop");
     o.mergeLists = false;
     auto again = transfer::retrieveSet(at(laptop, 3), made->archive, o);
