@@ -2,7 +2,10 @@
 
 #include "richtext/rtf.h"
 
+#include <QRegularExpression>
+
 #include "appraisals/open.h"
+#include "store/codepage.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -75,11 +78,11 @@ const Def kDamage[] = {
 const Def kDivorce[] = {
     {"<divorcedateofseparation>", "Divorce Date of Separation", "m_div_date"}, {"<divorcestreet>", "Divorce Street", "m_div_addr"},
     {"<divorcecity>", "Divorce City", "m_div_city"},           {"<divorcestate>", "Divorce State", "m_div_st"},
-    {"<divorcezip>", "Divorce Postal Code", "m_div_post"},     {"<divorcecountry>", "Divorce Date Country", "m_div_ctry"},
+    {"<divorcezip>", "Divorce Postal Code", "m_div_post"},     {"<divorcecountry>", "Divorce Country", "m_div_ctry"},
     {"<divorcepersonpresent>", "Divorce Person Present", "m_div_per"}, {"<divorceinspectiondate>", "Divorce Inspection Date", "m_div_idat"}};
 const Def kDonation[] = {
     {"<donationname>", "Donee Name", "m_don_name"},          {"<donationdate>", "Date Donated", "m_don_date"},
-    {"<donationstreet>", "Donaee Street", "m_don_addr"},     {"<donationcity>", "Donee City", "m_don_city"},
+    {"<donationstreet>", "Donee Street", "m_don_addr"},     {"<donationcity>", "Donee City", "m_don_city"},
     {"<donationstate>", "Donee State", "m_don_st"},          {"<donationzip>", "Donee Postal Code", "m_don_post"},
     {"<donationcountry>", "Donee Country", "m_don_ctry"},    {"<donationpersonpresent>", "Donee Person Present", "m_don_per"},
     {"<donationdateinspected>", "Donation Date Inspected", "m_don_idat"}};
@@ -99,7 +102,7 @@ const Def kHidden[] = {{"<propertyaddress1>", "", "cprop_add"}, {"<propertyaddre
 
 // The attorney groups: code stem, list text ending, field suffix.
 const char *const kAttorney[][3] = {
-    {"fname", "First Name", "fname"}, {"lname", "Laste", "lname"},     {"company", "Company", "comp"},
+    {"fname", "First Name", "fname"}, {"lname", "Last Name", "lname"},     {"company", "Company", "comp"},
     {"addr1", "Address 1", "add1"},   {"addr2", "Address 2", "add2"},  {"city", "City", "city"},
     {"state", "State", "st"},         {"zip", "Postal Code", "zip"},   {"country", "Country", "cty"},
     {"phone1", "Phone 1", "ph1"},     {"phone2", "Phone 2", "ph2"},    {"fax", "Fax", "fax"},
@@ -219,6 +222,123 @@ QString mergeText(const QString &text, const Values &values)
     return out;
 }
 
+namespace {
+
+// Where the appraiser fills a code's source.
+QString placeOf(const QString &code)
+{
+    for (const Def &d : kAppraiser)
+        if (code == QLatin1String(d.code)) return QStringLiteral("Setup - Appraiser Information");
+    for (const Def &d : kValuation)
+        if (code == QLatin1String(d.code)) return QStringLiteral("Appraisal Setup");
+    for (const Def &d : kReport)
+        if (code == QLatin1String(d.code)) return QString();
+    return QStringLiteral("the Client page");
+}
+
+QString descOf(const QString &code)
+{
+    for (const Code &c : listedCodes())
+        if (c.code == code) return c.desc;
+    for (const Def &d : kHidden)
+        if (code == QLatin1String(d.code)) return QStringLiteral("Property Address");
+    return QString();
+}
+
+bool isCodeChar(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); }
+
+const std::set<QString> &allCodes()
+{
+    static const std::set<QString> all(mergeOrder().begin(), mergeOrder().end());
+    return all;
+}
+
+// The codes of a line ("<city>"), in order, as typed.
+std::vector<QString> codesIn(QStringView line)
+{
+    std::vector<QString> out;
+    for (qsizetype i = line.indexOf(QLatin1Char('<')); i >= 0; i = line.indexOf(QLatin1Char('<'), i + 1)) {
+        qsizetype j = i + 1;
+        while (j < line.size() && isCodeChar(line[j])) ++j;
+        if (j >= line.size() || line[j] != QLatin1Char('>') || j == i + 1) continue;
+        QString code = line.mid(i, j - i + 1).toString();
+        if (allCodes().count(code)) out.push_back(std::move(code));
+    }
+    return out;
+}
+
+bool printsEmpty(const QString &code, const Values &values)
+{
+    auto it = values.byCode.find(code);
+    return it == values.byCode.end() || it->second.isEmpty();
+}
+
+// What a line shows besides its codes: RTF control words and groups' braces are not text.
+QString plainRest(QString line, bool rtf)
+{
+    for (const QString &code : codesIn(line)) line.remove(code);
+    if (!rtf) return line.trimmed();
+    static const QRegularExpression control(QStringLiteral(R"(\\'[0-9a-fA-F]{2}|\\[a-zA-Z]+-?[0-9]*[ ]?|\\[^a-zA-Z]|[{}])"));
+    return line.remove(control).trimmed();
+}
+
+// Nothing but blanks and punctuation, or a caption that ends in a colon.
+bool onlyFrame(const QString &rest)
+{
+    if (rest.endsWith(QLatin1Char(':')) && rest.size() <= 60) return true;
+    for (QChar c : rest)
+        if (!c.isSpace() && !c.isPunct()) return false;
+    return true;
+}
+
+}  // namespace
+
+QString mergeForPrint(const QString &text, const Values &values, bool rtf)
+{
+    // Lines whose codes all print empty, and that hold nothing else worth printing, go.
+    const QString trimmed = text.trimmed();
+    QStringList kept;
+    const QStringList lines = trimmed.split(QLatin1Char('\n'));
+    bool dropped = false;  // a line just went: the blank lines around it do not double
+    for (const QString &line : lines) {
+        const std::vector<QString> codes = codesIn(line);
+        bool empty = !codes.empty();
+        for (const QString &c : codes) empty = empty && printsEmpty(c, values);
+        // An RTF line is only left out when it closes every group it opens.
+        if (empty && rtf && line.count(QLatin1Char('{')) != line.count(QLatin1Char('}'))) empty = false;
+        if (empty && onlyFrame(plainRest(line, rtf))) {
+            dropped = true;
+            continue;
+        }
+        const bool blank = line.trimmed().isEmpty();
+        if (dropped && blank && (kept.isEmpty() || kept.last().trimmed().isEmpty())) continue;
+        if (!blank) dropped = false;
+        kept << line;
+    }
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty()) kept.removeLast();
+    QString out = mergeText(kept.join(QLatin1Char('\n')), values);
+    for (const QString &code : mergeOrder()) out.remove(code);
+    return out.trimmed();
+}
+
+std::vector<Unfilled> unfilledCodes(const QString &text, const Values &values)
+{
+    std::vector<Unfilled> out;
+    std::set<QString> seen;
+    for (const QString &code : codesIn(text)) {
+        if (!printsEmpty(code, values) || values.replacedWhenEmpty.count(code) || !seen.insert(code).second) continue;
+        out.push_back({code, descOf(code), placeOf(code), values.switchedOff.count(code) > 0});
+    }
+    return out;
+}
+
+QString describe(const Unfilled &u)
+{
+    if (u.switchedOff) return QStringLiteral("%1 (%2: the value is not in use, so it prints nothing)").arg(u.code, u.desc);
+    if (u.where.isEmpty()) return QStringLiteral("%1 (%2)").arg(u.code, u.desc);
+    return QStringLiteral("%1 (%2, on %3)").arg(u.code, u.desc, u.where);
+}
+
 Values collect(appraisals::OpenAppraisal &open, const Context &c)
 {
     Values v;
@@ -284,6 +404,7 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
         const std::string n = std::to_string(i);
         m[code] = store::firstRecordFlag(prefs, "use_val" + n) ? store::firstRecordText(prefs, "val" + n).trimmed() : QString();
         v.replacedWhenEmpty.insert(code);
+        if (!store::firstRecordFlag(prefs, "use_val" + n)) v.switchedOff.insert(code);
     }
     std::int64_t sums[5] = {0, 0, 0, 0, 0};
     qint64 objects = 0, images = 0;
@@ -312,11 +433,59 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
         const bool inUse = store::firstRecordFlag(prefs, use[i]);
         const QString code = i == 0 ? QStringLiteral("<totalvalue>") : QStringLiteral("<totalvalue%1>").arg(i);
         if (inUse) m[code] = QStringLiteral("$") + totalText(store::Money::fromRaw(sums[i]));
+        else v.switchedOff.insert(code);
     }
     m[QStringLiteral("<numberofobjects>")] = QString::number(objects);
     m[QStringLiteral("<totalimages>")] = QString::number(images);
     if (c.totalPages > 0) m[QStringLiteral("<totalpages>")] = QString::number(c.totalPages);
     return v;
+}
+
+std::vector<PrintedDocument> printedDocuments(appraisals::OpenAppraisal &open)
+{
+    std::vector<PrintedDocument> out;
+    Table *prefs = open.table("preferences");
+    Table *customer = open.table("customer");
+    if (!store::onFirstRecord(customer)) return out;
+    auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
+    auto field = [&](Table *t, const char *f) {
+        return t && t->fieldIndex(f) >= 0 && store::onFirstRecord(t) ? store::RecordReader(*t).text(f).value_or({}) : QString();
+    };
+    auto add = [&](QString title, const QString &fallback, const char *textField) {
+        const QString text = field(customer, textField);
+        if (text.trimmed().isEmpty()) return;
+        title = title.trimmed();
+        out.push_back({title.isEmpty() ? fallback : title, text, false});
+    };
+    if (flag("use_title")) {
+        const QByteArray stored = store::onFirstRecord(prefs) ? store::RecordReader(*prefs).bytes("titlepg").value_or({}) : QByteArray();
+        const QByteArray rtf = richtext::findRtf(stored);
+        if (!rtf.isEmpty())
+            out.push_back({QStringLiteral("Title Page"), store::decodeText(std::string_view(rtf.constData(), std::size_t(rtf.size()))), true});
+    }
+    if (flag("use_uspap")) {
+        add(field(prefs, "ti_uspap"), QStringLiteral("Letter of Transmittal"), "uspap");
+        add(field(prefs, "ti_cert"), QStringLiteral("Certification"), "cert");
+    }
+    if (flag("use_cov_pg")) {
+        add(field(customer, "scopet"), QStringLiteral("Scope of Work"), "scope");
+        for (int i = 1; i <= 5; ++i) {
+            static const char *texts[] = {"cover1", "cover2", "cover3", "cover4", "cover5"};
+            static const char *titles[] = {"cover1t", "cover2t", "cover3t", "cover4t", "cover5t"};
+            add(field(customer, titles[i - 1]), QStringLiteral("Cover Document %1").arg(i), texts[i - 1]);
+        }
+    }
+    if (flag("p_addendum")) {
+        const struct {
+            const char *text, *title;
+            const char *fallback;
+        } kinds[] = {{"biblio", "bibliot", "Bibliography"},       {"resources", "resourcet", "Resources"},
+                     {"addendum1", "addendum1t", "Addendum"},     {"addendum2", "addendum2t", "Addendum"},
+                     {"privacy", "privacyt", "Privacy Statement"}, {"limit", "limitt", "Limiting Conditions"},
+                     {"addendum3", "profilet", "Appraiser Profile"}};
+        for (const auto &k : kinds) add(field(customer, k.title), QString::fromLatin1(k.fallback), k.text);
+    }
+    return out;
 }
 
 QString rtfEscape(const QString &value) { return richtext::escape(value); }

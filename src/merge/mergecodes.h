@@ -30,6 +30,7 @@ const std::vector<QString> &mergeOrder();
 struct Values {
     std::map<QString, QString> byCode;
     std::set<QString> replacedWhenEmpty;  // the valuation types of valuations not in use disappear
+    std::set<QString> switchedOff;        // codes of valuations not in use: nothing to fill, nothing prints
 };
 
 // "$" is not included: the sum with its four stored decimals cut (not rounded)
@@ -41,6 +42,28 @@ QString totalText(store::Money total);
 // order, case-sensitively, every occurrence, only when its value is not empty.
 QString mergeText(const QString &text, const Values &values);
 
+// The merge of a text a client receives (reports, the PDF, the printout): as
+// mergeText, then every code left unreplaced prints empty; a line whose codes
+// all print empty and that holds nothing else but blanks, punctuation or a
+// caption ending in a colon ("<address2>", "<city>, <state> <zip>",
+// "Intended use: <intendeduse>") is left out whole. With rtf, the text is an
+// RTF source: control words do not count as text, and a left-out line takes
+// its paragraph with it.
+QString mergeForPrint(const QString &text, const Values &values, bool rtf = false);
+
+// A code of a text that has nothing to print: where the appraiser fills it.
+struct Unfilled {
+    QString code;   // "<intendeduse>"
+    QString desc;   // "Intended Use"
+    QString where;  // "the Client page", "Setup - Appraiser Information", ...
+    bool switchedOff = false;  // a valuation not in use: prints nothing, nothing to fill
+};
+// The codes of a text that mergeText would leave as typed, each once, in the
+// order they first appear.
+std::vector<Unfilled> unfilledCodes(const QString &text, const Values &values);
+// "<intendeduse> (Intended Use, on the Client page)"; a switched-off value says so.
+QString describe(const Unfilled &u);
+
 struct Context {
     bool multiUser = false;
     int totalPages = 0;  // "<totalpages>" stays as typed while this is 0
@@ -50,6 +73,15 @@ struct Context {
 // pictures and appraiser (company record, or the appraisal's appraiser in
 // multi-user mode).
 Values collect(appraisals::OpenAppraisal &open, const Context &context);
+
+// A document the appraisal report prints, as the appraisal's switches stand:
+// the title page (RTF), transmittal, certification, cover and addendum documents.
+struct PrintedDocument {
+    QString title;  // its contents entry, "Letter of Transmittal"
+    QString text;   // as stored, codes as typed
+    bool rtf = false;
+};
+std::vector<PrintedDocument> printedDocuments(appraisals::OpenAppraisal &open);
 
 // A merge value written into RTF text: "\", "{", "}" escaped, non-ASCII as \u.
 QString rtfEscape(const QString &value);

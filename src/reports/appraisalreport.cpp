@@ -279,6 +279,8 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     mergeContext.multiUser = object->mode() == xbase::OpenMode::Shared;
     mergeContext.today = o.date.isValid() ? o.date : QDate::currentDate();
     std::vector<std::unique_ptr<Table>> documents;
+    // Each document's codes that have nothing to print, by its title (the last pass's).
+    std::map<QString, std::vector<merge::Unfilled>> unfilled;
     // Collected once per pass (they walk every object), not once per document.
     auto currentValues = [&]() -> const merge::Values & {
         if (mergeValuesFor != totalForMerge || !mergeValues) {
@@ -299,13 +301,15 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         XB_TRY(store::RecordWriter(**t).text("sig", signs ? signature : QString()).append());
         Table *doc = t->get();
         sections.push_back({title, QStringLiteral("document"), doc,
-                            [doc, title, body, &currentValues] {
+                            [doc, title, body, preview, &currentValues, &unfilled] {
                                 const merge::Values &values = currentValues();
+                                unfilled[title] = merge::unfilledCodes(title + QLatin1Char('\n') + body, values);
+                                // A client's page never shows a raw code; the preview keeps them, marked.
+                                auto merged = [&](const QString &t) {
+                                    return preview ? merge::mergeText(t, values) : merge::mergeForPrint(t, values);
+                                };
                                 (void)doc->go(1);
-                                (void)store::RecordWriter(*doc)
-                                    .text("title", merge::mergeText(title, values))
-                                    .text("body", merge::mergeText(body, values))
-                                    .replace();
+                                (void)store::RecordWriter(*doc).text("title", merged(title)).text("body", merged(body)).replace();
                             }});
         documents.push_back(std::move(*t));
         return {};
@@ -325,10 +329,13 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
             XB_TRY((*t)->append({}));
             Table *title = t->get();
             const QString source = store::decodeText(std::string_view(rtf.constData(), std::size_t(rtf.size())));
-            sections.push_back({{}, QStringLiteral("title"), title, [title, source, &currentValues] {
+            sections.push_back({{}, QStringLiteral("title"), title, [title, source, preview, &currentValues, &unfilled] {
+                                    const merge::Values values = merge::forRtf(currentValues());
+                                    unfilled[QStringLiteral("Title Page")] = merge::unfilledCodes(source, values);
                                     (void)title->go(1);
                                     (void)store::RecordWriter(*title)
-                                        .text("titlepg", merge::mergeText(source, merge::forRtf(currentValues())))
+                                        .text("titlepg", preview ? merge::mergeText(source, values)
+                                                                 : merge::mergeForPrint(source, values, true))
                                         .replace();
                                 }});
             titleTable = std::move(*t);
@@ -601,7 +608,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         runner.setValue("_totalreportpages", Value::number(total));
         return runner.run(chain, first, total);
     };
-    ui.notice(QStringLiteral("Creating all the report sections so we can get a total page count..."), 1);
+    ui.status(QStringLiteral("Creating all the report sections so we can get a total page count..."));
     auto counted = pass(0);
     if (!counted) return counted.error();
     const int last = counted->pages.empty() ? o.startPages : counted->pages.back().number;
@@ -617,13 +624,25 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         result.contents.emplace_back(inChain[i]->caption, start);
     }
     totalForMerge = total;
-    ui.notice(QStringLiteral("Got the total page count, will now create the report preview..."), 1);
+    ui.status(QStringLiteral("Got the total page count, will now create the report preview..."));
     auto doc = pass(total);
     if (!doc) return doc.error();
     result.document = std::move(*doc);
     result.totalPages = total;
     result.problems << runner.problems();
     if (!preview) result.warnings = signingWarnings(open, mergeContext.multiUser);
+    for (const auto &[title, codes] : unfilled) {
+        if (codes.empty()) continue;
+        QStringList named;
+        for (const merge::Unfilled &u : codes) {
+            result.unfilledCodes << u.code;
+            if (!u.switchedOff) named << merge::describe(u);  // a value not in use prints nothing by choice
+        }
+        if (!named.isEmpty())
+            result.warnings << QStringLiteral("%1: nothing prints for %2.").arg(title, named.join(QStringLiteral(", ")));
+    }
+    result.unfilledCodes.removeDuplicates();
+    if (preview) result.document.markedCodes = result.unfilledCodes;
     (void)object->setOrder(objectOrder);
     (void)object->goTop();
     return result;

@@ -49,6 +49,9 @@ struct ReportResult {
     // What the client's copy lacks that the appraiser should supply: the
     // company's or the appraiser's name, the signature of the certification.
     QStringList warnings;
+    // The merge codes of the documents that have nothing to print (printed
+    // empty in the report; a preview shows them as typed, marked).
+    QStringList unfilledCodes;
 };
 
 // Those warnings for the appraisal as it stands (the report run fills them).

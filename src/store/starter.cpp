@@ -109,14 +109,21 @@ Status fillCodes(const fs::path &folder, const char *table, const char *field,
 const std::vector<StarterDocument> &starterDocuments()
 {
     static const std::vector<StarterDocument> docs = {
+        // Each code stands where the letter reads well with or without it: an
+        // address line or a captioned line whose value is empty is left out
+        // of the printed letter.
         {"uspap", nullptr, QString(),
-         QStringLiteral("<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\nDear <firstname>,\n\n"
-                        "At your request I have appraised the personal property described in the enclosed report. "
-                        "The purpose of this appraisal is <purposeofappraisal>, and its intended use is <intendeduse>. "
-                        "The values reported are <premiseofvalue> as of <effectivedate>, the property having been "
-                        "inspected on <inspectiondate>.\n\n"
-                        "The report describes <numberofobjects> objects with a total value of <totalvalue>. The "
-                        "values, the reasoning behind them and the conditions that limit their use are set out in "
+         QStringLiteral("<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\n"
+                        "Re: Appraisal of personal property\n\n"
+                        "At your request I have appraised the personal property described in the enclosed report, "
+                        "<numberofobjects> objects in all. The appraisal rests on the following:\n\n"
+                        "Purpose of the appraisal: <purposeofappraisal>\n"
+                        "Intended use: <intendeduse>\n"
+                        "Premise of value: <premiseofvalue>\n"
+                        "Effective date of value: <effectivedate>\n"
+                        "Date of inspection: <inspectiondate>\n"
+                        "Total value: <totalvalue>\n\n"
+                        "The values, the reasoning behind them and the conditions that limit their use are set out in "
                         "the pages that follow; the report should be read as a whole.\n\n"
                         "Thank you for the opportunity to be of service.\n\nSincerely,\n\n<appraisername>\n"
                         "<appraisercompany>")},
@@ -134,10 +141,14 @@ const std::vector<StarterDocument> &starterDocuments()
                         "I have made a personal inspection of the property that is the subject of this report.\n\n"
                         "<appraisername>\n<appraisercompany>")},
         {"scope", "scopet", QStringLiteral("Scope of Work"),
-         QStringLiteral("The purpose of this appraisal is <purposeofappraisal>. It is intended for <intendeduse> and "
-                        "for the use of <intendedusers>. The premise of value is <premiseofvalue>, and the effective "
-                        "date of the values is <effectivedate>.\n\n"
-                        "The property was inspected on <inspectiondate>. Each object was examined, measured and photographed, and its condition noted. Makers, "
+         QStringLiteral("The assignment is defined as follows:\n\n"
+                        "Purpose: <purposeofappraisal>\n"
+                        "Intended use: <intendeduse>\n"
+                        "Intended users: <intendedusers>\n"
+                        "Premise of value: <premiseofvalue>\n"
+                        "Effective date of value: <effectivedate>\n"
+                        "Date of inspection: <inspectiondate>\n\n"
+                        "Each object was examined, measured and photographed, and its condition noted. Makers, "
                         "marks, materials and periods were identified from the objects themselves and from "
                         "published references. Values were researched in the market appropriate to the premise of "
                         "value, using comparable sales where they were available.")},
@@ -165,14 +176,12 @@ QByteArray starterTitlePage()
     return QByteArrayLiteral(
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fswiss Arial;}}\n"
         "\\pard\\plain\\qc\\sb2400\\fs56\\b Appraisal Report\\b0\\par\n"
-        "\\pard\\plain\\qc\\sb600\\fs32 Prepared for\\par\n"
-        "\\pard\\plain\\qc\\fs36\\b <fullname>\\b0\\par\n"
+        "\\pard\\plain\\qc\\sb600\\fs32 Prepared for:\\line\\fs36\\b <fullname>\\b0\\par\n"
         "\\pard\\plain\\qc\\fs28 <address1>\\par\n"
         "\\pard\\plain\\qc\\fs28 <city>, <state> <zip>\\par\n"
         "\\pard\\plain\\qc\\sb600\\fs28 Purpose: <purposeofappraisal>\\par\n"
         "\\pard\\plain\\qc\\fs28 Effective date: <effectivedate>\\par\n"
-        "\\pard\\plain\\qc\\sb1800\\fs28 Prepared by\\par\n"
-        "\\pard\\plain\\qc\\fs32\\b <appraisername>\\b0\\par\n"
+        "\\pard\\plain\\qc\\sb1800\\fs28 Prepared by:\\line\\fs32\\b <appraisername>\\b0\\par\n"
         "\\pard\\plain\\qc\\fs28 <appraisercompany>\\par\n}");
 }
 
@@ -213,14 +222,15 @@ Status fillDocumentLibrary(const fs::path &folder)
     docs.push_back({"Limiting Conditions", QStringLiteral("Limiting Conditions - Insurance"),
                     QStringLiteral("The values in this report are replacement values for insurance: the cost of "
                                    "replacing each object with one of like kind and quality in the retail market "
-                                   "appropriate to it, as of <effectivedate>. They are not the values a sale would "
-                                   "bring, and should not be used for any other purpose.\n\n"
+                                   "appropriate to it, as of the effective date of the appraisal. They are not the "
+                                   "values a sale would bring, and should not be used for any other purpose.\n\n"
                                    "Values change with the market; the appraiser recommends the schedule be reviewed "
                                    "every three to five years.")});
     docs.push_back({"Profile", QStringLiteral("Appraiser Profile"),
-                    QStringLiteral("<appraisername> of <appraisercompany> appraises personal property for estates, "
-                                   "insurance, donation and division of property. Describe your training, "
-                                   "credentials and the areas you specialise in here.")});
+                    QStringLiteral("Appraiser: <appraisername>\nCompany: <appraisercompany>\n\n"
+                                   "The appraiser appraises personal property for estates, insurance, donation and "
+                                   "division of property. Describe your training, credentials and the areas you "
+                                   "specialise in here.")});
     docs.push_back({"Resource", QStringLiteral("Resources"),
                     QStringLiteral("Sources consulted include auction records, dealer price lists and the "
                                    "published references listed in the bibliography.")});
@@ -239,10 +249,12 @@ Status fillDocumentLibrary(const fs::path &folder)
         XB_TRY(RecordWriter(**inv)
                    .text("type", QStringLiteral("Scope of Work"))
                    .text("descriptio", QStringLiteral("Business Inventory - Scope of Work"))
-                   .text("content", QStringLiteral("The inventory of <fullname> was counted and inspected on "
-                                                   "<inspectiondate>. Equipment, furnishings and stock were "
-                                                   "listed by location and valued as of <effectivedate> under the "
-                                                   "premise of <premiseofvalue>."))
+                   .text("content", QStringLiteral("Business: <company>\nDate of inspection: <inspectiondate>\n"
+                                                   "Effective date of value: <effectivedate>\n"
+                                                   "Premise of value: <premiseofvalue>\n\n"
+                                                   "The inventory was counted and inspected on site. Equipment, "
+                                                   "furnishings and stock were listed by location and valued under "
+                                                   "the premise of value stated above."))
                    .append());
         XB_TRY(RecordWriter(**inv)
                    .text("type", QStringLiteral("Limiting Conditions"))

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "appraisals/open.h"
+#include "merge/mergecodes.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -167,6 +168,23 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
                 static const char *memos[] = {"addendum1", "addendum2", "biblio", "addendum3", "resources"};
                 XB_TRY(strip(*c, memos, std::size(memos)));
             }
+            return {};
+        }));
+
+    if (checks.documents)
+        XB_TRY(announce(QStringLiteral("Checking the documents for merge codes with nothing to print"), [&]() -> xbase::Status {
+            merge::Context context;
+            context.multiUser = objects->mode() == xbase::OpenMode::Shared;
+            context.today = clock.today();
+            context.totalPages = 1;  // known when the report runs
+            const merge::Values values = merge::collect(open, context);
+            for (const merge::PrintedDocument &d : merge::printedDocuments(open))
+                for (const merge::Unfilled &u : merge::unfilledCodes(d.text, values)) {
+                    if (u.switchedOff) continue;  // nothing to fill: the value is not in use
+                    issues.push_back({0, QString(),
+                                      QStringLiteral("%1: %2 prints empty-fill %3 on %4")
+                                          .arg(d.title.left(40), u.code, u.desc, u.where)});
+                }
             return {};
         }));
 

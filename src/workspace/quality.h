@@ -18,6 +18,8 @@ namespace workspace {
 
 struct QualityChecks {
     bool groupings = true, zeroValue = true, images = true, blankLines = true;
+    // Merge codes of the printed documents that have nothing to print.
+    bool documents = true;
 };
 
 struct QualityIssue {

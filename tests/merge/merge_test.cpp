@@ -50,7 +50,7 @@ TEST(MergeCodes, ListAndOrder)
             EXPECT_EQ(c.desc, "Defendant Attorney First Name");
         }
         if (c.code == "<plaintiffattylname>") {
-            EXPECT_EQ(c.desc, "Plaintiff Attorney Laste");
+            EXPECT_EQ(c.desc, "Plaintiff Attorney Last Name");
         }
     }
     EXPECT_EQ(merge::mergeOrder().back(), "<propertystate>");
@@ -95,4 +95,67 @@ TEST(MergeCodes, PrintedList)
     for (int p = 0; p < int(doc->pages.size()); ++p) all += doc->pageText(p);
     EXPECT_TRUE(all.contains("<otherlocationinspectiondate>"));
     EXPECT_FALSE(all.contains("<propertystate>"));
+}
+
+TEST(MergeCodes, WhatAClientReceivesNeverShowsACode)
+{
+    Values v;
+    v.byCode["<firstname>"] = "Ann";
+    v.byCode["<city>"] = "Dover";
+    v.byCode["<totalvalue>"] = "";
+    v.switchedOff.insert("<totalvalue>");
+    v.byCode["<valuationtype2>"] = "";
+    v.replacedWhenEmpty.insert("<valuationtype2>");
+    struct Case {
+        const char *text, *printed;
+    } cases[] = {
+        // An empty source prints empty; a code in running text leaves only its gap.
+        {"Dear <firstname> <lastname>, thank you.", "Dear Ann , thank you."},
+        // A line of codes that all print empty goes whole, with its punctuation.
+        {"<firstname>\n<address1>\n<city>, <state> <zip>\n<address2>\nEnd", "Ann\nDover,  \nEnd"},
+        {"<address1>\n<state> <zip>\nEnd", "End"},
+        // A captioned line goes when its value is empty; the blank lines around it do not double.
+        {"Intro\n\nIntended use: <intendeduse>\n\nTotal value: <totalvalue>\n\nEnd", "Intro\n\nEnd"},
+        {"Purpose: <purposeofappraisal> for <firstname>", "Purpose:  for Ann"},
+        // A valuation not in use prints nothing; a code no list holds stays as typed.
+        {"[<valuationtype2>] <totalvalue> <notacode>", "[]  <notacode>"},
+        {"Line <intendeduse>\n", "Line"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(merge::mergeForPrint(QString::fromUtf8(c.text), v), QString::fromUtf8(c.printed)) << c.text;
+    // The working merge keeps every empty code as typed, as a reminder.
+    EXPECT_EQ(merge::mergeText("Intended use: <intendeduse>", v), "Intended use: <intendeduse>");
+}
+
+TEST(MergeCodes, AnRtfLineOfEmptyCodesTakesItsParagraph)
+{
+    Values v;
+    v.byCode["<fullname>"] = "Ann Lee";
+    const QString rtf = "{\\rtf1\\ansi\n"
+                        "\\pard\\qc\\fs32 Prepared for:\\line\\fs36\\b <fullname>\\b0\\par\n"
+                        "\\pard\\qc\\fs28 <city>, <state> <zip>\\par\n"
+                        "\\pard\\qc\\fs28 Purpose: <purposeofappraisal>\\par\n"
+                        "{\\b <appraisername>\n"
+                        "}\\par\n}";
+    const QString printed = merge::mergeForPrint(rtf, v, true);
+    EXPECT_TRUE(printed.contains("Prepared for:\\line\\fs36\\b Ann Lee")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("\\fs28 ,")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("Purpose")) << printed.toStdString();
+    // A line that opens a group it does not close stays (its code printed empty): the RTF stays whole.
+    EXPECT_TRUE(printed.contains("{\\b \n}")) << printed.toStdString();
+    EXPECT_EQ(printed.count('{'), printed.count('}'));
+}
+
+TEST(MergeCodes, TheCodesLeftToFillAreNamedWithTheirPlace)
+{
+    Values v;
+    v.byCode["<firstname>"] = "Ann";
+    v.byCode["<totalvalue>"] = "";
+    v.switchedOff.insert("<totalvalue>");
+    const auto left = merge::unfilledCodes("<firstname> <intendeduse> <appraisername> <intendeduse> <totalvalue> <x>", v);
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(merge::describe(left[0]), "<intendeduse> (Intended Use, on the Client page)");
+    EXPECT_EQ(merge::describe(left[1]), "<appraisername> (Appraiser Name, on Setup - Appraiser Information)");
+    EXPECT_TRUE(left[2].switchedOff);
+    EXPECT_EQ(left[2].code, "<totalvalue>");
 }

@@ -9,6 +9,7 @@
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
+#include "merge/mergecodes.h"
 #include "objects/groupings.h"
 #include "objects/objects.h"
 #include "platform/scripted_ui.h"
@@ -18,6 +19,7 @@
 #include "store/install.h"
 #include "store/record.h"
 #include "support/sample_tree.h"
+#include "workspace/quality.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +67,7 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
                     .text("zip", "19901")
                     .text("cpurp", "insurance coverage")
                     .text("cint_use", "scheduling the property with an insurer")
+                    .text("cint_usr", "the client and her insurer")
                     .text("cpremise", "Replacement Value")
                     .date("eff_date", QDate(2026, 12, 10))
                     .date("insp_date", QDate(2026, 12, 10))
@@ -131,7 +134,11 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
     const QString letter = doc.pageText(transmittal);
     EXPECT_TRUE(letter.contains("insurance coverage")) << letter.toStdString();
     EXPECT_TRUE(letter.contains("Replacement Value"));
-    EXPECT_TRUE(letter.contains("Dear Jean"));
+    EXPECT_TRUE(letter.contains("Jean Walker"));
+    EXPECT_TRUE(letter.contains("Intended use: scheduling the property with an insurer"));
+    // Values are off in a new appraisal: the total's line is left out, never printed as its code.
+    EXPECT_FALSE(letter.contains("Total value")) << letter.toStdString();
+    EXPECT_FALSE(letter.contains('<')) << letter.toStdString();
     bool signed_ = false;
     for (const auto &it : doc.pages[std::size_t(transmittal)].items)
         signed_ |= it.kind == reports::PageItem::Kind::Picture && it.text == sig;
@@ -187,4 +194,54 @@ TEST(NewUser, TheFontShownIsTheFontPrinted)
     QFont f;
     f.setFamilies({"Arial", reports::printedFace("Arial")});
     EXPECT_EQ(QFontInfo(f).family(), "Liberation Sans") << "the face the report is drawn with";
+}
+
+TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
+{
+    NewAppraisalTree tree("Blank");
+    auto [root, ui, clock, open] = std::tie(tree.root, tree.ui, tree.clock, tree.open);
+    objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
+    auto added = e.add();
+    ASSERT_TRUE(added.ok() && *added);
+    ASSERT_TRUE(store::RecordWriter(e.table()).text("idxentry", "Oak Settle").money("value", store::Money::fromCents(90000)).replace().ok());
+    ASSERT_TRUE(e.save().ok());
+
+    // The client's copy: not one code of the vocabulary on any page.
+    auto r = reports::runAppraisalReport(open, root / "reports", {}, ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    ASSERT_FALSE(r->document.pages.empty());
+    for (int p = 0; p < int(r->document.pages.size()); ++p) {
+        const QString text = r->document.pageText(p);
+        for (const merge::Code &c : merge::listedCodes())
+            EXPECT_FALSE(text.contains(c.code)) << c.code.toStdString() << " on page " << p + 1;
+        EXPECT_FALSE(text.contains("Intended use:")) << "a captioned line with nothing to say is left out";
+    }
+    EXPECT_TRUE(r->document.markedCodes.isEmpty());
+    // The run names what has nothing to print and where it is filled; a value not in use is not a reminder.
+    const QString warnings = r->warnings.join('\n');
+    EXPECT_TRUE(warnings.contains("Letter of Transmittal: nothing prints for <fullname>")) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains("<intendeduse> (Intended Use, on the Client page)")) << warnings.toStdString();
+    EXPECT_FALSE(warnings.contains("<totalvalue>")) << warnings.toStdString();
+
+    // The preview keeps each such code as typed, marked.
+    reports::ReportOptions preview;
+    preview.only = reports::DocumentPreview::Transmittal;
+    auto p = reports::runAppraisalReport(open, root / "reports", preview, ui);
+    ASSERT_TRUE(p.ok()) << p.error().text();
+    EXPECT_TRUE(p->document.pageText(0).contains("Intended use: <intendeduse>")) << p->document.pageText(0).toStdString();
+    EXPECT_TRUE(p->document.markedCodes.contains("<intendeduse>"));
+    const QImage page = p->document.image(0, 1.0);
+    bool yellow = false;
+    for (int y = 0; y < page.height() && !yellow; ++y)
+        for (int x = 0; x < page.width() && !yellow; ++x) yellow = page.pixelColor(x, y) == QColor(255, 236, 130);
+    EXPECT_TRUE(yellow) << "the marked codes are drawn on a yellow ground";
+
+    // The quality check lists each with the field to fill.
+    auto issues = workspace::checkQuality(open, {}, "Robin", ui, clock);
+    ASSERT_TRUE(issues.ok()) << issues.error().text();
+    QStringList found;
+    for (const auto &i : *issues) found << i.error;
+    EXPECT_TRUE(found.contains("Letter of Transmittal: <intendeduse> prints empty-fill Intended Use on the Client page"))
+        << found.join('\n').toStdString();
+    EXPECT_FALSE(found.join('\n').contains("<totalvalue>"));
 }

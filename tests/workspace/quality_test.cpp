@@ -69,7 +69,9 @@ TEST(QualityCheck, IssuesOnAFixtureAppraisal)
     xbase::Table &categories = *open.table("category");
     ASSERT_TRUE(store::RecordWriter(categories).text("category", "Silver").logical("show", true).append().ok());
 
-    auto issues = workspace::checkQuality(open, {}, "Pat Example", ui, clock);
+    workspace::QualityChecks objectChecks;
+    objectChecks.documents = false;
+    auto issues = workspace::checkQuality(open, objectChecks, "Pat Example", ui, clock);
     ASSERT_TRUE(issues.ok()) << issues.error().text();
     auto has = [&](qint64 id, const QString &text) {
         return std::count_if(issues->begin(), issues->end(),

@@ -1,5 +1,6 @@
 #include "reports/engine/document.h"
 
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
@@ -11,6 +12,22 @@
 #include <QTextOption>
 
 namespace reports {
+
+// A marked text is drawn on a yellow ground, so the appraiser sees what has nothing to print.
+void Document::markCodes(QPainter &p, const PageItem &it) const
+{
+    if (markedCodes.isEmpty() || !it.text.contains(QLatin1Char('<'))) return;
+    const QFontMetricsF m(p.font(), p.device());
+    const double width = m.horizontalAdvance(it.text);
+    double left = it.rect.left();
+    if (it.align & Qt::AlignRight) left = it.rect.right() - width;
+    else if (it.align & Qt::AlignHCenter) left = it.rect.center().x() - width / 2;
+    for (const QString &code : markedCodes)
+        for (qsizetype at = it.text.indexOf(code); at >= 0; at = it.text.indexOf(code, at + code.size())) {
+            const double x = left + m.horizontalAdvance(it.text.left(at));
+            p.fillRect(QRectF(x, it.rect.top(), m.horizontalAdvance(code), m.height()), QColor(255, 236, 130));
+        }
+}
 
 void Document::render(QPainter &p, int page, double scale) const
 {
@@ -26,6 +43,7 @@ void Document::render(QPainter &p, int page, double scale) const
             f.setPointSizeF(it.font.pointSizeF() * 72.0 / p.device()->logicalDpiY());
             p.setFont(f);
             p.setPen(Qt::black);
+            markCodes(p, it);
             // Lines come laid out already (stretching text is split into them):
             // no wrapping here, and a caption wider than its box is not cut.
             p.drawText(it.rect, int(it.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, it.text);

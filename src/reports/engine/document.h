@@ -43,6 +43,9 @@ public:
     std::vector<Page> pages;
     double pageLastY = 0;
     QStringList problems;  // what went wrong while laying it out (the rest still printed)
+    // Texts drawn marked wherever a line shows them (a preview's merge codes
+    // that have nothing to print); never set for what a client receives.
+    QStringList markedCodes;
     std::vector<int> entryStarts;  // the printed page number each chain entry starts on  // where the last band ended on the last page (for chaining without a page eject)
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
@@ -52,6 +55,9 @@ public:
     xbase::Status writePdf(const std::filesystem::path &file, const QString &title = {}) const;
     // All text of a page, in order (tests, searches).
     QString pageText(int page) const;
+
+private:
+    void markCodes(QPainter &p, const PageItem &item) const;
 };
 
 }  // namespace reports

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QStandardPaths>
 #include <QSettings>
 #include <QDir>
@@ -61,6 +62,23 @@ PreviewWindow::PreviewWindow(Document doc, const QString &title, QWidget *parent
     connect(pdf, &QPushButton::clicked, this, &PreviewWindow::savePdf);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     lay->addLayout(bar);
+    notes_ = new QFrame(this);
+    notes_->setObjectName(QStringLiteral("notes"));
+    notes_->setStyleSheet(QStringLiteral("#notes { background: #fffbe6; border: 1px solid #c8b560; }"));
+    auto *notesLayout = new QHBoxLayout(notes_);
+    auto *notesIcon = new QLabel(notes_);
+    notesIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+    notesLayout->addWidget(notesIcon, 0, Qt::AlignTop);
+    notesText_ = new QLabel(notes_);
+    notesText_->setWordWrap(true);
+    notesText_->setTextFormat(Qt::RichText);
+    notesText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notesLayout->addWidget(notesText_, 1);
+    auto *hide = new QPushButton(QStringLiteral("Hide"), notes_);
+    connect(hide, &QPushButton::clicked, notes_, &QWidget::hide);
+    notesLayout->addWidget(hide, 0, Qt::AlignTop);
+    notes_->hide();
+    lay->addWidget(notes_);
     scroll_ = new QScrollArea(this);
     scroll_->setAlignment(Qt::AlignHCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
@@ -73,6 +91,18 @@ PreviewWindow::PreviewWindow(Document doc, const QString &title, QWidget *parent
     connect(prev, &QShortcut::activated, this, [this] { showPage(page_ - 1); });
     resize(760, 900);
     showPage(0);
+}
+
+void PreviewWindow::setNotes(const QStringList &notes)
+{
+    if (notes.isEmpty()) {
+        notes_->hide();
+        return;
+    }
+    QString html = QStringLiteral("<b>Before you hand this report over:</b><ul style=\"margin-left: 12px\">");
+    for (const QString &n : notes) html += QStringLiteral("<li>") + n.toHtmlEscaped() + QStringLiteral("</li>");
+    notesText_->setText(html + QStringLiteral("</ul>"));
+    notes_->show();
 }
 
 void PreviewWindow::showPage(int index)
@@ -135,9 +165,9 @@ void showReport(xbase::Result<Document> doc, const QString &title, platform::Ui 
         ui.message({QString::fromStdString(doc.error().text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
-    if (!doc->problems.isEmpty())
-        ui.message({doc->problems.join(QLatin1Char('\n')), title, platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+    const QStringList problems = doc->problems;
     PreviewWindow preview(std::move(*doc), title, parent);
+    preview.setNotes(problems);
     preview.exec();
 }
 

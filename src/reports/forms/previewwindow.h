@@ -22,6 +22,9 @@ public:
     // The name "Save as PDF" proposes (without ".pdf"); the title when not set.
     void setFileName(const QString &name) { fileName_ = name; }
     void showPage(int index);
+    // Reminders and warnings shown above the pages, where they hold nothing
+    // back (none: the pane stays hidden).
+    void setNotes(const QStringList &notes);
     int currentPage() const { return page_; }
 
 private:
@@ -35,6 +38,8 @@ private:
     QLabel *view_;
     QLabel *where_;
     QComboBox *zoomBox_;
+    QWidget *notes_;
+    QLabel *notesText_;
 };
 
 // A report run's outcome shown to the user: its error, or what went wrong

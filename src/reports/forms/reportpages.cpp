@@ -381,27 +381,24 @@ void CreateReportPage::run(bool images)
         ask.exec();
         o.groupingsOrder = groupings->isChecked();
     }
-    // Reminders that close by themselves.
+    // Reminders go beside the preview: they never hold the report back.
+    QStringList reminders;
     if (flag("p_gloss"))
-        ui_.message({QStringLiteral("You have the glossary section selected to print.  Be sure to rebuild the glossary if you "
-                                    "have made any changes to the glossary library or to the appraisal."),
-                     QStringLiteral("Glossary build reminder"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        reminders << QStringLiteral("You have the glossary section selected to print.  Be sure to rebuild the glossary if you "
+                                    "have made any changes to the glossary library or to the appraisal.");
     if (flag("p_maker"))
-        ui_.message({QStringLiteral("You have the artist/maker section selected to print.  Be sure to rebuild the artist/maker "
-                                    "section if you have made any changes to the artist/maker library or to the appraisal."),
-                     QStringLiteral("Artist/Maker build reminder"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        reminders << QStringLiteral("You have the artist/maker section selected to print.  Be sure to rebuild the artist/maker "
+                                    "section if you have made any changes to the artist/maker library or to the appraisal.");
     // A filter narrows the objects the report walks.
     o.filterSet = objects::objectFilterSet();
-    if (o.filterSet)
-        ui_.message({QStringLiteral("Reminder that a filter is set, report may not include all objects.."),
-                     QStringLiteral("Filter Reminder"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    if (o.filterSet) reminders << QStringLiteral("Reminder that a filter is set, report may not include all objects.");
     o.images = images;
     o.startPages = before->value();
     o.endPages = after->value();
     o.date = date->date();
     const std::filesystem::path folder = root_ / "reports";
     (void)installLayouts(folder);
-    ui_.notice(QStringLiteral("Checking the font setting and updating...."), 0.5);
+    ui_.status(QStringLiteral("Checking the font setting and updating...."));
     const QStringList skipped = rewriteFonts(folder, store::firstRecordText(open_.table("preferences"), "rep_font"));
     // A layout that could not be read is left as it is and goes into the error log.
     if (!skipped.isEmpty()) {
@@ -412,7 +409,7 @@ void CreateReportPage::run(bool images)
                            QStringLiteral("The report layout %1 could not be read; its fonts were left as they are.").arg(name),
                            QStringLiteral("replace_fonts_in_reports"), QStringLiteral("createreport"), 0});
     }
-    ui_.notice(QStringLiteral("Finished checking the font settings...."), 0.5);
+    ui_.status(QStringLiteral("Finished checking the font settings...."));
     auto r = runAppraisalReport(open_, folder, o, ui_);
     emit reportRan();
     if (!r) {
@@ -429,10 +426,8 @@ void CreateReportPage::run(bool images)
     }
     QStringList problems = r->warnings + r->problems;
     for (const QString &s : skipped) problems << QStringLiteral("The layout %1 could not be read; its fonts were left as they are.").arg(s);
-    if (!problems.isEmpty())
-        ui_.message({problems.join(QLatin1Char('\n')), QStringLiteral("Appraisal Report"), platform::Icon::Exclamation,
-                     platform::Buttons::Ok, 0, 0});
     PreviewWindow preview(std::move(r->document), QStringLiteral("Appraisal Report"), this);
+    preview.setNotes(problems + reminders);
     preview.setFileName(open_.global);
     preview.exec();
 }

@@ -42,7 +42,9 @@ QualityPage::QualityPage(appraisals::OpenAppraisal &open, QString appraiser, pla
     zero_ = new QCheckBox(QStringLiteral("Check for Objects/Items where the value is zero"), box);
     images_ = new QCheckBox(QStringLiteral("Check for broken image links"), box);
     blank_ = new QCheckBox(QStringLiteral("Remove blank lines at the end of the fields"), box);
-    for (QCheckBox *c : {groupings_, zero_, images_, blank_}) {
+    documents_ = new QCheckBox(QStringLiteral("Check for merge codes in the documents with nothing to print"), box);
+    documents_->setObjectName(QStringLiteral("documents"));
+    for (QCheckBox *c : {groupings_, zero_, images_, blank_, documents_}) {
         c->setChecked(true);
         bl->addWidget(c);
     }
@@ -91,7 +93,8 @@ void QualityPage::showLastChecked()
 void QualityPage::runCheck()
 {
     check_->setEnabled(false);
-    QualityChecks which{groupings_->isChecked(), zero_->isChecked(), images_->isChecked(), blank_->isChecked()};
+    QualityChecks which{groupings_->isChecked(), zero_->isChecked(), images_->isChecked(), blank_->isChecked(),
+                         documents_->isChecked()};
     auto result = checkQuality(open_, which, appraiser_, ui_, clock_);
     check_->setEnabled(true);
     if (!result) {

@@ -38,7 +38,7 @@ private:
     QString appraiser_;
     platform::Ui &ui_;
     const platform::Clock &clock_;
-    QCheckBox *groupings_, *zero_, *images_, *blank_;
+    QCheckBox *groupings_, *zero_, *images_, *blank_, *documents_;
     QPushButton *check_;
     QLabel *lastChecked_;
     QLabel *stats_;
