@@ -166,8 +166,14 @@ BiblioEntry biblioEntry(Table &b)
 QString citation(const BiblioEntry &e)
 {
     QString c;
+    // A part that ends its own sentence ("Tea Service.", "Smith, J.", "Who Made It?") takes no second period.
     auto part = [&](const QString &v, const char *after) {
-        if (!v.isEmpty()) c += v + QLatin1String(after);
+        if (v.isEmpty()) return;
+        QLatin1String tail(after);
+        const QChar last = v.back();
+        if (tail.startsWith(QLatin1Char('.')) && (last == QLatin1Char('.') || last == QLatin1Char('?') || last == QLatin1Char('!')))
+            tail = tail.sliced(1);
+        c += v + tail;
     };
     part(e.author, ". ");
     part(e.title, ". ");

@@ -128,6 +128,22 @@ QString signaturePath(appraisals::OpenAppraisal &open, bool multiUser)
     return QString::fromStdString((open.root / "sharedfiles" / "sigmissing.jpg").string());
 }
 
+// A signed text split where the signer's typed name begins (its last line that
+// is the name): what stands above the signature, and the name with what follows.
+// Without such a line the whole text stands above it.
+std::pair<QString, QString> splitAtSigner(const QString &text, const QString &name)
+{
+    const QString signer = name.trimmed();
+    if (signer.isEmpty()) return {text, {}};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = lines.size(); i-- > 0;) {
+        if (lines[i].trimmed().compare(signer, Qt::CaseInsensitive) != 0) continue;
+        const QString closing = lines.mid(i).join(QLatin1Char('\n')).trimmed();
+        return {lines.mid(0, i).join(QLatin1Char('\n')).trimmed(), closing};
+    }
+    return {text, {}};
+}
+
 }  // namespace
 
 QStringList signingWarnings(appraisals::OpenAppraisal &open, bool multiUser)
@@ -182,7 +198,12 @@ void setCommonValues(Runner &runner, appraisals::OpenAppraisal &open, const QDat
     runner.setValue("_reporttitle", text(title.isEmpty() ? QStringLiteral("Appraisal Report") : title));
     runner.setValue("_client", text(client));
     runner.setValue("_alt_date", text(date.toString(QStringLiteral("MMMM d, yyyy"))));
-    runner.setValue("_appraisalid", text(QStringLiteral("Appraisal ID: ") + trimmed(customer, "customerid")));
+    // The page footer's left text; with "Print the effective date on the footer", the date follows the id.
+    QString footer = QStringLiteral("Appraisal ID: ") + trimmed(customer, "customerid");
+    const QDate effective = store::onFirstRecord(customer) ? store::RecordReader(*customer).date("eff_date").value_or(QDate()) : QDate();
+    if (flag("p_effdate") && effective.isValid())
+        footer += QStringLiteral("    Effective Date: ") + effective.toString(QStringLiteral("MM/dd/yyyy"));
+    runner.setValue("_appraisalid", text(footer));
     runner.setValue("_folder", text(open.global));
     runner.setValue("_usenumber", Value::logical(flag("use_number")));
     runner.setValue("_useitems", Value::logical(flag("p_itm_obj")));
@@ -295,13 +316,15 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     auto document = [&](const QString &title, const char *textField) -> Status {
         const QString body = store::onFirstRecord(customer) ? store::RecordReader(*customer).text(textField).value_or({}) : QString();
         if (body.trimmed().isEmpty()) return {};
-        auto t = scratch(scratchFolder, (std::string("doc_") + textField).c_str(), "title C(85), body M, sig C(254)", {});
+        auto t = scratch(scratchFolder, (std::string("doc_") + textField).c_str(), "title C(85), body M, sig C(254), closing M", {});
         if (!t) return t.error();
         const bool signs = std::string_view(textField) == "uspap" || std::string_view(textField) == "cert";
         XB_TRY(store::RecordWriter(**t).text("sig", signs ? signature : QString()).append());
         Table *doc = t->get();
-        sections.push_back({title, QStringLiteral("document"), doc,
-                            [doc, title, body, preview, &currentValues, &unfilled] {
+        // A signed document signs as letters are: the picture above the typed name and its line.
+        const bool signedLayout = signs && !signature.isEmpty() && fs::exists(reportsFolder / "document-signed.json");
+        sections.push_back({title, signedLayout ? QStringLiteral("document-signed") : QStringLiteral("document"), doc,
+                            [doc, title, body, preview, signedLayout, &currentValues, &unfilled] {
                                 const merge::Values &values = currentValues();
                                 unfilled[title] = merge::unfilledCodes(title + QLatin1Char('\n') + body, values);
                                 // A client's page never shows a raw code; the preview keeps them, marked.
@@ -309,7 +332,19 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                                     return preview ? merge::mergeText(t, values) : merge::mergeForPrint(t, values);
                                 };
                                 (void)doc->go(1);
-                                (void)store::RecordWriter(*doc).text("title", merged(title)).text("body", merged(body)).replace();
+                                const QString text = merged(body);
+                                if (!signedLayout) {
+                                    (void)store::RecordWriter(*doc).text("title", merged(title)).text("body", text).replace();
+                                    return;
+                                }
+                                const auto name = values.byCode.find(QStringLiteral("<appraisername>"));
+                                const auto [above, closing] =
+                                    splitAtSigner(text, name == values.byCode.end() ? QString() : name->second);
+                                (void)store::RecordWriter(*doc)
+                                    .text("title", merged(title))
+                                    .text("body", above)
+                                    .text("closing", closing)
+                                    .replace();
                             }});
         documents.push_back(std::move(*t));
         return {};

@@ -245,6 +245,9 @@ TEST(Library, CitationsAndTheBibliographyText)
         {{"A", "T", "S", "", "P", "B", "", "Notes here", true}, "A. T. S, P: B, Notes here"},
         {{"A", "T", "", "", "", "", "1999", "hidden", false}, "A. T. 1999"},
         {{"", "", "", "", "", "", "", "", false}, ""},
+        // A part's own closing period is not doubled.
+        {{"Smith, J.", "The Tea Service.", "", "", "", "", "1999", "", false}, "Smith, J. The Tea Service. 1999"},
+        {{"A", "Who Made It?", "", "", "", "", "", "", false}, "A. Who Made It? "},
     };
     for (const auto &c : cases) EXPECT_EQ(library::citation(c.e), QString::fromLatin1(c.citation));
 

@@ -139,10 +139,22 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
     // Values are off in a new appraisal: the total's line is left out, never printed as its code.
     EXPECT_FALSE(letter.contains("Total value")) << letter.toStdString();
     EXPECT_FALSE(letter.contains('<')) << letter.toStdString();
+    // "Print the effective date on the footer" is ticked in a new appraisal.
+    EXPECT_TRUE(letter.contains("Effective Date: 12/10/2026")) << letter.toStdString();
     bool signed_ = false;
     for (const auto &it : doc.pages[std::size_t(transmittal)].items)
         signed_ |= it.kind == reports::PageItem::Kind::Picture && it.text == sig;
     EXPECT_TRUE(signed_);
+    // Signed as letters are: "Sincerely," above the picture, the typed name below it.
+    double signatureBottom = -1, nameTop = -1, sincerelyTop = -1;
+    for (const auto &it : doc.pages[std::size_t(transmittal)].items) {
+        if (it.kind == reports::PageItem::Kind::Picture && it.text == sig) signatureBottom = it.rect.bottom();
+        if (it.kind == reports::PageItem::Kind::Text && it.text == "Robin Hale") nameTop = it.rect.top();
+        if (it.kind == reports::PageItem::Kind::Text && it.text == "Sincerely,") sincerelyTop = it.rect.top();
+    }
+    ASSERT_GE(nameTop, 0) << letter.toStdString();
+    EXPECT_LT(sincerelyTop, signatureBottom);
+    EXPECT_LE(signatureBottom, nameTop);
     // The detail has both objects, with the picture.
     const int detail = pageOf("Appraisal Detail");
     ASSERT_GE(detail, 0);
