@@ -815,3 +815,91 @@ TEST(AppraisalReport, CategorySummaryWithSubcategories)
         EXPECT_TRUE(page.contains(QStringLiteral("$%1").arg(total))) << total.toStdString();
     }
 }
+
+// Typeset pages: totals, headings and captions stay with what they belong to;
+// what a long text pushes down never runs past the foot of the page; the rows
+// after a long text keep their spacing.
+TEST(ReportEngine, PagesAreTypesetAsABookIs)
+{
+    QTemporaryDir tmp;
+    auto pageOf = [](const reports::Document &doc, const QString &text) {
+        for (int p = 0; p < int(doc.pages.size()); ++p)
+            for (const auto &it : doc.pages[std::size_t(p)].items)
+                if (it.text == text) return p;
+        return -1;
+    };
+    auto itemsOn = [](const reports::Document &doc, int p) { return doc.pages[std::size_t(p)].items; };
+    // Letter: 684 points of body between the margins. Rows of 60 points.
+    const QString rows = QStringLiteral(R"("detail": {"height": 60, "elements": [{"type": "field", "x": 0, "y": 0, "width": 300, "height": 14, "expression": "name"}]})");
+    struct Case {
+        const char *what;
+        int records;
+        QString bands;
+        const char *alone;  // the text that must not stand alone at the top or foot of its page
+        bool atTop;
+    } cases[] = {
+        // 11 rows fill 660 of 684 points: the 40-point total would open page 2 alone.
+        {"a total", 11, rows + QStringLiteral(R"(, "summary": {"height": 40, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Total"}]})"), "Total", true},
+        // A group's footer, the same.
+        {"a group footer", 11, rows + QStringLiteral(R"(, "groups": [{"expression": "'all'", "footer": {"height": 40, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Group Total"}]}}])"), "Group Total", true},
+        // A title that fits at the foot of a page its first row does not.
+        {"a heading", 1, QStringLiteral(R"("detail": {"height": 200, "elements": [{"type": "field", "x": 0, "y": 0, "width": 300, "height": 14, "expression": "name"}]}, "title": {"height": 30, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Heading"}]})"), "Heading", false},
+    };
+    for (const Case &c : cases) {
+        auto t = table(tmp, c.records);
+        std::vector<reports::ChainEntry> chain;
+        if (!c.atTop) {
+            // Something before it leaves 100 points on the first page.
+            reports::ChainEntry filler{layout(QStringLiteral(R"({"detail": {"height": 584, "elements": []}})")), t.get(), {}, true, false};
+            chain.push_back(filler);
+        }
+        chain.push_back({layout(QStringLiteral("{") + c.bands + QStringLiteral("}")), t.get(), {}, c.atTop, false});
+        auto doc = reports::Runner().run(chain);
+        ASSERT_TRUE(doc.ok()) << c.what;
+        const int p = pageOf(*doc, QString::fromLatin1(c.alone));
+        ASSERT_GE(p, 0) << c.what;
+        bool withRow = false;
+        for (const auto &it : itemsOn(*doc, p)) withRow |= it.text.startsWith("Item ");
+        EXPECT_TRUE(withRow) << c.what << " stands alone on page " << p + 1;
+        t.reset();
+        QFile::remove(tmp.filePath("items.dbf"));
+        QFile::remove(tmp.filePath("items.fpt"));
+    }
+
+    // A long description pushes a picture and its caption down: both go to the next page together,
+    // nothing runs past the foot of a page, and the row after a long text keeps its spacing.
+    QString memo;
+    for (int i = 0; i < 45; ++i) memo += QStringLiteral("line %1\n").arg(i);
+    auto t = table(tmp, 1, memo.trimmed());
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    const QString photo = tmp.filePath("photo.png");
+    ASSERT_TRUE(img.save(photo));
+    const auto l = layout(QStringLiteral(R"({
+      "detail": {"height": 300, "elements": [
+        {"type": "field", "x": 0, "y": 0, "width": 300, "height": 16, "expression": "notes", "stretch": true},
+        {"type": "text", "x": 0, "y": 16, "width": 300, "height": 16, "text": "Next row"},
+        {"type": "picture", "x": 0, "y": 40, "width": 200, "height": 200, "expression": "'%1'"},
+        {"type": "text", "x": 0, "y": 244, "width": 200, "height": 14, "text": "The caption"}]}
+    })").arg(photo));
+    std::vector<reports::ChainEntry> chain{{l, t.get(), {}, true, false}};
+    auto doc = reports::Runner().run(chain);
+    ASSERT_TRUE(doc.ok());
+    int picturePage = -1;
+    for (int p = 0; p < int(doc->pages.size()); ++p)
+        for (const auto &it : itemsOn(*doc, p)) {
+            EXPECT_LE(it.rect.bottom(), 792 - 54 + 0.5) << it.text.toStdString() << " on page " << p + 1;
+            if (it.kind == reports::PageItem::Kind::Picture) picturePage = p;
+        }
+    EXPECT_EQ(picturePage, 1) << "the picture did not fit below the text";
+    EXPECT_EQ(picturePage, pageOf(*doc, "The caption"));
+    double lastLineBottom = 0, nextTop = 0, firstLineHeight = 0;
+    for (const auto &it : itemsOn(*doc, pageOf(*doc, "Next row"))) {
+        if (it.text == "line 44") lastLineBottom = it.rect.bottom();
+        if (it.text == "Next row") nextTop = it.rect.top();
+    }
+    for (const auto &it : itemsOn(*doc, 0))
+        if (it.text == "line 0") firstLineHeight = it.rect.height();
+    ASSERT_GT(lastLineBottom, 0);
+    EXPECT_NEAR(nextTop - lastLineBottom, 16 - firstLineHeight, 0.5) << "the row keeps the room its field leaves";
+}

@@ -115,7 +115,13 @@ public:
         if (&t_ != &dual()) XB_TRY(t_.goTop());
         if (newPage || doc_.pages.empty()) startPage();
         else restoreBody();
-        if (l_.title.present) place(l_.title);
+        if (l_.title.present) {
+            // A title never stands alone at the foot of a page.
+            if (l_.columns <= 1 && &t_ != &dual() && l_.detail.present && !t_.eof() && when(l_.title.printWhen))
+                keepWithNext(measure(l_.title) + firstRows(l_.detail));
+            place(l_.title);
+            heading_ = true;
+        }
         std::vector<QString> groupValues(l_.groups.size());
         bool any = false;
         if (&t_ != &dual() && l_.detail.present) {
@@ -133,6 +139,15 @@ public:
                     groupValues[g] = v;
                 }
                 if (changedFrom < l_.groups.size()) endColumns();
+                // The headings stay with the first rows they head.
+                if (changedFrom < l_.groups.size() && l_.columns <= 1) {
+                    double need = 0;
+                    for (std::size_t g = changedFrom; g < l_.groups.size(); ++g)
+                        if (l_.groups[g].header.present && when(l_.groups[g].header.printWhen)) need += measure(l_.groups[g].header);
+                    const bool breaks = std::any_of(l_.groups.begin() + std::ptrdiff_t(changedFrom), l_.groups.end(),
+                                                    [&](const Group &g) { return g.newPage && !first; });
+                    if (need > 0 && !breaks) keepWithNext(need + firstRows(l_.detail));
+                }
                 for (std::size_t g = changedFrom; g < l_.groups.size(); ++g) {
                     if (l_.groups[g].newPage && !first) {
                         finishPage();
@@ -144,12 +159,13 @@ public:
                             sums_.erase(var.name.toStdString());
                             money_.erase(var.name.toStdString());
                         }
-                    if (l_.groups[g].header.present) place(l_.groups[g].header);
+                    if (l_.groups[g].header.present) {
+                        place(l_.groups[g].header);
+                        heading_ = true;
+                    }
                 }
                 first = false;
                 accumulate();
-                placeDetail();
-                XB_TRY(placeSubDetails());
                 // Footers: look at the next record's group values.
                 const std::uint32_t here = t_.recno();
                 XB_TRY(t_.skip(1));
@@ -164,6 +180,19 @@ public:
                         closeFrom = g;
                         break;
                     }
+                // A total never stands alone at the top of a page: the last rows it totals go with it.
+                if (l_.columns <= 1) {
+                    double totals = 0;
+                    for (std::size_t g = closeFrom; g < l_.groups.size(); ++g)
+                        if (l_.groups[g].footer.present && when(l_.groups[g].footer.printWhen)) totals += measure(l_.groups[g].footer);
+                    if (end && l_.summary.present && when(l_.summary.printWhen)) totals += measure(l_.summary);
+                    if (totals > 0 && when(l_.detail.printWhen)) {
+                        XB_TRY(buildChildRows());
+                        keepTogether(measure(l_.detail) + measureSubDetails() + totals);
+                    }
+                }
+                placeDetail();
+                XB_TRY(placeSubDetails());
                 if (closeFrom < l_.groups.size()) endColumns();
                 for (std::size_t g = l_.groups.size(); g-- > closeFrom;)
                     if (l_.groups[g].footer.present) place(l_.groups[g].footer);
@@ -215,52 +244,119 @@ public:
         doc_.pageLastY = y_;
     }
 
-    // The related rows of the current record, each sub-detail in turn.
-    Status placeSubDetails()
+    // Each sub-detail's rows by key, found in one walk over its table the first time.
+    Status buildChildRows()
     {
         if (l_.subDetails.empty()) return {};
         childRows_.resize(l_.subDetails.size());
         childRowsBuilt_.resize(l_.subDetails.size(), false);
         for (std::size_t i = 0; i < l_.subDetails.size(); ++i) {
+            if (childRowsBuilt_[i]) continue;
+            childRowsBuilt_[i] = true;
             const SubDetail &sub = l_.subDetails[i];
             Table *child = aliases_ ? aliases_(sub.alias.toStdString()) : nullptr;
             if (!child) {
-                if (!childRowsBuilt_[i]) problems_ << QStringLiteral("%1: the table %2 is not open").arg(l_.name, sub.alias);
-                childRowsBuilt_[i] = true;
+                problems_ << QStringLiteral("%1: the table %2 is not open").arg(l_.name, sub.alias);
                 continue;
             }
-            if (!childRowsBuilt_[i]) {
-                // One walk over the child: its rows by key, in the wanted order.
-                childRowsBuilt_[i] = true;
-                std::map<QString, std::vector<std::pair<QString, std::uint32_t>>> rows;
-                cur_ = child;
-                XB_TRY(child->goTop());
-                while (!child->eof()) {
-                    if (when(sub.filter))
-                        rows[text(sub.childKey).trimmed()].emplace_back(sub.order.isEmpty() ? QString() : text(sub.order),
-                                                                         child->recno());
-                    XB_TRY(child->skip(1));
-                }
-                cur_ = &t_;
-                for (auto &[key, list] : rows) {
-                    std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-                    auto &out = childRows_[i][key];
-                    for (const auto &r : list) out.push_back(r.second);
-                }
-            }
-            const auto found = childRows_[i].find(text(sub.key).trimmed());
-            if (found == childRows_[i].end() || found->second.empty()) continue;
+            std::map<QString, std::vector<std::pair<QString, std::uint32_t>>> rows;
             cur_ = child;
-            XB_TRY(child->go(found->second.front()));
-            if (sub.header.present) place(sub.header);
-            for (const std::uint32_t recno : found->second) {
+            XB_TRY(child->goTop());
+            while (!child->eof()) {
+                if (when(sub.filter))
+                    rows[text(sub.childKey).trimmed()].emplace_back(sub.order.isEmpty() ? QString() : text(sub.order), child->recno());
+                XB_TRY(child->skip(1));
+            }
+            cur_ = &t_;
+            for (auto &[key, list] : rows) {
+                std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+                auto &out = childRows_[i][key];
+                for (const auto &r : list) out.push_back(r.second);
+            }
+        }
+        return {};
+    }
+
+    // The rows of sub-detail i that belong to the current record (none: nullptr).
+    const std::vector<std::uint32_t> *childRowsOf(std::size_t i, Table *&child)
+    {
+        child = aliases_ ? aliases_(l_.subDetails[i].alias.toStdString()) : nullptr;
+        if (!child || i >= childRows_.size()) return nullptr;
+        const auto found = childRows_[i].find(text(l_.subDetails[i].key).trimmed());
+        return found == childRows_[i].end() || found->second.empty() ? nullptr : &found->second;
+    }
+
+    // The height the current record's sub-details need.
+    double measureSubDetails()
+    {
+        double need = 0;
+        for (std::size_t i = 0; i < l_.subDetails.size(); ++i) {
+            Table *child = nullptr;
+            const auto *rows = childRowsOf(i, child);
+            if (!rows) continue;
+            const SubDetail &sub = l_.subDetails[i];
+            cur_ = child;
+            for (const std::uint32_t recno : *rows) {
+                if (!child->go(recno)) break;
+                if (recno == rows->front() && sub.header.present && when(sub.header.printWhen)) need += measure(sub.header);
+                if (when(sub.detail.printWhen)) need += measure(sub.detail);
+            }
+            if (sub.footer.present && when(sub.footer.printWhen)) need += measure(sub.footer);
+            cur_ = &t_;
+        }
+        return need;
+    }
+
+    // The related rows of the current record, each sub-detail in turn; a
+    // heading stays with its first row, a footer with the last.
+    Status placeSubDetails()
+    {
+        if (l_.subDetails.empty()) return {};
+        XB_TRY(buildChildRows());
+        for (std::size_t i = 0; i < l_.subDetails.size(); ++i) {
+            const SubDetail &sub = l_.subDetails[i];
+            Table *child = nullptr;
+            const auto *rows = childRowsOf(i, child);
+            if (!rows) continue;
+            cur_ = child;
+            XB_TRY(child->go(rows->front()));
+            if (sub.header.present && when(sub.header.printWhen)) {
+                keepWithNext(measure(sub.header) + firstRows(sub.detail));
+                place(sub.header);
+                heading_ = true;
+            }
+            for (const std::uint32_t recno : *rows) {
                 XB_TRY(child->go(recno));
+                if (recno == rows->back() && sub.footer.present && when(sub.footer.printWhen))
+                    keepTogether(measure(sub.detail) + measure(sub.footer));
                 place(sub.detail);
             }
             if (sub.footer.present) place(sub.footer);
             cur_ = &t_;
         }
         return {};
+    }
+
+    // Bands that must stand together: a new page first when they do not fit
+    // in what is left of this one but would on a page of their own.
+    void keepTogether(double need)
+    {
+        if (y_ > top_ + 0.01 && y_ + need > bottom_ + 0.01 && need <= bottom_ - top_ + 0.01) breakPage();
+    }
+
+    // A heading and the first rows it heads (see firstRows): a new page first
+    // when they do not fit in what is left of this one.
+    void keepWithNext(double need)
+    {
+        if (y_ > top_ + 0.01 && y_ + need > bottom_ + 0.01) breakPage();
+    }
+
+    // The room a band's first rows need under a heading: the whole band when
+    // it fits on a page, else a page (it then starts a page of its own).
+    double firstRows(const Band &b)
+    {
+        if (!b.present || !when(b.printWhen)) return 0;
+        return std::min(measure(b), bottom_ - top_);
     }
 
     void finishPage()
@@ -438,8 +534,12 @@ private:
                 return r.bottom();
             }
             // Stretching text: line by line, onto the next pages when it does not fit.
+            // Below the last line stays the room the field leaves below its first,
+            // so the rows after a long text keep their spacing.
             double y = r.top();
-            for (const auto &[line, h] : lines(s, f, r.width())) {
+            const auto laid = lines(s, f, r.width());
+            const double pad = laid.empty() ? 0 : std::max(0.0, r.height() - laid.front().second);
+            for (const auto &[line, h] : laid) {
                 if (flowing && y + h > bottom_ + 0.01) {
                     breakPage();
                     y = y_;
@@ -447,7 +547,7 @@ private:
                 page()->items.push_back({PageItem::Kind::Text, QRectF(r.left(), y, r.width(), h), line, f, e.align, 0.5, {}, 0});
                 y += h;
             }
-            return std::max(y, r.top() + (s.isEmpty() ? 0 : 0));
+            return y + pad;
         }
         case Element::Type::Line:
             page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0});
@@ -585,11 +685,42 @@ private:
                 continue;
             }
             const QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
-            double h = 0;
-            for (const auto &line : lines(s, fontOf(e), e.rect.width())) h += line.second;
+            const auto laid = lines(s, fontOf(e), e.rect.width());
+            double h = laid.empty() ? 0 : std::max(0.0, e.rect.height() - laid.front().second);
+            for (const auto &line : laid) h += line.second;
             need += std::max(0.0, h - e.rect.height());
         }
         return std::max(need, 1.0);
+    }
+
+    // The height of a field's first line of text.
+    double firstLine(const Element &e) const
+    {
+        return std::min(e.rect.height(), QFontMetricsF(fontOf(e), pointDevice()).lineSpacing());
+    }
+
+    // The room an element needs where it stands: a stretching field its first
+    // line, a picture itself and the caption right below it.
+    double keepHeight(const Element &e, const Band &b)
+    {
+        switch (e.type) {
+        case Element::Type::Line:
+        case Element::Type::Call: return 0;
+        case Element::Type::RichText: return std::min(e.rect.height(), 14.0);
+        case Element::Type::Text:
+        case Element::Type::Field: return e.stretch ? firstLine(e) : e.rect.height();
+        case Element::Type::Box: return e.rect.height();
+        case Element::Type::Picture: break;
+        }
+        double need = e.rect.height();
+        for (const Element &c : b.elements) {
+            if (&c == &e || (c.type != Element::Type::Field && c.type != Element::Type::Text)) continue;
+            const double gap = c.rect.top() - e.rect.bottom();
+            const bool below = gap >= -1 && gap <= 12;
+            const bool overlaps = c.rect.left() < e.rect.right() && c.rect.right() > e.rect.left();
+            if (below && overlaps && when(c.printWhen)) need = std::max(need, e.rect.height() + gap + firstLine(c));
+        }
+        return need;
     }
 
     void place(const Band &b)
@@ -597,7 +728,9 @@ private:
         if (!when(b.printWhen)) return;
         const double need = measure(b);
         const double room = bottom_ - top_;
-        if (y_ + need > bottom_ + 0.01 && (need <= room || y_ > top_ + 0.01)) breakPage();
+        // A band taller than a page starts a page of its own, unless it follows its heading there.
+        const bool heading = std::exchange(heading_, false);
+        if (y_ + need > bottom_ + 0.01 && (need <= room || (y_ > top_ + 0.01 && !heading))) breakPage();
         // Elements in order of their tops; those below a grown field float down with it.
         std::vector<const Element *> order;
         for (const Element &e : b.elements) order.push_back(&e);
@@ -620,6 +753,17 @@ private:
             if (int(doc_.pages.size()) != startPage) {
                 origin = y_ - top + e->rect.y();
                 startPage = int(doc_.pages.size());
+            }
+            // What a flowing field pushed down past the foot of the page goes on the
+            // next, a picture with the caption right below it.
+            if (e->type != Element::Type::Call && when(e->printWhen)) {
+                const double at = origin + top;
+                if (at > top_ + 0.01 && at + keepHeight(*e, b) > bottom_ + 0.01) {
+                    breakPage();
+                    origin = y_ - top;
+                    startPage = int(doc_.pages.size());
+                    lowest = y_;
+                }
             }
             const double bottom = put(*e, origin + (top - e->rect.y()), e->stretch);
             if (int(doc_.pages.size()) != startPage) {
@@ -669,6 +813,7 @@ private:
     QByteArray richSource_;
     double richWidth_ = 0;
     double top_ = 0, bottom_ = 0, y_ = 0;
+    bool heading_ = false;  // the band just placed heads what follows
 };
 
 }  // namespace
