@@ -633,6 +633,9 @@ TEST(BuiltinReports, SingleObjectVerifyStatisticsToDoAndImages)
     ASSERT_TRUE(v.ok());
     EXPECT_TRUE(v->pageText(0).contains("Appraisal Verification Report"));
     EXPECT_TRUE(v->pageText(0).contains("A-7\nNo value entered"));
+    // The title opens the first page; the column captions follow it.
+    EXPECT_LT(v->pageText(0).indexOf("Appraisal Verification Report"), v->pageText(0).indexOf("Verification Message"))
+        << v->pageText(0).toStdString();
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     ASSERT_TRUE(store::RecordWriter(prefs).logical("use_number", false).replace().ok());
     v = reports::verifyReport(open, **verify);

@@ -157,6 +157,7 @@ Result<Layout> parseLayout(const QByteArray &json, const QString &name)
         sub.footer = *f;
         l.subDetails.push_back(sub);
     }
+    l.titleFirst = o.value("titleFirst").toBool(false);
     l.columns = std::max(1, o.value("columns").toInt(1));
     l.columnWidth = o.value("columnWidth").toDouble(0);
     if (l.columns > 1 && l.columnWidth <= 0)

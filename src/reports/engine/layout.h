@@ -9,6 +9,7 @@
 //   "groups": [{"expression": "chapter", "header": BAND, "footer": BAND}],
 //   "detail": BAND, "summary": BAND,
 //   "columns": 1, "columnWidth": 0,   (detail bands side by side, as on label sheets)
+//   "titleFirst": false,              (true: the title above the page header on the first page)
 //   "subDetails": [{"alias": "objectset", "key": "serialno", "childKey": "serialno",
 //                   "filter": "EXPR", "order": "EXPR",
 //                   "header": BAND, "detail": BAND, "footer": BAND}],
@@ -99,6 +100,9 @@ struct Layout {
     std::vector<Variable> variables;
     int columns = 1;
     double columnWidth = 0;
+    // The title band above the page header on the first page (a report whose
+    // page header holds column captions); else the header comes first.
+    bool titleFirst = false;
 };
 
 // Parses a layout; a command outside the allowed five, an unknown element type

@@ -113,9 +113,17 @@ public:
     {
         // The first page's header reads the first record.
         if (&t_ != &dual()) XB_TRY(t_.goTop());
-        if (newPage || doc_.pages.empty()) startPage();
+        const bool titleFirst = l_.titleFirst && l_.title.present && (newPage || doc_.pages.empty());
+        if (newPage || doc_.pages.empty()) startPage(!titleFirst);
         else restoreBody();
-        if (l_.title.present) {
+        if (titleFirst) {
+            // The title opens the page; the page header (column captions) follows it.
+            place(l_.title);
+            if (l_.pageHeader.present) {
+                drawFixed(l_.pageHeader, y_);
+                y_ += l_.pageHeader.height;
+            }
+        } else if (l_.title.present) {
             // A title never stands alone at the foot of a page.
             if (l_.columns <= 1 && &t_ != &dual() && l_.detail.present && !t_.eof() && when(l_.title.printWhen))
                 keepWithNext(measure(l_.title) + firstRows(l_.detail));
@@ -378,12 +386,13 @@ private:
         y_ = std::max(y_, doc_.pageLastY);
     }
 
-    void startPage()
+    // A new page with its header (withHeader false: the caller draws it, below the title).
+    void startPage(bool withHeader = true)
     {
         doc_.pages.push_back(Page{++pageNo_, {}});
         top_ = l_.margins[1];
         bottom_ = doc_.pageSize.height() - l_.margins[3] - (l_.pageFooter.present ? l_.pageFooter.height : 0);
-        if (l_.pageHeader.present) {
+        if (l_.pageHeader.present && withHeader) {
             drawFixed(l_.pageHeader, top_);
             top_ += l_.pageHeader.height;
         }
