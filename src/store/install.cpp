@@ -457,6 +457,7 @@ Status Installer::sample()
             .text("idesc", QString::fromUtf8(o.description).left(200))
             .text("maker", QString::fromUtf8(o.maker))
             .text("imaker", QString::fromUtf8(o.maker))
+            .logical("inc_maker", *o.maker != 0)
             .text("date", QString::fromUtf8(o.date))
             .text("idate", QString::fromUtf8(o.date))
             .text("material", QString::fromUtf8(o.material))
@@ -606,24 +607,79 @@ Status Installer::sample()
                        .text("status", QStringLiteral("Not Complete"))
                        .integer("pk", ++pk)
                        .append());
+        // The Sample's glossary and makers are what building them from the libraries gives:
+        // the libraries hold the same entries, so a build keeps every text.
+        struct Term {
+            const char *type, *term, *define;
+        };
+        const Term terms[] = {
+            {"Technique", "Inpainting", "Paint a restorer applies to areas of loss only, matched to the original around them."},
+            {"Form", "Ogee", "An S-shaped curve, as in the profile of a molding or of a bracket foot."},
+            {"Material", "Sterling", "Silver of at least 92.5 percent purity, the rest usually copper."}};
         auto glossary = open("glossary");
         if (!glossary) return glossary.error();
-        for (const auto &[term, define] : std::vector<std::pair<const char *, const char *>>{
-                 {"Hollowware", "Silver vessels such as bowls, pitchers and teapots, as opposed to flatware."},
-                 {"Relining", "Attaching a new canvas to the back of a painting's original canvas to support it."},
-                 {"Replacement Value", "The cost of replacing an item with one of similar kind and quality."}})
+        for (const Term &g : terms)
             XB_TRY(RecordWriter(**glossary)
-                       .text("type", QStringLiteral("General"))
-                       .text("term", QString::fromLatin1(term))
-                       .text("define", QString::fromLatin1(define))
+                       .text("type", QString::fromLatin1(g.type))
+                       .text("term", QString::fromLatin1(g.term))
+                       .text("define", QString::fromLatin1(g.define))
                        .append());
+        struct Maker {
+            const char *term, *date, *define;
+        };
+        const Maker makers[] = {
+            {"Gorham", "founded 1831", "American silversmiths of Providence, Rhode Island."},
+            {"Reed & Barton", "founded 1824", "American silversmiths of Taunton, Massachusetts."},
+            {"Waltham", "1850-1957", "The American Waltham Watch Company of Waltham, Massachusetts."}};
         auto maker = open("maker");
         if (!maker) return maker.error();
-        XB_TRY(RecordWriter(**maker)
-                   .text("term", QStringLiteral("Gorham"))
-                   .text("date", QStringLiteral("founded 1831"))
-                   .text("define", QStringLiteral("American silversmiths of Providence, Rhode Island."))
-                   .append());
+        for (const Maker &m : makers)
+            XB_TRY(RecordWriter(**maker)
+                       .text("term", QString::fromLatin1(m.term))
+                       .text("date", QString::fromLatin1(m.date))
+                       .text("define", QString::fromLatin1(m.define))
+                       .append());
+        const fs::path shared = root / "sharedfiles";
+        auto has = [](Table &t, const QString &term) -> xbase::Result<bool> {
+            XB_TRY(t.goTop());
+            while (!t.eof()) {
+                if (!t.deleted() && RecordReader(t).text("term").value_or({}).trimmed().compare(term, Qt::CaseInsensitive) == 0)
+                    return true;
+                XB_TRY(t.skip(1));
+            }
+            return false;
+        };
+        auto glossaryLib = Table::open(shared / "glossarylib.dbf", OpenMode::Exclusive);
+        if (!glossaryLib) return glossaryLib.error();
+        for (const Term &g : terms) {
+            auto there = has(**glossaryLib, QString::fromLatin1(g.term));
+            if (!there) return there.error();
+            if (!*there)
+                XB_TRY(RecordWriter(**glossaryLib)
+                           .text("type", QString::fromLatin1(g.type))
+                           .text("term", QString::fromLatin1(g.term))
+                           .text("define", QString::fromLatin1(g.define))
+                           .append());
+        }
+        auto makerLib = Table::open(shared / "makerlib.dbf", OpenMode::Exclusive);
+        if (!makerLib) return makerLib.error();
+        qint64 makerKey = 0;
+        XB_TRY((*makerLib)->goTop());
+        while (!(*makerLib)->eof()) {
+            makerKey = std::max<qint64>(makerKey, RecordReader(**makerLib).integer("pk").value_or(0));
+            XB_TRY((*makerLib)->skip(1));
+        }
+        for (const Maker &m : makers) {
+            auto there = has(**makerLib, QString::fromLatin1(m.term));
+            if (!there) return there.error();
+            if (!*there)
+                XB_TRY(RecordWriter(**makerLib)
+                           .integer("pk", ++makerKey)
+                           .text("term", QString::fromLatin1(m.term))
+                           .text("date", QString::fromLatin1(m.date))
+                           .text("define", QString::fromLatin1(m.define))
+                           .append());
+        }
     }
 
     // The register lists the Sample appraisal.

@@ -32,8 +32,9 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("import names the bad rows", "Line 7: " in err and "Line 8: there is no term" in err, err)
     rc, out, err = run(*lib, "list", "glossary")
     terms = lines(out)
+    # The Sample's terms first (its glossary is built from them), then the imported ones.
     expect("list glossary", rc == 0 and [t["term"] for t in terms] ==
-           ["Ormolu", "Hallmark", "Marquetry", "Creamware", "Cabochon"], out)
+           ["Inpainting", "Ogee", "Sterling", "Ormolu", "Hallmark", "Marquetry", "Creamware", "Cabochon"], out)
     expect("every field", set(terms[0]) == {"type", "term", "define", "last_spell"}, str(terms[0]))
     rc, out, err = run(*lib, "list", "documents")
     expect("document library of a new installation",

@@ -319,3 +319,28 @@ TEST(Library, SearchesFindTextAnywhereButTheYear)
     EXPECT_EQ(library::searchDocuments(*docs, "VALID"), std::vector<qint64>{4});
     EXPECT_TRUE(library::searchDocuments(*docs, "(.*)").empty());
 }
+
+TEST(Library, BuildingTheSamplesSectionsKeepsTheirTexts)
+{
+    // The Sample's glossary and makers are what its libraries build.
+    SampleTree tree;
+    auto entries = [&](const char *table) {
+        std::vector<QString> out;
+        xbase::Table &t = *tree.open.table(table);
+        for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+            if (!t.go(r).ok() || t.deleted()) continue;
+            store::RecordReader rd(t);
+            out.push_back(rd.text("term").value().trimmed() + "|" + rd.text("define").value().trimmed());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto makers = entries("maker");
+    ASSERT_TRUE(library::buildMakers(tree.open, {}, tree.ui).ok());
+    EXPECT_EQ(entries("maker"), makers);
+    EXPECT_TRUE(std::count(makers.begin(), makers.end(), "Gorham|American silversmiths of Providence, Rhode Island."));
+    const auto glossary = entries("glossary");
+    ASSERT_TRUE(library::buildGlossary(tree.open, {}, tree.ui).ok());
+    EXPECT_EQ(entries("glossary"), glossary);
+    EXPECT_EQ(glossary.size(), 3u);
+}
