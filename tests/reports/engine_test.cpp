@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QImage>
 #include <QTemporaryDir>
@@ -297,6 +298,14 @@ TEST(ReportEngine, FontRewriteOfTheLayoutsFolder)
     QFile broken(tmp.filePath("broken.json"));
     ASSERT_TRUE(broken.open(QIODevice::ReadOnly));
     EXPECT_EQ(broken.readAll(), QByteArray("{ not a layout"));
+    // The same face again writes nothing: the file is the one the first rewrite left.
+    const QDateTime written(QDate(2020, 1, 1), QTime(12, 0));
+    {
+        QFile good(tmp.filePath("good.json"));
+        ASSERT_TRUE(good.open(QIODevice::ReadWrite) && good.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(reports::rewriteFonts(folder, "Liberation Serif"), QStringList{"broken.json"});
+    EXPECT_EQ(QFileInfo(tmp.filePath("good.json")).lastModified(), written);
 }
 
 #include "reports/appraisalreport.h"

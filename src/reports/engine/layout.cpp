@@ -261,13 +261,17 @@ QStringList rewriteFonts(const std::filesystem::path &folder, const QString &fac
             skipped << name;
             continue;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
+        const QByteArray bytes = in.readAll();
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes);
         in.close();
         if (!doc.isObject()) {
             skipped << name;  // left untouched
             continue;
         }
         const QJsonValue changed = withFace(doc.object(), face.trimmed());
+        // A layout that already names the face is not written again: a report run
+        // rewrites nothing (each save is a synced write) until the face changes.
+        if (changed.toObject() == doc.object()) continue;
         QSaveFile out(dir.filePath(name));
         if (!out.open(QIODevice::WriteOnly)) {
             skipped << name;
