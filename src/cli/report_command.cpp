@@ -85,6 +85,7 @@ public:
             return kFailed;
         }
         for (const QString &w : r->warnings) std::fprintf(stderr, "Warning: %s\n", w.toUtf8().constData());
+        for (const QString &n : r->reminders) std::fprintf(stderr, "Note: %s\n", n.toUtf8().constData());
         for (const QString &p : r->problems) std::fprintf(stderr, "%s\n", p.toUtf8().constData());
         std::string contents = "[";
         for (std::size_t i = 0; i < r->contents.size(); ++i) {

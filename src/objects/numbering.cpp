@@ -55,7 +55,7 @@ Result<RenumberResult> number(Table &object, const std::vector<std::uint32_t> &o
 }
 
 Status finish(appraisals::OpenAppraisal &open, const RenumberResult &res, const std::string &order, platform::Ui &ui,
-              bool undo)
+              bool undo, QStringList *reminders = nullptr)
 {
     Table &object = *open.table("object");
     if (Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
@@ -66,14 +66,16 @@ Status finish(appraisals::OpenAppraisal &open, const RenumberResult &res, const 
     if (!res.skippedSerials.empty()) {
         QStringList serials;
         for (qint64 s : res.skippedSerials) serials << QString::number(s);
-        ui.message({QStringLiteral("%1 object(s) were being edited by another user and kept their numbers (serial "
-                                   "numbers %2).  Run the renumbering again when they are saved.")
-                        .arg(res.skippedSerials.size())
-                        .arg(serials.join(QStringLiteral(", "))),
-                    QStringLiteral("Renumbering incomplete"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        const QString text = QStringLiteral("%1 object(s) were being edited by another user and kept their numbers (serial "
+                                            "numbers %2).  Run the renumbering again when they are saved.")
+                                 .arg(res.skippedSerials.size())
+                                 .arg(serials.join(QStringLiteral(", ")));
+        if (reminders) *reminders << text;
+        else ui.message({text, QStringLiteral("Renumbering incomplete"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         return {};
     }
     if (undo) ui.notice(QStringLiteral("Renumbering Complete"), 1);
+    else if (reminders) ui.status(QStringLiteral("All done renumbering..."));
     else ui.notice(QStringLiteral("All done renumbering..."), 0.5);
     return {};
 }
@@ -86,20 +88,22 @@ bool multiUser(appraisals::OpenAppraisal &open)
 
 }  // namespace
 
-Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet, platform::Ui &ui)
+Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet, platform::Ui &ui, QStringList *reminders)
 {
     Table &object = *open.table("object");
     Table *prefs = open.table("preferences");
     auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
     if (flag("use_number")) return RenumberResult{};
+    auto remind = [&](const QString &text, const QString &title) {
+        if (reminders) *reminders << text;
+        else ui.message({text, title, platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    };
     if (store::firstRecordFlag(open.table("customer"), "draftmode")) {
-        ui.message({kDraftReminder, QStringLiteral("Draft Mode Reminder"), platform::Icon::Information,
-                    platform::Buttons::Ok, 0, 3});
+        remind(kDraftReminder, QStringLiteral("Draft Mode Reminder"));
         return RenumberResult{};
     }
     if (filterSet) {
-        ui.message({kFilterReminder, QStringLiteral("Filter Reminder"), platform::Icon::Information,
-                    platform::Buttons::Ok, 0, 3});
+        remind(kFilterReminder, QStringLiteral("Filter Reminder"));
         return RenumberResult{};
     }
     const std::string was = object.order();
@@ -111,7 +115,7 @@ Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet,
     if (!walk) return walk.error();
     auto res = number(object, *walk, multiUser(open));
     if (!res) return res.error();
-    XB_TRY(finish(open, *res, was, ui, false));
+    XB_TRY(finish(open, *res, was, ui, false, reminders));
     return res;
 }
 
@@ -119,7 +123,7 @@ Result<RenumberResult> undoRenumber(appraisals::OpenAppraisal &open, platform::U
 {
     Table &object = *open.table("object");
     if (store::firstRecordFlag(open.table("preferences"), "use_number")) {
-        ui.message({QStringLiteral("You are using your own numbering system so there is no automatic renumberingto undo"),
+        ui.message({QStringLiteral("You are using your own numbering system so there is no automatic renumbering to undo"),
                     QStringLiteral("Using own numbering"), platform::Icon::Information, platform::Buttons::Ok, 0, 4});
         return RenumberResult{};
     }

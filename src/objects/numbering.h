@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ namespace objects {
 inline const QString kDraftReminder = QStringLiteral(
     "Reminder that this appraisal is in Draft Mode, objects will not be renumbered.  Can be changed on the Appraisal "
     "Setup tab");
-inline const QString kFilterReminder = QStringLiteral("Reminder that a filter is set, objects will not be renumbered..");
+inline const QString kFilterReminder = QStringLiteral("Reminder that a filter is set, objects will not be renumbered.");
 
 // The order renumbering walks for the levels in use; nothing keeps the current order.
 std::optional<std::string> renumberOrder(bool useSort, bool useChapters, bool useCategories, bool useSubcategories);
@@ -36,7 +37,11 @@ struct RenumberResult {
 
 // The automatic renumbering, with its reminders and closing notice. A record that
 // cannot be locked keeps its number and is reported instead of "All done".
-xbase::Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet, platform::Ui &ui);
+// With reminders, the draft-mode and filter reminders are added there and the
+// closing notice is a status line, so a run that renumbers first (the report)
+// is never held back by them.
+xbase::Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet, platform::Ui &ui,
+                                       QStringList *reminders = nullptr);
 // Undo: the ids in order of entry.
 xbase::Result<RenumberResult> undoRenumber(appraisals::OpenAppraisal &open, platform::Ui &ui);
 

@@ -254,7 +254,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     const bool preview = o.only != DocumentPreview::None;
     if (!preview) {
         // Objects are numbered in report order first (not in draft mode, not under a filter).
-        if (auto r = objects::renumber(open, o.filterSet, ui); !r) return r.error();
+        if (auto r = objects::renumber(open, o.filterSet, ui, &result.reminders); !r) return r.error();
         XB_TRY(trimDocuments(customer));
         // Every grouping an object uses is listed before the summaries are made.
         if (auto added = objects::addMissingGroupings(open); !added) return added.error();

@@ -52,6 +52,9 @@ struct ReportResult {
     // The merge codes of the documents that have nothing to print (printed
     // empty in the report; a preview shows them as typed, marked).
     QStringList unfilledCodes;
+    // Reminders of the run (draft mode, a filter): shown beside the preview,
+    // never in a box that holds the report back.
+    QStringList reminders;
 };
 
 // Those warnings for the appraisal as it stands (the report run fills them).

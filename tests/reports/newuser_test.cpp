@@ -11,6 +11,7 @@
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
 #include "objects/groupings.h"
+#include "objects/numbering.h"
 #include "objects/objects.h"
 #include "platform/scripted_ui.h"
 #include "reports/appraisalreport.h"
@@ -256,4 +257,15 @@ TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
     EXPECT_TRUE(found.contains("Letter of Transmittal: <intendeduse> prints empty-fill Intended Use on the Client page"))
         << found.join('\n').toStdString();
     EXPECT_FALSE(found.join('\n').contains("<totalvalue>"));
+}
+
+TEST(NewUser, NoReminderHoldsTheReportBack)
+{
+    // The Sample is in draft mode: the reminder comes with the result, not in a box or a timed notice.
+    SampleTree tree;
+    auto r = reports::runAppraisalReport(tree.open, tree.root / "reports", {}, tree.ui);
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_TRUE(r->reminders.contains(objects::kDraftReminder)) << r->reminders.join("; ").toStdString();
+    for (const auto &e : tree.ui.events())
+        EXPECT_TRUE(e.kind == platform::ScriptedUi::Event::Kind::Status) << "shown: " << e.text.toStdString();
 }

@@ -391,7 +391,7 @@ void CreateReportPage::run(bool images)
                                     "section if you have made any changes to the artist/maker library or to the appraisal.");
     // A filter narrows the objects the report walks.
     o.filterSet = objects::objectFilterSet();
-    if (o.filterSet) reminders << QStringLiteral("Reminder that a filter is set, report may not include all objects.");
+    if (o.filterSet) reminders << QStringLiteral("Reminder that a filter is set, the report may not include all objects.");
     o.images = images;
     o.startPages = before->value();
     o.endPages = after->value();
@@ -427,7 +427,9 @@ void CreateReportPage::run(bool images)
     QStringList problems = r->warnings + r->problems;
     for (const QString &s : skipped) problems << QStringLiteral("The layout %1 could not be read; its fonts were left as they are.").arg(s);
     PreviewWindow preview(std::move(r->document), QStringLiteral("Appraisal Report"), this);
-    preview.setNotes(problems + reminders);
+    QStringList notes = problems + r->reminders + reminders;
+    notes.removeDuplicates();
+    preview.setNotes(notes);
     preview.setFileName(open_.global);
     preview.exec();
 }
