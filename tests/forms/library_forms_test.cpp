@@ -57,6 +57,7 @@ TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
 {
     SampleTree tree;
     auto &open = tree.open;
+    emptyTable(*open.table("glossarylib"));
     xbase::Table &types = *open.table("glossarylibtype");
     ASSERT_TRUE(store::RecordWriter(types).text("type", "Furniture").logical("use", true).append().ok());
     library::GlossaryLibraryForm form(open, tree.ui);
@@ -149,6 +150,7 @@ TEST(LibraryForms, TheWorkspaceFillsDocumentsFromTheLibrariesAndBuildsTheGlossar
     xbase::Table &biblio = *open.table("biblio");
     ASSERT_TRUE(store::RecordWriter(biblio).integer("pk", 1).text("author", "Fennimore, Donald").text("title", "Silver and Pewter").text("place", "New York").text("publisher", "Knopf").text("pub_date", "1984").append().ok());
     xbase::Table &lib = *open.table("glossarylib");
+    emptyTable(lib);
     ASSERT_TRUE(library::addToGlossaryLibrary(lib, *open.table("glossarylibtype"), "Silver", "Sterling", "925 parts in 1,000").ok());
     xbase::Table &object = *open.table("object");
     ASSERT_TRUE(store::RecordWriter(object).integer("id", 1).integer("serialno", 1).text("descriptio", "Sterling tea service").append().ok());

@@ -45,14 +45,6 @@ std::vector<Term> termsOf(xbase::Table &t)
     return out;
 }
 
-void emptyTable(xbase::Table &t)
-{
-    for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
-        if (t.go(r).ok() && !t.deleted()) {
-            ASSERT_TRUE(t.markDeleted().ok());
-        }
-    }
-}
 
 void setObjectText(xbase::Table &object, const char *field, const QString &text, bool incMaker = false)
 {

@@ -260,7 +260,7 @@ TEST_F(Objects, RenumberingOrdersAndReminders)
     ASSERT_FALSE(objects::renumber(open, false, ui)->ran);
     ui.clear();
     ASSERT_FALSE(objects::undoRenumber(open, ui)->ran);
-    EXPECT_EQ(ui.texts(), QStringList{"You are using your own numbering system so there is no automatic renumberingto undo"});
+    EXPECT_EQ(ui.texts(), QStringList{"You are using your own numbering system so there is no automatic renumbering to undo"});
 }
 
 TEST_F(Objects, ValuesAreExact)

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
+#include "xbase/table.h"
 
 // The Sample appraisal open.
 struct SampleTree {
@@ -44,3 +45,13 @@ struct NewAppraisalTree {
         EXPECT_TRUE(appraisals::openAppraisal(root, name, false, ui, open).ok());
     }
 };
+
+// Every row of a table marked deleted (a library a test fills itself).
+inline void emptyTable(xbase::Table &t)
+{
+    for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+        if (t.go(r).ok() && !t.deleted()) {
+            ASSERT_TRUE(t.markDeleted().ok());
+        }
+    }
+}
