@@ -4,6 +4,7 @@
 #include "objects/fieldtools.h"
 #include "objects/forms/fastentry.h"
 #include "objects/forms/fieldtoolforms.h"
+#include "platform/forms/datebox.h"
 #include "objects/forms/filterforms.h"
 
 #include "reports/builtin.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <map>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -90,7 +90,6 @@ const char *const kDescriptive[][2] = {
     {"descriptio", "desc"},   {"features", "features"}, {"provenance", "provenance"}, {"condition", "condition"},
     {"measure", "measure"}};
 
-const QDate kNoDate(1753, 1, 1);
 
 QString defaultCaption(const char *labelField)
 {
@@ -408,7 +407,7 @@ void ObjectsPage::addBinding(QWidget *w, const char *field, Kind kind)
         break;
     }
     case Kind::Date:
-        connect(static_cast<QDateEdit *>(w), &QDateEdit::editingFinished, this, [this, b] { commit(*b); });
+        connect(static_cast<platform::DateBox *>(w), &platform::DateBox::editingFinished, this, [this, b] { commit(*b); });
         break;
     case Kind::Logical:
         connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, [this, b] { commit(*b); });
@@ -591,11 +590,7 @@ QWidget *ObjectsPage::buildInformation()
     qty->setMaximumWidth(60);
     right->addWidget(caption(QStringLiteral("Quantity:")), row, 0);
     right->addWidget(qty, row++, 1, Qt::AlignLeft);
-    auto *acq = new QDateEdit(page);
-    acq->setCalendarPopup(true);
-    acq->setMinimumDate(kNoDate);
-    acq->setSpecialValueText(QStringLiteral(" "));
-    acq->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    auto *acq = new platform::DateBox(page);
     addBinding(acq, "acq_date", Kind::Date);
     right->addWidget(caption(QStringLiteral("Date Acquired:")), row, 0);
     right->addWidget(acq, row++, 1, Qt::AlignLeft);
@@ -986,8 +981,7 @@ void ObjectsPage::commit(Binding &b)
         break;
     }
     case Kind::Date: {
-        const QDate d = static_cast<QDateEdit *>(b.widget)->date();
-        w.date(f, d == kNoDate ? QDate() : d);
+        w.date(f, static_cast<platform::DateBox *>(b.widget)->date());
         break;
     }
     case Kind::Logical: w.logical(f, static_cast<QCheckBox *>(b.widget)->isChecked()); break;
@@ -1105,7 +1099,7 @@ void ObjectsPage::load()
             break;
         case Kind::Date: {
             const QDate d = r ? r->date(f).value_or(QDate()) : QDate();
-            static_cast<QDateEdit *>(b->widget)->setDate(d.isValid() ? d : kNoDate);
+            static_cast<platform::DateBox *>(b->widget)->setDate(d);
             break;
         }
         case Kind::Logical: static_cast<QCheckBox *>(b->widget)->setChecked(r && r->logical(f).value_or(false)); break;

@@ -17,7 +17,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QDateEdit;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;

@@ -1,6 +1,7 @@
 #include "prospects/forms/prospectsform.h"
 
-#include <QDateEdit>
+#include "platform/forms/datebox.h"
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -123,12 +124,10 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
     };
     place(left(), 0);
     const int rows = place(right(), 2);
-    followUp_ = new QDateEdit(this);
-    followUp_->setCalendarPopup(true);
-    followUp_->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    followUp_ = new platform::DateBox(this);
     grid->addWidget(new QLabel(QStringLiteral("Follow Up Date"), this), rows, 2);
     grid->addWidget(followUp_, rows, 3);
-    connect(followUp_, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    connect(followUp_, &platform::DateBox::dateChanged, this, [this](const QDate &d) {
         if (loading_ || !editing_) return;
         if (auto st = store::RecordWriter(prospect_).date("datestart", d).replace(); !st)
             hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
@@ -241,7 +240,7 @@ void ProspectsForm::showRecord(std::uint32_t recno)
     }
     notes_->setPlainText(any ? r.text("note").value_or({}) : QString());
     const QDate d = any ? r.date("datestart").value_or({}) : QDate();
-    followUp_->setDate(d.isValid() ? d : hooks_.clock->today());
+    followUp_->setDate(d);  // empty shows empty, not a date nobody chose
     for (std::size_t i = 0; i < recnos_.size(); ++i)
         if (recnos_[i] == recno) list_->selectRow(int(i));
     loading_ = false;

@@ -18,13 +18,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
-class QDateEdit;
 
 namespace shell {
 class CommandRegistry;
 }
 namespace xbase {
 class Table;
+}
+
+namespace platform {
+class DateBox;
 }
 
 namespace prospects {
@@ -76,7 +79,7 @@ private:
     std::vector<std::uint32_t> recnos_;
     std::map<std::string, QLineEdit *> fields_;
     QPlainTextEdit *notes_ = nullptr;
-    QDateEdit *followUp_ = nullptr;
+    platform::DateBox *followUp_ = nullptr;
     QTableWidget *list_ = nullptr;
     std::vector<std::pair<QString, QPushButton *>> buttons_;
 };

@@ -1,9 +1,10 @@
 #include "timeexpense/forms/timeexpenseforms.h"
 
+#include "platform/forms/datebox.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,11 +34,10 @@ using store::Money;
 
 namespace {
 
-QDateEdit *dateBox(QWidget *parent)
+platform::DateBox *dateBox(QWidget *parent, bool allowEmpty = false)
 {
-    auto *d = new QDateEdit(parent);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    auto *d = new platform::DateBox(parent);
+    d->setAllowEmpty(allowEmpty);
     return d;
 }
 
@@ -509,8 +509,8 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     amount_ = makeAmountBox(this);
     description_ = new QPlainTextEdit(this);
     description_->setMaximumHeight(80);
-    purchased_ = dateBox(this);
-    submitted_ = dateBox(this);
+    purchased_ = dateBox(this, true);
+    submitted_ = dateBox(this, true);
     advance_ = makeAmountBox(this);
     method_ = new QLineEdit(this);
     method_->setMaxLength(15);

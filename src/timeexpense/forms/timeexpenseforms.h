@@ -18,7 +18,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,6 +29,10 @@ class CommandRegistry;
 }
 namespace xbase {
 class Table;
+}
+
+namespace platform {
+class DateBox;
 }
 
 namespace timeexpense {
@@ -84,7 +87,7 @@ private:
     State state_ = State::Browse;
     QLabel *id_ = nullptr;
     QComboBox *appraisal_ = nullptr;
-    QDateEdit *date_ = nullptr;
+    platform::DateBox *date_ = nullptr;
     QLineEdit *desc_ = nullptr, *hours_ = nullptr, *rate_ = nullptr;
     QLabel *extended_ = nullptr;
     QCheckBox *billable_ = nullptr;
@@ -159,7 +162,7 @@ private:
     QLineEdit *employee_ = nullptr, *purpose_ = nullptr, *amount_ = nullptr, *advance_ = nullptr, *method_ = nullptr;
     QComboBox *appraisal_ = nullptr, *category_ = nullptr, *type_ = nullptr;
     QPlainTextEdit *description_ = nullptr;
-    QDateEdit *purchased_ = nullptr, *submitted_ = nullptr;
+    platform::DateBox *purchased_ = nullptr, *submitted_ = nullptr;
     std::vector<std::pair<QString, QPushButton *>> buttons_;
 };
 
@@ -195,12 +198,12 @@ class DateRangeDialog : public QDialog {
     Q_OBJECT
 public:
     DateRangeDialog(bool timeReport, const QDate &today, QWidget *parent = nullptr);
-    QDateEdit *startBox() const { return start_; }
-    QDateEdit *endBox() const { return end_; }
+    platform::DateBox *startBox() const { return start_; }
+    platform::DateBox *endBox() const { return end_; }
     QCheckBox *nonBillableBox() const { return nonBillable_; }
 
 private:
-    QDateEdit *start_ = nullptr, *end_ = nullptr;
+    platform::DateBox *start_ = nullptr, *end_ = nullptr;
     QCheckBox *nonBillable_ = nullptr;
 };
 

@@ -1,9 +1,9 @@
 #include "workspace/forms/clientpage.h"
 
+#include "platform/forms/datebox.h"
 #include "platform/forms/fieldguard.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -150,14 +150,9 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
                 break;
             }
             case Kind::Date: {
-                auto *d = new QDateEdit(box);
-                d->setCalendarPopup(true);
-                d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-                d->setSpecialValueText(QStringLiteral(" "));
-                d->setMinimumDate(QDate(1900, 1, 1));
-                const QDate v = r ? r->date(f.name).value_or({}) : QDate();
-                d->setDate(v.isValid() ? v : d->minimumDate());
-                connect(d, &QDateEdit::editingFinished, this, [this, name = f.name] { commit(name); });
+                auto *d = new platform::DateBox(box);
+                d->setDate(r ? r->date(f.name).value_or({}) : QDate());
+                connect(d, &platform::DateBox::editingFinished, this, [this, name = f.name] { commit(name); });
                 w = d;
                 break;
             }
@@ -241,8 +236,7 @@ bool ClientPage::commit(const std::string &name)
         break;
     }
     case Kind::Date: {
-        auto *d = static_cast<QDateEdit *>(w);
-        out.date(name, d->date() == d->minimumDate() ? QDate() : d->date());
+        out.date(name, static_cast<platform::DateBox *>(w)->date());
         break;
     }
     case Kind::Use: out.text(name, static_cast<QComboBox *>(w)->currentText()); break;

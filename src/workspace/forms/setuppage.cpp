@@ -1,11 +1,12 @@
 #include "workspace/forms/setuppage.h"
 
+#include "platform/forms/datebox.h"
+
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -127,19 +128,15 @@ QWidget *SetupPage::informationTab()
 
     auto *dates = new QFormLayout;
     auto date = [&](const char *field) {
-        auto *d = new QDateEdit(w);
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-        d->setMinimumDate(QDate(1900, 1, 1));
-        d->setSpecialValueText(QStringLiteral(" "));
+        auto *d = new platform::DateBox(w);
         QDate v;
         if (store::onFirstRecord(customer))
             v = store::RecordReader(*customer).date(field).value_or({});
-        d->setDate(v.isValid() ? v : d->minimumDate());
+        d->setDate(v);
         d->setEnabled(customer != nullptr);
-        connect(d, &QDateEdit::editingFinished, this, [this, customer, field, d] {
+        connect(d, &platform::DateBox::editingFinished, this, [this, customer, field, d] {
             if (!store::onFirstRecord(customer)) return;
-            const QDate value = d->date() == d->minimumDate() ? QDate() : d->date();
+            const QDate value = d->date();
             if (auto st = store::RecordWriter(*customer).date(field, value).replace(); !st) failed(st.error());
         });
         return d;
@@ -433,11 +430,7 @@ QWidget *SetupPage::todoTab()
     name->setMaxLength(10);
     auto *owner = new QLineEdit(w);
     owner->setMaxLength(50);
-    auto *due = new QDateEdit(w);
-    due->setCalendarPopup(true);
-    due->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    due->setMinimumDate(QDate(1900, 1, 1));
-    due->setSpecialValueText(QStringLiteral(" "));
+    auto *due = new platform::DateBox(w);
     auto *status = new QComboBox(w);
     status->addItems({QStringLiteral("Complete"), QStringLiteral("On Hold"), QStringLiteral("In Progress"),
                       QStringLiteral("Not Complete"), QStringLiteral("Other")});
@@ -500,7 +493,7 @@ QWidget *SetupPage::todoTab()
         name->setText(r.text("todoname").value_or({}).trimmed());
         owner->setText(r.text("owner").value_or({}).trimmed());
         const QDate d = r.date("date").value_or({});
-        due->setDate(d.isValid() ? d : due->minimumDate());
+        due->setDate(d);
         // A status from elsewhere is kept as it is, not replaced by the first of the list.
         const QString current = r.text("status").value_or({}).trimmed();
         if (status->findText(current) < 0) status->addItem(current);
@@ -518,7 +511,7 @@ QWidget *SetupPage::todoTab()
         const int row = grid->currentRow();
         if (row < 0 || row >= int(recnos->size())) return;
         if (auto st = todo->go((*recnos)[std::size_t(row)]); !st) return failed(st.error());
-        const QDate d = due->date() == due->minimumDate() ? QDate() : due->date();
+        const QDate d = due->date();
         if (auto st = store::RecordWriter(*todo)
                           .text("todoname", name->text())
                           .text("owner", owner->text())
