@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -429,4 +431,92 @@ TEST(ObjectsPage, FindsAnObjectByItsNumber)
     EXPECT_FALSE(page.findById("99"));
     EXPECT_TRUE(tree.ui.shown("Object not found with an ID of 99 try again..."));
     EXPECT_FALSE(page.findById("seven"));  // automatic numbers are numbers
+}
+
+namespace {
+
+// What Qt warns while a test runs.
+QStringList *warnings = nullptr;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (warnings && type == QtWarningMsg) *warnings << text;
+}
+
+// Types into a cell as a user does: its editor opened, the text, then Tab.
+void typeAndTab(QTableWidget *grid, int row, int column, const QString &text)
+{
+    grid->setFocus();
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    QLineEdit *editor = nullptr;
+    for (auto *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr) << "no editor on " << row << "," << column;
+    editor->setText(text);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(editor, &tab);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// A grid stays where the user is: Tab goes on to the next cell, an edit does
+// not scroll back to the left edge, and Qt has nothing to warn about.
+TEST(ObjectsPage, GridsKeepTheirPlaceWhileEditing)
+{
+    QStringList seen;
+    warnings = &seen;
+    auto previous = qInstallMessageHandler(keepWarning);
+    NewAppraisalTree tree("Grids");
+    workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
+    form.resize(900, 700);
+    form.show();
+    form.pageButton(3)->click();
+    objects::ObjectsPage &page = *form.objectsPage();
+    page.add();
+    type(page.fieldWidget("idxentry"), "Flatware service");
+    page.save();
+
+    // Set lines: a description, then Tab into the value and Tab on.
+    QWidget *sets = page.subPages()->widget(4);
+    page.subPages()->setCurrentWidget(sets);
+    sets->findChild<QCheckBox *>()->click();
+    QPushButton *addLine = nullptr;
+    for (auto *b : sets->findChildren<QPushButton *>())
+        if (b->text() == "&Add New Set Item") addLine = b;
+    ASSERT_NE(addLine, nullptr);
+    addLine->click();
+    QApplication::processEvents();
+    auto *lines = sets->findChild<QTableWidget *>();
+    typeAndTab(lines, 0, 0, "Dinner fork");
+    EXPECT_EQ(lines->currentColumn(), 1);
+    typeAndTab(lines, 0, 1, "12");
+    EXPECT_EQ(lines->currentColumn(), 2) << "Tab goes on to the quantity";
+    EXPECT_EQ(lines->item(0, 0)->text(), "Dinner fork") << "the description stays";
+    EXPECT_EQ(lines->item(0, 1)->text(), "12.00");
+    xbase::Table &set = *tree.open.table("objectset");
+    const auto stored = objects::setLines(set, page.editor().currentSerial());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].desc, "Dinner fork");
+    EXPECT_EQ(stored[0].each, *store::Money::parse("12"));
+
+    // Comparables: an edit far to the right keeps the grid scrolled there.
+    page.subPages()->setCurrentIndex(3);
+    objects::ComparablesPage &comps = *page.comparablesPage();
+    comps.add();
+    QApplication::processEvents();
+    QTableWidget *grid = comps.grid();
+    grid->resize(300, grid->height());
+    grid->scrollToItem(grid->item(0, 5));
+    const int scrolled = grid->horizontalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    typeAndTab(grid, 0, 4, "1,250");
+    typeAndTab(grid, 0, 1, "3");  // the print order sorts the grid again
+    QApplication::processEvents();
+    EXPECT_GT(grid->horizontalScrollBar()->value(), 0) << "scrolled back to the left edge";
+    EXPECT_EQ(grid->item(0, 4)->text(), "$1,250.00");
+
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    for (const QString &w : seen) EXPECT_FALSE(w.contains("closeEditor")) << w.toStdString();
 }

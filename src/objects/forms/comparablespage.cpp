@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTimer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "platform/forms/fieldguard.h"
@@ -243,8 +245,13 @@ std::uint32_t ComparablesPage::currentRecord() const
 
 void ComparablesPage::load()
 {
+    reloadPending_ = false;
     loading_ = true;
+    // The same comparable and column stay current, and the grid where it was scrolled.
     const int keep = grid_->currentRow();
+    const int keepColumn = std::max(grid_->currentColumn(), 0);
+    const std::uint32_t keepRecord = currentRecord();
+    const int scrolledTo = grid_->horizontalScrollBar()->value();
     grid_->setRowCount(0);
     Table *object = open_.table("object");
     Table *comps = open_.table("comparable");
@@ -280,7 +287,13 @@ void ComparablesPage::load()
             grid_->setItem(row, Print, print);
         }
     }
-    if (grid_->rowCount() > 0) grid_->setCurrentCell(std::clamp(keep, 0, grid_->rowCount() - 1), Name);
+    if (grid_->rowCount() > 0) {
+        int row = std::clamp(keep, 0, grid_->rowCount() - 1);
+        for (int r = 0; r < grid_->rowCount(); ++r)
+            if (keepRecord && grid_->item(r, Name)->data(Qt::UserRole).toUInt() == keepRecord) row = r;
+        grid_->setCurrentCell(row, keepColumn);
+    }
+    grid_->horizontalScrollBar()->setValue(scrolledTo);
     loading_ = false;
     showPicture();
     setEditable(editable_);
@@ -336,7 +349,7 @@ void ComparablesPage::write(int row, int column)
         if (!m) {
             ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(text), QStringLiteral("Price"),
                          platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
-            load();
+            reloadLater();
             return;
         }
         w.money("value", *m);
@@ -347,7 +360,7 @@ void ComparablesPage::write(int row, int column)
         if (!text.isEmpty() && !d.isValid()) {
             ui_.message({QStringLiteral("\"%1\" is not a date (MM/DD/YYYY).").arg(text), QStringLiteral("Date"),
                          platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
-            load();
+            reloadLater();
             return;
         }
         w.date("date", d);
@@ -358,11 +371,27 @@ void ComparablesPage::write(int row, int column)
     }
     if (auto st = w.replace(); !st) {
         failed(st.error());
-        load();  // the grid shows what the comparable holds
+        reloadLater();  // the grid shows what the comparable holds
         return;
     }
-    if (column == Order || column == Price) load();
+    if (column == Price) {
+        // Written as stored, in place: the grid stays where it is.
+        loading_ = true;
+        grid_->item(row, Price)->setText(QStringLiteral("$") + store::RecordReader(*comps).money("value").value_or(Money()).toDisplay());
+        loading_ = false;
+    }
+    if (column == Order) reloadLater();  // sorted again by print order
     if (column == Print) emit changed();
+}
+
+void ComparablesPage::reloadLater()
+{
+    // Not while the grid is still closing the editor that made the change.
+    if (reloadPending_) return;
+    reloadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (reloadPending_) load();
+    });
 }
 
 void ComparablesPage::add()

@@ -66,6 +66,7 @@ public:
     ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, bool ownNumbering,
                     QWidget *parent = nullptr);
     void load();  // the current object's comparables
+    void reloadLater();  // load, once the event that changed a cell is over
     void setEditable(bool on);
     QTableWidget *grid() const { return grid_; }
     std::uint32_t currentRecord() const;
@@ -92,6 +93,7 @@ private:
     bool ownNumbering_;
     bool editable_ = false;
     bool loading_ = false;
+    bool reloadPending_ = false;  // a load waits for the grid's editor to close
     QTableWidget *grid_ = nullptr;
     images::PictureSlot *picture_ = nullptr;
     QLabel *document_ = nullptr;

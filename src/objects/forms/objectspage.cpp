@@ -808,19 +808,23 @@ QWidget *ObjectsPage::buildSetDetails()
         if (!desc) return;
         const QString eachText = setLines_->item(row, 1) ? setLines_->item(row, 1)->text().trimmed() : QString();
         auto each = Money::parse(eachText.isEmpty() ? QStringLiteral("0") : eachText);
+        // The grid is rebuilt only once its editor has closed; Tab goes on to the next cell meanwhile.
+        auto refill = [this] { QTimer::singleShot(0, this, [this] { fillSetLines(); }); };
         if (!each) {
             ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(eachText), QStringLiteral("Value Each"),
                          platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
-            fillSetLines();
+            refill();
             return;
         }
         const qint64 quantity = setLines_->item(row, 2) ? setLines_->item(row, 2)->text().trimmed().toLongLong() : 0;
-        if (auto st = setSetLine(open_, desc->data(Qt::UserRole).toUInt(), desc->text(), quantity, *each); !st)
+        if (auto st = setSetLine(open_, desc->data(Qt::UserRole).toUInt(), desc->text(), quantity, *each); !st) {
             failed(st.error());
-        // The totals and the object's quantity and value follow at once.
+            refill();
+            return;
+        }
+        // The totals and the object's quantity and value follow at once; the row shows what is stored.
         valueChanged();
-        fillSetLines();
-        setLines_->setCurrentCell(row, 0);
+        showSetLine(row);
     });
     lay->addWidget(setLines_, 1);
 
@@ -893,6 +897,27 @@ std::uint32_t ObjectsPage::currentSetRow() const
     const int row = setLines_->currentRow();
     if (row < 0 || !setLines_->item(row, 0)) return 0;
     return setLines_->item(row, 0)->data(Qt::UserRole).toUInt();
+}
+
+// One set line's cells and the set's totals as stored, in place: the current
+// cell (and an editor the user moved on to) stays.
+void ObjectsPage::showSetLine(int row)
+{
+    Table *sets = open_.table("objectset");
+    if (!sets || row < 0 || row >= setLines_->rowCount() || !setLines_->item(row, 0)) return;
+    const std::uint32_t recno = setLines_->item(row, 0)->data(Qt::UserRole).toUInt();
+    const auto lines = setLines(*sets, editor_->currentSerial());
+    loading_ = true;
+    for (const SetLine &l : lines)
+        if (l.recno == recno) {
+            const QString cells[] = {l.desc, l.each.toDisplay(), QString::number(l.quantity), l.extended().toDisplay()};
+            for (int c = 0; c < 4; ++c)
+                if (auto *item = setLines_->item(row, c); item && item->text() != cells[c]) item->setText(cells[c]);
+        }
+    const SetTotals totals = setTotals(lines);
+    setQuantity_->setText(QString::number(totals.quantity));
+    setValue_->setText(totals.value.toDisplay());
+    loading_ = false;
 }
 
 void ObjectsPage::fillSetLines()

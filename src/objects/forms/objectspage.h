@@ -108,6 +108,7 @@ private:
     QWidget *buildFlex();
     QWidget *buildValueCalc();
     QWidget *buildSetDetails();
+    void showSetLine(int row);
     void fillSetLines();       // the grid and totals of the current object's set
     std::uint32_t currentSetRow() const;
     void setPageShown(bool shown);
