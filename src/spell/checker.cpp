@@ -1,5 +1,9 @@
 #include "spell/checker.h"
 
+#include <cmath>
+#include <cstring>
+
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -62,6 +66,27 @@ bool regularCase(const QString &w)
 
 QString soundCode(const QString &w) { return QString::fromStdString(xbase::soundex(store::encodeText(w))); }
 
+// Two letters whose keys touch on a QWERTY keyboard.
+bool keyboardNeighbours(QChar a, QChar b)
+{
+    static const char *const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const double kShift[] = {0, 0.25, 0.75};  // each row sits a little to the right of the one above
+    auto where = [](QChar ch, int &row, double &col) {
+        const char c = char(ch.toLower().unicode());
+        for (int r = 0; r < 3; ++r)
+            if (const char *p = std::strchr(kRows[r], c); p && c) {
+                row = r;
+                col = double(p - kRows[r]) + kShift[r];
+                return true;
+            }
+        return false;
+    };
+    int ra = 0, rb = 0;
+    double ca = 0, cb = 0;
+    if (!where(a, ra, ca) || !where(b, rb, cb)) return false;
+    return std::abs(ra - rb) <= 1 && std::abs(ca - cb) <= 1.0 + 1e-9;
+}
+
 }  // namespace
 
 QString kindText(Kind k)
@@ -76,8 +101,8 @@ QString kindText(Kind k)
 
 bool isCommonWord(const QString &word) { return commonWords().contains(word); }
 
-Checker::Checker(const Dictionary &dictionary, QString text, bool forFile)
-    : d_(dictionary), text_(std::move(text)), forFile_(forFile)
+Checker::Checker(const Dictionary &dictionary, QString text, bool forFile, CheckRun *run)
+    : d_(dictionary), text_(std::move(text)), forFile_(forFile), run_(run ? run : &own_)
 {
 }
 
@@ -114,19 +139,22 @@ std::optional<Suspect> Checker::next()
         const QString before = previous_;
         previous_ = word;
         // Repeated words, inside a sentence ("that that" is English).
-        if (detectRepeated && !initial && word == before && word.compare(QLatin1String("that"), Qt::CaseInsensitive) != 0) {
+        if (run_->detectRepeated && !initial && word == before && word.compare(QLatin1String("that"), Qt::CaseInsensitive) != 0) {
             s.kind = Kind::Repeated;
             ++suspects_;
+            ++run_->suspects;
             return s;
         }
         if (isCommonWord(key)) continue;
-        auto r = remembered_.find(key);
-        if (r == remembered_.end()) r = remembered_.find(word);
-        if (r != remembered_.end()) {
-            if (r->isNull()) continue;  // ignored for this text
+        auto &remembered = run_->remembered;
+        auto r = remembered.find(key);
+        if (r == remembered.end()) r = remembered.find(word);
+        if (r != remembered.end()) {
+            if (r->isNull()) continue;  // ignored for the rest of the check
             s.kind = Kind::NotInDictionary;
             s.proposal = matchCase(*r, word);
             ++suspects_;
+            ++run_->suspects;
             return s;
         }
         if (d_.contains(word) || (initial && d_.contains(key))) continue;
@@ -137,10 +165,12 @@ std::optional<Suspect> Checker::next()
             s.proposal = form + (s.possessive.isEmpty() ? QString()
                                                         : (word.back().isUpper() ? QStringLiteral("'S") : QStringLiteral("'s")));
             ++suspects_;
+            ++run_->suspects;
             return s;
         }
         s.kind = Kind::NotInDictionary;
         ++suspects_;
+        ++run_->suspects;
         return s;
     }
     return std::nullopt;
@@ -159,7 +189,7 @@ void Checker::replace(const Suspect &s, const QString &with, bool fromSuggestion
     changed_ = true;
     const QString key = s.sentenceInitial ? s.word.toLower() : s.word;
     // Remembered as given; the next occurrence gets it in its own case.
-    if (remembered_.size() < kMaxRemembered) remembered_.insert(key, with);
+    if (run_->remembered.size() < kMaxRemembered) run_->remembered.insert(key, with);
 }
 
 void Checker::removeRepeated(const Suspect &s)
@@ -173,8 +203,9 @@ void Checker::removeRepeated(const Suspect &s)
 
 bool Checker::ignoreAll(const QString &word)
 {
-    if (remembered_.size() >= kMaxRemembered && !remembered_.contains(word)) return false;
-    remembered_.insert(word, QString());
+    auto &remembered = run_->remembered;
+    if (remembered.size() >= kMaxRemembered && !remembered.contains(word)) return false;
+    remembered.insert(word, QString());
     return true;
 }
 
@@ -211,10 +242,15 @@ QStringList suggest(const Dictionary &d, const QString &word, bool sentenceIniti
         int bonus;  // 50 for a swapped two-letter word, 15 for an edit
     };
     std::vector<Candidate> found;
-    QSet<QString> seen;
+    QHash<QString, std::size_t> seen;  // word -> its place in found
     auto gather = [&](const QString &w, int bonus) {
-        if (w.isEmpty() || w == key || seen.contains(w)) return false;
-        seen.insert(w);
+        if (w.isEmpty() || w == key) return false;
+        if (auto it = seen.constFind(w); it != seen.constEnd()) {
+            // Found again as an edit of the word: it keeps the better standing.
+            found[*it].bonus = std::max(found[*it].bonus, bonus);
+            return false;
+        }
+        seen.insert(w, found.size());
         found.push_back({w, bonus});
         return true;
     };
@@ -241,16 +277,32 @@ QStringList suggest(const Dictionary &d, const QString &word, bool sentenceIniti
         const QString swapped = QString(key[1]) + key[0];
         if (d.contains(swapped)) gather(swapped, 50);
     } else {
+        // Two letters typed the wrong way round: the commonest slip of all.
         for (int i = 0; i + 1 < len; ++i) {
             QString s = key;
             std::swap(s[i], s[i + 1]);
-            if (d.contains(s)) gather(s, 15);
+            if (d.contains(s)) gather(s, 22);
         }
         for (int i = 0; i < len; ++i) {
             QString s = key;
             s.remove(i, 1);
             if (d.contains(s)) gather(s, 15);
         }
+        // A finger on the key beside the right one, a letter typed for another
+        // or one left out: the neighbours on the keyboard come first.
+        for (int i = 0; i < len; ++i)
+            for (QChar c = QLatin1Char('a'); c <= QLatin1Char('z'); c = QChar(c.unicode() + 1)) {
+                if (c == key[i].toLower()) continue;
+                QString s = key;
+                s[i] = key[i].isUpper() ? c.toUpper() : c;
+                if (d.contains(s)) gather(s, keyboardNeighbours(key[i], c) ? 22 : 12);
+            }
+        for (int i = 0; i <= len; ++i)
+            for (QChar c = QLatin1Char('a'); c <= QLatin1Char('z'); c = QChar(c.unicode() + 1)) {
+                QString s = key;
+                s.insert(i, c);
+                if (d.contains(s)) gather(s, 15);
+            }
     }
     // 4. Sound-alikes, each table to its share of the limit.
     const QString code = soundCode(key);
@@ -294,6 +346,8 @@ QStringList suggest(const Dictionary &d, const QString &word, bool sentenceIniti
                     }
         }
         if (diff > 3 && s > 0) s = int(s / 0.75);
+        // A word that sounds the same is nearer than one that only looks alike.
+        if (s > 0 && soundCode(c.word) == code) s += 4;
         return s;
     };
     std::vector<std::pair<int, QString>> scored;

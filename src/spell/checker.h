@@ -28,10 +28,24 @@ inline constexpr int kMaxRemembered = 150;
 inline constexpr int kMaxGathered = 110;
 inline constexpr int kMaxShown = 40;
 
+// What one whole check keeps from text to text (an object's fields, all the
+// objects): the words ignored for the rest of it and the corrections made
+// (proposed again where the word comes back), whether repeated words are
+// looked for, and how many suspects were put to the user.
+struct CheckRun {
+    QMap<QString, QString> remembered;  // word -> replacement, or a null string for "ignore all"
+    bool detectRepeated = true;
+    int suspects = 0;
+};
+
 class Checker {
 public:
-    // forFile: line feeds end sentences, as in a text file.
-    Checker(const Dictionary &dictionary, QString text, bool forFile = false);
+    // forFile: line feeds end sentences, as in a text file. run: the whole
+    // check this text belongs to (none: this text alone).
+    Checker(const Dictionary &dictionary, QString text, bool forFile = false, CheckRun *run = nullptr);
+    Checker(const Checker &) = delete;
+    Checker &operator=(const Checker &) = delete;
+    CheckRun &run() const { return *run_; }
 
     // The next suspect after the last one (or after the last replacement).
     std::optional<Suspect> next();
@@ -47,7 +61,6 @@ public:
     // Accepts the word for the rest of this text; false when the list is full.
     bool ignoreAll(const QString &word);
 
-    bool detectRepeated = true;
     // The end of the text: "No suspect words were found." and the like.
     QString endText(bool quit) const;
     int suspectCount() const { return suspects_; }
@@ -62,7 +75,8 @@ private:
     int checked_ = 0;
     int suspects_ = 0;
     bool changed_ = false;
-    QMap<QString, QString> remembered_;  // word -> replacement, or a null string for "ignore all"
+    CheckRun own_;
+    CheckRun *run_;
 };
 
 // The suggestions for a word, best first (at most 40, none scoring 0).

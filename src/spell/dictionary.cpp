@@ -9,6 +9,7 @@
 
 #include "store/catalogue.h"
 #include "store/codepage.h"
+#include "store/install.h"
 #include "store/record.h"
 #include "xbase/expr.h"
 #include "xbase/table.h"
@@ -152,6 +153,27 @@ int tableFor(int length)
 
 Dictionary::~Dictionary() = default;
 
+namespace {
+
+// The trade's words the program ships that this dictionary was not given yet
+// (an installation an earlier version made, a list grown since): added once,
+// and recorded, so a word the office removes later stays removed.
+void giveTradeWords(Dictionary &d, const fs::path &shared)
+{
+    const QStringList given = store::givenTradeWords(shared);
+    const QSet<QString> known(given.begin(), given.end());
+    QStringList fresh;
+    for (const QString &w : store::tradeWords())
+        if (!known.contains(w)) fresh << w;
+    if (fresh.isEmpty()) return;
+    QStringList kept;
+    if (!d.learn(fresh, &kept)) return;
+    for (const QString &w : kept) fresh.removeAll(w);
+    (void)store::recordGivenTradeWords(shared, given + fresh);
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Dictionary>> Dictionary::open(const fs::path &shared, platform::Ui *ui)
 {
     auto d = std::unique_ptr<Dictionary>(new Dictionary);
@@ -183,6 +205,7 @@ Result<std::unique_ptr<Dictionary>> Dictionary::open(const fs::path &shared, pla
             d->tables_[i] = std::move(*t);
             d->fill(i, cached->words[i], cached->codes[i], cached->order[i]);
         }
+        giveTradeWords(*d, shared);
         return d;
     }
     for (int i = 0; i < 3; ++i) {
@@ -222,6 +245,7 @@ Result<std::unique_ptr<Dictionary>> Dictionary::open(const fs::path &shared, pla
         d->fill(i, words, loaded.codes[i], order);
     }
     writeCache(shared, stamp, loaded);
+    giveTradeWords(*d, shared);
     return d;
 }
 
@@ -324,6 +348,49 @@ const QStringList &Dictionary::withSound(int table, const QString &c) const
     soundIndex(table);
     auto it = sound_[table].find(c);
     return it == sound_[table].end() ? none : *it;
+}
+
+Result<int> Dictionary::learn(const QStringList &words, QStringList *notAdded)
+{
+    QStringList missing[3];
+    for (const QString &word : words) {
+        const QString w = word.trimmed();
+        const int t = tableFor(int(w.size()));
+        bool lossy = false;
+        (void)store::encodeText(w, store::kCodePageWindows1252, &lossy);
+        if (t < 0 || lossy || exact_.contains(w) || missing[t].contains(w)) continue;
+        missing[t] << w;
+    }
+    int added = 0;
+    for (int t = 0; t < 3; ++t) {
+        if (missing[t].isEmpty() || !tables_[t]) continue;
+        Table &tab = *tables_[t];
+        if (!tab.lockTable()) {
+            if (notAdded) *notAdded << missing[t];  // another user has it: the words come next time
+            continue;
+        }
+        // The blank records of removed words are used first.
+        std::vector<std::uint32_t> blanks;
+        for (std::uint32_t r = 1; r <= tab.recordCount(); ++r)
+            if (tab.go(r) && !tab.deleted() && store::RecordReader(tab).text("word").value_or(QStringLiteral("x")).trimmed().isEmpty())
+                blanks.push_back(r);
+        Status st;
+        for (const QString &w : missing[t]) {
+            if (!blanks.empty()) {
+                const std::uint32_t r = blanks.back();
+                blanks.pop_back();
+                st = tab.go(r) ? store::RecordWriter(tab).text("word", w).replace() : Status{};
+            } else {
+                st = store::RecordWriter(tab).text("word", w).append();
+            }
+            if (!st) break;
+            index(t, w, true);
+            ++added;
+        }
+        tab.unlockAll();
+        XB_TRY(st);
+    }
+    return added;
 }
 
 Result<Dictionary::Added> Dictionary::add(const QString &word)

@@ -53,6 +53,10 @@ public:
     xbase::Result<Removed> remove(const QString &word, QString *found = nullptr);
     // Imports a text file of one word per line; the number added.
     xbase::Result<int> import(const QString &file);
+    // Words added to the tables in one go (each table locked once); those
+    // already there are passed over. The number added; notAdded gets those a
+    // table another user held kept out.
+    xbase::Result<int> learn(const QStringList &words, QStringList *notAdded = nullptr);
 
 private:
     void index(int table, const QString &word, bool keepSorted = false);

@@ -20,9 +20,10 @@ using platform::Buttons;
 using platform::Icon;
 using xbase::Table;
 
-Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::Ui &ui, bool stopAtEnd, bool forFile)
+Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::Ui &ui, bool stopAtEnd, bool forFile,
+                  CheckRun *run)
 {
-    Checker checker(d, text, forFile);
+    Checker checker(d, text, forFile, run);
     Outcome out;
     bool quit = false;
     while (auto s = checker.next()) {
@@ -32,6 +33,7 @@ Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::
         while (again) {
             again = false;
             const Decision dec = prompt.ask(checker, *s, suggestions);
+            if (dec.detectRepeated) checker.run().detectRepeated = *dec.detectRepeated;
             switch (dec.action) {
             case Decision::Action::Replace:
                 if (s->kind == Kind::Repeated) checker.removeRepeated(*s);
@@ -146,7 +148,7 @@ QString collapseBlanks(QString text)
 }
 
 bool checkField(Table &table, const char *field, Dictionary &d, Prompt &prompt, platform::Ui &ui, bool stopAtEnd,
-                bool quietRefusals, int *suspects)
+                bool quietRefusals, CheckRun *run)
 {
     if (table.eof()) return true;
     const int index = table.fieldIndex(field);
@@ -172,8 +174,7 @@ bool checkField(Table &table, const char *field, Dictionary &d, Prompt &prompt, 
         return true;
     }
     const std::uint32_t recno = table.recno();
-    const Outcome o = checkText(d, text, prompt, ui, stopAtEnd);
-    if (suspects) *suspects += o.suspects;
+    const Outcome o = checkText(d, text, prompt, ui, stopAtEnd, false, run);
     if (o.completed && o.accepted && o.changed) {
         (void)table.go(recno);
         const bool mine = table.isRecordLocked(recno);
@@ -220,18 +221,19 @@ bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt,
         return !store::RecordReader(object).text(f).value_or({}).trimmed().isEmpty();
     };
     // Where the check has got to is shown without holding it up; each field's
-    // own end is not announced, the whole object's is.
-    int suspects = 0;
+    // own end is not announced, the whole object's is. What is ignored or
+    // corrected holds for the whole object.
+    CheckRun run;
     for (const auto &f : kOrder) {
         const QString label = haveLabels ? store::RecordReader(*labels).text(f[1]).value_or({}).trimmed() : QString();
         ui.status(QStringLiteral("Now Checking ") + (label.isEmpty() ? QString::fromLatin1(f[2]) : label + QLatin1Char(' ')) +
                   QStringLiteral("Field"));
-        if (nonEmpty(f[0]) && !checkField(object, f[0], d, prompt, ui, false, false, &suspects)) return false;
+        if (nonEmpty(f[0]) && !checkField(object, f[0], d, prompt, ui, false, false, &run)) return false;
     }
     for (int i = 1; i <= 6; ++i) {
         ui.status(QStringLiteral("Now Checking Caption Image %1 Field").arg(i));
         const std::string f = "image" + std::to_string(i) + "c";
-        if (nonEmpty(f.c_str()) && !checkField(object, f.c_str(), d, prompt, ui, false, false, &suspects)) return false;
+        if (nonEmpty(f.c_str()) && !checkField(object, f.c_str(), d, prompt, ui, false, false, &run)) return false;
     }
     (void)object.go(recno);
     const qint64 serial = objects::serialOf(object);
@@ -239,16 +241,16 @@ bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt,
     if (Table *sets = open.table("objectset"))
         for (std::uint32_t r : objects::recordsWith(*sets, "serialno", serial)) {
             (void)sets->go(r);
-            if (!checkField(*sets, "desc", d, prompt, ui, false, true, &suspects)) return false;
+            if (!checkField(*sets, "desc", d, prompt, ui, false, true, &run)) return false;
         }
     ui.status(appraiser + QStringLiteral(", Next we will be checking the comparables"));
     if (Table *comps = open.table("comparable"))
         for (std::uint32_t r : objects::recordsWith(*comps, "serialno", serial))
             for (const char *f : {"name", "desc", "valuetype"}) {
                 (void)comps->go(r);
-                if (!checkField(*comps, f, d, prompt, ui, false, true, &suspects)) return false;
+                if (!checkField(*comps, f, d, prompt, ui, false, true, &run)) return false;
             }
-    if (suspects == 0) ui.status(QStringLiteral("No suspect words were found."));
+    if (run.suspects == 0) ui.status(QStringLiteral("No suspect words were found."));
     (void)object.go(recno);
     (void)store::RecordWriter(object).dateTime("last_spell", clock.now()).replace();
     ui.message({QStringLiteral("Spell Check Finished"), QStringLiteral("Spell Check Complete"), Icon::Information, Buttons::Ok, 0, 0});
@@ -278,6 +280,7 @@ bool checkAllObjects(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &pro
                                             "idesc", "ifeature", "iprov", "icond", "imeas"};
         return kSkip.contains(name) || kCopies.contains(name) || (name.startsWith(QLatin1String("iflex")));
     };
+    CheckRun run;  // one check: what is ignored or corrected holds for every object
     if (parts.objects) {
         const auto records = allRows(object);
         if (records.empty()) {
@@ -297,7 +300,7 @@ bool checkAllObjects(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &pro
                     if ((type != 'C' && type != 'M' && type != 'V') || skipped(name)) continue;
                     if (wantsQuit()) return quit();
                     (void)object.go(r);
-                    if (!checkField(object, spec.name.c_str(), d, prompt, ui, false, true)) return quit();
+                    if (!checkField(object, spec.name.c_str(), d, prompt, ui, false, true, &run)) return quit();
                 }
                 // Only an object that was checked records it.
                 (void)object.go(r);
@@ -325,7 +328,7 @@ bool checkAllObjects(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &pro
             for (const char *f : fields) {
                 if (wantsQuit()) return quit();
                 (void)t->go(r);
-                if (!checkField(*t, f, d, prompt, ui, false, true)) return quit();
+                if (!checkField(*t, f, d, prompt, ui, false, true, &run)) return quit();
             }
             ui.notice(QStringLiteral("Finished spell check of %1 %2 for object %3").arg(what, desc, id), 0.75);
         }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/ui.h"
@@ -27,6 +28,8 @@ struct Decision {
     Action action = Action::IgnoreOnce;
     QString replacement;          // Replace: the typed text or the chosen suggestion
     bool fromSuggestion = false;  // a suggestion takes the word's case and possessive
+    // "Detect repeated words" as the dialog's box stands; none: as it was.
+    std::optional<bool> detectRepeated;
 };
 
 // The suspect-word dialog, or a script in tests.
@@ -45,8 +48,10 @@ struct Outcome {
 };
 
 // Checks a text. stopAtEnd: the end is reported (and changes confirmed).
+// run: the whole check the text belongs to (what is ignored or corrected
+// holds across its texts); none: the text alone.
 Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::Ui &ui, bool stopAtEnd = true,
-                  bool forFile = false);
+                  bool forFile = false, CheckRun *run = nullptr);
 
 // A text file checked and, when changed and accepted, rewritten through a
 // temporary file. False when the file could not be checked.
@@ -59,9 +64,9 @@ QString collapseBlanks(QString text);
 // lock; a correction that cannot be written is reported, not dropped). Empty
 // and one-character fields are refused with the engine's messages. False when
 // the user quit.
-// suspects, when given, counts the suspect words put to the user.
+// run: the whole check the field belongs to (none: the field alone).
 bool checkField(xbase::Table &table, const char *field, Dictionary &d, Prompt &prompt, platform::Ui &ui,
-                bool stopAtEnd = true, bool quietRefusals = false, int *suspects = nullptr);
+                bool stopAtEnd = true, bool quietRefusals = false, CheckRun *run = nullptr);
 
 // "Spell check this object": its descriptive and flex fields, captions, set
 // lines and comparables, then last_spell. labels: the field captions shown.

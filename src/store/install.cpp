@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
+#include <QSaveFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -719,6 +720,29 @@ QStringList tradeWords()
     return out;
 }
 
+QStringList givenTradeWords(const fs::path &shared)
+{
+    QFile f(QString::fromStdString((shared / "tradewords.given").string()));
+    QStringList out;
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    while (!f.atEnd()) {
+        const QString w = QString::fromUtf8(f.readLine()).trimmed();
+        if (!w.isEmpty()) out << w;
+    }
+    return out;
+}
+
+xbase::Status recordGivenTradeWords(const fs::path &shared, const QStringList &words)
+{
+    QSaveFile f(QString::fromStdString((shared / "tradewords.given").string()));
+    if (!f.open(QIODevice::WriteOnly))
+        return xbase::Error{xbase::Err::WriteFailed, (shared / "tradewords.given").string() + ": " + f.errorString().toStdString()};
+    f.write(words.join(QLatin1Char('\n')).toUtf8() + '\n');
+    if (!f.commit())
+        return xbase::Error{xbase::Err::WriteFailed, (shared / "tradewords.given").string() + ": " + f.errorString().toStdString()};
+    return {};
+}
+
 xbase::Result<int> installDictionary(const fs::path &shared, const fs::path &wordList)
 {
     const char *names[] = {"words1", "words2", "words3"};
@@ -758,6 +782,7 @@ xbase::Result<int> installDictionary(const fs::path &shared, const fs::path &wor
         XB_TRY((*t)->reindex(findTable(names[i])->tags));
         loaded += int(words[i].size());
     }
+    XB_TRY(recordGivenTradeWords(shared, tradeWords()));
     return loaded;
 }
 

@@ -31,5 +31,10 @@ xbase::Result<int> installDictionary(const std::filesystem::path &shared, const 
 // The words of the appraiser's trade (materials, techniques, periods, styles,
 // makers and marks) that installDictionary loads beside the general list.
 QStringList tradeWords();
+// The trade's words a data tree's dictionary was already given (the file
+// sharedfiles/tradewords.given): a word the office removed afterwards is not
+// given again. Recording them writes the file through a temporary file.
+QStringList givenTradeWords(const std::filesystem::path &shared);
+xbase::Status recordGivenTradeWords(const std::filesystem::path &shared, const QStringList &words);
 
 }  // namespace store

@@ -182,6 +182,10 @@ TEST(SpellDictionary, AddRemoveAndReuse)
     auto opened = spell::Dictionary::open(shared);
     ASSERT_TRUE(opened.ok());
     spell::Dictionary &d = **opened;
+    // A dictionary is given the trade's words once; the tables then hold them.
+    EXPECT_TRUE(d.contains("ozt") && d.contains("inpainting"));
+    const std::uint32_t given = (*xbase::Table::open(shared / "words1.dbf", xbase::OpenMode::ReadOnly))->recordCount();
+    EXPECT_GT(given, 1000u);
     EXPECT_EQ(*d.add("Curavel"), spell::Dictionary::Added::Added);
     EXPECT_EQ(*d.add("Curavel"), spell::Dictionary::Added::AlreadyThere);
     EXPECT_EQ(*d.add("appraisership"), spell::Dictionary::Added::Added);  // 13 letters: the third table
@@ -194,15 +198,41 @@ TEST(SpellDictionary, AddRemoveAndReuse)
     EXPECT_EQ(*d.remove("Curavel"), spell::Dictionary::Removed::Removed);
     EXPECT_FALSE(d.contains("Curavel"));
     // The blanked record takes the next word; the words come back on opening again.
-    EXPECT_EQ(*d.add("Ormolu"), spell::Dictionary::Added::Added);
+    EXPECT_EQ(*d.add("Zebulon"), spell::Dictionary::Added::Added);
+    // A trade word the office removes is not given back at the next opening.
+    EXPECT_EQ(*d.remove("ozt"), spell::Dictionary::Removed::Removed);
     opened->reset();
     auto again = spell::Dictionary::open(shared);
     ASSERT_TRUE(again.ok());
-    EXPECT_TRUE((*again)->contains("Ormolu"));
+    EXPECT_TRUE((*again)->contains("Zebulon"));
     EXPECT_TRUE((*again)->contains("appraisership"));
     EXPECT_FALSE((*again)->contains("Curavel"));
+    EXPECT_FALSE((*again)->contains("ozt"));
     auto t = xbase::Table::open(shared / "words1.dbf", xbase::OpenMode::ReadOnly);
-    EXPECT_EQ((*t)->recordCount(), 1u);
+    EXPECT_EQ((*t)->recordCount(), given + 1);
+}
+
+// An installation made before a word joined the trade's list gets it once.
+TEST(SpellDictionary, AnOlderInstallationLearnsTheTradesNewWords)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    const fs::path shared = root / "sharedfiles";
+    {
+        auto d = spell::Dictionary::open(shared);
+        ASSERT_TRUE(d.ok());
+        ASSERT_EQ(*(*d)->remove("pontil"), spell::Dictionary::Removed::Removed);
+    }
+    // As an earlier version left it: no record of the words given.
+    QStringList given = store::givenTradeWords(shared);
+    ASSERT_TRUE(given.contains("pontil"));
+    given.removeAll("pontil");
+    ASSERT_TRUE(store::recordGivenTradeWords(shared, given).ok());
+    auto d = spell::Dictionary::open(shared);
+    ASSERT_TRUE(d.ok());
+    EXPECT_TRUE((*d)->contains("pontil"));
+    EXPECT_TRUE(store::givenTradeWords(shared).contains("pontil"));
 }
 
 // A start reads the words from the cache the one before left beside the
@@ -318,4 +348,55 @@ TEST(SpellFiles, ACheckedFileIsRewrittenWhole)
     ui.clear();
     EXPECT_FALSE(spell::checkFile(*d, tmp.filePath("gone.txt"), prompt, ui));
     EXPECT_TRUE(ui.texts().first().endsWith(" because it was not found!"));
+}
+
+// "Ignore All" lasts for the whole check of an object, and "Detect repeated
+// words" switched off in the dialog stays off for the rest of it.
+TEST(SpellFields, IgnoreAllAndTheRepeatedWordsSwitchHoldForTheWholeCheck)
+{
+    NewAppraisalTree tree("Ignore");
+    auto [ui, clock, open] = std::tie(tree.ui, tree.clock, tree.open);
+    auto d = spell::Dictionary::fromWords({"sterling", "bowl", "very", "good", "condition", "by", "a", "plain"});
+    objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
+    ASSERT_TRUE(*e.add());
+    ASSERT_TRUE(store::RecordWriter(e.table())
+                    .text("condition", "Good condition, very very good, by Zorbo.")
+                    .text("descriptio", "Sterling bowl by Zorbo, plain plain.")
+                    .text("maker", "Zorbo")
+                    .replace()
+                    .ok());
+    ASSERT_TRUE(e.save().ok());
+    ScriptedPrompt prompt;
+    Decision offRepeated{Decision::Action::IgnoreOnce, {}, false};
+    offRepeated.detectRepeated = false;
+    // The condition comes first: its repeated word (the switch goes off), then Zorbo (ignored for all).
+    prompt.answers = {offRepeated, {Decision::Action::IgnoreAll, {}, false}};
+    EXPECT_TRUE(spell::checkObject(open, *d, prompt, ui, clock, "Robin"));
+    ASSERT_EQ(prompt.asked.size(), 2u) << "asked about: " << [&] {
+        std::string s;
+        for (const auto &a : prompt.asked) s += a.word.toStdString() + " ";
+        return s;
+    }();
+    EXPECT_EQ(prompt.asked[0].kind, Kind::Repeated);
+    EXPECT_EQ(prompt.asked[1].word, "Zorbo");
+}
+
+// Suggestions: the word a slip of the finger meant comes first.
+TEST(SpellSuggestions, KeyboardNeighboursAndSwappedLettersComeFirst)
+{
+    const struct {
+        const char *typed, *meant;
+    } cases[] = {
+        {"chect", "chest"},        // t beside the s
+        {"bowk", "bowl"},          // k beside the l
+        {"tabel", "table"},        // two letters the wrong way round
+        {"hallnark", "hallmark"},  // n beside the m, in the case typed
+        {"silvet", "silver"},
+        {"pontel", "pontil"},      // a trade word
+    };
+    for (const auto &c : cases) {
+        const QStringList s = spell::suggest(english(), QString::fromLatin1(c.typed), false);
+        ASSERT_FALSE(s.isEmpty()) << c.typed;
+        EXPECT_EQ(s.front(), QString::fromLatin1(c.meant)) << c.typed << ": " << s.mid(0, 5).join(", ").toStdString();
+    }
 }

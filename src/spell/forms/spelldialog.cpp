@@ -63,10 +63,11 @@ SpellDialog::SpellDialog(Dictionary &d, platform::Ui &ui, QWidget *parent) : QDi
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     auto *exit = new QPushButton(QStringLiteral("E&xit and save"), this);
     for (auto *b : {replace_, ignore, ignoreAll, add, undoAdd, suggest, cancel, exit}) buttons->addWidget(b);
-    auto *repeated = new QCheckBox(QStringLiteral("Detect repeated words"), this);
-    repeated->setChecked(true);
-    repeated->setEnabled(false);  // always on in this version
-    buttons->addWidget(repeated);
+    repeated_ = new QCheckBox(QStringLiteral("Detect repeated words"), this);
+    repeated_->setObjectName(QStringLiteral("repeated"));
+    repeated_->setToolTip(QStringLiteral("Untick to stop reporting a word written twice in a row, for the rest of this check"));
+    repeated_->setChecked(true);
+    buttons->addWidget(repeated_);
     buttons->addStretch();
     body->addLayout(buttons);
     lay->addLayout(body, 1);
@@ -101,6 +102,7 @@ Decision SpellDialog::ask(const Checker &checker, const Suspect &suspect, const 
 {
     suspect_ = suspect;
     changed_ = checker.changed();
+    repeated_->setChecked(checker.run().detectRepeated);
     // The text, the suspect white on red.
     view_->setPlainText(checker.text());
     QTextCursor c(view_->document());
@@ -140,6 +142,7 @@ Decision SpellDialog::ask(const Checker &checker, const Suspect &suspect, const 
 void SpellDialog::finish(Decision d)
 {
     decision_ = std::move(d);
+    decision_.detectRepeated = repeated_->isChecked();
     accept();
 }
 

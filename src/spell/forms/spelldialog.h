@@ -50,6 +50,7 @@ private:
     QLabel *count_;
     QListWidget *suggestions_;
     QPushButton *replace_;
+    QCheckBox *repeated_;
     bool changed_ = false;
 };
 
