@@ -1,6 +1,7 @@
 // curavel-cli [--data DIR] spell "TEXT" | --file FILE [--list]: the suspect
-// words of a text (or of a UTF-8 text file) as JSON lines, each with its
-// reason and best suggestions; --list leaves the suggestions out.
+// words of a text (or of a text file, refused as the program refuses it) as
+// JSON lines, each with its reason and best suggestions; --list leaves the
+// suggestions out.
 #include <QFile>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "platform/scripted_ui.h"
 #include "spell/checker.h"
 #include "spell/dictionary.h"
+#include "spell/session.h"
 
 namespace cli {
 
@@ -24,13 +26,15 @@ public:
         QStringList args = argsIn;
         const bool list = args.removeAll(QStringLiteral("--list")) > 0;
         QString text;
-        if (args.size() == 2 && args[0] == QLatin1String("--file")) {
-            QFile f(args[1]);
-            if (!f.open(QIODevice::ReadOnly)) {
-                printError(1, QStringLiteral("File does not exist (%1)").arg(args[1]));
+        const bool file = args.size() == 2 && args[0] == QLatin1String("--file");
+        if (file) {
+            // The engine's refusals: a file not there, one character, a line over 255 characters.
+            auto read = spell::readCheckableFile(args[1]);
+            if (!read) {
+                printError(read.error());
                 return kFailed;
             }
-            text = QString::fromUtf8(f.readAll());
+            text = *read;
         } else if (args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) {
             text = args[0];
         } else {
@@ -45,7 +49,7 @@ public:
             printError(d.error());
             return kFailed;
         }
-        spell::Checker checker(**d, text);
+        spell::Checker checker(**d, text, file);
         while (auto s = checker.next()) {
             if (list) {
                 JsonObjectWriter w;

@@ -262,6 +262,7 @@ std::vector<MenuPad> multiUserMenu()
     m.push_back(pad(
         QStringLiteral("Utilities"), QStringLiteral("Alt+U"), {},
         {cmd(QStringLiteral("Spell Check All Objects"), QStringLiteral("spellmasterall")),
+         cmd(QStringLiteral("Spell Check a Text File..."), QStringLiteral("fs_spellfile")),
          cmd(QStringLiteral("Backup / Restore Dashboard"), QStringLiteral("backup_dashboard")),
          cmd(QStringLiteral("Renumber Objects"), QStringLiteral("renumber")),
          sep(),

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include "appraisals/open.h"
@@ -100,41 +101,69 @@ Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::
     return out;
 }
 
-bool checkFile(Dictionary &d, const QString &path, Prompt &prompt, platform::Ui &ui)
+namespace {
+
+// UTF-8 when the bytes read as UTF-8 (and are not plain ASCII), else Windows-1252.
+bool looksUtf8(const QByteArray &bytes)
+{
+    bool high = false;
+    for (char c : bytes) high = high || (static_cast<unsigned char>(c) & 0x80);
+    if (!high) return false;
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString text = decode(bytes);  // decoded here: the result converts lazily
+    return !decode.hasError();
+}
+
+}  // namespace
+
+xbase::Result<QString> readCheckableFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        const QString why = !QFileInfo::exists(path) ? QStringLiteral(" it was not found!")
+        const bool missing = !QFileInfo::exists(path);
+        const QString why = missing ? QStringLiteral(" it was not found!")
                             : f.error() == QFileDevice::PermissionsError ? QStringLiteral(" access to this file was denied.")
                                                                           : QStringLiteral(" of an undiagnosed error.");
-        ui.message({QStringLiteral("Cannot open the file named ") + path + QStringLiteral(" because") + why,
-                    QStringLiteral("CANNOT OPEN FILE"), Icon::Stop, Buttons::Ok, 0, 0});
-        return false;
+        return xbase::Error{missing ? xbase::Err::FileNotFound : xbase::Err::AccessDenied,
+                            (QStringLiteral("Cannot open the file named ") + path + QStringLiteral(" because") + why).toStdString()};
     }
     const QByteArray bytes = f.readAll();
-    f.close();
-    if (bytes.size() < 2) {
-        ui.message({QStringLiteral("The file named ") + path + QStringLiteral(" only contains one character!"),
-                    QStringLiteral("CANNOT OPEN FILE"), Icon::Stop, Buttons::Ok, 0, 0});
+    if (bytes.size() < 2)
+        return xbase::Error{xbase::Err::InvalidArgument,
+                            (QStringLiteral("The file named ") + path + QStringLiteral(" only contains one character!")).toStdString()};
+    const QString text = looksUtf8(bytes) ? QString::fromUtf8(bytes)
+                                          : store::decodeText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.size() - (line.endsWith(QLatin1Char('\r')) ? 1 : 0) > 255)
+            return xbase::Error{xbase::Err::InvalidArgument,
+                                "Text file can't be checked since it has lines longer than 255 characters!"};
+    return text;
+}
+
+bool checkFile(Dictionary &d, const QString &path, Prompt &prompt, platform::Ui &ui)
+{
+    auto text = readCheckableFile(path);
+    if (!text) {
+        ui.message({QString::fromStdString(text.error().message), kCannotOpenFile, Icon::Stop, Buttons::Ok, 0, 0});
         return false;
     }
-    const QString text = store::decodeText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        if (line.size() > 255) {
-            ui.message({QStringLiteral("Text file can't be check since it has lines longer than 255 characters!"),
-                        QStringLiteral("CANNOT OPEN FILE"), Icon::Stop, Buttons::Ok, 0, 0});
-            return false;
-        }
-    const Outcome o = checkText(d, text, prompt, ui, true, true);
+    QFile f(path);
+    const bool utf8 = f.open(QIODevice::ReadOnly) && looksUtf8(f.readAll());
+    f.close();
+    const Outcome o = checkText(d, *text, prompt, ui, true, true);
     if (o.completed && o.accepted && o.changed) {
         // Written whole to a temporary file, then put in place.
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly)) return false;
-        const std::string enc = store::encodeText(o.text);
-        out.write(enc.data(), qint64(enc.size()));
+        if (utf8) {
+            out.write(o.text.toUtf8());
+        } else {
+            const std::string enc = store::encodeText(o.text);
+            out.write(enc.data(), qint64(enc.size()));
+        }
         if (!out.commit()) {
-            ui.message({QStringLiteral("The corrected file could not be written: ") + path, QStringLiteral("CANNOT OPEN FILE"),
-                        Icon::Stop, Buttons::Ok, 0, 0});
+            ui.message({QStringLiteral("The corrected file could not be written: ") + path, kCannotOpenFile, Icon::Stop,
+                        Buttons::Ok, 0, 0});
             return false;
         }
     }
@@ -238,11 +267,7 @@ bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt,
     (void)object.go(recno);
     const qint64 serial = objects::serialOf(object);
     ui.status(appraiser + QStringLiteral(", Next we will be checking the set details"));
-    if (Table *sets = open.table("objectset"))
-        for (std::uint32_t r : objects::recordsWith(*sets, "serialno", serial)) {
-            (void)sets->go(r);
-            if (!checkField(*sets, "desc", d, prompt, ui, false, true, &run)) return false;
-        }
+    if (!checkSetLines(open, d, prompt, ui, &run)) return false;
     ui.status(appraiser + QStringLiteral(", Next we will be checking the comparables"));
     if (Table *comps = open.table("comparable"))
         for (std::uint32_t r : objects::recordsWith(*comps, "serialno", serial))
@@ -254,6 +279,22 @@ bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt,
     (void)object.go(recno);
     (void)store::RecordWriter(object).dateTime("last_spell", clock.now()).replace();
     ui.message({QStringLiteral("Spell Check Finished"), QStringLiteral("Spell Check Complete"), Icon::Information, Buttons::Ok, 0, 0});
+    return true;
+}
+
+bool checkSetLines(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt, platform::Ui &ui, CheckRun *run)
+{
+    Table *object = open.table("object");
+    Table *sets = open.table("objectset");
+    if (!object || object->eof() || !sets) return true;
+    const std::uint32_t recno = object->recno();
+    CheckRun own;
+    if (!run) run = &own;
+    for (std::uint32_t r : objects::recordsWith(*sets, "serialno", objects::serialOf(*object))) {
+        (void)sets->go(r);
+        if (!checkField(*sets, "desc", d, prompt, ui, false, true, run)) return false;
+    }
+    (void)object->go(recno);
     return true;
 }
 

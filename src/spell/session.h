@@ -53,8 +53,18 @@ struct Outcome {
 Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::Ui &ui, bool stopAtEnd = true,
                   bool forFile = false, CheckRun *run = nullptr);
 
+// A text file that can be checked: its text (Windows-1252, or UTF-8 when it
+// reads as UTF-8). Refused, with the engine's message as the error's: a file
+// that cannot be opened ("Cannot open the file named … because it was not
+// found!"), one of fewer than two characters, one with a line longer than 255
+// characters.
+xbase::Result<QString> readCheckableFile(const QString &path);
+// The title of those messages.
+inline const QString kCannotOpenFile = QStringLiteral("CANNOT OPEN FILE");
+
 // A text file checked and, when changed and accepted, rewritten through a
-// temporary file. False when the file could not be checked.
+// temporary file (in the encoding it was read in). False when the file could
+// not be checked.
 bool checkFile(Dictionary &d, const QString &path, Prompt &prompt, platform::Ui &ui);
 
 // Double blanks made single, as the fields store corrected text.
@@ -74,6 +84,11 @@ bool checkField(xbase::Table &table, const char *field, Dictionary &d, Prompt &p
 // found." once at the end when no field had one.
 bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt, platform::Ui &ui,
                  const platform::Clock &clock, const QString &appraiser);
+
+// The current object's set lines ("Set Details"): each description in turn,
+// as one check. False when the user quit.
+bool checkSetLines(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt, platform::Ui &ui,
+                   CheckRun *run = nullptr);
 
 struct AllParts {
     bool objects = true, sets = true, comparables = true;

@@ -288,6 +288,19 @@ with tempfile.TemporaryDirectory() as tmp3:
     expect("spell suggestions", len(lines) == 3 and lines[1]["suggestions"][0] == "chair's" and lines[2]["suggestions"] == ["Paris"], out)
     rc, out, err = run("--data", root, "spell", "A fine mahogany chest.")
     expect("spell, nothing wrong", rc == 0 and out == "" and "No suspect words were found." in err, out + err)
+    # a text file, refused as the program refuses it: one character, a line over 255 characters, missing
+    notes = os.path.join(usb, "notes.txt")
+    with open(notes, "wb") as f:
+        f.write("Sterling bowl, 12 ozt, by the Fr\u00e8res Durand.\nA chiar.\n".encode("cp1252"))
+    rc, out, err = run("--data", root, "spell", "--file", notes)
+    lines = [json.loads(l) for l in out.splitlines()] if rc == 0 else []
+    expect("spell --file", rc == 0 and [l["word"] for l in lines] == ["chiar"], out + err)
+    for name, content in (("one.txt", b"x"), ("long.txt", b"word " * 60 + b"\n")):
+        with open(os.path.join(usb, name), "wb") as f:
+            f.write(content)
+    expect_error("spell of a one-character file", ["--data", root, "spell", "--file", os.path.join(usb, "one.txt")], 1, 11)
+    expect_error("spell of a file with over-long lines", ["--data", root, "spell", "--file", os.path.join(usb, "long.txt")], 1, 11)
+    expect_error("spell of a missing file", ["--data", root, "spell", "--file", os.path.join(usb, "gone.txt")], 1, 1)
     expect_error("backup of a missing appraisal", ["--data", root, "backup", "appraisal", "Nobody", "--to", usb], 1, 1)
 
 # the table catalogue

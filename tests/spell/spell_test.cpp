@@ -400,3 +400,33 @@ TEST(SpellSuggestions, KeyboardNeighboursAndSwappedLettersComeFirst)
         EXPECT_EQ(s.front(), QString::fromLatin1(c.meant)) << c.typed << ": " << s.mid(0, 5).join(", ").toStdString();
     }
 }
+
+// Set Details: the object's set lines as one check; what is ignored on one
+// line is not asked again on the next.
+TEST(SpellFields, TheSetLinesAreOneCheck)
+{
+    NewAppraisalTree tree("Sets");
+    auto [ui, clock, open] = std::tie(tree.ui, tree.clock, tree.open);
+    objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
+    ASSERT_TRUE(*e.add());
+    ASSERT_TRUE(e.save().ok());
+    xbase::Table &sets = *open.table("objectset");
+    const qint64 serial = objects::serialOf(e.table());
+    for (const char *desc : {"Dinner frok, Zorbo pattern", "Salad frok, Zorbo pattern"})
+        ASSERT_TRUE(store::RecordWriter(sets).integer("serialno", serial).text("desc", desc).append().ok());
+    auto d = spell::Dictionary::fromWords({"dinner", "fork", "salad", "pattern"});
+    ScriptedPrompt prompt;
+    prompt.answers = {{Decision::Action::Replace, "fork", true}, {Decision::Action::IgnoreAll, {}, false},
+                      {Decision::Action::Replace, "fork", false}};
+    ui.answer(platform::Answer::Yes);
+    spell::CheckRun run;
+    EXPECT_TRUE(spell::checkSetLines(open, *d, prompt, ui, &run));
+    ASSERT_EQ(prompt.asked.size(), 3u);
+    EXPECT_EQ(prompt.asked[2].proposal, "fork") << "the correction made on the first line is proposed on the next";
+    std::vector<QString> stored;
+    for (std::uint32_t r : objects::recordsWith(sets, "serialno", serial)) {
+        ASSERT_TRUE(sets.go(r).ok());
+        stored.push_back(store::RecordReader(sets).text("desc").value().trimmed());
+    }
+    EXPECT_EQ(stored, (std::vector<QString>{"Dinner fork, Zorbo pattern", "Salad fork, Zorbo pattern"}));
+}

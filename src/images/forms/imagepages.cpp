@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QUrl>
@@ -31,6 +32,10 @@
 #include <QLineEdit>
 #include "images/images.h"
 #include "objects/objects.h"
+#include "platform/forms/fieldguard.h"
+#include "spell/dictionary.h"
+#include "spell/forms/spelldialog.h"
+#include "spell/session.h"
 #include "store/datafolder.h"
 #include "store/record.h"
 #include "workspace/workspace.h"
@@ -262,6 +267,14 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
             tools->setSpacing(2);
             tools->addWidget(edit);
             tools->addWidget(turn);
+            if (allSix) {
+                // The caption's spelling (F7 in the caption too).
+                auto *spellButton = small(QStringLiteral("Spell"), QStringLiteral("Check the spelling of caption %1 (F7)").arg(n));
+                spellButton->setObjectName(QStringLiteral("spellcaption%1").arg(n));
+                tools->addWidget(spellButton);
+                buttons_.push_back(spellButton);
+                connect(spellButton, &QPushButton::clicked, this, [this, n] { spellCaption(n); });
+            }
             tools->addStretch();
             col->addLayout(tools);
             col->addStretch();
@@ -291,7 +304,34 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
     }
     connect(refresh, &QPushButton::clicked, this, [this] { load(); });
     connect(links, &QPushButton::clicked, this, &ObjectImagesPage::viewLinks);
+    if (arrangement_ == Arrangement::AllSix) {
+        auto *spellKey = new QShortcut(QKeySequence(Qt::Key_F7), this);
+        spellKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(spellKey, &QShortcut::activated, this, [this] {
+            for (int n = 1; n <= 6; ++n)
+                if (captionEdits_[n - 1] && captionEdits_[n - 1]->hasFocus()) spellCaption(n);
+        });
+    }
     load();
+}
+
+void ObjectImagesPage::spellCaption(int n)
+{
+    Table *object = open_.table("object");
+    if (!object || object->eof()) return;
+    QLineEdit *edit = captionEdits_[n - 1];
+    // What is typed is the caption checked.
+    if (edit && edit->isModified()) {
+        edit->setModified(false);
+        if (auto st = setCaption(*object, n, edit->text()); !st) return failed(ui_, st.error());
+    }
+    spell::Dictionary *d = spell::sharedDictionary(open_.root, ui_);
+    if (!d) return;
+    spell::SpellDialog dialog(*d, ui_, this);
+    spell::checkField(*object, ("image" + std::to_string(n) + "c").c_str(), *d, dialog, ui_);
+    load();
+    emit changed();
+    if (edit) edit->setFocus();
 }
 
 void ObjectImagesPage::load()
@@ -368,11 +408,30 @@ void ObjectImagesPage::editCaption(int n)
     d.setWindowTitle(QStringLiteral("Enter or edit caption for image %1").arg(n));
     auto *lay = new QVBoxLayout(&d);
     auto *text = new QPlainTextEdit(&d);
+    text->setObjectName(QStringLiteral("caption"));
     text->setPlainText(store::RecordReader(*object).text("image" + std::to_string(n) + "c").value_or({}));
+    platform::guardText(text, *object, "image" + std::to_string(n) + "c", QStringLiteral("Caption %1").arg(n));
     lay->addWidget(text);
+    auto *row = new QHBoxLayout;
+    auto *spellButton = new QPushButton(QStringLiteral("Spell Check"), &d);
+    spellButton->setToolTip(QStringLiteral("Check the spelling of the caption (F7)"));
     auto *save = new QPushButton(QStringLiteral("Save && Close"), &d);
-    lay->addWidget(save, 0, Qt::AlignRight);
+    row->addWidget(spellButton);
+    row->addStretch();
+    row->addWidget(save);
+    lay->addLayout(row);
     connect(save, &QPushButton::clicked, &d, &QDialog::accept);
+    // The caption as typed, checked in the dialog; Save keeps what the check left.
+    auto spellText = [this, text, &d] {
+        spell::Dictionary *dict = spell::sharedDictionary(open_.root, ui_);
+        if (!dict || text->toPlainText().trimmed().size() < 2) return;
+        spell::SpellDialog dialog(*dict, ui_, &d);
+        const spell::Outcome o = spell::checkText(*dict, text->toPlainText().trimmed(), dialog, ui_);
+        if (o.completed && o.accepted && o.changed) text->setPlainText(spell::collapseBlanks(o.text));
+    };
+    connect(spellButton, &QPushButton::clicked, &d, spellText);
+    auto *spellKey = new QShortcut(QKeySequence(Qt::Key_F7), &d);
+    connect(spellKey, &QShortcut::activated, &d, spellText);
     d.resize(480, 220);
     if (d.exec() != QDialog::Accepted) return;
     if (auto st = setCaption(*object, n, text->toPlainText()); !st) failed(ui_, st.error());

@@ -85,6 +85,7 @@ public:
     void remove(int n);
     void swap(int a, int b);
     void editCaption(int n);
+    void spellCaption(int n);  // the caption's spelling, checked and stored
     void edit(int n);    // in the user's picture program
     void rotate(int n);  // a quarter clockwise
     void viewLinks();

@@ -886,10 +886,30 @@ QWidget *ObjectsPage::buildSetDetails()
         setAdded_ = 0;
         refresh();
     });
-    for (auto *b : {add, saveLine, del, undo}) buttons->addWidget(b);
+    // The set lines' spelling, also F7 anywhere on the page.
+    auto *spellLines = new QPushButton(QStringLiteral("Spell Check"), page);
+    spellLines->setObjectName(QStringLiteral("spellsetlines"));
+    spellLines->setToolTip(QStringLiteral("Check the spelling of the set item descriptions (F7)"));
+    setButtons_[4] = spellLines;
+    connect(spellLines, &QPushButton::clicked, this, &ObjectsPage::spellSetLines);
+    for (auto *b : {add, saveLine, del, undo, spellLines}) buttons->addWidget(b);
     buttons->addStretch();
     lay->addLayout(buttons);
     return page;
+}
+
+void ObjectsPage::spellSetLines()
+{
+    if (!editable() || !useSet_->isChecked()) return;
+    // A description being typed is taken first.
+    if (QWidget *f = focusWidget()) f->clearFocus();
+    spell::Dictionary *d = spell::sharedDictionary(open_.root, ui_);
+    if (!d) return;
+    spell::SpellDialog dialog(*d, ui_, this);
+    spell::CheckRun run;
+    const bool done = spell::checkSetLines(open_, *d, dialog, ui_, &run);
+    if (done && run.suspects == 0) ui_.notice(QStringLiteral("No suspect words were found."), 1.5);
+    fillSetLines();
 }
 
 std::uint32_t ObjectsPage::currentSetRow() const
@@ -1696,6 +1716,11 @@ void ObjectsPage::spellObject()
 void ObjectsPage::spellFocusedField()
 {
     QWidget *focus = focusWidget();
+    // On the Set Details page F7 checks the set lines.
+    if (focus && (focus == setLines_ || setLines_->isAncestorOf(focus) || focus == setTitle_)) {
+        spellSetLines();
+        return;
+    }
     Binding *b = nullptr;
     for (auto &x : bindings_)
         if (x->widget == focus && x->kind == Kind::Memo) b = x.get();

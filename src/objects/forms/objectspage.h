@@ -108,6 +108,7 @@ private:
     QWidget *buildFlex();
     QWidget *buildValueCalc();
     QWidget *buildSetDetails();
+    void spellSetLines();  // the set lines' descriptions, one check
     void showSetLine(int row);
     void fillSetLines();       // the grid and totals of the current object's set
     std::uint32_t currentSetRow() const;
@@ -168,7 +169,7 @@ private:
     QTableWidget *setLines_ = nullptr;
     QLineEdit *setQuantity_ = nullptr;
     QLineEdit *setValue_ = nullptr;
-    QWidget *setButtons_[4] = {};  // add, save, delete, undo
+    QWidget *setButtons_[5] = {};  // add, save, delete, undo, spell
     std::uint32_t setAdded_ = 0;   // the row "Add New Set Item" made, until Undo or another step
     QWidget *setPage_ = nullptr;
     ComparablesPage *comparables_ = nullptr;

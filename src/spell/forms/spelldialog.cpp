@@ -347,6 +347,16 @@ void addSpellCommands(shell::CommandRegistry &commands, const SpellHooks &h)
     };
     commands.add(QStringLiteral("closespellmasterall"), all);
     commands.add(QStringLiteral("spellmasterall"), all);
+    // A plain text file: chosen, checked, and rewritten when the changes are kept.
+    commands.add(QStringLiteral("fs_spellfile"), [h] {
+        Dictionary *d = sharedDictionary(h.root, *h.ui);
+        if (!d) return;
+        const auto file = h.ui->openFile(QStringLiteral("Spell Check a Text File"), QString(),
+                                         {QStringLiteral("Text files (*.txt *.text)"), QStringLiteral("All files (*)")});
+        if (!file || file->isEmpty()) return;
+        SpellDialog dialog(*d, *h.ui, h.parent ? h.parent() : nullptr);
+        (void)checkFile(*d, *file, dialog, *h.ui);
+    });
     commands.add(QStringLiteral("fs_del"), [h] {
         if (Dictionary *d = sharedDictionary(h.root, *h.ui)) removeWordForm(*d, *h.ui, h.parent ? h.parent() : nullptr);
     });
