@@ -6,6 +6,7 @@
 #include "admin/errorlog.h"
 #include "admin/logs.h"
 #include "cli/command.h"
+#include "importexport/excelexport.h"
 #include "cli/json.h"
 #include "platform/clock.h"
 #include "xbase/table.h"
@@ -25,9 +26,13 @@ class LogCmd : public Command {
 public:
     explicit LogCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
     const char *name() const override { return "log"; }
-    const char *synopsis() const override { return "show object|signin|transfer|update|search|error [--since YYYY-MM-DD]"; }
+    const char *synopsis() const override
+    {
+        return "show object|signin|transfer|update|search|error [--since YYYY-MM-DD] | export object FILE.xlsx";
+    }
     int run(const QStringList &args) override
     {
+        if (args.size() == 3 && args[0] == QLatin1String("export") && args[1] == QLatin1String("object")) return exportObjects(args[2]);
         QDate since;
         if (args.size() == 4 && args[2] == QLatin1String("--since")) {
             since = QDate::fromString(args[3], Qt::ISODate);
@@ -84,6 +89,30 @@ public:
     }
 
 private:
+    // The object change log as a workbook, oldest change first; prints the rows written.
+    int exportObjects(const QString &file)
+    {
+        std::filesystem::path root;
+        if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
+        auto log = admin::openLog(root / "sharedfiles", *admin::logKind(QStringLiteral("object")));
+        if (!log) {
+            printError(log.error());
+            return kFailed;
+        }
+        QStringList notes;
+        auto written = importexport::exportObjectLog(**log, file.toStdString(), &notes);
+        if (!written) {
+            printError(written.error());
+            return kFailed;
+        }
+        for (const QString &n : notes) std::fprintf(stderr, "Note: %s\n", n.toUtf8().constData());
+        JsonObjectWriter w;
+        w.string("workbook", file);
+        w.integer("rows", *written);
+        std::printf("%s\n", w.finish().c_str());
+        return kOk;
+    }
+
     QString dataFolder_;
 };
 

@@ -295,4 +295,114 @@ Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const fs::p
     return result;
 }
 
+Result<int> exportObjectLog(Table &log, const fs::path &file, QStringList *notesOut)
+{
+    struct Col {
+        const char *heading, *field;
+        enum class Kind { When, Text, Number, Money } kind;
+    };
+    using K = Col::Kind;
+    std::vector<Col> cols = {{"Date-Time", "datetime", K::When},   {"Action", "action", K::Text},
+                             {"User", "user", K::Text},            {"Appraisal ID", "app_id", K::Text},
+                             {"Appraiser Assigned", "appraiser", K::Text}, {"Serial No", "serialno", K::Number},
+                             {"GUID", "guid", K::Text},            {"Object ID", "id", K::Number},
+                             {"Own Object ID", "id_own", K::Text}, {"Chapter", "chapter", K::Text},
+                             {"Category", "category", K::Text},    {"SubCategory", "subcat", K::Text},
+                             {"Name", "idxentry", K::Text},        {"Desc", "descriptio", K::Text},
+                             {"Type", "type", K::Text},            {"Material", "material", K::Text},
+                             {"Measurements", "measure", K::Text}, {"Inscription", "inscript", K::Text},
+                             {"Features", "features", K::Text},    {"Title", "title", K::Text},
+                             {"Subject", "subject", K::Text},      {"Date", "date", K::Text},
+                             {"Maker", "maker", K::Text},          {"Condition", "condition", K::Text},
+                             {"Provenance", "provenance", K::Text}, {"Origin", "origin", K::Text}};
+    static const char *const kImages[] = {"image1", "image2", "image3", "image4", "image5", "image6"};
+    static const char *const kImageTitles[] = {"Image 1", "Image 2", "Image 3", "Image 4", "Image 5", "Image 6"};
+    for (int i = 0; i < 6; ++i) cols.push_back({kImageTitles[i], kImages[i], K::Text});
+    static const char *const kFlex[] = {"flex1", "flex2", "flex3", "flex4", "flex5", "flex6", "flex7", "flex8"};
+    static const char *const kFlexTitles[] = {"Flex 1", "Flex 2", "Flex 3", "Flex 4", "Flex 5", "Flex 6", "Flex 7", "Flex 8"};
+    for (int i = 0; i < 8; ++i) cols.push_back({kFlexTitles[i], kFlex[i], K::Text});
+    for (const auto &[t, f] : std::vector<std::pair<const char *, const char *>>{
+             {"Value", "value"}, {"Value 2", "val1"}, {"Value 3", "val2"}, {"Value 4", "val3"}, {"Value 5", "val4"}})
+        cols.push_back({t, f, K::Money});
+    cols.push_back({"Quantity", "quantity", K::Number});
+
+    // Oldest change first.
+    std::vector<std::pair<QDateTime, std::uint32_t>> rows;
+    for (std::uint32_t r = 1; r <= log.recordCount(); ++r) {
+        if (!log.go(r) || log.deleted()) continue;
+        rows.emplace_back(store::RecordReader(log).dateTime("datetime").value_or(QDateTime()), r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    const fs::path part = fs::path(file).concat(".part");
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(part.string().c_str(), &options);
+    if (!wb) return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file.string() + " could not be made"};
+    auto abandon = [&](lxw_error e) -> Result<int> {
+        workbook_close(wb);
+        std::error_code ec;
+        fs::remove(part, ec);
+        return failed(e, file).error();
+    };
+    lxw_format *bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_format *money = workbook_add_format(wb);
+    format_set_num_format(money, "$#,##0.00");
+    lxw_format *when = workbook_add_format(wb);
+    format_set_num_format(when, "mm/dd/yyyy hh:mm:ss");
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Object Log");
+    for (std::size_t c = 0; c < cols.size(); ++c)
+        if (lxw_error e = worksheet_write_string(ws, 0, lxw_col_t(c), cols[c].heading, bold)) return abandon(e);
+    QStringList notes;
+    lxw_row_t row = 1;
+    for (const auto &[at, recno] : rows) {
+        XB_TRY(log.go(recno));
+        store::RecordReader r(log);
+        const QString who = QStringLiteral("Log row %1").arg(row);
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const lxw_col_t x = lxw_col_t(c);
+            if (log.fieldIndex(cols[c].field) < 0) continue;
+            lxw_error e = LXW_NO_ERROR;
+            switch (cols[c].kind) {
+            case K::When:
+                if (at.isValid()) {
+                    lxw_datetime dt{at.date().year(), at.date().month(), at.date().day(), at.time().hour(), at.time().minute(),
+                                    double(at.time().second())};
+                    e = worksheet_write_datetime(ws, row, x, &dt, when);
+                }
+                break;
+            case K::Text: {
+                const QString t = r.text(cols[c].field).value_or({}).trimmed();
+                if (!t.isEmpty()) e = text(ws, row, x, t, nullptr, who, notes);
+                break;
+            }
+            case K::Number:
+                e = worksheet_write_number(ws, row, x, double(r.integer(cols[c].field).value_or(0)), nullptr);
+                break;
+            case K::Money: {
+                const store::Money m = r.money(cols[c].field).value_or(store::Money());
+                e = worksheet_write_number(ws, row, x, double(m.raw()) / 10000.0, money);
+                break;
+            }
+            }
+            if (e) return abandon(e);
+        }
+        ++row;
+    }
+    if (lxw_error e = workbook_close(wb)) {
+        std::error_code ec;
+        fs::remove(part, ec);
+        return failed(e, file).error();
+    }
+    std::error_code ec;
+    fs::rename(part, file, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file.string() + " could not be written: " + ec.message()};
+    }
+    if (notesOut) *notesOut = notes;
+    return int(rows.size());
+}
+
 }  // namespace importexport

@@ -13,6 +13,9 @@
 namespace appraisals {
 class OpenAppraisal;
 }
+namespace xbase {
+class Table;
+}
 
 namespace importexport {
 
@@ -30,5 +33,12 @@ struct ExportResult {
 // Writes the workbook: the sheet "Objects", and "Comparables" with comparables.
 xbase::Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const std::filesystem::path &file,
                                            ExportLayout layout, bool comparables);
+
+// The object change log (the auditobject table) written to a workbook, oldest
+// change first: the 46 columns of the log viewer's Export Log (date-time,
+// action, user, appraisal, appraiser, serial number, GUID, numbers, groupings,
+// name, the thirteen descriptive texts, six picture paths, eight free fields,
+// the five values and the quantity). The number of rows written.
+xbase::Result<int> exportObjectLog(xbase::Table &log, const std::filesystem::path &file, QStringList *notes = nullptr);
 
 }  // namespace importexport

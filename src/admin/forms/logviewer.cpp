@@ -1,5 +1,7 @@
 #include "admin/forms/logviewer.h"
 
+#include "importexport/excelexport.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +39,12 @@ LogViewerForm::LogViewerForm(const LogKind &kind, std::unique_ptr<xbase::Table> 
         connect(printButton, &QPushButton::clicked, this, &LogViewerForm::print);
         row->addWidget(printButton);
     }
+    if (QLatin1String(kind.key) == QLatin1String("object")) {
+        auto *exportButton = new QPushButton(QStringLiteral("Export Log"), this);
+        exportButton->setToolTip(QStringLiteral("Write the log to a spreadsheet (.xlsx), oldest change first"));
+        connect(exportButton, &QPushButton::clicked, this, &LogViewerForm::exportLog);
+        row->addWidget(exportButton);
+    }
     auto *mail = new QPushButton(QStringLiteral("Email Log"), this);
     connect(mail, &QPushButton::clicked, this, [this, email] {
         if (email) email(kind_);
@@ -57,6 +65,25 @@ LogViewerForm::LogViewerForm(const LogKind &kind, std::unique_ptr<xbase::Table> 
 }
 
 LogViewerForm::~LogViewerForm() = default;
+
+void LogViewerForm::exportLog()
+{
+    const auto file = ui_.saveFile(QStringLiteral("Export Log"), QStringLiteral("objectlog.xlsx"),
+                                   {QStringLiteral("Excel workbooks (*.xlsx)")});
+    if (!file || file->isEmpty()) return;
+    QString path = *file;
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+    QStringList notes;
+    auto written = importexport::exportObjectLog(*log_, path.toStdString(), &notes);
+    if (!written) {
+        ui_.message({QString::fromStdString(written.error().text()), QStringLiteral("Export Log"), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
+        return;
+    }
+    ui_.message({QStringLiteral("Export Objects Log to Excel Complete") +
+                     (notes.isEmpty() ? QString() : QStringLiteral("\n\n") + notes.join(QLatin1Char('\n'))),
+                 QStringLiteral("Export Complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+}
 
 void LogViewerForm::reload()
 {

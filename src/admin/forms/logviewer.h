@@ -33,6 +33,8 @@ public:
     void reload();
     void clear();
     void print();
+    // The object log to a spreadsheet (the object log's viewer only).
+    void exportLog();
 
 private:
     const LogKind &kind_;
