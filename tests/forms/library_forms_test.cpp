@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -311,4 +313,46 @@ TEST(LibraryForms, TheObjectAttachmentsPageShowsOnlyThatObjectsFiles)
     for (QPushButton *b : attach->findChildren<QPushButton *>())
         if (b->text() == "Next") b->click();
     EXPECT_TRUE(tree.ui.shown("You are on the last document..."));
+}
+
+// Browse Documents: the list with the selected document's text below it,
+// editable; up and down go round the list; Close returns on the row last chosen.
+TEST(LibraryForms, TheDocumentBrowseShowsAndEditsTheText)
+{
+    SampleTree tree;
+    library::DocumentLibraryForm form(tree.open, tree.root, tree.ui);
+    form.show();
+    form.first();
+    const std::uint32_t firstRecord = form.table().recno();
+    std::uint32_t chosen = 0;
+    form.browseShown = [&](QDialog &d) {
+        auto *grid = d.findChild<QTableWidget *>();
+        auto *text = d.findChild<QPlainTextEdit *>("browsetext");
+        ASSERT_TRUE(grid && text);
+        EXPECT_EQ(grid->columnWidth(0), 400);
+        const int rows = grid->rowCount();
+        ASSERT_GT(rows, 2);
+        ASSERT_EQ(grid->currentRow(), 0);
+        EXPECT_FALSE(text->toPlainText().isEmpty());
+        // An edit is kept when another document is chosen.
+        text->selectAll();
+        text->insertPlainText("Rewritten in the browse list.");  // as typed
+        QToolButton *up = nullptr, *down = nullptr;
+        for (auto *b : d.findChildren<QToolButton *>()) (b->arrowType() == Qt::UpArrow ? up : down) = b;
+        ASSERT_TRUE(up && down);
+        up->click();  // round to the last
+        EXPECT_EQ(grid->currentRow(), rows - 1);
+        down->click();
+        down->click();
+        EXPECT_EQ(grid->currentRow(), 1);
+        chosen = grid->item(1, 0)->data(Qt::UserRole).toUInt();
+        d.resize(820, 620);
+        shot(d, "document-browse");
+        QMetaObject::invokeMethod(&d, "accept", Qt::QueuedConnection);
+    };
+    form.browse();
+    ASSERT_NE(chosen, 0u);
+    EXPECT_EQ(form.table().recno(), chosen) << "the editor shows the row last chosen";
+    ASSERT_TRUE(form.table().go(firstRecord).ok());
+    EXPECT_EQ(store::RecordReader(form.table()).text("content").value(), "Rewritten in the browse list.");
 }

@@ -751,7 +751,9 @@ DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const 
                   QStringLiteral("Are you sure you want to delete this document?"), QStringLiteral("Delete Document Confirmation"),
                   QStringLiteral("Document Deleted......."), QStringLiteral("Browse Documents"),
                   {{"descriptio", QStringLiteral("Document Name")}, {"type", QStringLiteral("Document Type")},
-                   {"last_spell", QStringLiteral("Last Spell Check")}}},
+                   {"last_spell", QStringLiteral("Last Spell Check")}},
+                  {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"), QStringLiteral("Last")},
+                  {400, 250, 122}, "content", QStringLiteral("Document")},
                  ui, parent),
       open_(open), root_(root)
 {

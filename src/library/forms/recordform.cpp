@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -343,13 +344,74 @@ void RecordForm::browse()
         }
     }
     grid->setColumnWidth(0, 200);
-    if (grid->rowCount()) grid->selectRow(current);
-    lay->addWidget(grid);
+    for (std::size_t c = 0; c < texts_.browseWidths.size() && int(c) < grid->columnCount(); ++c)
+        grid->setColumnWidth(int(c), texts_.browseWidths[c]);
+    lay->addWidget(grid, 1);
+    auto recnoOf = [grid](int row) {
+        return row >= 0 && grid->item(row, 0) ? grid->item(row, 0)->data(Qt::UserRole).toUInt() : 0u;
+    };
+    // The selected row's text, editable: written back when another row is chosen or the list closes.
+    QPlainTextEdit *text = nullptr;
+    auto writeBack = [&](int row) {
+        const std::uint32_t recno = recnoOf(row);
+        if (!text || !text->document()->isModified() || !recno || !t_.go(recno)) return;
+        const bool shared = t_.mode() == xbase::OpenMode::Shared;
+        if (shared && !t_.lockRecord(recno)) {
+            platform::tellNotSaved(text, texts_.browseTextCaption, QStringLiteral("another user is editing this entry"));
+            return;
+        }
+        const xbase::Status st = store::RecordWriter(t_).text(texts_.browseText, text->toPlainText()).replace();
+        if (shared) (void)t_.unlockRecord(recno);
+        if (!st) platform::tellNotSaved(text, texts_.browseTextCaption, QString::fromStdString(st.error().message));
+        else text->document()->setModified(false);
+    };
+    auto showRow = [&](int row) {
+        if (!text) return;
+        const std::uint32_t recno = recnoOf(row);
+        text->setPlainText(recno && t_.go(recno) ? store::RecordReader(t_).text(texts_.browseText).value_or({}) : QString());
+        text->document()->setModified(false);
+    };
+    if (texts_.browseText) {
+        text = new QPlainTextEdit(&d);
+        text->setObjectName(QStringLiteral("browsetext"));
+        platform::guardText(text, t_, texts_.browseText, texts_.browseTextCaption);
+        lay->addWidget(text, 1);
+        connect(grid, &QTableWidget::currentCellChanged, &d, [&](int row, int, int previous, int) {
+            if (row == previous) return;
+            writeBack(previous);
+            showRow(row);
+        });
+    }
+    if (grid->rowCount()) {
+        grid->selectRow(current);
+        showRow(current);
+    }
+    // Up and down through the list, round from the last to the first.
+    auto *bottom = new QHBoxLayout;
+    auto step = [grid](int by) {
+        const int n = grid->rowCount();
+        if (n == 0) return;
+        grid->selectRow(((std::max(grid->currentRow(), 0) + by) % n + n) % n);
+    };
+    auto *up = new QToolButton(&d);
+    up->setArrowType(Qt::UpArrow);
+    up->setToolTip(QStringLiteral("Previous"));
+    auto *down = new QToolButton(&d);
+    down->setArrowType(Qt::DownArrow);
+    down->setToolTip(QStringLiteral("Next"));
+    connect(up, &QToolButton::clicked, &d, [step] { step(-1); });
+    connect(down, &QToolButton::clicked, &d, [step] { step(1); });
+    bottom->addWidget(up);
+    bottom->addWidget(down);
+    bottom->addStretch();
     auto *close = new QPushButton(QStringLiteral("Close"), &d);
     connect(close, &QPushButton::clicked, &d, &QDialog::accept);
-    lay->addWidget(close, 0, Qt::AlignRight);
-    d.resize(860, 460);
+    bottom->addWidget(close);
+    lay->addLayout(bottom);
+    d.resize(texts_.browseText ? 820 : 860, texts_.browseText ? 620 : 460);
+    if (browseShown) browseShown(d);
     d.exec();
+    writeBack(grid->currentRow());
     // The row selected when the list closes becomes the current entry.
     const int row = grid->currentRow();
     const std::uint32_t chosen = row >= 0 && grid->item(row, 0) ? grid->item(row, 0)->data(Qt::UserRole).toUInt() : at;

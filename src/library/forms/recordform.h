@@ -45,6 +45,10 @@ public:
         std::vector<std::pair<const char *, QString>> browseColumns;  // field, header
         QStringList navCaptions = {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"),
                                    QStringLiteral("Last")};
+        std::vector<int> browseWidths;  // of the browse columns, in pixels (the last stretches)
+        // A long text shown, and edited, under the browse list for the row selected.
+        const char *browseText = nullptr;
+        QString browseTextCaption;
     };
     RecordForm(xbase::Table &table, const char *order, std::vector<Field> fields, Texts texts, platform::Ui &ui,
                QWidget *parent = nullptr);
@@ -60,6 +64,8 @@ public:
     bool save();
     void remove();
     void browse();
+    // Called with the browse list once it is laid out, before it is shown (tests work it from here).
+    std::function<void(QDialog &)> browseShown;
     bool editing() const { return editing_; }
     void setChoices(const char *field, const QStringList &choices);
     QWidget *control(const char *field) const;
