@@ -1,9 +1,12 @@
 #include "objects/groupings.h"
 
+#include <QSet>
+
 #include <set>
 
 #include "appraisals/open.h"
 #include "store/record.h"
+#include "store/starter.h"
 #include "store/walk.h"
 #include "xbase/table.h"
 
@@ -103,6 +106,26 @@ QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level)
     for (const auto &row : groupingRows(open, level))
         if (row.show && !row.name.trimmed().isEmpty()) out << row.name.trimmed();
     return out;
+}
+
+QStringList subcategoryChoices(appraisals::OpenAppraisal &open, const QString &category, int *belonging)
+{
+    const QStringList all = groupingChoices(open, Level::Subcategory);
+    QSet<QString> goes;  // upper-cased
+    if (!category.trimmed().isEmpty()) {
+        for (const QString &s : store::starterSubcategoriesOf(category)) goes.insert(s.toUpper());
+        if (Table *object = open.table("object"))
+            (void)store::eachLiveRecord(*object, [&](Table &t) -> xbase::Status {
+                store::RecordReader rd(t);
+                if (rd.text("category").value_or({}).trimmed().compare(category.trimmed(), Qt::CaseInsensitive) == 0)
+                    if (const QString sub = rd.text("subcat").value_or({}).trimmed(); !sub.isEmpty()) goes.insert(sub.toUpper());
+                return {};
+            });
+    }
+    QStringList first, rest;
+    for (const QString &s : all) (goes.contains(s.toUpper()) ? first : rest) << s;
+    if (belonging) *belonging = int(first.size());
+    return first + rest;
 }
 
 Result<std::optional<QString>> acceptGroupingName(appraisals::OpenAppraisal &open, Level level, const QString &typed,

@@ -43,6 +43,10 @@ QStringList listNames(xbase::Table *list, const char *field);
 QStringList groupingNames(appraisals::OpenAppraisal &open, Level level);
 // The names offered in the object page's drop-down: the shown rows, in order.
 QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level);
+// The subcategories offered once a category is chosen: those that go with it
+// first (the starter list's, and those the appraisal's objects already use with
+// it), then every other shown one; belonging gets how many come first.
+QStringList subcategoryChoices(appraisals::OpenAppraisal &open, const QString &category, int *belonging = nullptr);
 
 // A name typed into an object's chapter, category or subcategory box. A name
 // of the list (in any letter case, shown or not) comes back as the list spells

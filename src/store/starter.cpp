@@ -63,6 +63,29 @@ const char *const kSubcategories[] = {
     "Necklaces", "Pendants", "Plates", "Portraits", "Rings", "Settees and Sofas", "Sideboards", "Still Lifes",
     "Stools", "Tables", "Tall Case Clocks", "Trays", "Vases", "Wall Clocks", "Wristwatches", "Pocket Watches"};
 
+// Which starter subcategories go with which starter category.
+const struct {
+    const char *category;
+    std::vector<const char *> subcategories;
+} kSubcategoriesOf[] = {
+    {"Furniture", {"Armchairs", "Beds", "Bookcases", "Bureaus", "Cabinets", "Chairs", "Chests", "Commodes", "Desks",
+                   "Mirrors", "Settees and Sofas", "Sideboards", "Stools", "Tables"}},
+    {"Silver", {"Bowls", "Candlesticks", "Coffee and Tea Services", "Flatware", "Hollowware", "Trays"}},
+    {"Ceramics", {"Bowls", "Cups and Saucers", "Dinnerware", "Figurines", "Plates", "Vases"}},
+    {"Glass", {"Bowls", "Candlesticks", "Plates", "Vases"}},
+    {"Asian Art", {"Bowls", "Figurines", "Vases"}},
+    {"Decorative Arts", {"Bowls", "Candlesticks", "Figurines", "Mirrors", "Trays", "Vases"}},
+    {"Metalware", {"Bowls", "Candlesticks", "Trays"}},
+    {"Lighting", {"Candlesticks"}},
+    {"Jewelry", {"Bracelets", "Brooches", "Earrings", "Necklaces", "Pendants", "Rings"}},
+    {"Paintings", {"Landscapes", "Marine Scenes", "Portraits", "Still Lifes"}},
+    {"Works on Paper", {"Landscapes", "Marine Scenes", "Portraits", "Still Lifes"}},
+    {"Prints", {"Landscapes", "Marine Scenes", "Portraits", "Still Lifes"}},
+    {"Photographs", {"Landscapes", "Portraits"}},
+    {"Clocks", {"Mantel Clocks", "Tall Case Clocks", "Wall Clocks"}},
+    {"Watches", {"Pocket Watches", "Wristwatches"}},
+};
+
 struct Setting {
     const char *field;
     bool on;
@@ -169,6 +192,15 @@ const std::vector<StarterDocument> &starterDocuments()
                         "appraiser's professional standards require, and are then destroyed.")},
     };
     return docs;
+}
+
+QStringList starterSubcategoriesOf(const QString &category)
+{
+    QStringList out;
+    for (const auto &c : kSubcategoriesOf)
+        if (category.trimmed().compare(QLatin1String(c.category), Qt::CaseInsensitive) == 0)
+            for (const char *s : c.subcategories) out << QString::fromLatin1(s);
+    return out;
 }
 
 QByteArray starterTitlePage()

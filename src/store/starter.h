@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct StarterDocument {
 const std::vector<StarterDocument> &starterDocuments();
 // The starter title page (RTF with merge codes).
 QByteArray starterTitlePage();
+// The starter subcategories that belong to a starter category ("Silver":
+// "Flatware", "Hollowware", ...), compared ignoring case; none for another.
+QStringList starterSubcategoriesOf(const QString &category);
 
 // The document fields a new appraisal takes from the template's client record.
 std::vector<std::string> templateDocumentFields();

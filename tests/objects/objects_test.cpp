@@ -20,6 +20,7 @@
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "support/sample_tree.h"
 
 namespace fs = std::filesystem;
 using objects::ObjectEditor;
@@ -750,4 +751,27 @@ TEST_F(Objects, TwoProcessesAddingNeverShareASerialNumber)
     EXPECT_EQ(serials.size(), 2u * kEach);
     EXPECT_EQ(ids.size(), 2u * kEach);
     EXPECT_EQ(*serials.rbegin(), 2 * kEach);
+}
+
+// The subcategories follow the category: those that go with it first (the
+// starter list's and those its objects use), then all the others.
+TEST(Groupings, TheSubcategoriesFollowTheCategory)
+{
+    NewAppraisalTree tree("Follow");
+    auto &open = tree.open;
+    xbase::Table &subcats = *open.table("scategory");
+    ASSERT_TRUE(store::RecordWriter(subcats).text("category", "Frames").logical("show", true).append().ok());
+    xbase::Table &object = *open.table("object");
+    ASSERT_TRUE(store::RecordWriter(object).integer("id", 1).integer("serialno", 1).text("category", "silver")
+                    .text("subcat", "Frames").append().ok());
+    int first = 0;
+    const QStringList silver = objects::subcategoryChoices(open, "Silver", &first);
+    const QStringList own = silver.mid(0, first);
+    EXPECT_EQ(own, (QStringList{"Bowls", "Candlesticks", "Coffee and Tea Services", "Flatware", "Frames", "Hollowware", "Trays"}));
+    EXPECT_EQ(silver.size(), objects::groupingChoices(open, objects::Level::Subcategory).size()) << "nothing is left out";
+    EXPECT_TRUE(silver.mid(first).contains("Rings"));
+    objects::subcategoryChoices(open, "", &first);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(objects::subcategoryChoices(open, "Jewelry", &first).mid(0, first),
+              (QStringList{"Bracelets", "Brooches", "Earrings", "Necklaces", "Pendants", "Rings"}));
 }

@@ -1045,10 +1045,13 @@ void ObjectsPage::commit(Binding &b)
             text = **accepted;
             // The list's own spelling, and a name just added among the choices.
             loading_ = true;
+            c->setEditText(text);
             fillLevelChoices(l);
             const int at = c->findText(text);
             if (at >= 0) c->setCurrentIndex(at);
             else c->setEditText(text);
+            // The subcategories follow the category chosen.
+            if (l == Level::Category) fillLevelChoices(Level::Subcategory);
             loading_ = false;
         }
         w.text(f, text);
@@ -1090,9 +1093,24 @@ void ObjectsPage::commit(Binding &b)
 void ObjectsPage::fillLevelChoices(Level l)
 {
     QComboBox *c = levels_[int(l)];
+    const QString shown = c->currentText();
+    const bool wasLoading = std::exchange(loading_, true);
     c->clear();
     c->addItem(QString());
-    c->addItems(groupingChoices(open_, l));
+    if (l == Level::Subcategory) {
+        // The chosen category's own subcategories first, the others below a line.
+        int belonging = 0;
+        const QStringList names = subcategoryChoices(open_, levels_[int(Level::Category)]->currentText(), &belonging);
+        c->addItems(names.mid(0, belonging));
+        if (belonging > 0 && belonging < names.size()) c->insertSeparator(c->count());
+        c->addItems(names.mid(belonging));
+    } else {
+        c->addItems(groupingChoices(open_, l));
+    }
+    const int at = c->findText(shown);
+    if (at >= 0) c->setCurrentIndex(at);
+    else c->setEditText(shown);
+    loading_ = wasLoading;
 }
 
 void ObjectsPage::valueChanged()
@@ -1118,7 +1136,9 @@ void ObjectsPage::load()
     const bool have = !t.eof() && !t.bof() && t.recno() >= 1;
     std::optional<store::RecordReader> r;
     if (have) r.emplace(t);
-    // The groupings' choices: shown rows, plus the object's own value when it is not listed.
+    // The groupings' choices: shown rows, plus the object's own value when it is not listed;
+    // the subcategories those of the object's category first.
+    levels_[int(Level::Category)]->setEditText(r ? r->text("category").value_or({}).trimmed() : QString());
     for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
         fillLevelChoices(l);
         locks_[int(l)]->setChecked(editor_->locked(l));
