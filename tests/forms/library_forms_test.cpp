@@ -67,6 +67,13 @@ TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
     form.addNew();
     EXPECT_TRUE(form.editing());
     EXPECT_FALSE(form.button("Next")->isEnabled());  // navigation waits while adding
+    // The types can be edited while a term is being added; a type made there is offered at once.
+    ASSERT_NE(form.findChild<QPushButton *>("edittypes"), nullptr);
+    EXPECT_TRUE(form.findChild<QPushButton *>("edittypes")->isEnabled());
+    ASSERT_TRUE(store::RecordWriter(types).text("type", "Silver").logical("use", true).append().ok());
+    form.refreshTypes();
+    EXPECT_GE(static_cast<QComboBox *>(form.control("type"))->findText("Silver"), 0);
+    EXPECT_TRUE(form.editing());
     type(form.control("type"), "Furniture");
     type(form.control("term"), "Ormolu");
     type(form.control("define"), "Gilded bronze");

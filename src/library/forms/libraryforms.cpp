@@ -142,11 +142,16 @@ GlossaryLibraryForm::GlossaryLibraryForm(appraisals::OpenAppraisal &open, platfo
     connect(lock_, &QCheckBox::toggled, this, [this](bool on) {
         if (QWidget *c = control("type")) c->setEnabled(editing() && !on);
     });
-    extraButtons()->addWidget(addBrowseButton(QStringLiteral("Edit Types"), [this] {
+    // The types can be edited while a term is added or edited too: a type the
+    // term needs is made on the way, and offered at once.
+    auto *types = new QPushButton(QStringLiteral("Edit Types"), this);
+    types->setObjectName(QStringLiteral("edittypes"));
+    connect(types, &QPushButton::clicked, this, [this] {
         GlossaryTypesForm f(open_, ui_, this);
         f.exec();
         refreshTypes();
-    }));
+    });
+    extraButtons()->addWidget(types);
     import_ = addBrowseButton(QStringLiteral("Import Terms"), [this] {
         ImportGlossaryForm f(open_, ui_, this);
         f.exec();
