@@ -74,6 +74,8 @@ TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
     form.refreshTypes();
     EXPECT_GE(static_cast<QComboBox *>(form.control("type"))->findText("Silver"), 0);
     EXPECT_TRUE(form.editing());
+    ASSERT_TRUE(types.markDeleted().ok());  // the type is not the rest of this test's
+    form.refreshTypes();
     type(form.control("type"), "Furniture");
     type(form.control("term"), "Ormolu");
     type(form.control("define"), "Gilded bronze");
