@@ -259,7 +259,7 @@ Status checkForCorrupt(const fs::path &root, const QString &appraisal, const QDa
                         QStringLiteral("Data Message"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
             return xbase::Error{xbase::Err::IndexMismatch, left.front().toStdString()};
         }
-        ui.message({QStringLiteral("Did not find any problems detected in this appriasal.  Click OK to continue."),
+        ui.message({QStringLiteral("Did not find any problems detected in this appraisal.  Click OK to continue."),
                     QStringLiteral("All Clear"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
         return {};
     }

@@ -528,7 +528,7 @@ TEST_F(Repair, DamagedTablesAreFoundAndMendedWithEveryReadableRecord)
 TEST_F(Repair, RepairCurrentAppraisalSaysAllClearOnlyWhenItIs)
 {
     EXPECT_TRUE(repair::checkForCorrupt(root, "Walker", kNow, ui).ok());
-    EXPECT_TRUE(ui.texts().contains("Did not find any problems detected in this appriasal.  Click OK to continue."));
+    EXPECT_TRUE(ui.texts().contains("Did not find any problems detected in this appraisal.  Click OK to continue."));
     ui.clear();
     {
         std::fstream f(walker / "object.dbf", std::ios::in | std::ios::out | std::ios::binary);
@@ -537,7 +537,7 @@ TEST_F(Repair, RepairCurrentAppraisalSaysAllClearOnlyWhenItIs)
     }
     EXPECT_TRUE(repair::checkForCorrupt(root, "Walker", kNow, ui).ok());
     EXPECT_TRUE(ui.texts().contains("Curavel detected a problem with this appraisal and will attempt to fix the problem now."));
-    EXPECT_FALSE(ui.texts().contains("Did not find any problems detected in this appriasal.  Click OK to continue."));
+    EXPECT_FALSE(ui.texts().contains("Did not find any problems detected in this appraisal.  Click OK to continue."));
     bool told = false;
     for (const QString &t : ui.texts()) told |= t.startsWith("Curavel has repaired the problem") && t.contains("Recovered 3 records");
     EXPECT_TRUE(told);

@@ -305,7 +305,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
 
     auto multiWarning = [h, &ui](const QString &text) {
         if (!h.multi) return true;
-        return ui.message({text, QStringLiteral("Warning"), Icon::Stop, Buttons::YesNo, 1, 0}) == Answer::Yes;
+        return ui.message({text, QStringLiteral("Warning"), Icon::Exclamation, Buttons::YesNo, 1, 0}) == Answer::Yes;
     };
     const QString appraisalWarning = QStringLiteral(
         "Backing up this appraisal will require all users to be logged out of this appraisal or the backup may fail.  Do you "

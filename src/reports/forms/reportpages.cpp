@@ -331,10 +331,10 @@ void CreateReportPage::run(bool images)
     const QDate checked = store::onFirstRecord(open_.table("customer"))
                               ? store::RecordReader(*open_.table("customer")).date("last_ver").value_or(QDate())
                               : QDate();
-    auto *notice = new QLabel(QStringLiteral("'This appraisal was last quality checked on the date shown below.  If you have "
+    auto *notice = new QLabel(QStringLiteral("This appraisal was last quality checked on the date shown below.  If you have "
                                              "made any changes since the last quality check it is recommended to perform the "
                                              "quality check again from the quality check tab before you print the final "
-                                             "report.'"),
+                                             "report."),
                               &d);
     notice->setWordWrap(true);
     form->addRow(notice);

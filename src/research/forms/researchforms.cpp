@@ -1149,7 +1149,7 @@ void addResearchCommands(shell::CommandRegistry &commands, const ResearchHooks &
             ui.message({QStringLiteral("The object research library has never been built \n\n") + middle +
                             QStringLiteral("\n\nThis may take some time depending on how many appraisals you have.  Click ok "
                                            "to build the research library for the first time."),
-                        QStringLiteral("Object Research Library - First Time"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                        QStringLiteral("Object Research Library - First Time"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
         } else {
             build = ui.message({QStringLiteral("The object research library was last built on ") +
                                     last.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("\n\n") + middle +

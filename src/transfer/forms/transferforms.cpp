@@ -163,7 +163,7 @@ void CreateTransferSetForm::chooseTarget(const QString &folder)
 {
     if (folder.trimmed().isEmpty()) {
         ui_.message({QStringLiteral("Select the disk and folder to store the transfer set"), QStringLiteral("Select location"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                     platform::Icon::Information, platform::Buttons::Ok, 0, 0});
         create_->setEnabled(false);
         return;
     }
