@@ -32,6 +32,7 @@ const std::vector<CompanyField> &companySwitches()
         {"playsound", QStringLiteral("Play sound at startup")},
         {"img_prmpt", QStringLiteral("Prompt when images over size")},
         {"pic_copy", QStringLiteral("Offer to copy pictures attached from elsewhere into the appraisal's picture folder")},
+        {"pic_reduce", QStringLiteral("Store a reduced copy of oversized pictures, keep the original")},
         {"high_dpi", QStringLiteral("Enable high DPI monitor awareness"), 0, false},
         {"reportprev", QStringLiteral("Use original report previewer"), 0, false},
         {"reporte", QStringLiteral("Use report compatibility mode"), 0, false},

@@ -296,6 +296,11 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     std::vector<Source> files;
     XB_TRY(addTopLevel(files, folder, ""));
     log(QStringLiteral("n/a"), QStringLiteral("Backup appraisal is ") + QString::fromStdString(staging.path.string()), true);
+    // The originals of reduced pictures, when asked for.
+    if (options.originals && fs::is_directory(folder / kOriginalsFolder, ec)) {
+        XB_TRY(addTopLevel(files, folder / kOriginalsFolder, std::string(kOriginalsFolder) + "/"));
+        log(QStringLiteral("n/a"), QStringLiteral("Originals of reduced pictures copied"), true);
+    }
 
     if (options.pictures) {
         if (ui) ui->notice(QStringLiteral("Copying object images to backup folder......."), 0.5);

@@ -58,7 +58,11 @@ struct BackupResult {
 struct AppraisalOptions {
     bool pictures = false;  // object, comparable, more and addendum pictures
     bool shared = false;    // the shared files too
+    bool originals = false; // the originals of reduced pictures (the appraisal's originals folder)
 };
+// The folder inside an appraisal's folder that keeps the originals of reduced
+// pictures, and its entries' prefix in backups and transfer sets.
+inline const char *const kOriginalsFolder = "originals";
 struct RunContext {
     std::filesystem::path root;
     QDateTime now;

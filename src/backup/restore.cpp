@@ -492,6 +492,15 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
             }
         }
     }
+    // The originals of reduced pictures, when the backup carries them: pictures only.
+    if (fs::is_directory(staging.path / kOriginalsFolder, ec)) {
+        fs::create_directories(folder / kOriginalsFolder, ec);
+        auto kept = copyPictures(staging.path / kOriginalsFolder, folder / kOriginalsFolder);
+        if (!kept) late << QStringLiteral("the originals of reduced pictures could not be restored: %1")
+                               .arg(QString::fromStdString(kept.error().message));
+        else
+            for (const QString &n : kept->skipped) skipped << QStringLiteral("%1/%2").arg(QLatin1String(kOriginalsFolder), n);
+    }
     if (!pictureFolder.isEmpty())
         if (auto st = setPictureFolder(folder, pictureFolder); !st)
             late << QStringLiteral("the appraisal could not be told where its pictures are: %1")

@@ -1,4 +1,4 @@
-// curavel-cli backup quick [NAME] | appraisal NAME [--pictures] [--shared] | all | shared  [--to DIR]
+// curavel-cli backup quick [NAME] | appraisal NAME [--pictures] [--originals] [--shared] | all | shared  [--to DIR]
 // curavel-cli restore ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +46,7 @@ public:
     const char *name() const override { return "backup"; }
     const char *synopsis() const override
     {
-        return "quick [NAME] | appraisal NAME [--pictures] [--shared] | all | shared  [--to DIR]";
+        return "quick [NAME] | appraisal NAME [--pictures] [--originals] [--shared] | all | shared  [--to DIR]";
     }
     int run(const QStringList &given) override
     {
@@ -55,6 +55,7 @@ public:
         if (!takeOption(args, QStringLiteral("--to"), to) || args.isEmpty()) return usage();
         const bool pictures = takeFlag(args, QStringLiteral("--pictures"));
         const bool shared = takeFlag(args, QStringLiteral("--shared"));
+        const bool originals = takeFlag(args, QStringLiteral("--originals"));
         fs::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         platform::ScriptedUi quiet;
@@ -76,7 +77,7 @@ public:
             if (pictures)
                 for (const QString &m : backup::missingPictures(store::appraisalFolder(root, args[0])))
                     std::fprintf(stderr, "Not carried (the file is not here): %s\n", m.toUtf8().constData());
-            r = backup::backupAppraisal(c, args[0], target, {pictures, shared});
+            r = backup::backupAppraisal(c, args[0], target, {pictures, shared, originals});
         }
         else if (kind == QLatin1String("all") && args.isEmpty())
             r = backup::backupAll(c, target);

@@ -1,4 +1,4 @@
-// curavel-cli transfer create NAME [--pictures] [--maker-pictures] [--shared] --to FILE-OR-DIR
+// curavel-cli transfer create NAME [--pictures] [--maker-pictures] [--shared] [--originals] --to FILE-OR-DIR
 // curavel-cli transfer retrieve FILE [--merge-lists] [--pictures DIR] [--maker-pictures DIR] [--replace-settings]
 // curavel-cli transfer append FILE --appraisal NAME [--pictures DIR]     (a client data set)
 // curavel-cli transfer check NAME                                         (pictures outside the image folder)
@@ -37,7 +37,7 @@ public:
     const char *name() const override { return "transfer"; }
     const char *synopsis() const override
     {
-        return "create NAME [--pictures] [--maker-pictures] [--shared] --to FILE-OR-DIR | retrieve FILE [--merge-lists] "
+        return "create NAME [--pictures] [--maker-pictures] [--shared] [--originals] --to FILE-OR-DIR | retrieve FILE [--merge-lists] "
                "[--pictures DIR] [--maker-pictures DIR] [--replace-settings] | append FILE --appraisal NAME [--pictures "
                "DIR] | check NAME";
     }
@@ -65,6 +65,7 @@ private:
         o.pictures = takeFlag(args, QStringLiteral("--pictures"));
         o.makerPictures = takeFlag(args, QStringLiteral("--maker-pictures"));
         o.shared = takeFlag(args, QStringLiteral("--shared"));
+        o.originals = takeFlag(args, QStringLiteral("--originals"));
         if (!takeOption(args, QStringLiteral("--to"), to) || to.isEmpty() || args.size() != 1) return usage();
         fs::path target = fs::absolute(fs::path(to.toStdString()));
         std::error_code ec;

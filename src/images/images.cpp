@@ -1,5 +1,7 @@
 #include "images/images.h"
 
+#include <QBuffer>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,13 +34,16 @@ bool pictureExists(const QString &path)
     return QFileInfo(t).isFile();
 }
 
-QString sizeQuestion(QSize size, Limit limit)
+QString sizeQuestion(QSize size, Limit limit, bool canReduce)
 {
     return QStringLiteral("This picture is %1 by %2 which is larger than the recommended \n")
                .arg(size.width())
                .arg(size.height()) +
            (limit == Limit::Width1024 ? QStringLiteral("size of 1024 by 768.") : QStringLiteral("size of 2048 by 1536.")) +
-           QStringLiteral(" Click OK to continue to add this picture or Cancel to not add this picture.");
+           QStringLiteral(" Click OK to continue to add this picture or Cancel to not add this picture.") +
+           (canReduce ? QStringLiteral("  A reduced copy is linked instead, and the picture itself is kept whole in the "
+                                       "appraisal's originals folder.")
+                      : QString());
 }
 
 bool readablePicture(const QString &path)
@@ -65,19 +70,21 @@ bool inFolder(const QString &path, const QString &folder)
     return !real.isEmpty() && real == QFileInfo(home).canonicalFilePath();
 }
 
-xbase::Result<QString> copyInto(const QString &path, const QString &folder)
+namespace {
+
+// The bytes stored in the folder (made when missing) under the name, or
+// name-2, name-3… when another file has it; a file there with the same bytes
+// is used as it is. Written beside and renamed: a half-written picture never
+// carries the name.
+xbase::Result<QString> storeInto(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
         return xbase::Error{xbase::Err::WriteFailed, ("The picture folder " + folder + " cannot be made").toStdString()};
-    const QFileInfo from(path);
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return xbase::Error{xbase::Err::ReadFailed, ("The picture " + path + " cannot be read").toStdString()};
-    const QByteArray bytes = source.readAll();
-    const QString base = from.completeBaseName(), suffix = from.suffix();
+    const QFileInfo named(fileName);
+    const QString base = named.completeBaseName(), suffix = named.suffix();
     for (int n = 1; n < 10000; ++n) {
-        const QString name = n == 1 ? from.fileName()
+        const QString name = n == 1 ? fileName
                                     : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         const QString target = dir.filePath(name);
         QFile existing(target);
@@ -85,21 +92,52 @@ xbase::Result<QString> copyInto(const QString &path, const QString &folder)
             if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes) return target;
             continue;
         }
-        // Written beside and renamed: a half-copied picture never carries the name.
         const QString part = target + QStringLiteral(".part");
         QFile out(part);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
             out.remove();
-            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be copied to " + target).toStdString()};
+            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be written to " + target).toStdString()};
         }
         out.close();
         if (!QFile::rename(part, target)) {
             QFile::remove(part);
-            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be copied to " + target).toStdString()};
+            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be written to " + target).toStdString()};
         }
         return target;
     }
     return xbase::Error{xbase::Err::WriteFailed, ("No free name for the picture in " + folder).toStdString()};
+}
+
+}  // namespace
+
+xbase::Result<QString> copyInto(const QString &path, const QString &folder)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return xbase::Error{xbase::Err::ReadFailed, ("The picture " + path + " cannot be read").toStdString()};
+    return storeInto(folder, QFileInfo(path).fileName(), source.readAll());
+}
+
+xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals, QSize box)
+{
+    // The original first: nothing is reduced that is not kept whole.
+    auto kept = copyInto(path, originals);
+    if (!kept) return kept.error();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid()) reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).boundedTo(full));
+    QImage image = reader.read();
+    if (image.isNull())
+        return xbase::Error{xbase::Err::ReadFailed, ("The picture " + path + " cannot be read: " + reader.errorString()).toStdString()};
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 90))
+        return xbase::Error{xbase::Err::WriteFailed, ("The reduced copy of " + path + " cannot be made").toStdString()};
+    return storeInto(folder, QFileInfo(path).completeBaseName() + QStringLiteral(".jpg"), bytes);
 }
 
 std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui, const PictureHome *home)
@@ -120,13 +158,38 @@ std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit l
                     QStringLiteral("Not a picture"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         return std::nullopt;
     }
-    if (limit != Limit::None) {
-        const QSize size = QImageReader(path).size();
-        const int max = limit == Limit::Width1024 ? 1024 : 2048;
-        if (size.isValid() && size.width() > max &&
-            ui.message({sizeQuestion(size, limit), QStringLiteral("Picture size"), platform::Icon::Exclamation,
-                        platform::Buttons::OkCancel, 0, 0}) != platform::Answer::Ok)
-            return std::nullopt;
+    const bool canReduce = home && !home->folder.trimmed().isEmpty() && !home->originals.trimmed().isEmpty();
+    const Limit asked = limit == Limit::None && canReduce && home->reduceAlways ? Limit::Width2048 : limit;
+    if (asked != Limit::None) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        const QSize box = asked == Limit::Width1024 ? QSize(1024, 768) : QSize(2048, 1536);
+        if (size.isValid() && size.width() > box.width()) {
+            bool reduce = canReduce && home->reduceAlways;
+            if (!reduce && canReduce) {
+                // Beside OK and Cancel: a copy of the recommended size, the original kept.
+                const platform::Answer a = ui.message(
+                    {sizeQuestion(size, asked, true), QStringLiteral("Picture size"), platform::Icon::Exclamation,
+                     platform::Buttons::YesNoCancel, 1, 0},
+                    {QStringLiteral("Store a reduced copy (%1 × %2), keep the original").arg(box.width()).arg(box.height()),
+                     QStringLiteral("OK"), QStringLiteral("Cancel")});
+                if (a != platform::Answer::Yes && a != platform::Answer::No) return std::nullopt;
+                reduce = a == platform::Answer::Yes;
+            } else if (!reduce && ui.message({sizeQuestion(size, asked), QStringLiteral("Picture size"), platform::Icon::Exclamation,
+                                               platform::Buttons::OkCancel, 0, 0}) != platform::Answer::Ok) {
+                return std::nullopt;
+            }
+            if (reduce) {
+                auto copy = reducedCopy(path, home->folder, home->originals, box);
+                if (!copy) {
+                    ui.message({QString::fromStdString(copy.error().message), QStringLiteral("Picture size"),
+                                platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                    return std::nullopt;
+                }
+                return *copy;
+            }
+        }
     }
     // From elsewhere (a camera card, Downloads): offered a copy in the appraisal's
     // picture folder, so backups and transfer sets carry it.

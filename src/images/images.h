@@ -50,6 +50,10 @@ enum class Limit { None, Width1024, Width2048 };
 struct PictureHome {
     QString folder;
     bool offerCopy = false;
+    // Where the originals of reduced copies are kept (the appraisal's
+    // originals folder); empty: no reduced copy is offered.
+    QString originals;
+    bool reduceAlways = false;  // an oversized picture is reduced without asking
 };
 
 // The checks of a chosen picture before it is stored: the path length, a
@@ -67,8 +71,12 @@ bool readablePicture(const QString &path);
 xbase::Result<QString> copyInto(const QString &path, const QString &folder);
 // Whether a stored path lies in the folder (the folder itself, not below it).
 bool inFolder(const QString &path, const QString &folder);
-// The size question's text for a picture of this size.
-QString sizeQuestion(QSize size, Limit limit);
+// The size question's text for a picture of this size (canReduce: it offers
+// the reduced copy too).
+QString sizeQuestion(QSize size, Limit limit, bool canReduce = false);
+// A copy of the picture at most box in size (a JPEG, upright) stored in the
+// folder, the picture itself copied whole into originals first. The copy's path.
+xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals, QSize box);
 
 // Picture files that may be dropped on a preview (extension, any case).
 bool isPictureFile(const QString &path);

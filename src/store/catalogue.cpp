@@ -231,7 +231,8 @@ std::vector<TableDef> build()
                  {tag("database", "UPPER(database)"), tag("lastopen", "lastopen")}, false});
     // Company: open widths affiliate C(60), phones C(20), picture paths C(254),
     // sigd memo, lastdb C(30), search_web C(10). pic_copy: offer to copy a
-    // picture attached from elsewhere into the appraisal's picture folder.
+    // picture attached from elsewhere into the appraisal's picture folder;
+    // pic_reduce: store a reduced copy of an oversized picture without asking.
     c.push_back({"company", Home::SharedAndTemplate,
                  fields("orgname C(60), firstname C(15), lastname C(20), suffix C(10), affiliate C(60), address C(80), "
                         "city C(30), state C(2), postalcode C(10), country C(15), workphone C(20), homephone C(20), "
@@ -240,7 +241,7 @@ std::vector<TableDef> build()
                         "reporte L, is_word L, is_excel L, is_out L, canada L, cloud L, objlog L, resize L, "
                         "search_web C(10), m_img_loc M, m_timg_loc M, show_prof L, first_time L, update D, "
                         "archdate D, version C(6), stretch L, wstate I, wleft I, wtop I, wwidth I, wheight I, "
-                        "pic_copy L"),
+                        "pic_copy L, pic_reduce L"),
                  {tag("orgname", "orgname")}, true});
     // Appraisers: open widths id N(6,0), affilate C(60), email C(60), picture
     // paths C(254), username C(30), lastdb C(30); password holds a salted hash.

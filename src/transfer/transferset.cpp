@@ -625,6 +625,11 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
         if (it->is_regular_file(ec)) files.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
     std::sort(files.begin(), files.end(), [](const backup::Source &a, const backup::Source &b) { return a.name < b.name; });
     files.insert(files.end(), pictures.begin(), pictures.end());
+    // The originals of reduced pictures, when asked for.
+    if (const fs::path kept = folder / backup::kOriginalsFolder; o.originals && fs::is_directory(kept, ec))
+        for (const auto &e : fs::directory_iterator(kept, ec))
+            if (e.is_regular_file(ec))
+                files.push_back({e.path(), std::string(backup::kOriginalsFolder) + "/" + e.path().filename().string()});
     qint64 bytes = 0;
     for (const auto &f : files) bytes += qint64(fs::file_size(f.file, ec));
     if (auto space = backup::spaceProblem(targetDir, bytes)) return failure(Err::DiskFull, *space);
@@ -871,6 +876,15 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
                                 "Glossary Library updating finished......."),
              0.5);
     }
+    // The originals of reduced pictures, when the set carries them: pictures only.
+    if (const fs::path kept = staging / backup::kOriginalsFolder; fs::is_directory(kept, ec))
+        late(QStringLiteral("the originals of reduced pictures could not be retrieved"), [&]() -> xbase::Status {
+            fs::create_directories(folder / backup::kOriginalsFolder, ec);
+            auto copied = backup::copyPictures(kept, folder / backup::kOriginalsFolder);
+            if (!copied) return copied.error();
+            for (const QString &n : copied->skipped) res.skipped << QStringLiteral("%1/%2").arg(QLatin1String(backup::kOriginalsFolder), n);
+            return {};
+        }());
     const fs::path makerPictures = staging / "maker_pictures";
     if (info.includesMakerPictures) late(QStringLiteral("the artist/maker pictures could not be retrieved"), [&]() -> xbase::Status {
         note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);

@@ -61,6 +61,7 @@ struct CreateOptions {
     bool pictures = false;       // object, comparable, more and addendum pictures of the image folder
     bool makerPictures = false;  // the artist/maker image folder
     bool shared = false;         // the shared lists and libraries
+    bool originals = false;      // the originals of reduced pictures (the appraisal's originals folder)
     std::filesystem::path archive;  // the file to write; empty: the set's own name in targetDir
 };
 

@@ -511,3 +511,42 @@ TEST_F(Backups, AnArchiveThatExpandsBeyondReasonIsRefusedAndAFailedOneLeavesNoth
     ASSERT_FALSE(st.ok());
     EXPECT_FALSE(fs::exists(into)) << "partial output removed";
 }
+
+// The originals of reduced pictures go into a backup only when asked, and a
+// restore puts them back into the appraisal's originals folder (pictures only).
+TEST_F(Backups, TheOriginalsOfReducedPicturesTravelWhenAsked)
+{
+    fs::create_directories(sample / "originals");
+    QImage big(64, 48, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    ASSERT_TRUE(big.save(QString::fromStdString((sample / "originals" / "DSC_0007.png").string())));
+    {
+        QFile note(QString::fromStdString((sample / "originals" / "notes.txt").string()));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write("not a picture");
+    }
+    auto names = [](const fs::path &archive) {
+        QStringList out;
+        for (const auto &e : *backup::listArchive(archive)) out << e.name;
+        return out;
+    };
+    auto plain = backup::backupAppraisal(ctx, "Sample", target, {});
+    ASSERT_TRUE(plain.ok()) << plain.error().text();
+    EXPECT_FALSE(names(plain->archive).contains("originals/DSC_0007.png"));
+    fs::remove(plain->archive);
+    backup::AppraisalOptions o;
+    o.originals = true;
+    auto with = backup::backupAppraisal(ctx, "Sample", target, o);
+    ASSERT_TRUE(with.ok()) << with.error().text();
+    EXPECT_TRUE(names(with->archive).contains("originals/DSC_0007.png"));
+
+    fs::remove_all(sample);
+    rctx.ask = false;
+    QStringList skipped;
+    rctx.skipped = &skipped;
+    auto restored = backup::restoreArchive(rctx, with->archive);
+    ASSERT_TRUE(restored.ok()) << restored.error().text();
+    EXPECT_EQ(QImage(QString::fromStdString((sample / "originals" / "DSC_0007.png").string())).size(), QSize(64, 48));
+    EXPECT_FALSE(fs::exists(sample / "originals" / "notes.txt"));
+    EXPECT_TRUE(skipped.contains("originals/notes.txt")) << skipped.join(", ").toStdString();
+}

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include "images/images.h"
@@ -233,4 +234,46 @@ TEST(Images, ThumbnailsAreScaledOnLoadAndTurnedUpright)
     ASSERT_TRUE(w.write(img));
     EXPECT_EQ(images::ThumbnailCache::load(turned, {100, 100}).size(), QSize(20, 40));
     EXPECT_TRUE(images::thumbnails().get(tmp.filePath("gone.jpg"), {100, 100}).isNull());
+}
+
+// An oversized picture: OK links it as it is, Cancel adds nothing, and "Store
+// a reduced copy" links a copy of the recommended size and keeps the picture
+// whole in the appraisal's originals folder; the setting does it unasked.
+TEST(Images, AnOversizedPictureIsStoredReducedWithItsOriginalKept)
+{
+    QTemporaryDir card, appraisal;
+    platform::ScriptedUi ui;
+    const QString photo = picture(card, "DSC_0007.png", 3000, 2000);
+    const QString home = appraisal.filePath("pictures"), originals = appraisal.filePath("originals");
+    images::PictureHome h{home, false, originals, false};
+
+    ui.answer(Answer::No);  // OK: as it is
+    EXPECT_EQ(images::checkChosen(photo, Limit::Width2048, ui, &h), photo);
+    EXPECT_TRUE(ui.texts().last().contains("originals folder"));
+    ui.answer(Answer::Cancel);
+    EXPECT_EQ(images::checkChosen(photo, Limit::Width2048, ui, &h), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(originals)) << "nothing kept for a picture not added";
+
+    ui.answer(Answer::Yes);  // the reduced copy
+    const auto reduced = images::checkChosen(photo, Limit::Width2048, ui, &h);
+    ASSERT_TRUE(reduced.has_value());
+    EXPECT_EQ(*reduced, QDir(home).filePath("DSC_0007.jpg"));
+    const QSize size = QImageReader(*reduced).size();
+    EXPECT_EQ(size, QSize(2048, 1365));
+    const QString kept = QDir(originals).filePath("DSC_0007.png");
+    ASSERT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(QImageReader(kept).size(), QSize(3000, 2000));
+    EXPECT_TRUE(QFileInfo::exists(photo)) << "the picture where it was is left alone";
+
+    // The setting: reduced without a question, also when the size question is off.
+    h.reduceAlways = true;
+    ui.clear();
+    const auto quiet = images::checkChosen(photo, Limit::None, ui, &h);
+    ASSERT_TRUE(quiet.has_value());
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+    EXPECT_LE(QImageReader(*quiet).size().width(), 2048);
+    // Without an originals folder no reduced copy is offered: the question is the Part's own.
+    const images::PictureHome plain{home, false};
+    ui.answer(Answer::Ok);
+    EXPECT_EQ(images::checkChosen(photo, Limit::Width2048, ui, &plain), photo);
 }

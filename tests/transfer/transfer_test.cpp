@@ -675,3 +675,23 @@ TEST_F(Transfers, MakerPicturesRelinkOnlyTheMakersTheSetBrought)
     }
     EXPECT_EQ(firstText(office / "sharedfiles" / "company.dbf", "m_img_loc").trimmed(), qs(base / "retrieved makers"));
 }
+
+// The originals of reduced pictures travel in a set only when asked, and land
+// in the receiving appraisal's originals folder.
+TEST_F(Transfers, TheOriginalsOfReducedPicturesTravelWhenAsked)
+{
+    savePicture(laptop / "sample" / "originals" / "DSC_0007.png", Qt::darkCyan);
+    auto plain = transfer::createSet(at(laptop, 1), "Sample", usb, options(false, false, false));
+    ASSERT_TRUE(plain.ok()) << plain.error().text();
+    auto got = transfer::retrieveSet(at(office, 2), plain->archive, quiet(base / "p"));
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_FALSE(fs::exists(office / "sample" / "originals" / "DSC_0007.png"));
+
+    auto o = options(false, false, false);
+    o.originals = true;
+    auto with = transfer::createSet(at(laptop, 3), "Sample", usb, o);
+    ASSERT_TRUE(with.ok()) << with.error().text();
+    got = transfer::retrieveSet(at(office, 4), with->archive, quiet(base / "p"));
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_TRUE(QImage(qs(office / "sample" / "originals" / "DSC_0007.png")).pixelColor(0, 0) == QColor(Qt::darkCyan));
+}

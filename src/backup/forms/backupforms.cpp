@@ -150,6 +150,9 @@ BackupForm::BackupForm(Kind kind, bool multi, platform::Ui &ui, Runner run, QWid
     if (kind == Kind::Appraisal) {
         pictures_ = new QCheckBox(QStringLiteral("Include object, comparable, more, artist/ maker and addendum images"), this);
         lay->addWidget(pictures_);
+        originals_ = new QCheckBox(QStringLiteral("Include the originals of reduced pictures"), this);
+        originals_->setObjectName(QStringLiteral("originals"));
+        lay->addWidget(originals_);
         shared_ = new QCheckBox(QStringLiteral("Include glossary library,  document library, maker library, categories, "
                                                "subcategories, time and expense entries"),
                                 this);
@@ -200,10 +203,11 @@ void BackupForm::startBackup()
 {
     if (target_->text() == kPlaceholder) return;
     progress_->show();
-    for (QWidget *w : std::initializer_list<QWidget *>{start_, close_, pictures_, shared_})
+    for (QWidget *w : std::initializer_list<QWidget *>{start_, close_, pictures_, shared_, originals_})
         if (w) w->setEnabled(false);
     AppraisalOptions options;
     options.pictures = pictures_ && pictures_->isChecked();
+    options.originals = originals_ && originals_->isChecked();
     options.shared = shared_ && shared_->isVisible() && shared_->isChecked();
     if (options.pictures && pictureCheck_) {
         const QStringList gone = pictureCheck_();
@@ -217,7 +221,7 @@ void BackupForm::startBackup()
                              platform::Buttons::YesNo, 1, 0},
                             {QStringLiteral("Back Up Without Them"), QStringLiteral("Cancel")}) != platform::Answer::Yes) {
                 progress_->hide();
-                for (QWidget *w : std::initializer_list<QWidget *>{start_, close_, pictures_, shared_})
+                for (QWidget *w : std::initializer_list<QWidget *>{start_, close_, pictures_, shared_, originals_})
                     if (w) w->setEnabled(true);
                 return;
             }
@@ -229,7 +233,7 @@ void BackupForm::startBackup()
     if (!r) {
         // A failure is reported as one; nothing says the backup was made.
         ui_.message({errorText(r.error()), QStringLiteral("Backup not made"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
-        for (QWidget *w : std::initializer_list<QWidget *>{start_, pictures_, shared_})
+        for (QWidget *w : std::initializer_list<QWidget *>{start_, pictures_, shared_, originals_})
             if (w) w->setEnabled(true);
         return;
     }

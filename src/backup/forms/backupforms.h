@@ -57,6 +57,7 @@ private:
     QLineEdit *target_ = nullptr;
     QCheckBox *pictures_ = nullptr;
     QCheckBox *shared_ = nullptr;
+    QCheckBox *originals_ = nullptr;
     QPushButton *start_ = nullptr;
     QPushButton *close_ = nullptr;
     QLabel *progress_ = nullptr;

@@ -88,6 +88,8 @@ PictureHome pictureHome(appraisals::OpenAppraisal &open)
                    ? stored
                    : QString::fromStdString((store::appraisalFolder(open.root, open.global) / "pictures").string());
     h.offerCopy = store::firstRecordFlag(open.table("company"), "pic_copy");
+    h.originals = QString::fromStdString((store::appraisalFolder(open.root, open.global) / "originals").string());
+    h.reduceAlways = store::firstRecordFlag(open.table("company"), "pic_reduce");
     return h;
 }
 

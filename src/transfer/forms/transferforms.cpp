@@ -103,7 +103,9 @@ CreateTransferSetForm::CreateTransferSetForm(const QString &imageFolder, platfor
     shared_ = new QCheckBox(QStringLiteral("Include new category, subcategory, chapter, bibliography, artist/maker, document "
                                            "library, and glossary library entries"),
                             this);
-    for (QCheckBox *b : {pictures_, makerPictures_, shared_}) lay->addWidget(b);
+    originals_ = new QCheckBox(QStringLiteral("Include the originals of reduced pictures"), this);
+    originals_->setObjectName(QStringLiteral("originals"));
+    for (QCheckBox *b : {pictures_, makerPictures_, shared_, originals_}) lay->addWidget(b);
     lay->addWidget(text(QStringLiteral("Pictures of your objects will also be copied to the transfer set if you have set the "
                                        "location of the pictures in the Report Preferences screen."),
                         this));
@@ -182,17 +184,18 @@ void CreateTransferSetForm::createSet()
 {
     if (!create_->isEnabled()) return;
     progress_->show();
-    for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_, makerPictures_, shared_})
+    for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_, makerPictures_, shared_, originals_})
         w->setEnabled(false);
     auto restore = [this] {
         progress_->hide();
-        for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_, makerPictures_, shared_})
+        for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_, makerPictures_, shared_, originals_})
             w->setEnabled(true);
     };
     CreateOptions o;
     o.pictures = pictures_->isChecked();
     o.makerPictures = makerPictures_->isChecked();
     o.shared = shared_->isChecked();
+    o.originals = originals_->isChecked();
     if (o.pictures && check_) {
         // Pictures kept elsewhere (or gone) do not travel: they are named before
         // the set is made, and the set is made without them only when the user says so.

@@ -63,7 +63,7 @@ private:
     Runner run_;
     std::function<xbase::Result<std::vector<OutsideImage>>()> check_;
     QLineEdit *target_ = nullptr;
-    QCheckBox *pictures_ = nullptr, *makerPictures_ = nullptr, *shared_ = nullptr;
+    QCheckBox *pictures_ = nullptr, *makerPictures_ = nullptr, *shared_ = nullptr, *originals_ = nullptr;
     QPushButton *select_ = nullptr, *create_ = nullptr, *close_ = nullptr;
     QLabel *progress_ = nullptr;
     std::filesystem::path archive_;
