@@ -108,7 +108,7 @@ TEST(ImagePages, AttachCaptionSwapDropAndMorePictures)
     ASSERT_TRUE(large.save(wide));
     ui.clear();
     ui.answer(std::optional<QString>(wide));
-    ui.answer(platform::Answer::Ok);  // the size question
+    ui.answer(platform::Answer::No);  // the size question: its OK (Yes would store a reduced copy)
     ui.answer(platform::Answer::No);  // linked where it lies
     pictures->attach(4);
     EXPECT_EQ(r.text("image4").value().trimmed(), wide);
