@@ -47,7 +47,7 @@ struct AppraisalRepair {
 xbase::Result<AppraisalRepair> repairAppraisal(const std::filesystem::path &root, const QString &appraisal,
                                                const QDateTime &now);
 
-// "Repair Current Appriasal": the object table packed; when it or its memo
+// "Repair Current Appraisal": the object table packed; when it or its memo
 // file is damaged, rebuilt, with the messages the user sees. "All Clear" only
 // when the check finds nothing; any other error is reported as what it is.
 xbase::Status checkForCorrupt(const std::filesystem::path &root, const QString &appraisal, const QDateTime &now,

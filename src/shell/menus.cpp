@@ -123,7 +123,7 @@ MenuPad pad(const QString &caption, const QString &shortcut, const QString &stat
 std::vector<MenuEntry> maintenanceHead()
 {
     return {cmd(QStringLiteral("Reindex Current Appraisal"), QStringLiteral("reindexcurrentappraisal-run")),
-            cmd(QStringLiteral("Repair Current Appriasal"), QStringLiteral("fixcorrupt")),
+            cmd(QStringLiteral("Repair Current Appraisal"), QStringLiteral("fixcorrupt")),
             cmd(QStringLiteral("Repair Appraisal List"), QStringLiteral("fixdatabase")),
             cmd(QStringLiteral("Verify Curavel Data"), QStringLiteral("uptoall")),
             sep(),
