@@ -643,6 +643,16 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         runner.setValue("_totalreportpages", Value::number(total));
         return runner.run(chain, first, total);
     };
+    // A preview marks the codes that have nothing to print, in plain and rich text alike.
+    if (preview) {
+        QStringList marked;
+        const merge::Values &values = currentValues();
+        for (const QString &code : merge::mergeOrder()) {
+            const auto v = values.byCode.find(code);
+            if ((v == values.byCode.end() || v->second.isEmpty()) && !values.replacedWhenEmpty.count(code)) marked << code;
+        }
+        runner.setMarkedCodes(marked);
+    }
     ui.status(QStringLiteral("Creating all the report sections so we can get a total page count..."));
     auto counted = pass(0);
     if (!counted) return counted.error();
@@ -677,7 +687,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
             result.warnings << QStringLiteral("%1: nothing prints for %2.").arg(title, named.join(QStringLiteral(", ")));
     }
     result.unfilledCodes.removeDuplicates();
-    if (preview) result.document.markedCodes = result.unfilledCodes;
+    if (!preview) result.document.markedCodes.clear();
     (void)object->setOrder(objectOrder);
     (void)object->goTop();
     return result;

@@ -248,6 +248,16 @@ TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
     for (int y = 0; y < page.height() && !yellow; ++y)
         for (int x = 0; x < page.width() && !yellow; ++x) yellow = page.pixelColor(x, y) == QColor(255, 236, 130);
     EXPECT_TRUE(yellow) << "the marked codes are drawn on a yellow ground";
+    // The title page's rich text marks them too.
+    preview.only = reports::DocumentPreview::Title;
+    auto title = reports::runAppraisalReport(open, root / "reports", preview, ui);
+    ASSERT_TRUE(title.ok()) << title.error().text();
+    ASSERT_FALSE(title->document.pages.empty());
+    const QImage titlePage = title->document.image(0, 1.0);
+    yellow = false;
+    for (int y = 0; y < titlePage.height() && !yellow; ++y)
+        for (int x = 0; x < titlePage.width() && !yellow; ++x) yellow = titlePage.pixelColor(x, y) == QColor(255, 236, 130);
+    EXPECT_TRUE(yellow) << "the title page's codes are marked";
 
     // The quality check lists each with the field to fill.
     auto issues = workspace::checkQuality(open, {}, "Robin", ui, clock);

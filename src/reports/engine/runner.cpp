@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <cmath>
@@ -592,6 +593,12 @@ private:
         doc->documentLayout()->setPaintDevice(pointDevice());
         doc->setDefaultFont(fontOf(e));
         if (!richtext::readRtf(rtf, *doc)) return nullptr;
+        // Marked texts on the yellow ground the plain text's marks have.
+        for (const QString &code : doc_.markedCodes) {
+            QTextCharFormat mark;
+            mark.setBackground(QColor(255, 236, 130));
+            for (QTextCursor c = doc->find(code); !c.isNull(); c = doc->find(code, c)) c.mergeCharFormat(mark);
+        }
         doc->setDocumentMargin(0);
         doc->setTextWidth(e.rect.width());
         rich_ = doc;
@@ -832,6 +839,7 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
     installFontSubstitutes();  // rich text names its faces too
     Document doc;
     if (!chain.empty()) doc.pageSize = chain.front().layout.pageSize;
+    doc.markedCodes = marked_;
     int pageNo = firstPage - 1;
     problems_.clear();
     std::unique_ptr<EntryRun> previous;

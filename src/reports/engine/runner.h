@@ -42,6 +42,9 @@ public:
     const QStringList &problems() const { return problems_; }
     // The picture printed where a picture's file is missing (none: nothing prints).
     void setMissingPicture(const QString &path) { missingPicture_ = path; }
+    // Texts drawn marked wherever they print, in plain and rich text (a
+    // preview's merge codes that have nothing to print); see Document::markedCodes.
+    void setMarkedCodes(const QStringList &codes) { marked_ = codes; }
 
     // One pass: the chain laid out with pages numbered from firstPage; totalPages
     // is what ?_pagetotal shows.
@@ -55,6 +58,7 @@ private:
     std::function<void(const QString &, int)> command_;
     QStringList problems_;
     QString missingPicture_;
+    QStringList marked_;
 };
 
 }  // namespace reports
