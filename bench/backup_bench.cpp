@@ -30,7 +30,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 bool make(const fs::path &root, int appraisals, long long totalMb)
 {
@@ -42,8 +45,9 @@ bool make(const fs::path &root, int appraisals, long long totalMb)
     auto reg = xbase::Table::open(shared / "database.dbf", xbase::OpenMode::Exclusive);
     if (!reg) return false;
     const long long picturesPer = totalMb * 1024 * 1024 / appraisals;
-    static const char *words[] = {"mahogany", "silver", "georgian", "chest", "drawers", "brass", "original",
-                                  "patina", "carved", "walnut", "porcelain", "painted", "signed", "c. 1780"};
+    static const char *words[] = {"mahogany",  "silver",   "georgian", "chest",  "drawers",
+                                  "brass",     "original", "patina",   "carved", "walnut",
+                                  "porcelain", "painted",  "signed",   "c. 1780"};
     for (int a = 0; a < appraisals; ++a) {
         const QString name = QStringLiteral("Appraisal%1").arg(a + 1, 3, 10, QLatin1Char('0'));
         const fs::path folder = root / name.toStdString();
@@ -55,8 +59,13 @@ bool make(const fs::path &root, int appraisals, long long totalMb)
         for (int o = 1; o <= 200; ++o) {
             QString text;
             for (int w = 0; w < 80; ++w) text += QString::fromLatin1(words[rng() % 14]) + QLatin1Char(' ');
-            if (!store::RecordWriter(**objects).number("serialno", o).number("id", o).text("idxentry", text.left(90))
-                     .text("descriptio", text).text("condition", text.left(200)).append())
+            if (!store::RecordWriter(**objects)
+                     .number("serialno", o)
+                     .number("id", o)
+                     .text("idxentry", text.left(90))
+                     .text("descriptio", text)
+                     .text("condition", text.left(200))
+                     .append())
                 return false;
         }
         (*objects)->close();
@@ -86,9 +95,12 @@ int main(int argc, char **argv)
     long long mb = 2000;
     fs::path dir = fs::temp_directory_path() / "curavel-backup-bench";
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--appraisals")) appraisals = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--mb")) mb = std::atoll(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--dir")) dir = argv[i + 1];
+        if (!std::strcmp(argv[i], "--appraisals"))
+            appraisals = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--mb"))
+            mb = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--dir"))
+            dir = argv[i + 1];
     }
     fs::remove_all(dir);
     const fs::path root = dir / "appraiser", out = dir / "out";
@@ -100,7 +112,8 @@ int main(int argc, char **argv)
     }
     std::system(("sync; cat " + std::string("/dev/null") + " > /dev/null").c_str());
 
-    backup::RunContext c{root, QDateTime::currentDateTime(), QStringLiteral("bench"), QStringLiteral("Appraisal001"), nullptr};
+    backup::RunContext c{root, QDateTime::currentDateTime(), QStringLiteral("bench"),
+                         QStringLiteral("Appraisal001"), nullptr};
     auto t0 = Clock::now();
     auto r = backup::backupAll(c, out);
     const double ours = seconds(t0);
@@ -110,7 +123,8 @@ int main(int argc, char **argv)
     }
     auto zip = [&](const std::string &options, const std::string &name) -> double {
         const auto start = Clock::now();
-        const std::string cmd = "cd '" + root.string() + "' && zip -r -6 -q " + options + " '" + (out / name).string() + "' .";
+        const std::string cmd =
+            "cd '" + root.string() + "' && zip -r -6 -q " + options + " '" + (out / name).string() + "' .";
         if (std::system(cmd.c_str()) != 0) {
             std::fprintf(stderr, "zip failed (is Info-ZIP installed?)\n");
             std::exit(1);
@@ -121,10 +135,11 @@ int main(int argc, char **argv)
     const double stored = zip("-n .jpg:.jpeg:.png", "zipn.zip");
     auto mbOf = [](const fs::path &p) { return double(fs::file_size(p)) / 1048576.0; };
     std::printf("%-44s %10s %10s %8s\n", "", "curavel", "zip", "ratio");
-    std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "backup against zip -r -6 -n .jpg:.jpeg:.png", ours, stored, ours / stored);
+    std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "backup against zip -r -6 -n .jpg:.jpeg:.png", ours, stored,
+                ours / stored);
     std::printf("%-44s %9.2fs %9.2fs %8.2f\n", "backup against zip -r -6", ours, plain, ours / plain);
-    std::printf("%-44s %9.0fM %9.0fM (plain zip: %.0fM)\n", "archive size", mbOf(r->archive), mbOf(out / "zipn.zip"),
-                mbOf(out / "zip.zip"));
+    std::printf("%-44s %9.0fM %9.0fM (plain zip: %.0fM)\n", "archive size", mbOf(r->archive),
+                mbOf(out / "zipn.zip"), mbOf(out / "zip.zip"));
     fs::remove_all(dir);
     return 0;
 }

@@ -17,10 +17,10 @@
 #include <random>
 
 #include "appraisals/create.h"
+#include "appraisals/open.h"
 #include "measure.h"
 #include "objects/comparables.h"
 #include "objects/forms/comparablelibrary.h"
-#include "appraisals/open.h"
 #include "platform/scripted_ui.h"
 #include "store/catalogue.h"
 #include "store/record.h"
@@ -38,8 +38,9 @@ bool make(const fs::path &root, int appraisals, int per)
     if (!store::createTable(*store::findTable("database"), shared)) return false;
     auto reg = xbase::Table::open(shared / "database.dbf", xbase::OpenMode::Exclusive);
     if (!reg) return false;
-    static const char *words[] = {"sterling", "silver", "georgian", "teapot", "hallmarked", "london", "1780",
-                                  "auction", "dealer", "retail", "mahogany", "chest", "original", "condition"};
+    static const char *words[] = {"sterling", "silver", "georgian", "teapot",   "hallmarked",
+                                  "london",   "1780",   "auction",  "dealer",   "retail",
+                                  "mahogany", "chest",  "original", "condition"};
     for (int a = 0; a < appraisals; ++a) {
         const QString name = QStringLiteral("Estate%1").arg(a + 1, 3, 10, QLatin1Char('0'));
         const fs::path folder = root / name.toStdString();
@@ -76,7 +77,8 @@ bool engineAlone(const fs::path &root, long long &fields)
     auto reg = appraisals::readRegister(root);
     if (!reg) return false;
     for (const auto &row : *reg) {
-        auto t = xbase::Table::open(root / row.name.trimmed().toStdString() / "comparable.dbf", xbase::OpenMode::ReadOnly);
+        auto t = xbase::Table::open(root / row.name.trimmed().toStdString() / "comparable.dbf",
+                                    xbase::OpenMode::ReadOnly);
         if (!t) return false;
         xbase::Table &c = **t;
         if (!c.goTop()) return false;
@@ -97,22 +99,27 @@ int main(int argc, char **argv)
     int appraisals = 500, per = 20, runs = 3;
     std::string dir;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--appraisals")) appraisals = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--per")) per = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--dir")) dir = argv[i + 1];
+        if (!std::strcmp(argv[i], "--appraisals"))
+            appraisals = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--per"))
+            per = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--dir"))
+            dir = argv[i + 1];
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const fs::path root = dir.empty() ? fs::temp_directory_path() / "curavel-comparables-bench" : fs::path(dir);
+    const fs::path root =
+        dir.empty() ? fs::temp_directory_path() / "curavel-comparables-bench" : fs::path(dir);
     fs::remove_all(root);
     const auto t0 = bench::Clock::now();
     if (!make(root, appraisals, per)) {
         std::fprintf(stderr, "could not make the data\n");
         return 1;
     }
-    std::printf("data: %d appraisals x %d comparables = %d entries (made in %.1f s) in %s\n", appraisals, per, appraisals * per,
-                bench::since(t0), root.string().c_str());
+    std::printf("data: %d appraisals x %d comparables = %d entries (made in %.1f s) in %s\n", appraisals, per,
+                appraisals * per, bench::since(t0), root.string().c_str());
 
     std::vector<bench::Sample> floor, build, form;
     long long fields = 0;
@@ -146,10 +153,10 @@ int main(int argc, char **argv)
     const bench::Stats f = bench::statsOf(floor), b = bench::statsOf(build), o = bench::statsOf(form);
     std::printf("%-22s %10s %10s %10s\n", "", "fastest s", "median s", "peak MB");
     std::printf("%-22s %10.3f %10.3f %10.1f\n", "engine alone", f.min, f.median, f.peakMb);
-    std::printf("%-22s %10.3f %10.3f %10.1f   (%.2f x the engine alone; %zu entries)\n", "library build", b.min, b.median,
-                b.peakMb, b.min / f.min, entries);
-    std::printf("%-22s %10.3f %10.3f %10.1f   goal: under 1 s -> %s\n", "library form opens", o.min, o.median, o.peakMb,
-                o.min < 1.0 ? "met" : "NOT met");
+    std::printf("%-22s %10.3f %10.3f %10.1f   (%.2f x the engine alone; %zu entries)\n", "library build",
+                b.min, b.median, b.peakMb, b.min / f.min, entries);
+    std::printf("%-22s %10.3f %10.3f %10.1f   goal: under 1 s -> %s\n", "library form opens", o.min, o.median,
+                o.peakMb, o.min < 1.0 ? "met" : "NOT met");
     fs::remove_all(root);
     return 0;
 }

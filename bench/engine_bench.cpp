@@ -47,23 +47,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
-const char *kMemoNames[] = {"type",    "material", "date",    "origin",   "maker",      "inscript", "title",
-                            "subject", "descriptio", "features", "provenance", "condition", "measure", "flex1",
-                            "flex2",   "flex3",    "flex4",   "flex5",    "flex6",      "flex7",    "flex8"};
-const char *kIndexNames[] = {"itype", "imat",  "idate", "iorigin", "imaker", "iinsc",  "ititle",
-                             "isubject", "idesc", "ifeature", "iprov", "icond", "imeas", "iflex1",
-                             "iflex2", "iflex3", "iflex4", "iflex5", "iflex6", "iflex7", "iflex8"};
-const char *kTagOfIndex[] = {"type",  "material", "date",  "origin", "maker", "inscript", "title",
-                             "subject", "descriptio", "feature", "provenance", "condition", "measure", "flex1",
-                             "flex2", "flex3",    "flex4", "flex5",  "flex6", "flex7",    "flex8"};
+const char *kMemoNames[] = {"type",    "material", "date",       "origin",   "maker",      "inscript",
+                            "title",   "subject",  "descriptio", "features", "provenance", "condition",
+                            "measure", "flex1",    "flex2",      "flex3",    "flex4",      "flex5",
+                            "flex6",   "flex7",    "flex8"};
+const char *kIndexNames[] = {"itype",    "imat",   "idate",    "iorigin", "imaker", "iinsc",  "ititle",
+                             "isubject", "idesc",  "ifeature", "iprov",   "icond",  "imeas",  "iflex1",
+                             "iflex2",   "iflex3", "iflex4",   "iflex5",  "iflex6", "iflex7", "iflex8"};
+const char *kTagOfIndex[] = {"type",    "material", "date",       "origin",  "maker",      "inscript",
+                             "title",   "subject",  "descriptio", "feature", "provenance", "condition",
+                             "measure", "flex1",    "flex2",      "flex3",   "flex4",      "flex5",
+                             "flex6",   "flex7",    "flex8"};
 
 std::string fieldList()
 {
     std::string f =
-        "serialno N(10,0), guid C(38), app_id C(30), cappserial C(40), appraiser C(35), id N(9,0), id_own C(20), "
-        "chapter C(30), category C(30), subcat C(30), idxentry C(100), sort_key C(60), value Y, val1 Y, val2 Y, "
+        "serialno N(10,0), guid C(38), app_id C(30), cappserial C(40), appraiser C(35), id N(9,0), id_own "
+        "C(20), "
+        "chapter C(30), category C(30), subcat C(30), idxentry C(100), sort_key C(60), value Y, val1 Y, val2 "
+        "Y, "
         "val3 Y, val4 Y, quantity N(10,2)";
     for (const char *m : kMemoNames) f += std::string(", ") + m + " M";
     for (const char *i : kIndexNames) f += std::string(", ") + i + " C(200)";
@@ -115,9 +122,10 @@ struct Row {
 std::vector<Row> makeRows(int n)
 {
     std::mt19937 rng(2026);
-    const char *words[] = {"silver", "sterling", "bowl",   "Georgian", "oil",    "canvas", "portrait", "mahogany",
-                           "chest",  "drawers",  "signed", "dated",    "repair", "gilt",   "frame",    "vase",
-                           "Ming",   "porcelain", "hallmark", "London", "1820",   "walnut", "brass",    "clock"};
+    const char *words[] = {"silver",   "sterling", "bowl",  "Georgian", "oil",    "canvas",
+                           "portrait", "mahogany", "chest", "drawers",  "signed", "dated",
+                           "repair",   "gilt",     "frame", "vase",     "Ming",   "porcelain",
+                           "hallmark", "London",   "1820",  "walnut",   "brass",  "clock"};
     const char *chapters[] = {"Fine Art", "Silver", "Furniture", "Jewelry", "Vehicles", "Ceramics", "Clocks"};
     const char *cats[] = {"Paintings", "Flatware", "Hollowware", "Case Pieces", "Seating", "Rings", "Vases"};
     auto sentence = [&](int words_) {
@@ -134,8 +142,9 @@ std::vector<Row> makeRows(int n)
         r.serialno = i + 1;
         r.id = i + 1;
         char guid[64];
-        std::snprintf(guid, sizeof guid, "{%08X-%04X-%04X-%04X-%012X}", unsigned(rng()), unsigned(rng() & 0xFFFF),
-                      unsigned(rng() & 0xFFFF), unsigned(rng() & 0xFFFF), unsigned(rng()));
+        std::snprintf(guid, sizeof guid, "{%08X-%04X-%04X-%04X-%012X}", unsigned(rng()),
+                      unsigned(rng() & 0xFFFF), unsigned(rng() & 0xFFFF), unsigned(rng() & 0xFFFF),
+                      unsigned(rng()));
         r.guid = guid;
         r.app_id = "Estate of J. Smith 2026";
         r.cappserial = r.app_id + std::to_string(r.serialno);
@@ -250,9 +259,10 @@ std::vector<Sample> repeat(int runs, const std::function<Sample()> &one)
 
 void line(const std::string &what, const Stats &ours, const Stats &sqlite)
 {
-    std::printf("%-46s ours %8.3f (med %8.3f) s %6.0f MB | sqlite %8.3f (med %8.3f) s %6.0f MB | ratio %5.2f\n",
-                what.c_str(), ours.min, ours.median, ours.peakMb, sqlite.min, sqlite.median, sqlite.peakMb,
-                ours.min / sqlite.min);
+    std::printf(
+        "%-46s ours %8.3f (med %8.3f) s %6.0f MB | sqlite %8.3f (med %8.3f) s %6.0f MB | ratio %5.2f\n",
+        what.c_str(), ours.min, ours.median, ours.peakMb, sqlite.min, sqlite.median, sqlite.peakMb,
+        ours.min / sqlite.min);
     std::fflush(stdout);
 }
 
@@ -290,11 +300,15 @@ sqlite3 *openDb(const fs::path &p, bool writing = false)
     check(db, sqlite3_open(p.c_str(), &db), "open");
     // Durable as our sync() is: every commit forced to disk.
     check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), "pragma");
-    if (writing) check(db, sqlite3_exec(db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr), "pragma");
+    if (writing)
+        check(db, sqlite3_exec(db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr), "pragma");
     return db;
 }
 
-void exec(sqlite3 *db, const std::string &sql) { check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), sql.c_str()); }
+void exec(sqlite3 *db, const std::string &sql)
+{
+    check(db, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), sql.c_str());
+}
 
 long long countQuery(sqlite3 *db, const char *sql)
 {
@@ -322,10 +336,14 @@ int main(int argc, char **argv)
     fs::path dir = fs::temp_directory_path() / "curavel-bench";
     std::string cli;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--dir")) dir = argv[++i];
-        else if (!std::strcmp(argv[i], "--cli")) cli = argv[++i];
+        if (!std::strcmp(argv[i], "--rows"))
+            rows = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--dir"))
+            dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--cli"))
+            cli = argv[++i];
     }
     if (cli.empty()) {
         // Beside this program in the build tree.
@@ -340,7 +358,9 @@ int main(int argc, char **argv)
     fs::create_directories(dir);
     std::printf("engine benchmark: %d object records, 41 index tags, %d runs a line, folder %s\n", rows, runs,
                 dir.c_str());
-    std::printf("times: the fastest run (and the median); memory: what the work added to its process at the peak\n\n");
+    std::printf(
+        "times: the fastest run (and the median); memory: what the work added to its process at the "
+        "peak\n\n");
     const std::vector<Row> data = makeRows(rows);
     const auto tags = objectTags();
     const fs::path dbf = dir / "object.dbf";
@@ -358,10 +378,11 @@ int main(int argc, char **argv)
         Table &t = *tp;
         must(t.createTags(defs), "tags");
         auto idx = [&](const char *name) { return t.fieldIndex(name); };
-        const int fSerial = idx("serialno"), fGuid = idx("guid"), fApp = idx("app_id"), fCapp = idx("cappserial"),
-                  fAppr = idx("appraiser"), fId = idx("id"), fOwn = idx("id_own"), fChap = idx("chapter"),
-                  fCat = idx("category"), fSub = idx("subcat"), fIdx = idx("idxentry"), fSort = idx("sort_key"),
-                  fValue = idx("value"), fQty = idx("quantity");
+        const int fSerial = idx("serialno"), fGuid = idx("guid"), fApp = idx("app_id"),
+                  fCapp = idx("cappserial"), fAppr = idx("appraiser"), fId = idx("id"), fOwn = idx("id_own"),
+                  fChap = idx("chapter"), fCat = idx("category"), fSub = idx("subcat"),
+                  fIdx = idx("idxentry"), fSort = idx("sort_key"), fValue = idx("value"),
+                  fQty = idx("quantity");
         std::vector<int> fMemo, fIndex;
         for (int m = 0; m < 21; ++m) {
             fMemo.push_back(idx(kMemoNames[m]));
@@ -369,13 +390,20 @@ int main(int argc, char **argv)
         }
         for (const Row &r : data) {
             std::vector<Assignment> a = {
-                {fSerial, Value::number(double(r.serialno))}, {fGuid, Value::text(r.guid)},
-                {fApp, Value::text(r.app_id)},                  {fCapp, Value::text(r.cappserial)},
-                {fAppr, Value::text(r.appraiser)},              {fId, Value::number(double(r.id))},
-                {fOwn, Value::text(r.id_own)},                  {fChap, Value::text(r.chapter)},
-                {fCat, Value::text(r.category)},                {fSub, Value::text(r.subcat)},
-                {fIdx, Value::text(r.idxentry)},                {fSort, Value::text(r.sort_key)},
-                {fValue, Value::currency(Currency{r.value})},   {fQty, Value::number(r.quantity)},
+                {fSerial, Value::number(double(r.serialno))},
+                {fGuid, Value::text(r.guid)},
+                {fApp, Value::text(r.app_id)},
+                {fCapp, Value::text(r.cappserial)},
+                {fAppr, Value::text(r.appraiser)},
+                {fId, Value::number(double(r.id))},
+                {fOwn, Value::text(r.id_own)},
+                {fChap, Value::text(r.chapter)},
+                {fCat, Value::text(r.category)},
+                {fSub, Value::text(r.subcat)},
+                {fIdx, Value::text(r.idxentry)},
+                {fSort, Value::text(r.sort_key)},
+                {fValue, Value::currency(Currency{r.value})},
+                {fQty, Value::number(r.quantity)},
             };
             for (int m = 0; m < 21; ++m) {
                 if (r.memo[m].empty()) continue;
@@ -390,13 +418,16 @@ int main(int argc, char **argv)
         fs::remove(dbPath);
         sqlite3 *db = openDb(dbPath, true);
         std::string create =
-            "CREATE TABLE object(serialno INTEGER, guid TEXT, app_id TEXT, cappserial TEXT, appraiser TEXT, id INTEGER, "
-            "id_own TEXT, chapter TEXT, category TEXT, subcat TEXT, idxentry TEXT, sort_key TEXT, value INTEGER, "
+            "CREATE TABLE object(serialno INTEGER, guid TEXT, app_id TEXT, cappserial TEXT, appraiser TEXT, "
+            "id INTEGER, "
+            "id_own TEXT, chapter TEXT, category TEXT, subcat TEXT, idxentry TEXT, sort_key TEXT, value "
+            "INTEGER, "
             "quantity REAL";
         for (const char *m : kMemoNames) create += std::string(", ") + m + " TEXT";
         for (const char *i : kIndexNames) create += std::string(", ") + i + " TEXT";
         exec(db, create + ")");
-        for (const auto &t : tags) exec(db, std::string("CREATE INDEX x_") + t.name + " ON object(" + t.sqlite + ")");
+        for (const auto &t : tags)
+            exec(db, std::string("CREATE INDEX x_") + t.name + " ON object(" + t.sqlite + ")");
         std::string sql = "INSERT INTO object VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?";
         for (int i = 0; i < 42; ++i) sql += ",?";
         sql += ")";
@@ -405,7 +436,9 @@ int main(int argc, char **argv)
         exec(db, "BEGIN");
         for (const Row &r : data) {
             int c = 1;
-            auto text = [&](const std::string &s) { sqlite3_bind_text(ins, c++, s.c_str(), int(s.size()), SQLITE_STATIC); };
+            auto text = [&](const std::string &s) {
+                sqlite3_bind_text(ins, c++, s.c_str(), int(s.size()), SQLITE_STATIC);
+            };
             sqlite3_bind_int64(ins, c++, r.serialno);
             text(r.guid);
             text(r.app_id);
@@ -459,8 +492,8 @@ int main(int argc, char **argv)
         sqlite3 *db = openDb(dbPath);
         const long long full = countQuery(db, fullScan), viaIndex = countQuery(db, indexScan);
         sqlite3_close(db);
-        std::printf("  the scan finds %lld records (sqlite: %lld by a full scan, %lld through its index)\n", ourCount,
-                    full, viaIndex);
+        std::printf("  the scan finds %lld records (sqlite: %lld by a full scan, %lld through its index)\n",
+                    ourCount, full, viaIndex);
     }
     auto sqliteScan = [&](const char *sql) {
         return [&, sql] {
@@ -487,7 +520,9 @@ int main(int argc, char **argv)
             return launcher.run({cli, "table", "count", dbf.string(), "--for", ourCondition}, out);
         }));
         const std::string ourAnswer = readAll(out);
-        auto theirs = statsOf(repeat(runs, [&] { return launcher.run({"sqlite3", dbPath.string(), sqliteSql}, out); }));
+        auto theirs = statsOf(repeat(runs, [&] {
+            return launcher.run({"sqlite3", dbPath.string(), sqliteSql}, out);
+        }));
         const std::string theirAnswer = readAll(out);
         if (ours.min < 0 || theirs.min < 0)
             std::printf("  (curavel-cli or the sqlite3 shell failed: is the sqlite3 package installed?)\n");
@@ -511,7 +546,8 @@ int main(int argc, char **argv)
     auto seekSqlite = [&] {
         sqlite3 *db = openDb(dbPath);
         sqlite3_stmt *q = nullptr;
-        check(db, sqlite3_prepare_v2(db, "SELECT category FROM object WHERE id = ?", -1, &q, nullptr), "prepare seek");
+        check(db, sqlite3_prepare_v2(db, "SELECT category FROM object WHERE id = ?", -1, &q, nullptr),
+              "prepare seek");
         std::mt19937 rng(5);
         for (int i = 0; i < rows; ++i) {
             sqlite3_bind_int64(q, 1, 1 + rng() % unsigned(rows));
@@ -549,7 +585,8 @@ int main(int argc, char **argv)
         exec(db, "REINDEX");
         sqlite3_close(db);
     };
-    line("reindex with pack (sqlite: VACUUM + REINDEX)", statsOf(repeat(runs, [&] { return inChild(reindexOurs); })),
+    line("reindex with pack (sqlite: VACUUM + REINDEX)",
+         statsOf(repeat(runs, [&] { return inChild(reindexOurs); })),
          statsOf(repeat(runs, [&] { return inChild(reindexSqlite); })));
     {
         auto t = openOrDie(dbf, OpenMode::Exclusive);
@@ -572,13 +609,14 @@ int main(int argc, char **argv)
         }
     }
     const double scanRate = double(bytes) / scanExclusive.min;
-    std::printf("\n%-46s %.0f MB/s over %.0f MB (a scan could take no less than %.3f s)\n", "warm read of the table file",
-                floorRate / 1e6, double(bytes) / 1e6, double(bytes) / floorRate);
-    std::printf("%-46s %.0f MB/s: %.2f of the warm read rate (goal: at least 0.33)\n", "our scan reads the table at",
-                scanRate / 1e6, scanRate / floorRate);
+    std::printf("\n%-46s %.0f MB/s over %.0f MB (a scan could take no less than %.3f s)\n",
+                "warm read of the table file", floorRate / 1e6, double(bytes) / 1e6,
+                double(bytes) / floorRate);
+    std::printf("%-46s %.0f MB/s: %.2f of the warm read rate (goal: at least 0.33)\n",
+                "our scan reads the table at", scanRate / 1e6, scanRate / floorRate);
     std::printf("sizes: table %.0f MB, memo %.0f MB, index %.0f MB; sqlite %.0f MB\n", double(bytes) / 1e6,
-                double(fs::file_size(dir / "object.fpt")) / 1e6, double(fs::file_size(dir / "object.cdx")) / 1e6,
-                double(fs::file_size(dbPath)) / 1e6);
+                double(fs::file_size(dir / "object.fpt")) / 1e6,
+                double(fs::file_size(dir / "object.cdx")) / 1e6, double(fs::file_size(dbPath)) / 1e6);
     if (!std::getenv("ENGINE_BENCH_KEEP")) fs::remove_all(dir);  // kept to look into a line by hand
     return 0;
 }

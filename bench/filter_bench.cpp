@@ -52,22 +52,26 @@ int main(int argc, char **argv)
 {
     int objects = 10000, runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--objects")) objects = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--objects"))
+            objects = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::atoi(argv[i + 1]);
     }
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
     platform::SystemClock clock;
     platform::ScriptedUi ui;
-    if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Bench"), {}, clock)) return 1;
+    if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Bench"), {}, clock))
+        return 1;
     appraisals::OpenAppraisal open;
     if (!appraisals::openAppraisal(root, QStringLiteral("Bench"), false, ui, open)) return 1;
     xbase::Table &t = *open.table("object");
 
     std::mt19937_64 rng(7);
-    const char *types[] = {"Sterling teapot", "Oak chest", "Sterling tray", "Pine table", "Brass lamp",
-                           "Oil on canvas", "Porcelain vase", "Silver plate bowl", "Walnut desk", "Glass decanter"};
+    const char *types[] = {"Sterling teapot", "Oak chest",     "Sterling tray",  "Pine table",
+                           "Brass lamp",      "Oil on canvas", "Porcelain vase", "Silver plate bowl",
+                           "Walnut desk",     "Glass decanter"};
     const char *cats[] = {"Silver", "Furniture", "Paintings", "Porcelain", "Lighting"};
     const auto t0 = bench::Clock::now();
     for (int i = 1; i <= objects; ++i) {
@@ -76,7 +80,9 @@ int main(int argc, char **argv)
         w.integer("serialno", i).integer("id", i).text("id_own", QStringLiteral("X%1").arg(i));
         w.text("category", QString::fromLatin1(cats[rng() % 5])).text("type", QString::fromLatin1(type));
         w.text("itype", QString::fromLatin1(type));
-        w.text("descriptio", QStringLiteral("A %1, good condition, with the usual wear of its age; item %2.").arg(type).arg(i));
+        w.text("descriptio", QStringLiteral("A %1, good condition, with the usual wear of its age; item %2.")
+                                 .arg(type)
+                                 .arg(i));
         w.money("value", store::Money::fromCents(qint64(rng() % 500000)));
         if (!w.append()) return 1;
     }
@@ -91,7 +97,8 @@ int main(int argc, char **argv)
         shown = objects::visibleRecords(t)->size();
     });
     (void)objects::releaseObjectFilter(t, false, false);
-    auto expr = xbase::Expr::parse("UPPER(LTRIM(itype)) = 'STERLING' .AND. UPPER(ALLTRIM(category)) == 'SILVER'", t);
+    auto expr =
+        xbase::Expr::parse("UPPER(LTRIM(itype)) = 'STERLING' .AND. UPPER(ALLTRIM(category)) == 'SILVER'", t);
     if (!expr) return 1;
     std::uint64_t counted = 0;
     const double scan = best(runs, [&] { counted = *t.count(&*expr); });
@@ -111,14 +118,20 @@ int main(int argc, char **argv)
     // The browse grid: open it and show a first page, then a page in the middle.
     std::vector<objects::GridColumn> columns;
     for (const char *c : {"id", "category", "descriptio", "value", "type", "origin", "material", "measure"})
-        columns.push_back({c, QString::fromLatin1(c),
-                           std::string(c) == "value" ? objects::GridColumn::Kind::Money : objects::GridColumn::Kind::Memo, 40, {}, 125});
+        columns.push_back(
+            {c,
+             QString::fromLatin1(c),
+             std::string(c) == "value" ? objects::GridColumn::Kind::Money : objects::GridColumn::Kind::Memo,
+             40,
+             {},
+             125});
     int rowsRead = 0;
     const double open1 = best(runs, [&] {
         objects::ObjectGridModel model(t, columns);
         model.reload();
         for (int r = 0; r < 30; ++r)
-            for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c), Qt::DisplayRole);
+            for (int c = 0; c < model.columnCount(); ++c)
+                (void)model.data(model.index(r, c), Qt::DisplayRole);
         rowsRead = model.rowsRead();
     });
     const double fullScan = best(runs, [&] { counted = *t.count(); });
@@ -129,7 +142,8 @@ int main(int argc, char **argv)
     const double scroll = best(runs, [&] {
         const int from = model.rowCount() / 2 + int(rng() % 1000);
         for (int r = from; r < from + 30 && r < model.rowCount(); ++r)
-            for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c), Qt::DisplayRole);
+            for (int c = 0; c < model.columnCount(); ++c)
+                (void)model.data(model.index(r, c), Qt::DisplayRole);
     });
     std::printf("%-44s %8.1f ms\n", "browse grid: scroll to a page in the middle", scroll * 1000);
     return 0;

@@ -30,8 +30,9 @@ namespace {
 // Made-up words from syllables: a vocabulary larger than any text uses.
 std::vector<QString> vocabulary(std::mt19937_64 &rng, int n)
 {
-    static const char *syl[] = {"or", "mo", "lu", "ba", "ro", "que", "gil", "ded", "mar", "que", "try", "ster", "ling",
-                                "hall", "mark", "cab", "o", "chon", "re", "pous", "se", "cream", "ware", "fa", "ience"};
+    static const char *syl[] = {"or",  "mo",   "lu",   "ba",    "ro",   "que",  "gil",  "ded", "mar",
+                                "que", "try",  "ster", "ling",  "hall", "mark", "cab",  "o",   "chon",
+                                "re",  "pous", "se",   "cream", "ware", "fa",   "ience"};
     std::set<QString> out;
     while (int(out.size()) < n) {
         QString w;
@@ -62,9 +63,12 @@ int main(int argc, char **argv)
 {
     int objects = 2000, terms = 5000, runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--objects")) objects = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--terms")) terms = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--objects"))
+            objects = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--terms"))
+            terms = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::atoi(argv[i + 1]);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
@@ -73,7 +77,8 @@ int main(int argc, char **argv)
     const auto t0 = bench::Clock::now();
     platform::SystemClock clock;
     platform::ScriptedUi ui;
-    if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Bench"), {}, clock)) return 1;
+    if (!store::install(root) || !appraisals::createAppraisal(root, QStringLiteral("Bench"), {}, clock))
+        return 1;
     appraisals::OpenAppraisal open;
     if (!appraisals::openAppraisal(root, QStringLiteral("Bench"), false, ui, open)) return 1;
     std::mt19937_64 rng(11);
@@ -100,10 +105,15 @@ int main(int argc, char **argv)
     std::vector<QString> termList;
     for (int t = 0; t < terms; ++t) {
         // One word or two; from the whole vocabulary, so some occur and some do not.
-        const QString term = (rng() % 4 == 0) ? words[rng() % 20000] + QStringLiteral(" ") + words[rng() % 20000]
-                                              : words[rng() % 20000];
+        const QString term = (rng() % 4 == 0)
+                                 ? words[rng() % 20000] + QStringLiteral(" ") + words[rng() % 20000]
+                                 : words[rng() % 20000];
         termList.push_back(term);
-        if (!store::RecordWriter(lib).text("type", QStringLiteral("General")).text("term", term).text("define", QStringLiteral("Meaning")).append())
+        if (!store::RecordWriter(lib)
+                 .text("type", QStringLiteral("General"))
+                 .text("term", term)
+                 .text("define", QStringLiteral("Meaning"))
+                 .append())
             return 1;
     }
     if (!library::addMissingTypes(lib, types)) return 1;
@@ -125,9 +135,10 @@ int main(int argc, char **argv)
     (void)naive(texts, termList, naiveFound);
     const bench::Stats b = bench::statsOf(built), f = bench::statsOf(floor);
     std::printf("%-26s %10s %10s %10s\n", "", "fastest s", "median s", "peak MB");
-    std::printf("%-26s %10.3f %10.3f %10.1f   (%d terms found)\n", "naive scan (the floor)", f.min, f.median, f.peakMb,
-                naiveFound);
+    std::printf("%-26s %10.3f %10.3f %10.1f   (%d terms found)\n", "naive scan (the floor)", f.min, f.median,
+                f.peakMb, naiveFound);
     std::printf("%-26s %10.3f %10.3f %10.1f   (%d entries; %.2f x the naive scan) goal: under 1 s -> %s\n",
-                "glossary build", b.min, b.median, b.peakMb, entries, b.min / f.min, b.min < 1.0 ? "met" : "NOT met");
+                "glossary build", b.min, b.median, b.peakMb, entries, b.min / f.min,
+                b.min < 1.0 ? "met" : "NOT met");
     return 0;
 }

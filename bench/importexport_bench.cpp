@@ -37,19 +37,27 @@ QByteArray csvOf(int objects)
         QStringList f;
         for (const auto &c : importexport::importColumns()) {
             const std::string field = c.field;
-            if (field == "category") f << QString::fromLatin1(words[i % 8]);
-            else if (field == "idxentry") f << QStringLiteral("Object %1").arg(i);
-            else if (field == "descriptio") f << QStringLiteral("\"A %1 %2 with a long description, item %3\"").arg(words[i % 8], words[(i + 3) % 8]).arg(i);
-            else if (field == "value") f << QStringLiteral("$%1.50").arg(100 + i);
-            else if (field == "quantity") f << QStringLiteral("1");
-            else if (field == "acq_date") f << QStringLiteral("03/15/2020");
-            else f << QString();
+            if (field == "category")
+                f << QString::fromLatin1(words[i % 8]);
+            else if (field == "idxentry")
+                f << QStringLiteral("Object %1").arg(i);
+            else if (field == "descriptio")
+                f << QStringLiteral("\"A %1 %2 with a long description, item %3\"")
+                         .arg(words[i % 8], words[(i + 3) % 8])
+                         .arg(i);
+            else if (field == "value")
+                f << QStringLiteral("$%1.50").arg(100 + i);
+            else if (field == "quantity")
+                f << QStringLiteral("1");
+            else if (field == "acq_date")
+                f << QStringLiteral("03/15/2020");
+            else
+                f << QString();
         }
         out += f.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
     return out;
 }
-
 
 }  // namespace
 
@@ -65,7 +73,9 @@ int main(int argc, char **argv)
     if (!store::install(root)) return 1;
     for (int r = 0; r < runs; ++r)
         for (const char *kind : {"Ours", "Floor"})
-            if (!appraisals::createAppraisal(root, QStringLiteral("%1%2").arg(QString::fromLatin1(kind)).arg(r), {}, clock)) return 1;
+            if (!appraisals::createAppraisal(
+                    root, QStringLiteral("%1%2").arg(QString::fromLatin1(kind)).arg(r), {}, clock))
+                return 1;
     const QByteArray csv = csvOf(objects);
     const auto parsed = importexport::readImport(csv, false);
     std::printf("import/export benchmark: %d objects, %d runs a line\n\n", objects, runs);
@@ -75,7 +85,8 @@ int main(int argc, char **argv)
         ours.push_back(inChild([&] {
             platform::ScriptedUi ui;
             appraisals::OpenAppraisal open;
-            if (!appraisals::openAppraisal(root, QStringLiteral("Ours%1").arg(r), false, ui, open)) return false;
+            if (!appraisals::openAppraisal(root, QStringLiteral("Ours%1").arg(r), false, ui, open))
+                return false;
             const auto file = importexport::readImport(csv, false);
             if (int(file.rows.size()) != objects) return false;
             return bool(importexport::importRows(open, file.rows, file.rowsRead, clock, false));
@@ -84,7 +95,8 @@ int main(int argc, char **argv)
         floor.push_back(inChild([&] {
             platform::ScriptedUi ui;
             appraisals::OpenAppraisal open;
-            if (!appraisals::openAppraisal(root, QStringLiteral("Floor%1").arg(r), false, ui, open)) return false;
+            if (!appraisals::openAppraisal(root, QStringLiteral("Floor%1").arg(r), false, ui, open))
+                return false;
             xbase::Table &t = *open.table("object");
             int n = 0;
             for (const auto &row : parsed.rows) {
@@ -93,13 +105,18 @@ int main(int argc, char **argv)
                     const auto &c = importexport::importColumns()[i];
                     const QString &v = row.values[i];
                     using K = importexport::ImportColumn::Kind;
-                    if (c.kind == K::Money) w.money(c.field, v.isEmpty() ? store::Money{} : *store::Money::parse(v));
-                    else if (c.kind == K::Date) w.date(c.field, QDate(2020, 3, 15));
-                    else if (c.kind == K::Integer || c.kind == K::Weight) w.number(c.field, v.toDouble());
-                    else w.text(c.field, v);
+                    if (c.kind == K::Money)
+                        w.money(c.field, v.isEmpty() ? store::Money{} : *store::Money::parse(v));
+                    else if (c.kind == K::Date)
+                        w.date(c.field, QDate(2020, 3, 15));
+                    else if (c.kind == K::Integer || c.kind == K::Weight)
+                        w.number(c.field, v.toDouble());
+                    else
+                        w.text(c.field, v);
                 }
                 ++n;
-                w.text("guid", QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0')))
+                w.text("guid",
+                       QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0')))
                     .integer("id", n)
                     .integer("serialno", n)
                     .text("idesc", row.values[13].left(200));

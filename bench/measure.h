@@ -20,7 +20,10 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+inline double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 struct Sample {
     double seconds = 0, peakMb = 0;
@@ -64,7 +67,9 @@ inline Sample inChild(const std::function<bool()> &work)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts here
+        {
+            std::ofstream("/proc/self/clear_refs") << "5";
+        }  // the peak starts here
         const long base = statusKb("VmRSS:");
         const auto start = Clock::now();
         if (!work()) _exit(3);
@@ -96,8 +101,9 @@ inline int intOption(int argc, char **argv, const char *name, int fallback)
 // One result line: ours beside the peer, and the ratio of the best runs.
 inline void compare(const char *what, const Stats &ours, const char *peer, const Stats &theirs)
 {
-    std::printf("%-40s ours %7.3f (med %7.3f) s %5.0f MB | %s %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n", what, ours.min,
-                ours.median, ours.peakMb, peer, theirs.min, theirs.median, theirs.peakMb, ours.min / theirs.min);
+    std::printf("%-40s ours %7.3f (med %7.3f) s %5.0f MB | %s %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n",
+                what, ours.min, ours.median, ours.peakMb, peer, theirs.min, theirs.median, theirs.peakMb,
+                ours.min / theirs.min);
     std::fflush(stdout);
 }
 

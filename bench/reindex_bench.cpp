@@ -3,9 +3,9 @@
 // shared files, against SQLite's REINDEX of the same rows with the same
 // indexes, in one run.
 //   reindex_bench [--objects N] [--runs R]
+#include <sqlite3.h>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -53,13 +53,19 @@ std::string indexColumns(const std::string &key)
         if (p.empty()) return;
         std::string lower;
         for (char c : p) lower += char(std::tolower(static_cast<unsigned char>(c)));
-        auto inner = [&](const std::string &fn) { return lower.substr(fn.size() + 1, lower.size() - fn.size() - 2); };
+        auto inner = [&](const std::string &fn) {
+            return lower.substr(fn.size() + 1, lower.size() - fn.size() - 2);
+        };
         auto q = [](const std::string &n) { return "\"" + n + "\""; };
         std::string col;
-        if (lower.rfind("alltrim(upper(", 0) == 0) col = "trim(upper(" + q(lower.substr(14, lower.size() - 16)) + "))";
-        else if (lower.rfind("upper(", 0) == 0) col = "upper(" + q(inner("upper")) + ")";
-        else if (lower.rfind("str(", 0) == 0) col = q(inner("str").substr(0, inner("str").find(',')));
-        else col = q(lower);
+        if (lower.rfind("alltrim(upper(", 0) == 0)
+            col = "trim(upper(" + q(lower.substr(14, lower.size() - 16)) + "))";
+        else if (lower.rfind("upper(", 0) == 0)
+            col = "upper(" + q(inner("upper")) + ")";
+        else if (lower.rfind("str(", 0) == 0)
+            col = q(inner("str").substr(0, inner("str").find(',')));
+        else
+            col = q(lower);
         if (!out.empty()) out += ", ";
         out += col;
         part.clear();
@@ -68,15 +74,18 @@ std::string indexColumns(const std::string &key)
     for (char c : key) {
         if (c == '(') ++depth;
         if (c == ')') --depth;
-        if (c == '+' && depth == 0) flush();
-        else part += c;
+        if (c == '+' && depth == 0)
+            flush();
+        else
+            part += c;
     }
     flush();
     return out;
 }
 
 // The same rows in SQLite, one table per reindexed table, with its tags as indexes.
-void mirror(sqlite3 *db, const fs::path &folder, const std::vector<const char *> &tables, const std::string &prefix)
+void mirror(sqlite3 *db, const fs::path &folder, const std::vector<const char *> &tables,
+            const std::string &prefix)
 {
     for (const char *name : tables) {
         const store::TableDef *def = store::findTable(name);
@@ -102,9 +111,13 @@ void mirror(sqlite3 *db, const fs::path &folder, const std::vector<const char *>
             if (!(*t)->go(r)) break;
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 auto v = (*t)->get(fields[i]);
-                if (!v || v->isNull()) sqlite3_bind_null(q, int(i) + 1);
-                else if (v->kind() == xbase::Value::Kind::Text) sqlite3_bind_text(q, int(i) + 1, v->str().c_str(), int(v->str().size()), SQLITE_TRANSIENT);
-                else sqlite3_bind_double(q, int(i) + 1, v->num());
+                if (!v || v->isNull())
+                    sqlite3_bind_null(q, int(i) + 1);
+                else if (v->kind() == xbase::Value::Kind::Text)
+                    sqlite3_bind_text(q, int(i) + 1, v->str().c_str(), int(v->str().size()),
+                                      SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_double(q, int(i) + 1, v->num());
             }
             check(db, sqlite3_step(q), "row");
             sqlite3_reset(q);
@@ -117,7 +130,6 @@ void mirror(sqlite3 *db, const fs::path &folder, const std::vector<const char *>
         }
     }
 }
-
 
 }  // namespace
 
@@ -146,10 +158,12 @@ int main(int argc, char **argv)
         check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
         sqlite3_close(db);
     }
-    std::printf("reindex benchmark: an appraisal of %d objects and the shared files, %d runs a line\n\n", objects, runs);
+    std::printf("reindex benchmark: an appraisal of %d objects and the shared files, %d runs a line\n\n",
+                objects, runs);
     std::vector<Sample> ours, peer;
     for (int r = 0; r < runs; ++r) {
-        ours.push_back(inChild([&] { return bool(repair::reindexAppraisal(root, QStringLiteral("Large"))); }));
+        ours.push_back(
+            inChild([&] { return bool(repair::reindexAppraisal(root, QStringLiteral("Large"))); }));
         peer.push_back(inChild([&] {
             sqlite3 *db = nullptr;
             if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return false;

@@ -34,18 +34,27 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 bool fill(appraisals::OpenAppraisal &open, int objects, const QStringList &pictures, bool withPictures)
 {
     xbase::Table &t = *open.table("object");
     for (int i = 1; i <= objects; ++i) {
         store::RecordWriter w(t);
-        w.number("serialno", i).number("id", i).text("idxentry", QStringLiteral("Object %1").arg(i))
-            .text("type", QStringLiteral("Oil on canvas")).text("material", QStringLiteral("Oil on canvas, giltwood frame"))
-            .text("descriptio", QStringLiteral("A harbour scene at dusk with moored sailing vessels, a lighthouse on the far "
-                                               "point and figures on the quay; warm palette, loose brushwork."))
-            .text("condition", QStringLiteral("Relined; minor inpainting.")).money("value", store::Money::fromCents(125000 + i));
+        w.number("serialno", i)
+            .number("id", i)
+            .text("idxentry", QStringLiteral("Object %1").arg(i))
+            .text("type", QStringLiteral("Oil on canvas"))
+            .text("material", QStringLiteral("Oil on canvas, giltwood frame"))
+            .text(
+                "descriptio",
+                QStringLiteral("A harbour scene at dusk with moored sailing vessels, a lighthouse on the far "
+                               "point and figures on the quay; warm palette, loose brushwork."))
+            .text("condition", QStringLiteral("Relined; minor inpainting."))
+            .money("value", store::Money::fromCents(125000 + i));
         if (withPictures) {
             w.text("image1", pictures[(2 * i) % pictures.size()]);
             w.text("image2", pictures[(2 * i + 1) % pictures.size()]);
@@ -54,11 +63,23 @@ bool fill(appraisals::OpenAppraisal &open, int objects, const QStringList &pictu
     }
     xbase::Table &p = *open.table("preferences");
     if (!store::goFirstRecord(p)) return false;
-    return bool(store::RecordWriter(p).logical("use_toc", true).logical("use_valsum", true).logical("print_det", true)
-                    .logical("p_index", true).logical("use_summ", false).logical("print_com", false).logical("p_set", false)
-                    .logical("p_images", false).logical("p_addimg", false).logical("p_gloss", false).logical("p_maker", false)
-                    .logical("use_title", false).logical("use_uspap", false).logical("use_cov_pg", false)
-                    .text("report_f", QStringLiteral("Use Report Format A")).replace());
+    return bool(store::RecordWriter(p)
+                    .logical("use_toc", true)
+                    .logical("use_valsum", true)
+                    .logical("print_det", true)
+                    .logical("p_index", true)
+                    .logical("use_summ", false)
+                    .logical("print_com", false)
+                    .logical("p_set", false)
+                    .logical("p_images", false)
+                    .logical("p_addimg", false)
+                    .logical("p_gloss", false)
+                    .logical("p_maker", false)
+                    .logical("use_title", false)
+                    .logical("use_uspap", false)
+                    .logical("use_cov_pg", false)
+                    .text("report_f", QStringLiteral("Use Report Format A"))
+                    .replace());
 }
 
 }  // namespace
@@ -70,10 +91,14 @@ int main(int argc, char **argv)
     int objects = 1000, distinct = 20, plain = 10000;
     double megapixels = 12;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--objects")) objects = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--megapixels")) megapixels = std::atof(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--distinct")) distinct = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--plain")) plain = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--objects"))
+            objects = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--megapixels"))
+            megapixels = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--distinct"))
+            distinct = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--plain"))
+            plain = std::atoi(argv[i + 1]);
     }
     QTemporaryDir tmp;
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
@@ -90,7 +115,8 @@ int main(int argc, char **argv)
         QPainter p(&img);
         p.fillRect(img.rect(), QColor(int(rng() % 255), int(rng() % 255), int(rng() % 255)));
         for (int k = 0; k < 40; ++k)
-            p.fillRect(int(rng() % w), int(rng() % h), w / 6, h / 6, QColor(int(rng() % 255), int(rng() % 255), int(rng() % 255)));
+            p.fillRect(int(rng() % w), int(rng() % h), w / 6, h / 6,
+                       QColor(int(rng() % 255), int(rng() % 255), int(rng() % 255)));
         p.end();
         const QString path = tmp.filePath(QStringLiteral("photo%1.jpg").arg(i));
         img.save(path, "JPEG", 88);
@@ -107,7 +133,8 @@ int main(int argc, char **argv)
         const auto t0 = Clock::now();
         auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
         if (!r) return -1;
-        if (!r->document.writePdf(fs::path(tmp.path().toStdString()) / (name.toStdString() + ".pdf"))) return -1;
+        if (!r->document.writePdf(fs::path(tmp.path().toStdString()) / (name.toStdString() + ".pdf")))
+            return -1;
         *seconds = since(t0);
         return int(r->document.pages.size());
     };
@@ -128,7 +155,8 @@ int main(int argc, char **argv)
             r.setScaledSize(full.scaled(QSize(667, 625), Qt::KeepAspectRatio));
             const QImage img = r.read();
             if (i > 1 && i % 4 == 1) pdf.newPage();
-            painter.drawImage(QRect(((i - 1) % 4) * 700 % 1400, ((i - 1) % 4) / 2 * 700, img.width(), img.height()), img);
+            painter.drawImage(
+                QRect(((i - 1) % 4) * 700 % 1400, ((i - 1) % 4) / 2 * 700, img.width(), img.height()), img);
         }
     }
     const double floor = since(t0);
@@ -138,10 +166,17 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%-44s %10s %8s\n", "", "seconds", "pages");
-    std::printf("%-44s %10.2f %8d\n", QStringLiteral("report with pictures, %1 objects (both passes, PDF)").arg(objects).toUtf8().constData(), withImages, pages);
+    std::printf("%-44s %10.2f %8d\n",
+                QStringLiteral("report with pictures, %1 objects (both passes, PDF)")
+                    .arg(objects)
+                    .toUtf8()
+                    .constData(),
+                withImages, pages);
     std::printf("%-44s %10.2f\n", "floor: each printed picture decoded, scaled, in a PDF", floor);
     std::printf("ratio report / floor: %.2f\n", withImages / floor);
-    std::printf("%-44s %10.2f %8d\n", QStringLiteral("report without pictures, %1 objects").arg(plain).toUtf8().constData(), withoutImages, plainPages);
+    std::printf("%-44s %10.2f %8d\n",
+                QStringLiteral("report without pictures, %1 objects").arg(plain).toUtf8().constData(),
+                withoutImages, plainPages);
     // What its memo texts cost: every memo field of every object read once.
     {
         appraisals::OpenAppraisal open;
@@ -159,8 +194,9 @@ int main(int argc, char **argv)
             if (!t.skip(1)) return 1;
         }
         const double memoSeconds = since(m0);
-        std::printf("%-44s %10.2f  (%.0f%% of the report; %.1f MB of text)\n", "  of which reading every memo text", memoSeconds,
-                    100.0 * memoSeconds / withoutImages, double(bytes) / 1e6);
+        std::printf("%-44s %10.2f  (%.0f%% of the report; %.1f MB of text)\n",
+                    "  of which reading every memo text", memoSeconds, 100.0 * memoSeconds / withoutImages,
+                    double(bytes) / 1e6);
     }
     return 0;
 }

@@ -8,12 +8,12 @@
 //     texts (opening the database included), and beside a plain scan of the
 //     library table by the engine (our search without its index).
 //   research_bench [--appraisals N] [--objects-each N] [--runs R]
+#include <sqlite3.h>
 #include <QDate>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <random>
-#include <sqlite3.h>
 
 #include "appraisals/create.h"
 #include "measure.h"
@@ -46,28 +46,37 @@ std::vector<QString> vocabulary(std::mt19937 &rng)
 {
     std::vector<QString> v;
     for (const char *w :
-         {"silver", "sterling", "bowl", "georgian", "victorian", "oil", "canvas", "portrait", "mahogany", "walnut", "oak",
-          "chest", "drawers", "signed", "dated", "gilt", "frame", "vase", "porcelain", "glaze", "crackle", "chip", "repair",
-          "restored", "original", "finish", "patina", "wear", "minor", "scratches", "dent", "handle", "lid", "cover",
-          "teapot", "coffeepot", "creamer", "sugar", "tray", "salver", "flatware", "spoon", "fork", "knife", "ladle",
-          "candlestick", "pair", "set", "service", "pattern", "engraved", "monogram", "hallmarked", "london", "paris",
-          "boston", "philadelphia", "american", "english", "french", "chinese", "japanese", "export", "famille", "rose",
-          "blue", "white", "landscape", "harbor", "figures", "cartouche", "carved", "inlaid", "veneer", "brass", "bronze",
-          "marble", "top", "base", "feet", "ball", "claw", "cabriole", "legs", "seat", "back", "arms", "upholstered",
-          "diamond", "ruby", "emerald", "sapphire", "platinum", "gold", "karat", "ring", "brooch", "necklace", "watch",
-          "movement", "dial", "case", "enamel", "cloisonne", "jade", "ivory", "bone", "horn", "leather", "silk", "wool",
-          "rug", "carpet", "tapestry", "quilt", "sampler", "print", "etching", "lithograph", "watercolor", "drawing",
-          "pencil", "ink", "paper", "board", "panel", "sight", "height", "width", "depth", "inches", "diameter", "weight",
-          "troy", "ounces", "circa", "century", "early", "late", "mid", "period", "style", "revival", "manner", "after",
-          "attributed", "school", "workshop", "maker", "mark", "stamped", "impressed", "incised", "label", "provenance",
-          "estate", "collection", "auction", "purchased", "inherited", "family", "gift", "condition", "good", "fair",
-          "excellent", "poor", "loss", "losses", "crack", "hairline", "stain", "foxing", "fading", "tear"})
+         {"silver",       "sterling",  "bowl",       "georgian",    "victorian", "oil",        "canvas",
+          "portrait",     "mahogany",  "walnut",     "oak",         "chest",     "drawers",    "signed",
+          "dated",        "gilt",      "frame",      "vase",        "porcelain", "glaze",      "crackle",
+          "chip",         "repair",    "restored",   "original",    "finish",    "patina",     "wear",
+          "minor",        "scratches", "dent",       "handle",      "lid",       "cover",      "teapot",
+          "coffeepot",    "creamer",   "sugar",      "tray",        "salver",    "flatware",   "spoon",
+          "fork",         "knife",     "ladle",      "candlestick", "pair",      "set",        "service",
+          "pattern",      "engraved",  "monogram",   "hallmarked",  "london",    "paris",      "boston",
+          "philadelphia", "american",  "english",    "french",      "chinese",   "japanese",   "export",
+          "famille",      "rose",      "blue",       "white",       "landscape", "harbor",     "figures",
+          "cartouche",    "carved",    "inlaid",     "veneer",      "brass",     "bronze",     "marble",
+          "top",          "base",      "feet",       "ball",        "claw",      "cabriole",   "legs",
+          "seat",         "back",      "arms",       "upholstered", "diamond",   "ruby",       "emerald",
+          "sapphire",     "platinum",  "gold",       "karat",       "ring",      "brooch",     "necklace",
+          "watch",        "movement",  "dial",       "case",        "enamel",    "cloisonne",  "jade",
+          "ivory",        "bone",      "horn",       "leather",     "silk",      "wool",       "rug",
+          "carpet",       "tapestry",  "quilt",      "sampler",     "print",     "etching",    "lithograph",
+          "watercolor",   "drawing",   "pencil",     "ink",         "paper",     "board",      "panel",
+          "sight",        "height",    "width",      "depth",       "inches",    "diameter",   "weight",
+          "troy",         "ounces",    "circa",      "century",     "early",     "late",       "mid",
+          "period",       "style",     "revival",    "manner",      "after",     "attributed", "school",
+          "workshop",     "maker",     "mark",       "stamped",     "impressed", "incised",    "label",
+          "provenance",   "estate",    "collection", "auction",     "purchased", "inherited",  "family",
+          "gift",         "condition", "good",       "fair",        "excellent", "poor",       "loss",
+          "losses",       "crack",     "hairline",   "stain",       "foxing",    "fading",     "tear"})
         v.push_back(QString::fromLatin1(w));
     // "sterling" among the middling-frequent words, not the most frequent.
     std::rotate(v.begin(), v.begin() + 2, v.begin() + 40);
     // Makers' and places' names: syllables put together.
-    const char *syl[] = {"ban", "cor", "del", "fin", "gar", "hol", "kem", "lor", "mar", "nel", "pen", "quin", "ros", "tal",
-                         "ven", "wil", "yor", "zan", "bri", "cla", "dru", "fle", "gro", "kra"};
+    const char *syl[] = {"ban", "cor", "del", "fin", "gar", "hol", "kem", "lor", "mar", "nel", "pen", "quin",
+                         "ros", "tal", "ven", "wil", "yor", "zan", "bri", "cla", "dru", "fle", "gro", "kra"};
     while (v.size() < 600) {
         QString w;
         const int n = 2 + int(rng() % 2);
@@ -92,15 +101,24 @@ bool makeAppraisals(const fs::path &root, int appraisals, int each)
     for (int a = 1; a <= appraisals; ++a) {
         const QString name = QStringLiteral("Client%1").arg(a, 4, 10, QLatin1Char('0'));
         if (!appraisals::createAppraisal(root, name, {}, clock)) return false;
-        auto t = xbase::Table::open(store::tablePath(store::appraisalFolder(root, name), "object"), xbase::OpenMode::Exclusive);
+        auto t = xbase::Table::open(store::tablePath(store::appraisalFolder(root, name), "object"),
+                                    xbase::OpenMode::Exclusive);
         if (!t) return false;
         for (int i = 1; i <= each; ++i) {
             store::RecordWriter w(**t);
-            w.integer("serialno", i).integer("id", i).text("app_id", name).text("guid", QStringLiteral("{%1-%2}").arg(a).arg(i))
-                .text("type", sentence(2 + int(rng() % 3))).text("material", sentence(2 + int(rng() % 2)))
-                .text("descriptio", sentence(20 + int(rng() % 61))).text("maker", sentence(2))
-                .text("condition", sentence(5 + int(rng() % 6))).text("measure", sentence(3))
-                .text("category", word()).text("subcat", word()).text("title", sentence(3))
+            w.integer("serialno", i)
+                .integer("id", i)
+                .text("app_id", name)
+                .text("guid", QStringLiteral("{%1-%2}").arg(a).arg(i))
+                .text("type", sentence(2 + int(rng() % 3)))
+                .text("material", sentence(2 + int(rng() % 2)))
+                .text("descriptio", sentence(20 + int(rng() % 61)))
+                .text("maker", sentence(2))
+                .text("condition", sentence(5 + int(rng() % 6)))
+                .text("measure", sentence(3))
+                .text("category", word())
+                .text("subcat", word())
+                .text("title", sentence(3))
                 .money("value", store::Money::fromCents(1000 + rng() % 2000000));
             if (!w.append()) return false;
         }
@@ -120,7 +138,8 @@ bool copyWithEngine(const fs::path &root, const fs::path &into)
     if (!reg) return false;
     for (const auto &row : *reg) {
         if (row.name.toUpper() == QLatin1String("SAMPLE")) continue;
-        auto from = xbase::Table::open(store::tablePath(store::appraisalFolder(root, row.name), "object"), xbase::OpenMode::ReadOnly);
+        auto from = xbase::Table::open(store::tablePath(store::appraisalFolder(root, row.name), "object"),
+                                       xbase::OpenMode::ReadOnly);
         if (!from) return false;
         std::vector<std::pair<int, int>> pairs;
         for (int i = 0; i < (*from)->fieldCount(); ++i) {
@@ -153,7 +172,8 @@ bool makeFts(const fs::path &library, const fs::path &db)
     std::string marks;
     for (std::size_t i = 0; i < research::allTextFields().size(); ++i) marks += i ? ",?" : "?";
     sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(s, ("INSERT INTO lib(rowid, " + cols + ") VALUES (?," + marks + ")").c_str(), -1, &ins, nullptr);
+    sqlite3_prepare_v2(s, ("INSERT INTO lib(rowid, " + cols + ") VALUES (?," + marks + ")").c_str(), -1, &ins,
+                       nullptr);
     auto t = xbase::Table::open(library, xbase::OpenMode::ReadOnly);
     if (!t) return false;
     for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r) {

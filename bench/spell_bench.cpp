@@ -9,19 +9,19 @@
 // usage: spell_bench [--words N] [--data DIR] [--cli PATH] [--runs R]
 //   DIR: an installed data tree (by default one is installed in a temporary
 //   folder); PATH: curavel-cli (by default the one beside this benchmark)
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "spell/checker.h"
 #include "spell/dictionary.h"
@@ -71,18 +71,24 @@ int main(int argc, char **argv)
     QString data;
     std::string cli;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--words")) words = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--data")) data = QString::fromLocal8Bit(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--cli")) cli = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--words"))
+            words = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--data"))
+            data = QString::fromLocal8Bit(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--cli"))
+            cli = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[i + 1]));
     }
     if (cli.empty()) {
         std::error_code ec;
-        const fs::path guess = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "src" / "curavel-cli";
+        const fs::path guess =
+            fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "src" / "curavel-cli";
         if (fs::exists(guess, ec)) cli = guess.string();
     }
     QTemporaryDir tmp;
-    fs::path root = data.isEmpty() ? fs::path(tmp.path().toStdString()) / "appraiser" : fs::path(data.toStdString());
+    fs::path root =
+        data.isEmpty() ? fs::path(tmp.path().toStdString()) / "appraiser" : fs::path(data.toStdString());
     if (data.isEmpty() && !store::install(root)) {
         std::fprintf(stderr, "could not install a data tree\n");
         return 1;
@@ -101,7 +107,8 @@ int main(int argc, char **argv)
     for (int t = 0; t < 2; ++t)
         for (const QString &w : (*d)->words(t))
             if (w.size() >= 3 && w == w.toLower() && !w.contains(QLatin1Char('\''))) candidates << w;
-    const QString poolIn = tmp.filePath(QStringLiteral("pool.txt")), poolOut = tmp.filePath(QStringLiteral("good.txt"));
+    const QString poolIn = tmp.filePath(QStringLiteral("pool.txt")),
+                  poolOut = tmp.filePath(QStringLiteral("good.txt"));
     {
         QFile f(poolIn);
         if (!f.open(QIODevice::WriteOnly)) return 1;
@@ -157,10 +164,12 @@ int main(int argc, char **argv)
     }
     const int hunspellSuspects = lines(QString::fromStdString(out));
 
-    std::printf("spell check of %d words; %lld words in the shared pool\n\n", words, static_cast<long long>(pool.size()));
+    std::printf("spell check of %d words; %lld words in the shared pool\n\n", words,
+                static_cast<long long>(pool.size()));
     std::printf("dictionary load from the word tables (the first start): %.3f s\n", firstLoad);
     std::printf("%-52s ours %7.3f s (%d suspects) | hunspell %7.3f s (%d suspects) | ratio %5.2f\n",
-                "in-process, dictionary load included", ours, suspects, theirs, hunspellSuspects, ours / theirs);
+                "in-process, dictionary load included", ours, suspects, theirs, hunspellSuspects,
+                ours / theirs);
     if (!cli.empty()) {
         const std::string rootArg = root.string();
         double best = 1e9;
@@ -170,7 +179,8 @@ int main(int argc, char **argv)
         for (int r = 0; r < runs; ++r) {
             const double h = run({"hunspell", "-d", "en_US", "-l"}, file.toStdString(), out, true);
             if (h >= 0) theirs = std::min(theirs, h);
-            const double s = run({cli, "--data", rootArg, "spell", "--file", file.toStdString(), "--list"}, {}, out, false);
+            const double s = run({cli, "--data", rootArg, "spell", "--file", file.toStdString(), "--list"},
+                                 {}, out, false);
             if (s < 0) {
                 std::fprintf(stderr, "curavel-cli failed\n");
                 return 1;
@@ -179,7 +189,8 @@ int main(int argc, char **argv)
             cliSuspects = lines(QString::fromStdString(out));
         }
         std::printf("%-52s ours %7.3f s (%d suspects) | hunspell %7.3f s | ratio %5.2f\n",
-                    "whole process: curavel-cli spell --file --list", best, cliSuspects, theirs, best / theirs);
+                    "whole process: curavel-cli spell --file --list", best, cliSuspects, theirs,
+                    best / theirs);
     } else {
         std::printf("(no curavel-cli found: --cli PATH times the whole process)\n");
     }

@@ -6,11 +6,11 @@
 // usage: startup_bench [--objects N] [--runs R] [--program PATH]
 //   PATH: the desktop program (by default the one beside this benchmark in the
 //   build tree); it runs offscreen with a configuration folder of its own.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDate>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,9 +19,9 @@
 #include <fstream>
 
 #include "appraisals/create.h"
+#include "appraisals/open.h"
 #include "large_appraisal.h"
 #include "measure.h"
-#include "appraisals/open.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "repair/reindex.h"
@@ -67,14 +67,19 @@ bool lastAppraisal(const fs::path &root, const QString &name)
 {
     auto t = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::Exclusive);
     if (!t || !store::goFirstRecord(**t)) return false;
-    return bool(store::RecordWriter(**t).text("lastdb", name).logical("first_time", false)
-                    .date("update", QDate::currentDate()).replace());
+    return bool(store::RecordWriter(**t)
+                    .text("lastdb", name)
+                    .logical("first_time", false)
+                    .date("update", QDate::currentDate())
+                    .replace());
 }
 
 void line(const char *what, const Stats &big, const Stats &sample)
 {
-    std::printf("%-44s large %7.3f (med %7.3f) s %5.0f MB | Sample %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n", what,
-                big.min, big.median, big.peakMb, sample.min, sample.median, sample.peakMb, big.min / sample.min);
+    std::printf(
+        "%-44s large %7.3f (med %7.3f) s %5.0f MB | Sample %7.3f (med %7.3f) s %5.0f MB | ratio %5.2f\n",
+        what, big.min, big.median, big.peakMb, sample.min, sample.median, sample.peakMb,
+        big.min / sample.min);
     std::fflush(stdout);
 }
 
@@ -87,13 +92,17 @@ int main(int argc, char **argv)
     int objects = 10000, runs = 3;
     std::string program;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--objects")) objects = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (!std::strcmp(argv[i], "--program")) program = argv[i + 1];
+        if (!std::strcmp(argv[i], "--objects"))
+            objects = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--program"))
+            program = argv[i + 1];
     }
     if (program.empty()) {
         std::error_code ec;
-        const fs::path guess = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "src" / "curavel";
+        const fs::path guess =
+            fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "src" / "curavel";
         if (fs::exists(guess, ec)) program = guess.string();
     }
     QTemporaryDir tmp;
@@ -108,7 +117,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not make the appraisals\n");
         return 1;
     }
-    std::printf("start-up benchmark: an appraisal of %d objects against the Sample, %d runs a line\n\n", objects, runs);
+    std::printf("start-up benchmark: an appraisal of %d objects against the Sample, %d runs a line\n\n",
+                objects, runs);
 
     auto reindex = [&](const char *name) {
         return [&root, name] { return bool(repair::reindexAppraisal(root, QString::fromLatin1(name))); };
@@ -130,7 +140,8 @@ int main(int argc, char **argv)
     if (!store::createTable(*store::findTable("network"), config)) return 1;
     {
         auto t = xbase::Table::open(config / "network.dbf", xbase::OpenMode::Exclusive);
-        if (!t || !store::RecordWriter(**t).text("location", QString::fromStdString(root.string())).append()) return 1;
+        if (!t || !store::RecordWriter(**t).text("location", QString::fromStdString(root.string())).append())
+            return 1;
     }
     std::vector<Sample> wholeBig, wholeSample;
     for (int r = 0; r < runs; ++r) {

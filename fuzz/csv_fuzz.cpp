@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)(*lib)->zap();
     (void)(*types)->zap();
     auto r = library::importGlossaryBytes(**lib, **types, bytes);
-    if (r && (r->appended > int(csv.rows.size()) || (*lib)->recordCount() != std::uint32_t(r->appended))) __builtin_trap();
+    if (r && (r->appended > int(csv.rows.size()) || (*lib)->recordCount() != std::uint32_t(r->appended)))
+        __builtin_trap();
     return 0;
 }

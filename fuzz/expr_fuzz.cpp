@@ -3,11 +3,11 @@
 // field type (records with nulls, empty values and extremes), as a condition
 // and as an index key, ends in a value or a numbered error: never a crash, a
 // hang, an unbounded allocation or undefined behaviour.
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 #include "xbase/expr.h"
 #include "xbase/field.h"
@@ -35,7 +35,8 @@ Fixture &fixture()
             "name C(10), id N(9,0), price Y, born D, ok L, note M, n I, nl N(5,0) NULL, "
             "stamp T, ratio B(4), wide N(20,6), bin Q(8), vc V(12)";
         for (const char *file : {"t.dbf", "o.dbf"}) {
-            for (const char *ext : {".dbf", ".fpt", ".cdx"}) fs::remove(x.dir / (fs::path(file).stem().string() + ext));
+            for (const char *ext : {".dbf", ".fpt", ".cdx"})
+                fs::remove(x.dir / (fs::path(file).stem().string() + ext));
             (void)Table::create(x.dir / file, parseFieldList(fields).value());
         }
         x.table = Table::open(x.dir / "t.dbf", OpenMode::Exclusive).value();

@@ -1,11 +1,11 @@
 // Helpers shared by the fuzz targets: splitting one input into files.
 #pragma once
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace fuzzinput {
 

@@ -1,11 +1,11 @@
 // Fuzz target: a report layout, as an office edits or receives one. Parsing it
 // and running it over a small table end in pages or a reason: never a crash,
 // a hang or a runaway allocation.
+#include <unistd.h>
 #include <QDir>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "qt_app.h"
 #include "reports/engine/runner.h"
@@ -19,11 +19,13 @@ namespace {
 xbase::Table &table()
 {
     static std::unique_ptr<xbase::Table> t = [] {
-        const fs::path dir = fs::temp_directory_path() / ("curavel-fuzz-layout-" + std::to_string(::getpid()));
+        const fs::path dir =
+            fs::temp_directory_path() / ("curavel-fuzz-layout-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         for (const char *n : {"t.dbf", "t.fpt", "t.cdx"}) fs::remove(dir / n);
-        (void)xbase::Table::create(dir / "t.dbf",
-                                   xbase::parseFieldList("name C(20), qty N(8,2), note M, born D, ok L, pic C(60)").value());
+        (void)xbase::Table::create(
+            dir / "t.dbf",
+            xbase::parseFieldList("name C(20), qty N(8,2), note M, born D, ok L, pic C(60)").value());
         auto opened = xbase::Table::open(dir / "t.dbf", xbase::OpenMode::Exclusive).value();
         for (int i = 0; i < 3; ++i)
             (void)opened->append({{0, xbase::Value::text("Item " + std::to_string(i))},
@@ -46,7 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size > 100000) return 0;
-    auto layout = reports::parseLayout(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), "fuzz");
+    auto layout =
+        reports::parseLayout(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), "fuzz");
     if (!layout) return 0;
     xbase::Table &t = table();
     (void)t.goTop();

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-#define CURAVEL_FUZZ_TARGET(name)                                                             \
+#define CURAVEL_FUZZ_TARGET(name)                                                                       \
     extern "C" int fuzz_##name##_one(const std::uint8_t *data, std::size_t size) __attribute__((weak)); \
     extern "C" int fuzz_##name##_init(int *argc, char ***argv) __attribute__((weak));
 CURAVEL_FUZZ_TARGET(table)
@@ -41,11 +41,11 @@ struct Target {
 };
 
 #define CURAVEL_FUZZ_TARGET(name) {#name, fuzz_##name##_one, fuzz_##name##_init},
-const Target kTargets[] = {
-    CURAVEL_FUZZ_TARGET(table) CURAVEL_FUZZ_TARGET(cdx_edit) CURAVEL_FUZZ_TARGET(expr)
-    CURAVEL_FUZZ_TARGET(rtf) CURAVEL_FUZZ_TARGET(layout) CURAVEL_FUZZ_TARGET(zip) CURAVEL_FUZZ_TARGET(csv)
-    CURAVEL_FUZZ_TARGET(repair) CURAVEL_FUZZ_TARGET(xlsx) CURAVEL_FUZZ_TARGET(where)
-    CURAVEL_FUZZ_TARGET(wordindex)};
+const Target kTargets[] = {CURAVEL_FUZZ_TARGET(table) CURAVEL_FUZZ_TARGET(cdx_edit) CURAVEL_FUZZ_TARGET(expr)
+                               CURAVEL_FUZZ_TARGET(rtf) CURAVEL_FUZZ_TARGET(layout) CURAVEL_FUZZ_TARGET(zip)
+                                   CURAVEL_FUZZ_TARGET(csv) CURAVEL_FUZZ_TARGET(repair)
+                                       CURAVEL_FUZZ_TARGET(xlsx) CURAVEL_FUZZ_TARGET(where)
+                                           CURAVEL_FUZZ_TARGET(wordindex)};
 #undef CURAVEL_FUZZ_TARGET
 
 }  // namespace

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const auto &e : fs::directory_iterator(dir / "box"))
         if (e.path() != into && e.path() != archive) __builtin_trap();
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(into, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(into, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_symlink()) __builtin_trap();  // links are never made
         if (!extracted) __builtin_trap();        // a refused archive leaves nothing
         if (it->is_regular_file()) (void)backup::isRestorablePicture(it->path());

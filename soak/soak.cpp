@@ -16,11 +16,12 @@
 // half written (its description memo begins with its own title), no serial
 // number or id is taken twice, and each quantity lies between what was saved
 // and what was begun. One JSON line out; exit 1 on any loss.
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "appraisals/open.h"
@@ -59,17 +59,27 @@ bool parse(int argc, char **argv, Args &a)
     for (int i = 2; i < argc; ++i) {
         const std::string k = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-        if (k == "--data") a.data = next();
-        else if (k == "--appraisal") a.appraisal = QString::fromStdString(next());
-        else if (k == "--log") a.logs.push_back(next());
-        else if (k == "--seed") a.seed = unsigned(std::stoul(next()));
-        else if (k == "--multi") a.multi = true;
-        else if (k == "--adds") a.adds = std::stol(next());
-        else if (k == "--edits") a.edits = std::stol(next());
-        else if (k == "--edits-total") a.editsTotal = std::stol(next());
-        else return false;
+        if (k == "--data")
+            a.data = next();
+        else if (k == "--appraisal")
+            a.appraisal = QString::fromStdString(next());
+        else if (k == "--log")
+            a.logs.push_back(next());
+        else if (k == "--seed")
+            a.seed = unsigned(std::stoul(next()));
+        else if (k == "--multi")
+            a.multi = true;
+        else if (k == "--adds")
+            a.adds = std::stol(next());
+        else if (k == "--edits")
+            a.edits = std::stol(next());
+        else if (k == "--edits-total")
+            a.editsTotal = std::stol(next());
+        else
+            return false;
     }
-    return (a.command == "work" || a.command == "check") && !a.data.empty() && !a.appraisal.isEmpty() && !a.logs.empty();
+    return (a.command == "work" || a.command == "check") && !a.data.empty() && !a.appraisal.isEmpty() &&
+           !a.logs.empty();
 }
 
 int fail(const std::string &what)
@@ -94,7 +104,10 @@ private:
     int fd_;
 };
 
-std::string errorText(const xbase::Error &e) { return "Error " + std::to_string(e.number()) + ": " + e.text(); }
+std::string errorText(const xbase::Error &e)
+{
+    return "Error " + std::to_string(e.number()) + ": " + e.text();
+}
 
 int work(const Args &a)
 {
@@ -116,22 +129,35 @@ int work(const Args &a)
     };
     const auto messagesBefore = [&] { return ui.events().size(); };
     for (long step = 0;; ++step) {
-        const bool addsLeft = a.adds < 0 || adds < a.adds, editsLeft = a.edits < 0 || edits + refused < a.edits;
+        const bool addsLeft = a.adds < 0 || adds < a.adds,
+                   editsLeft = a.edits < 0 || edits + refused < a.edits;
         if (!addsLeft && !editsLeft) break;
         const bool add = !editsLeft || (addsLeft && (t.recordCount() < 3 || rng() % 3 == 0));
         if (add) {
             const std::string title = me + std::to_string(step);
             log.line("begin add " + title);
             auto added = editor.add();
-            if (!added) { report(added.error()); continue; }
-            if (!*added) { ++refused; continue; }
+            if (!added) {
+                report(added.error());
+                continue;
+            }
+            if (!*added) {
+                ++refused;
+                continue;
+            }
             const QString note = QString::fromStdString(title + " " + std::string(rng() % 900, 'd'));
-            if (auto st = store::RecordWriter(t).text("idxentry", QString::fromStdString(title)).text("descriptio", note).replace();
+            if (auto st = store::RecordWriter(t)
+                              .text("idxentry", QString::fromStdString(title))
+                              .text("descriptio", note)
+                              .replace();
                 !st) {
                 report(st.error());
                 continue;
             }
-            if (auto st = editor.save(); !st) { report(st.error()); continue; }
+            if (auto st = editor.save(); !st) {
+                report(st.error());
+                continue;
+            }
             ++adds;
             log.line("add " + title + " " + std::to_string(editor.currentSerial()) + " " +
                      std::to_string(store::RecordReader(t).integer("id").value_or(-1)));
@@ -145,7 +171,10 @@ int work(const Args &a)
             log.line("begin edit " + std::to_string(serial));
             const auto shown = messagesBefore();
             auto taken = editor.edit();
-            if (!taken) { report(taken.error()); continue; }
+            if (!taken) {
+                report(taken.error());
+                continue;
+            }
             if (!*taken) {
                 // Another user has it: the one message a user may see.
                 bool onlyLock = true;
@@ -157,13 +186,20 @@ int work(const Args &a)
                 continue;
             }
             const qint64 q = store::RecordReader(t).integer("quantity").value_or(0);
-            if (auto st = store::RecordWriter(t).integer("quantity", int(q + 1)).replace(); !st) { report(st.error()); continue; }
-            if (auto st = editor.save(); !st) { report(st.error()); continue; }
+            if (auto st = store::RecordWriter(t).integer("quantity", int(q + 1)).replace(); !st) {
+                report(st.error());
+                continue;
+            }
+            if (auto st = editor.save(); !st) {
+                report(st.error());
+                continue;
+            }
             ++edits;
             log.line("edit " + std::to_string(serial));
         }
     }
-    std::printf("{\"adds\": %ld, \"edits\": %ld, \"refused\": %ld, \"errors\": %ld}\n", adds, edits, refused, errors);
+    std::printf("{\"adds\": %ld, \"edits\": %ld, \"refused\": %ld, \"errors\": %ld}\n", adds, edits, refused,
+                errors);
     return errors ? 1 : 0;
 }
 
@@ -181,14 +217,18 @@ int check(const Args &a)
             std::istringstream s(line);
             std::string w1, w2, w3;
             s >> w1 >> w2;
-            if (w1 == "begin" && w2 == "add") s >> w3, begunAdds.insert(w3);
+            if (w1 == "begin" && w2 == "add")
+                s >> w3, begunAdds.insert(w3);
             else if (w1 == "add") {
                 qint64 serial = 0, id = 0;
                 s >> serial >> id;
                 added[w2] = {serial, id};
-            } else if (w1 == "begin" && w2 == "edit") s >> w3, ++editsBegun[std::stoll(w3)];
-            else if (w1 == "edit") ++editsDone[std::stoll(w2)], ++editsAll;
-            else if (w1 == "refused" && w2 == "edit") s >> w3, --editsBegun[std::stoll(w3)];
+            } else if (w1 == "begin" && w2 == "edit")
+                s >> w3, ++editsBegun[std::stoll(w3)];
+            else if (w1 == "edit")
+                ++editsDone[std::stoll(w2)], ++editsAll;
+            else if (w1 == "refused" && w2 == "edit")
+                s >> w3, --editsBegun[std::stoll(w3)];
         }
     }
 
@@ -203,7 +243,8 @@ int check(const Args &a)
             std::fprintf(stderr, "%s: %s\n", e.path().c_str(), errorText(t.error()).c_str());
             continue;
         }
-        for (const auto &p : (*t)->verify()) ++problems, std::fprintf(stderr, "%s: %s\n", e.path().c_str(), p.c_str());
+        for (const auto &p : (*t)->verify())
+            ++problems, std::fprintf(stderr, "%s: %s\n", e.path().c_str(), p.c_str());
     }
 
     auto opened = xbase::Table::open(folder / "object.dbf", xbase::OpenMode::ReadOnly);
@@ -213,19 +254,29 @@ int check(const Args &a)
     std::set<qint64> serials, ids;
     long sample = 0;
     for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
-        if (!t.go(r)) { ++problems; continue; }
+        if (!t.go(r)) {
+            ++problems;
+            continue;
+        }
         if (t.deleted()) continue;
         store::RecordReader rd(t);
         const std::string title = rd.text("idxentry").value_or({}).toStdString();
         const qint64 serial = rd.integer("serialno").value_or(-1), id = rd.integer("id").value_or(-1);
         if (!serials.insert(serial).second || !ids.insert(id).second) ++duplicates;
-        if (!title.empty() && title[0] != 's') { ++sample; continue; }  // the appraisal's own objects
+        if (!title.empty() && title[0] != 's') {
+            ++sample;
+            continue;
+        }  // the appraisal's own objects
         const std::string note = rd.text("descriptio").value_or({}).toStdString();
         if (title.empty() || note.compare(0, title.size(), title) != 0) {
             // A record appended but not yet given its title is the one add that was under way.
-            if (title.empty() && note.empty()) { ++seen[""]; continue; }
+            if (title.empty() && note.empty()) {
+                ++seen[""];
+                continue;
+            }
             ++halfWritten;
-            std::fprintf(stderr, "record %u: title \"%s\", description \"%.40s\"\n", r, title.c_str(), note.c_str());
+            std::fprintf(stderr, "record %u: title \"%s\", description \"%.40s\"\n", r, title.c_str(),
+                         note.c_str());
             continue;
         }
         ++seen[title];
@@ -241,8 +292,8 @@ int check(const Args &a)
         const long lo = 1 + editsDone[serial], hi = 1 + editsBegun[serial];
         if (q < lo || q > hi) {
             ++lostEdits;
-            std::fprintf(stderr, "%s (serial %lld): quantity %ld, saved edits say %ld to %ld\n", title.c_str(), serial, q,
-                         lo, hi);
+            std::fprintf(stderr, "%s (serial %lld): quantity %ld, saved edits say %ld to %ld\n",
+                         title.c_str(), serial, q, lo, hi);
         }
     }
     for (const auto &[title, numbers] : added) {
@@ -254,9 +305,10 @@ int check(const Args &a)
     // Blank records: each is an add that was killed between its append and its title.
     if (seen[""] > long(begunAdds.size()) - long(added.size())) unexpected += seen[""];
     if (a.editsTotal >= 0 && a.editsTotal != editsAll) lostEdits += std::labs(a.editsTotal - editsAll);
-    std::printf("{\"tables\": %ld, \"objects\": %zu, \"edits\": %ld, \"table_problems\": %ld, \"lost_objects\": %ld, "
-                "\"half_records\": %ld, \"duplicate_numbers\": %ld, \"lost_edits\": %ld, \"unexpected\": %ld}\n",
-                tables, added.size(), editsAll, problems, lost, halfWritten, duplicates, lostEdits, unexpected);
+    std::printf(
+        "{\"tables\": %ld, \"objects\": %zu, \"edits\": %ld, \"table_problems\": %ld, \"lost_objects\": %ld, "
+        "\"half_records\": %ld, \"duplicate_numbers\": %ld, \"lost_edits\": %ld, \"unexpected\": %ld}\n",
+        tables, added.size(), editsAll, problems, lost, halfWritten, duplicates, lostEdits, unexpected);
     return problems || lost || halfWritten || duplicates || lostEdits || unexpected ? 1 : 0;
 }
 

@@ -36,7 +36,8 @@ void printHex(const unsigned char *data, std::size_t n)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: curavel-sign keygen SECRET-FILE | public SECRET-FILE | sign SECRET-FILE PACKAGE\n");
+    std::fprintf(stderr,
+                 "usage: curavel-sign keygen SECRET-FILE | public SECRET-FILE | sign SECRET-FILE PACKAGE\n");
     return 2;
 }
 

@@ -12,20 +12,30 @@ using xbase::Table;
 const std::vector<AppraiserField> &appraiserFields()
 {
     static const std::vector<AppraiserField> f = {
-        {"name", QStringLiteral("Name")},          {"suffix", QStringLiteral("Title")},
-        {"affilate", QStringLiteral("Affiliation")}, {"address", QStringLiteral("Address")},
-        {"city", QStringLiteral("City")},          {"state", QStringLiteral("State")},
-        {"postalcode", QStringLiteral("Postal Code")}, {"country", QStringLiteral("Country")},
-        {"workphone", QStringLiteral("Work Phone")}, {"homephone", QStringLiteral("Home Phone")},
-        {"fax", QStringLiteral("Fax")},            {"email", QStringLiteral("E-mail")},
-        {"website", QStringLiteral("Web Site")},   {"username", QStringLiteral("User ID")},
+        {"name", QStringLiteral("Name")},
+        {"suffix", QStringLiteral("Title")},
+        {"affilate", QStringLiteral("Affiliation")},
+        {"address", QStringLiteral("Address")},
+        {"city", QStringLiteral("City")},
+        {"state", QStringLiteral("State")},
+        {"postalcode", QStringLiteral("Postal Code")},
+        {"country", QStringLiteral("Country")},
+        {"workphone", QStringLiteral("Work Phone")},
+        {"homephone", QStringLiteral("Home Phone")},
+        {"fax", QStringLiteral("Fax")},
+        {"email", QStringLiteral("E-mail")},
+        {"website", QStringLiteral("Web Site")},
+        {"username", QStringLiteral("User ID")},
     };
     return f;
 }
 
 namespace {
 
-bool isAdminAccount(const QString &username) { return username.trimmed().compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0; }
+bool isAdminAccount(const QString &username)
+{
+    return username.trimmed().compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
@@ -72,7 +82,8 @@ xbase::Result<std::uint32_t> Appraisers::add() const
 
 xbase::Status Appraisers::save(const Appraiser &a, const QString &password, const QString &again) const
 {
-    if (password != again) return xbase::makeError(xbase::Err::InvalidArgument, kPasswordsDiffer.toStdString());
+    if (password != again)
+        return xbase::makeError(xbase::Err::InvalidArgument, kPasswordsDiffer.toStdString());
     auto t = Table::open(folder_ / "appraiserinfo.dbf", OpenMode::Shared);
     if (!t) return t.error();
     XB_TRY((*t)->go(a.recno));
@@ -84,7 +95,8 @@ xbase::Status Appraisers::save(const Appraiser &a, const QString &password, cons
     return w.replace();
 }
 
-xbase::Status Appraisers::remove(const Appraiser &a, Table *objects, const std::optional<QString> &reassignTo) const
+xbase::Status Appraisers::remove(const Appraiser &a, Table *objects,
+                                 const std::optional<QString> &reassignTo) const
 {
     const QString name = a.text.count("name") ? a.text.at("name").trimmed() : QString();
     if (objects && !name.isEmpty()) {

@@ -45,12 +45,14 @@ public:
     xbase::Status save(const Appraiser &a, const QString &password = {}, const QString &again = {}) const;
     // Deletes the appraiser. The objects of the open appraisal (objects, may be
     // null) that name them get reassignTo, or no appraiser.
-    xbase::Status remove(const Appraiser &a, xbase::Table *objects, const std::optional<QString> &reassignTo) const;
+    xbase::Status remove(const Appraiser &a, xbase::Table *objects,
+                         const std::optional<QString> &reassignTo) const;
 
 private:
     std::filesystem::path folder_;
 };
 
-inline const QString kPasswordsDiffer = QStringLiteral("The two passwords are not the same, please type them again...");
+inline const QString kPasswordsDiffer =
+    QStringLiteral("The two passwords are not the same, please type them again...");
 
 }  // namespace admin

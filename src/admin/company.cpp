@@ -31,7 +31,9 @@ const std::vector<CompanyField> &companySwitches()
         {"backuprem", QStringLiteral("Remind me to backup every two hours")},
         {"playsound", QStringLiteral("Play sound at startup")},
         {"img_prmpt", QStringLiteral("Prompt when images over size")},
-        {"pic_copy", QStringLiteral("Offer to copy pictures attached from elsewhere into the appraisal's picture folder")},
+        {"pic_copy",
+         QStringLiteral(
+             "Offer to copy pictures attached from elsewhere into the appraisal's picture folder")},
         {"pic_reduce", QStringLiteral("Store a reduced copy of oversized pictures, keep the original")},
         {"high_dpi", QStringLiteral("Enable high DPI monitor awareness"), 0, false},
         {"reportprev", QStringLiteral("Use original report previewer"), 0, false},
@@ -50,8 +52,9 @@ const std::vector<CompanyField> &companySwitches()
 std::optional<QString> bannerSizeProblem(QSize size)
 {
     if (size.width() == kBannerWidth) return std::nullopt;
-    return QStringLiteral("This logo is %1 by %2 which is different than the required \nsize of 468 by 60, please "
-                          "resize and try again.")
+    return QStringLiteral(
+               "This logo is %1 by %2 which is different than the required \nsize of 468 by 60, please "
+               "resize and try again.")
         .arg(size.width())
         .arg(size.height());
 }

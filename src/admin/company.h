@@ -23,7 +23,8 @@ struct CompanyField {
 const std::vector<CompanyField> &companyTextFields();
 // The program-wide switches, each with its caption.
 const std::vector<CompanyField> &companySwitches();
-inline const QStringList kSearchEngines = {QStringLiteral("Google"), QStringLiteral("Yahoo"), QStringLiteral("Bing")};
+inline const QStringList kSearchEngines = {QStringLiteral("Google"), QStringLiteral("Yahoo"),
+                                           QStringLiteral("Bing")};
 
 // The report header picture must be 468 pixels wide (any height); the refusal
 // names the picture's size.

@@ -112,7 +112,8 @@ QUrl errorMailUrl(const ErrorReport &e, const QString &what, const QString &orgn
                   const QString &appraisal, const QString &dataFolder)
 {
     const QString subject =
-        QStringLiteral("Curavel Error Report From ") + (orgname.trimmed().isEmpty() ? QStringLiteral("No Company Name") : orgname.trimmed());
+        QStringLiteral("Curavel Error Report From ") +
+        (orgname.trimmed().isEmpty() ? QStringLiteral("No Company Name") : orgname.trimmed());
     const QStringList lines = {
         QStringLiteral("Below are details of an error message:"),
         QStringLiteral("Error number: ") + QString::number(e.number),
@@ -131,7 +132,8 @@ void ErrorHandler::handle(const ErrorReport &e)
 {
     if (busy_) {
         // An error while an error is being handled: no second form, no loop.
-        std::fprintf(stderr, "Error %d while handling an error: %s\n", e.number, e.message.toUtf8().constData());
+        std::fprintf(stderr, "Error %d while handling an error: %s\n", e.number,
+                     e.message.toUtf8().constData());
         return;
     }
     busy_ = true;

@@ -2,13 +2,13 @@
 // to the shared errorlog table, shown in the error form, and the program goes on.
 #pragma once
 
-#include <QString>
 #include <QDateTime>
+#include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <vector>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "xbase/error.h"
@@ -105,10 +105,11 @@ QString errorLogMailSubject(const QString &firstname, const QString &lastname, c
 // Texts of the error form, exactly as shown.
 namespace errorform {
 inline const QString kTitle = QStringLiteral("Oops, an error has occurred");
-inline const QString kDescribe =
-    QStringLiteral("You can enter a brief description of what you were doing when the error occurred below (optional).");
+inline const QString kDescribe = QStringLiteral(
+    "You can enter a brief description of what you were doing when the error occurred below (optional).");
 inline const QString kEmailNote = QStringLiteral(
-    "You can email this error message to Curavel by clicking the email button below.  Click Close and Continue to "
+    "You can email this error message to Curavel by clicking the email button below.  Click Close and "
+    "Continue to "
     "continue and ignore the error");
 inline const QString kContinue = QStringLiteral("Close and continue what I was doing");
 inline const QString kEmail = QStringLiteral("Email this to Curavel");

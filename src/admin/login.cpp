@@ -8,8 +8,14 @@ namespace admin {
 
 namespace {
 
-const char *tableOf(bool multi) { return multi ? "appraiserinfo.dbf" : "login.dbf"; }
-const char *userField(bool multi) { return multi ? "username" : "userid"; }
+const char *tableOf(bool multi)
+{
+    return multi ? "appraiserinfo.dbf" : "login.dbf";
+}
+const char *userField(bool multi)
+{
+    return multi ? "username" : "userid";
+}
 
 }  // namespace
 
@@ -25,7 +31,8 @@ xbase::Result<std::optional<LoginResult>> checkLogin(const std::filesystem::path
         const QString user = r.text(userField(multi)).value_or({}).trimmed();
         if (!user.isEmpty() && user.compare(userId.trimmed(), Qt::CaseInsensitive) == 0) {
             const QString stored = r.text("password").value_or({}).trimmed();
-            if (stored.isEmpty() || !store::checkPassword(stored, password.trimmed())) return std::optional<LoginResult>();
+            if (stored.isEmpty() || !store::checkPassword(stored, password.trimmed()))
+                return std::optional<LoginResult>();
             LoginResult who;
             who.userId = user;
             who.name = r.text("name").value_or({}).trimmed();
@@ -59,11 +66,16 @@ bool hasAccounts(const std::filesystem::path &shared, bool multi)
     return false;
 }
 
-xbase::Status logSignIn(const std::filesystem::path &shared, const LoginResult &who, const platform::Clock &clock)
+xbase::Status logSignIn(const std::filesystem::path &shared, const LoginResult &who,
+                        const platform::Clock &clock)
 {
     auto t = xbase::Table::open(shared / "auditlogin.dbf", xbase::OpenMode::Shared);
     if (!t) return t.error();
-    return store::RecordWriter(**t).dateTime("datetime", clock.now()).text("username", who.userId).text("name", who.name).append();
+    return store::RecordWriter(**t)
+        .dateTime("datetime", clock.now())
+        .text("username", who.userId)
+        .text("name", who.name)
+        .append();
 }
 
 }  // namespace admin

@@ -13,21 +13,24 @@ namespace admin {
 
 struct LoginResult {
     QString userId;
-    QString name;       // the appraiser's name (multi-user) or the login's display name
-    bool admin = false; // multi-user administrator
-    QString lastdb;     // multi-user: the appraisal the user worked in last
+    QString name;        // the appraiser's name (multi-user) or the login's display name
+    bool admin = false;  // multi-user administrator
+    QString lastdb;      // multi-user: the appraisal the user worked in last
 };
 
-inline const QString kLoginFailed = QStringLiteral("The user name or password is incorrect. Please try again.");
+inline const QString kLoginFailed =
+    QStringLiteral("The user name or password is incorrect. Please try again.");
 
 // The account, or nothing when the user ID is unknown or the password wrong.
-xbase::Result<std::optional<LoginResult>> checkLogin(const std::filesystem::path &sharedFolder, bool multiUser,
-                                                     const QString &userId, const QString &password);
+xbase::Result<std::optional<LoginResult>> checkLogin(const std::filesystem::path &sharedFolder,
+                                                     bool multiUser, const QString &userId,
+                                                     const QString &password);
 
 // Whether any account could be logged in to (one with a user ID and a password).
 bool hasAccounts(const std::filesystem::path &sharedFolder, bool multiUser);
 
 // Multi-user sign-ins are logged (auditlogin).
-xbase::Status logSignIn(const std::filesystem::path &sharedFolder, const LoginResult &who, const platform::Clock &clock);
+xbase::Status logSignIn(const std::filesystem::path &sharedFolder, const LoginResult &who,
+                        const platform::Clock &clock);
 
 }  // namespace admin

@@ -22,17 +22,43 @@ const std::vector<LogKind> &logKinds()
     static const std::vector<LogKind> kinds = [&] {
         std::vector<LogKind> k;
         {
-            LogKind o{"object", "auditobject", "datetime", H("View Object Log"), {}, H("Object Audit log from "),
-                      H("Object Audit Log Attached"), false, true, false, true};
-            o.columns = {{"datetime", H("Datetime")}, {"action", H("Action")},      {"user", H("User")},
-                         {"serialno", H("Serialno")}, {"guid", H("Guid")},          {"app_id", H("App_id")},
-                         {"appraiser", H("Appraiser")}, {"id", H("Id")},            {"id_own", H("Id_own")},
-                         {"chapter", H("Chapter")},   {"category", H("Category")},  {"subcat", H("Subcat")},
-                         {"idxentry", H("Idxentry")}, {"descriptio", H("Descriptio")}, {"type", H("Type")},
-                         {"material", H("Material")}, {"measure", H("Measure")},    {"inscript", H("Inscript")},
-                         {"features", H("Features")}, {"title", H("Title")},        {"subject", H("Subject")},
-                         {"date", H("Date")},         {"maker", H("Maker")},        {"condition", H("Condition")},
-                         {"provenance", H("Provenance")}, {"origin", H("Origin")}};
+            LogKind o{"object",
+                      "auditobject",
+                      "datetime",
+                      H("View Object Log"),
+                      {},
+                      H("Object Audit log from "),
+                      H("Object Audit Log Attached"),
+                      false,
+                      true,
+                      false,
+                      true};
+            o.columns = {{"datetime", H("Datetime")},
+                         {"action", H("Action")},
+                         {"user", H("User")},
+                         {"serialno", H("Serialno")},
+                         {"guid", H("Guid")},
+                         {"app_id", H("App_id")},
+                         {"appraiser", H("Appraiser")},
+                         {"id", H("Id")},
+                         {"id_own", H("Id_own")},
+                         {"chapter", H("Chapter")},
+                         {"category", H("Category")},
+                         {"subcat", H("Subcat")},
+                         {"idxentry", H("Idxentry")},
+                         {"descriptio", H("Descriptio")},
+                         {"type", H("Type")},
+                         {"material", H("Material")},
+                         {"measure", H("Measure")},
+                         {"inscript", H("Inscript")},
+                         {"features", H("Features")},
+                         {"title", H("Title")},
+                         {"subject", H("Subject")},
+                         {"date", H("Date")},
+                         {"maker", H("Maker")},
+                         {"condition", H("Condition")},
+                         {"provenance", H("Provenance")},
+                         {"origin", H("Origin")}};
             for (int i = 1; i <= 6; ++i) o.columns.push_back({nullptr, QStringLiteral("Image%1").arg(i)});
             for (int i = 1; i <= 8; ++i) o.columns.push_back({nullptr, QStringLiteral("Flex%1").arg(i)});
             o.columns.push_back({"value", H("Value")});
@@ -40,23 +66,70 @@ const std::vector<LogKind> &logKinds()
             o.columns.push_back({"quantity", H("Quantity")});
             k.push_back(o);
         }
-        k.push_back({"signin", "auditlogin", "datetime", H("Signin Log"),
+        k.push_back({"signin",
+                     "auditlogin",
+                     "datetime",
+                     H("Signin Log"),
                      {{"datetime", H("Datetime")}, {"username", H("Username")}, {"name", H("Name")}},
-                     H("Login Audit log from "), H("Login Log Attached"), false, true, false, true});
-        k.push_back({"transfer", "translog", "datetime", H("View Transfer Set Log"),
-                     {{"datetime", H("Date and Time")}, {"appraisal", H("Appraisal")}, {"exist", H("Does Exist")},
-                      {"corr", H("Create or Retrieve")}, {"overwrite", H("Overwrite")}, {"computer", H("Computer-User")},
-                      {"noobj", H("Noobj")}, {"pict", H("Pict")}, {"artist", H("Artist")}, {"inc_img", H("Inc_img")},
-                      {"inc_aimg", H("Inc_aimg")}, {"incshared", H("Incshared")}, {"dcreate", H("Date Created")}},
-                     H("Transfer Set log from "), H("Transfer Set Log Attached"), true, false, false, false});
-        k.push_back({"update", "updlog", "date", H("View Update Log"),
-                     {{"date", H("Date/Time")}, {"filename", H("Message")}}, H("Error log from "), H("Error Log Attached"),
-                     true, false, false, false});
-        k.push_back({"search", "sql_log", "date", H("View Search Log"),
-                     {{"pk", H("ID")}, {"date", H("Date")}, {"query", H("Query")}, {"subquery", H("Subquery")},
-                      {"sql", H("Search Statement")}, {"appraiser", H("Appraiser")}, {"var1", H("Variable 1 ")},
-                      {"var2", H("Variable 2")}, {"var3", H("Variable 3")}},
-                     H("Error log from "), H("Error Log Attached"), false, true, true, false});
+                     H("Login Audit log from "),
+                     H("Login Log Attached"),
+                     false,
+                     true,
+                     false,
+                     true});
+        k.push_back({"transfer",
+                     "translog",
+                     "datetime",
+                     H("View Transfer Set Log"),
+                     {{"datetime", H("Date and Time")},
+                      {"appraisal", H("Appraisal")},
+                      {"exist", H("Does Exist")},
+                      {"corr", H("Create or Retrieve")},
+                      {"overwrite", H("Overwrite")},
+                      {"computer", H("Computer-User")},
+                      {"noobj", H("Noobj")},
+                      {"pict", H("Pict")},
+                      {"artist", H("Artist")},
+                      {"inc_img", H("Inc_img")},
+                      {"inc_aimg", H("Inc_aimg")},
+                      {"incshared", H("Incshared")},
+                      {"dcreate", H("Date Created")}},
+                     H("Transfer Set log from "),
+                     H("Transfer Set Log Attached"),
+                     true,
+                     false,
+                     false,
+                     false});
+        k.push_back({"update",
+                     "updlog",
+                     "date",
+                     H("View Update Log"),
+                     {{"date", H("Date/Time")}, {"filename", H("Message")}},
+                     H("Error log from "),
+                     H("Error Log Attached"),
+                     true,
+                     false,
+                     false,
+                     false});
+        k.push_back({"search",
+                     "sql_log",
+                     "date",
+                     H("View Search Log"),
+                     {{"pk", H("ID")},
+                      {"date", H("Date")},
+                      {"query", H("Query")},
+                      {"subquery", H("Subquery")},
+                      {"sql", H("Search Statement")},
+                      {"appraiser", H("Appraiser")},
+                      {"var1", H("Variable 1 ")},
+                      {"var2", H("Variable 2")},
+                      {"var3", H("Variable 3")}},
+                     H("Error log from "),
+                     H("Error Log Attached"),
+                     false,
+                     true,
+                     true,
+                     false});
         // The numbered image, flex and value columns read their own fields.
         for (LogKind &kind : k)
             for (auto &[field, heading] : kind.columns)
@@ -98,22 +171,27 @@ QString cell(store::RecordReader &r, Table &t, const char *field)
     const int i = t.fieldIndex(field);
     if (i < 0) return {};
     switch (t.field(i).spec.type) {
-    case xbase::FieldType::DateTime: {
-        const QDateTime d = r.dateTime(field).value_or(QDateTime());
-        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")) : QString();
-    }
-    case xbase::FieldType::Date: {
-        const QDate d = r.date(field).value_or(QDate());
-        return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
-    }
-    case xbase::FieldType::Currency: return r.money(field).value_or(store::Money()).toDisplay();
-    case xbase::FieldType::Logical: return r.logical(field).value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No");
-    case xbase::FieldType::Integer: return QString::number(r.integer(field).value_or(0));
-    case xbase::FieldType::Numeric: {
-        const double n = r.number(field).value_or(0);
-        return t.field(i).spec.decimals ? QString::number(n, 'f', t.field(i).spec.decimals) : QString::number(qint64(n));
-    }
-    default: return r.text(field).value_or({}).simplified().left(200);
+        case xbase::FieldType::DateTime: {
+            const QDateTime d = r.dateTime(field).value_or(QDateTime());
+            return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")) : QString();
+        }
+        case xbase::FieldType::Date: {
+            const QDate d = r.date(field).value_or(QDate());
+            return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+        }
+        case xbase::FieldType::Currency:
+            return r.money(field).value_or(store::Money()).toDisplay();
+        case xbase::FieldType::Logical:
+            return r.logical(field).value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No");
+        case xbase::FieldType::Integer:
+            return QString::number(r.integer(field).value_or(0));
+        case xbase::FieldType::Numeric: {
+            const double n = r.number(field).value_or(0);
+            return t.field(i).spec.decimals ? QString::number(n, 'f', t.field(i).spec.decimals)
+                                            : QString::number(qint64(n));
+        }
+        default:
+            return r.text(field).value_or({}).simplified().left(200);
     }
 }
 
@@ -160,11 +238,16 @@ QStringList logFiles(const std::filesystem::path &shared, const LogKind &kind)
     return out;
 }
 
-Status recordSignIn(const std::filesystem::path &shared, const QDateTime &when, const QString &userId, const QString &name)
+Status recordSignIn(const std::filesystem::path &shared, const QDateTime &when, const QString &userId,
+                    const QString &name)
 {
     auto t = openLog(shared, *logKind(QStringLiteral("signin")));
     if (!t) return t.error();
-    return store::RecordWriter(**t).dateTime("datetime", when).text("username", userId.left(30)).text("name", name.left(60)).append();
+    return store::RecordWriter(**t)
+        .dateTime("datetime", when)
+        .text("username", userId.left(30))
+        .text("name", name.left(60))
+        .append();
 }
 
 }  // namespace admin

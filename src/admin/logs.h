@@ -24,13 +24,13 @@ struct LogKind {
     const char *key;    // "object", "signin", "transfer", "update", "search"
     const char *table;  // auditobject, auditlogin, translog, updlog, sql_log
     const char *timeField;
-    QString title;      // the viewer's caption
+    QString title;                                          // the viewer's caption
     std::vector<std::pair<const char *, QString>> columns;  // field, heading
-    QString mailSubject;  // + company first and last name - company name
+    QString mailSubject;                                    // + company first and last name - company name
     QString mailText;
     bool print = false;
     bool clear = false;
-    bool pack = false;        // "Clear Log" reclaims the space at once
+    bool pack = false;  // "Clear Log" reclaims the space at once
     bool newestFirst = false;
 };
 const std::vector<LogKind> &logKinds();
@@ -43,7 +43,8 @@ struct LogRow {
 };
 
 // Opens a log of the shared-files folder (made when missing).
-xbase::Result<std::unique_ptr<xbase::Table>> openLog(const std::filesystem::path &sharedFolder, const LogKind &kind);
+xbase::Result<std::unique_ptr<xbase::Table>> openLog(const std::filesystem::path &sharedFolder,
+                                                     const LogKind &kind);
 // The rows, in the viewer's order; since: only rows at or after that day.
 xbase::Result<std::vector<LogRow>> readLog(xbase::Table &log, const LogKind &kind, const QDate &since = {});
 // "Clear Log": every record marked deleted (the search log is packed too).
@@ -51,7 +52,7 @@ xbase::Status clearLog(xbase::Table &log, const LogKind &kind);
 // The log's files (table, index, memo) that exist, for mailing.
 QStringList logFiles(const std::filesystem::path &sharedFolder, const LogKind &kind);
 // A sign-in, successful or not, in the sign-in log.
-xbase::Status recordSignIn(const std::filesystem::path &sharedFolder, const QDateTime &when, const QString &userId,
-                           const QString &name);
+xbase::Status recordSignIn(const std::filesystem::path &sharedFolder, const QDateTime &when,
+                           const QString &userId, const QString &name);
 
 }  // namespace admin

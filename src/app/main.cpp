@@ -2,66 +2,66 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QTimer>
-#include <functional>
 #include <cstdio>
+#include <functional>
 
 #include "admin/errorlog.h"
 #include "admin/forms/appraiserform.h"
 #include "admin/forms/companyform.h"
+#include "admin/forms/errorform.h"
+#include "admin/forms/errorlogform.h"
 #include "admin/forms/loginform.h"
+#include "admin/forms/logviewer.h"
+#include "admin/forms/usersetupform.h"
 #include "admin/login.h"
-#include "objects/filter.h"
-#include "objects/forms/objectspage.h"
-#include "objects/forms/maintenance.h"
-#include "objects/numbering.h"
-#include "backup/forms/backupforms.h"
-#include "repair/forms/repairforms.h"
-#include "timeexpense/forms/timeexpenseforms.h"
-#include "importexport/forms/importexportforms.h"
-#include "transfer/forms/transferforms.h"
-#include "research/forms/researchforms.h"
-#include "reports/forms/workingpapers.h"
-#include "updates/forms/updateforms.h"
-#include "prospects/forms/prospectsform.h"
-#include "prospects/prospects.h"
-#include "backup/reminder.h"
-#include "images/forms/imagetools.h"
-#include "images/forms/mediaplayer.h"
-#include "library/forms/libraryforms.h"
-#include "images/forms/picturedialogs.h"
-#include "spell/forms/spelldialog.h"
-#include "spell/dictionary.h"
-#include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/lifecycleforms.h"
 #include "appraisals/forms/openform.h"
 #include "appraisals/list.h"
 #include "appraisals/open.h"
-#include "admin/forms/errorform.h"
-#include "admin/forms/errorlogform.h"
-#include "admin/forms/logviewer.h"
-#include "admin/forms/usersetupform.h"
+#include "backup/forms/backupforms.h"
+#include "backup/reminder.h"
+#include "images/forms/imagetools.h"
+#include "images/forms/mediaplayer.h"
+#include "images/forms/picturedialogs.h"
+#include "importexport/forms/importexportforms.h"
+#include "library/forms/libraryforms.h"
+#include "objects/filter.h"
+#include "objects/forms/maintenance.h"
+#include "objects/forms/objectspage.h"
+#include "objects/numbering.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/failure.h"
 #include "platform/forms/qt_ui.h"
 #include "platform/single_instance.h"
+#include "prospects/forms/prospectsform.h"
+#include "prospects/prospects.h"
+#include "repair/forms/repairforms.h"
+#include "reports/builtin.h"
+#include "reports/forms/previewwindow.h"
+#include "reports/forms/workingpapers.h"
+#include "research/forms/researchforms.h"
 #include "shell/forms/helpforms.h"
 #include "shell/forms/icons.h"
 #include "shell/forms/mainwindow.h"
 #include "shell/startup.h"
 #include "shell/window.h"
+#include "spell/dictionary.h"
+#include "spell/forms/spelldialog.h"
 #include "store/datafolder.h"
 #include "store/record.h"
+#include "timeexpense/forms/timeexpenseforms.h"
+#include "transfer/forms/transferforms.h"
+#include "updates/forms/updateforms.h"
 #include "workspace/forms/workspaceform.h"
 #include "xbase/table.h"
 
@@ -106,7 +106,8 @@ private:
         small.setPointSize(11);
         small.setBold(false);
         p.setFont(small);
-        p.drawText(QRect(0, 130, 480, 30), Qt::AlignCenter, QStringLiteral("Appraisals of personal property"));
+        p.drawText(QRect(0, 130, 480, 30), Qt::AlignCenter,
+                   QStringLiteral("Appraisals of personal property"));
         p.drawText(QRect(0, 210, 480, 30), Qt::AlignCenter, QStringLiteral("Curavel Software Inc"));
         return picture;
     }
@@ -148,7 +149,8 @@ int main(int argc, char *argv[])
         if (errorHandler)
             errorHandler->handle(e);
         else
-            std::fprintf(stderr, "error %d in %s: %s\n", e.number, qPrintable(e.program), qPrintable(e.message));
+            std::fprintf(stderr, "error %d in %s: %s\n", e.number, qPrintable(e.program),
+                         qPrintable(e.message));
     };
     commands.setErrorSink(reportError);
 
@@ -172,7 +174,8 @@ int main(int argc, char *argv[])
     // The current appraisal, opened (its indexes were rebuilt by the start-up).
     appraisals::OpenAppraisal current;
     {
-        auto opened = appraisals::openAppraisal(session.dataFolder, session.global, session.multi, ui, current);
+        auto opened =
+            appraisals::openAppraisal(session.dataFolder, session.global, session.multi, ui, current);
         if (!opened) {
             reportError({opened.error().number(), QString::fromStdString(opened.error().text()),
                          QStringLiteral("use"), QStringLiteral("start"), 0});
@@ -204,11 +207,14 @@ int main(int argc, char *argv[])
             const QString own = who.lastdb.isEmpty() ? QStringLiteral("Sample") : who.lastdb;
             if (own.compare(session.global, Qt::CaseInsensitive) != 0) {
                 current.closeAll();
-                auto opened = appraisals::openAppraisal(session.dataFolder, own, true, ui, current, loginName);
-                if (opened && opened->outcome == appraisals::OpenResult::Outcome::Opened) session.global = current.global;
+                auto opened =
+                    appraisals::openAppraisal(session.dataFolder, own, true, ui, current, loginName);
+                if (opened && opened->outcome == appraisals::OpenResult::Outcome::Opened)
+                    session.global = current.global;
             }
             if (who.lastdb.isEmpty())
-                (void)appraisals::rememberLastAppraisal(session.dataFolder, QStringLiteral("Sample"), true, loginName);
+                (void)appraisals::rememberLastAppraisal(session.dataFolder, QStringLiteral("Sample"), true,
+                                                        loginName);
         }
     }
 
@@ -246,10 +252,13 @@ int main(int argc, char *argv[])
         QString folder = store::firstRecordText(current.table("company"), "m_timg_loc").trimmed();
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
         if (!platform::openFile(folder))
-            ui.message({QStringLiteral("No file manager is installed to open %1.  Install one (for example the desktop's "
-                                       "Files) and try again.")
-                            .arg(folder),
-                        QStringLiteral("Open File Explorer"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            ui.message(
+                {QStringLiteral(
+                     "No file manager is installed to open %1.  Install one (for example the desktop's "
+                     "Files) and try again.")
+                     .arg(folder),
+                 QStringLiteral("Open File Explorer"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+                 0});
     });
     commands.add(QStringLiteral("errorlog"), [&] {
         auto emailLog = [&] {
@@ -257,8 +266,8 @@ int main(int argc, char *argv[])
             const QString eml = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                                     .filePath(QStringLiteral("curavel-errorlog.eml"));
             if (!platform::writeEml(eml, QString(),
-                                    admin::errorLogMailSubject(session.companyFirstName, session.companyLastName,
-                                                               session.orgname),
+                                    admin::errorLogMailSubject(session.companyFirstName,
+                                                               session.companyLastName, session.orgname),
                                     QStringLiteral("Error Log Attached"), errorLog->files()) ||
                 !platform::openFile(eml))
                 ui.message({QStringLiteral("Email not sent........"), QStringLiteral("Message not sent"),
@@ -274,7 +283,8 @@ int main(int argc, char *argv[])
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
         hooks.mailFrom = [&] {
-            return session.companyFirstName + QLatin1Char(' ') + session.companyLastName + QLatin1Char('-') + session.orgname;
+            return session.companyFirstName + QLatin1Char(' ') + session.companyLastName + QLatin1Char('-') +
+                   session.orgname;
         };
         admin::addLogCommands(commands, hooks);
     }
@@ -285,8 +295,9 @@ int main(int argc, char *argv[])
         hooks.parent = [&]() -> QWidget * { return window; };
         // F1 on the Objects page opens its chapter; elsewhere the manual's contents.
         hooks.topic = [&]() -> QString {
-            return workspaceForm && workspaceForm->isVisible() && workspaceForm->currentPage() == 3 ? QStringLiteral("objects")
-                                                                                                  : QString();
+            return workspaceForm && workspaceForm->isVisible() && workspaceForm->currentPage() == 3
+                       ? QStringLiteral("objects")
+                       : QString();
         };
         hooks.about = [&] {
             shell::AboutFacts f;
@@ -305,12 +316,16 @@ int main(int argc, char *argv[])
     });
     // The commands that change settings and whole appraisals need the right:
     // with logins in single-user mode, and through the administrator entries in multi-user mode.
-    for (const char *name : {"company", "usersetup", "appraisal_create", "appraisal_delete", "copytonewappraisal",
-                             "appraisalmaint", "reindexcurrentappraisal-run", "fixcorrupt", "fixdatabase", "uptoall"})
-        commands.guard(QString::fromLatin1(name), [&] { return userAdmin; }, [&] {
-            ui.message({QStringLiteral("You must be logged in as administrator to use this feature"),
-                        QStringLiteral("Administrator Required"), platform::Icon::Stop, platform::Buttons::Ok, 0, 6});
-        });
+    for (const char *name :
+         {"company", "usersetup", "appraisal_create", "appraisal_delete", "copytonewappraisal",
+          "appraisalmaint", "reindexcurrentappraisal-run", "fixcorrupt", "fixdatabase", "uptoall"})
+        commands.guard(
+            QString::fromLatin1(name), [&] { return userAdmin; },
+            [&] {
+                ui.message({QStringLiteral("You must be logged in as administrator to use this feature"),
+                            QStringLiteral("Administrator Required"), platform::Icon::Stop,
+                            platform::Buttons::Ok, 0, 6});
+            });
 
     // The page the workspace was on when it was closed: a workspace opened again
     // for the same appraisal (after a backup, a restore, a name change) comes back there.
@@ -325,12 +340,13 @@ int main(int argc, char *argv[])
     auto openWorkspace = [&] {
         closeWorkspace();
         if (!current.table("object")) return;
-        const QString who = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
+        const QString who =
+            session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
         workspaceForm = new workspace::WorkspaceForm(current, who, session.dataFolder, ui, window);
         // A page's command runs once the page's click is over (it may close the workspace).
-        QObject::connect(workspaceForm, &workspace::WorkspaceForm::commandRequested, window, [&](const QString &c) {
-            QTimer::singleShot(0, window, [&, c] { commands.run(c); });
-        });
+        QObject::connect(
+            workspaceForm, &workspace::WorkspaceForm::commandRequested, window,
+            [&](const QString &c) { QTimer::singleShot(0, window, [&, c] { commands.run(c); }); });
         if (workspacePage > 0) workspaceForm->showPage(workspacePage);
         // Inside the main window, below the menu and the toolbar: it moves and
         // sizes with the window, and a dialog still open stays in front of it.
@@ -355,16 +371,26 @@ int main(int argc, char *argv[])
         objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr;
         if (page) page->saveIfEditing();
         const QString text =
-            undo ? QStringLiteral("This will undo the automatic renumbering of the objects.  The objects will be renumbered "
-                                  "in the order you entered the objects.  ")
-                 : QStringLiteral("This will sequentially renumber all objects in the appraisal.  Click OK to continue "
-                                  "or Close to cancel.\n\nNote:  If you are using your own numbering system on this "
-                                  "appraisal, there is no need to run this.");
-        const platform::Message m{text, undo ? QStringLiteral("Undo Automatic Renumbering") : QStringLiteral("Renumber Objects"),
-                                  platform::Icon::Question, platform::Buttons::OkCancel, 0, 0};
+            undo ? QStringLiteral(
+                       "This will undo the automatic renumbering of the objects.  The objects will be "
+                       "renumbered "
+                       "in the order you entered the objects.  ")
+                 : QStringLiteral(
+                       "This will sequentially renumber all objects in the appraisal.  Click OK to continue "
+                       "or Close to cancel.\n\nNote:  If you are using your own numbering system on this "
+                       "appraisal, there is no need to run this.");
+        const platform::Message m{
+            text,
+            undo ? QStringLiteral("Undo Automatic Renumbering") : QStringLiteral("Renumber Objects"),
+            platform::Icon::Question,
+            platform::Buttons::OkCancel,
+            0,
+            0};
         if (ui.message(m, {QStringLiteral("OK"), QStringLiteral("Close")}) != platform::Answer::Ok) return;
-        if (undo) platform::check(objects::undoRenumber(current, ui), "undonumbering");
-        else platform::check(objects::renumber(current, objects::objectFilterSet(), ui), "renumber");
+        if (undo)
+            platform::check(objects::undoRenumber(current, ui), "undonumbering");
+        else
+            platform::check(objects::renumber(current, objects::objectFilterSet(), ui), "renumber");
         if (page) page->reload();
     };
     commands.add(QStringLiteral("renumber"), [&] { renumbering(false); });
@@ -436,10 +462,11 @@ int main(int argc, char *argv[])
         const shell::AppraisalHooks &base = hooks;
         repair::addRepairCommands(commands, base);
         timeexpense::TimeExpenseHooks te{base, [&]() -> store::Money {
-                                              xbase::Table *c = current.table("customer");
-                                              return store::onFirstRecord(c) ? store::RecordReader(*c).money("rate").value_or({})
-                                                                             : store::Money{};
-                                          }};
+                                             xbase::Table *c = current.table("customer");
+                                             return store::onFirstRecord(c)
+                                                        ? store::RecordReader(*c).money("rate").value_or({})
+                                                        : store::Money{};
+                                         }};
         timeexpense::addTimeExpenseCommands(commands, te);
         importexport::ImportExportHooks ie{base, &current};
         importexport::addImportExportCommands(commands, ie);
@@ -451,7 +478,8 @@ int main(int argc, char *argv[])
         research::installTextShortcutMenu(session.dataFolder);
         reports::ReportHooks rep{base, &current};
         reports::addReportCommands(commands, rep);
-        updates::UpdateHooks up{base, QApplication::applicationVersion(), [&] { commands.run(QStringLiteral("shutdown2")); }};
+        updates::UpdateHooks up{base, QApplication::applicationVersion(),
+                                [&] { commands.run(QStringLiteral("shutdown2")); }};
         updates::addUpdateCommands(commands, up);
     }
     {
@@ -463,14 +491,16 @@ int main(int argc, char *argv[])
         hooks.ui = &ui;
         hooks.parent = [&]() -> QWidget * { return window; };
         hooks.changed = [&] {
-            if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr) page->reload();
+            if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr)
+                page->reload();
         };
         hooks.editor = [&]() -> objects::ObjectEditor * {
             objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr;
             return page ? &page->editor() : nullptr;
         };
         hooks.saveEditing = [&] {
-            if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr) page->saveIfEditing();
+            if (objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr)
+                page->saveIfEditing();
         };
         objects::addObjectCommands(commands, hooks);
         images::ImageHooks pictures;
@@ -485,7 +515,8 @@ int main(int argc, char *argv[])
         libraries.open = hooks.open;
         libraries.ui = hooks.ui;
         libraries.parent = hooks.parent;
-        libraries.appraiser = session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
+        libraries.appraiser =
+            session.appraiserName.trimmed().isEmpty() ? session.orgname : session.appraiserName;
         libraries.closeWorkspace = closeWorkspace;
         libraries.openWorkspace = openWorkspace;
         library::addLibraryCommands(commands, libraries);
@@ -508,7 +539,8 @@ int main(int argc, char *argv[])
     });
     // Objects and completed objects per appraiser of the current appraisal.
     commands.add(QStringLiteral("stats"), [&] {
-        reports::showReport(reports::appraiserStatistics(current), QStringLiteral("Appraiser Statistics"), ui, window);
+        reports::showReport(reports::appraiserStatistics(current), QStringLiteral("Appraiser Statistics"), ui,
+                            window);
     });
     // The reminder offers a quick backup every two hours; it waits while a dialog
     // is open or an object is being edited.
@@ -520,12 +552,18 @@ int main(int argc, char *argv[])
         },
         [&] {
             const platform::Message m{
-                QStringLiteral("It has been 2 hours since you opened this appraisal, do you want to do a quick backup?\n\n"
-                               "A quick backup creates a copy of the appraisal data to your hard disk.  A folder is created "
-                               "named backup in the appraisal folder and all appraisal data is copied to this folder.  Use "
+                QStringLiteral("It has been 2 hours since you opened this appraisal, do you want to do a "
+                               "quick backup?\n\n"
+                               "A quick backup creates a copy of the appraisal data to your hard disk.  A "
+                               "folder is created "
+                               "named backup in the appraisal folder and all appraisal data is copied to "
+                               "this folder.  Use "
                                "the Restore Quick Backup from the Setup menu to restore a quick backup."),
-                QStringLiteral("Create quick backup for appraisal ") + session.global, platform::Icon::Question,
-                platform::Buttons::YesNo, 0, 0};
+                QStringLiteral("Create quick backup for appraisal ") + session.global,
+                platform::Icon::Question,
+                platform::Buttons::YesNo,
+                0,
+                0};
             if (ui.message(m) == platform::Answer::Yes) commands.run(QStringLiteral("quickbackup1"));
         });
     syncReminder = [&](bool restart) {
@@ -546,10 +584,12 @@ int main(int argc, char *argv[])
             return;
         }
         ui.message({QStringLiteral("You must be logged in as administrator to use this feature"),
-                    QStringLiteral("Administrator Required"), platform::Icon::Stop, platform::Buttons::Ok, 0, 6});
+                    QStringLiteral("Administrator Required"), platform::Icon::Stop, platform::Buttons::Ok, 0,
+                    6});
     };
     commands.add(QStringLiteral("appraisal_open"), [&] {
-        if (!session.multi && commands.has(QStringLiteral("backup2"))) commands.run(QStringLiteral("backup2"));
+        if (!session.multi && commands.has(QStringLiteral("backup2")))
+            commands.run(QStringLiteral("backup2"));
         appraisals::OpenForm form(session.dataFolder, session.global, window);
         if (form.exec() == QDialog::Accepted) switchTo(form.chosen());
     });
@@ -569,7 +609,8 @@ int main(int argc, char *argv[])
     // A new appraisal, plain or from a prospect: the same form, names and checks.
     auto createAppraisal = [&](const QString &title, appraisals::CreateForm::Creator creator) {
         adminOnly([&] {
-            if (!session.multi && commands.has(QStringLiteral("backup2"))) commands.run(QStringLiteral("backup2"));
+            if (!session.multi && commands.has(QStringLiteral("backup2")))
+                commands.run(QStringLiteral("backup2"));
             appraisals::CreateOptions o;
             o.multiUser = session.multi;
             o.appraiserName = session.appraiserName;
@@ -603,8 +644,9 @@ int main(int argc, char *argv[])
     }
 
     auto companyForm = [&] {
-        admin::CompanyForm form(session.dataFolder, session.multi, ui, platform::ShellFolders::system().pictures,
-                                current.table("preferences"), window);
+        admin::CompanyForm form(session.dataFolder, session.multi, ui,
+                                platform::ShellFolders::system().pictures, current.table("preferences"),
+                                window);
         form.exec();
         if (window) window->setWindowTitle(shell::mainCaption(session.cloud, session.global));
         // The names just saved show at once: the workspace's caption and what new objects record.
@@ -656,7 +698,8 @@ int main(int argc, char *argv[])
 
     // The start-up sound, when the company asks for it and the file is there.
     if (store::firstRecordFlag(current.table("company"), "playsound"))
-        images::playOnce(QString::fromStdString((session.dataFolder / "sharedfiles" / "kvstart.wav").string()), &w);
+        images::playOnce(
+            QString::fromStdString((session.dataFolder / "sharedfiles" / "kvstart.wav").string()), &w);
 
     // After the window: the update reminder, then the first start's questions.
     QTimer::singleShot(0, &w, [&] {

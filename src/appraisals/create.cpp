@@ -18,14 +18,15 @@ namespace appraisals {
 namespace {
 
 // The tables a new appraisal starts with, copied from the templates.
-const char *const kNewAppraisalTables[] = {"customer", "object",     "objectset",       "labels",
-                                           "preferences", "todo",   "objectval",       "appraisalimages",
-                                           "addendumimages", "contacts", "glossary", "maker",
-                                           "attach",   "attachobj", "comparable"};
+const char *const kNewAppraisalTables[] = {"customer",       "object",    "objectset", "labels",
+                                           "preferences",    "todo",      "objectval", "appraisalimages",
+                                           "addendumimages", "contacts",  "glossary",  "maker",
+                                           "attach",         "attachobj", "comparable"};
 
 // Folders of the tree itself, never an appraisal's name.
-const char *const kTreeFolders[] = {"default", "sharedfiles", "reports", "backup", "backups", "temp", "staging",
-                                    "transfer", "restore", "tempbackup", "tempbackupall", "temprestore", "archive"};
+const char *const kTreeFolders[] = {"default",       "sharedfiles", "reports",  "backup",  "backups",
+                                    "temp",          "staging",     "transfer", "restore", "tempbackup",
+                                    "tempbackupall", "temprestore", "archive"};
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -77,7 +78,8 @@ bool isFolderName(const QString &name)
 {
     const QString n = name.trimmed();
     if (n.isEmpty() || n != name || cleanName(n) != n) return false;
-    bool treeFolder = n == QLatin1String(".") || n == QLatin1String("..") || n.size() > 30 || n.contains(QChar(0));
+    bool treeFolder =
+        n == QLatin1String(".") || n == QLatin1String("..") || n.size() > 30 || n.contains(QChar(0));
     for (const char *f : kTreeFolders) treeFolder |= n.compare(QLatin1String(f), Qt::CaseInsensitive) == 0;
     return !treeFolder;
 }
@@ -87,25 +89,34 @@ std::optional<NameProblem> checkName(const QString &name, const QStringList &reg
     const QString n = name.trimmed();
     if (n.isEmpty()) return NameProblem{NameProblem::Kind::Empty, kEmptyMessage};
     // Only the capitals are reserved: "Sample" in another case is caught as a duplicate.
-    if (n.startsWith(QLatin1String("SAMPLE"))) return NameProblem{NameProblem::Kind::Reserved, kReservedMessage};
+    if (n.startsWith(QLatin1String("SAMPLE")))
+        return NameProblem{NameProblem::Kind::Reserved, kReservedMessage};
     for (const QString &r : registered)
         if (sameName(r, n)) return NameProblem{NameProblem::Kind::Exists, kExistsMessage};
     if (!isFolderName(n))
-        return NameProblem{NameProblem::Kind::NotAFolderName,
-                           QStringLiteral("%1 cannot be the name of an appraisal, try another name...").arg(n)};
+        return NameProblem{
+            NameProblem::Kind::NotAFolderName,
+            QStringLiteral("%1 cannot be the name of an appraisal, try another name...").arg(n)};
     std::error_code ec;
     for (const auto &entry : fs::directory_iterator(root, ec)) {
         if (QString::fromStdString(entry.path().filename().string()).compare(n, Qt::CaseInsensitive) == 0)
-            return NameProblem{NameProblem::Kind::FolderExists,
-                               QStringLiteral("A folder named %1 already exists in the data folder, try another name...")
-                                   .arg(n)};
+            return NameProblem{
+                NameProblem::Kind::FolderExists,
+                QStringLiteral("A folder named %1 already exists in the data folder, try another name...")
+                    .arg(n)};
     }
     return std::nullopt;
 }
 
-QString createdMessage(const QString &name) { return QStringLiteral("New appraisal %1 created, please wait...").arg(name); }
+QString createdMessage(const QString &name)
+{
+    return QStringLiteral("New appraisal %1 created, please wait...").arg(name);
+}
 
-QString openingMessage(const QString &name) { return QStringLiteral("Opening the %1 appraisal, please wait....").arg(name); }
+QString openingMessage(const QString &name)
+{
+    return QStringLiteral("Opening the %1 appraisal, please wait....").arg(name);
+}
 
 namespace {
 
@@ -115,10 +126,13 @@ xbase::Status build(const fs::path &root, const fs::path &folder, const QString 
     std::error_code ec;
     for (const char *table : kNewAppraisalTables) {
         const auto files = store::tableFiles(root / "default", table);
-        if (!fs::exists(store::tablePath(root / "default", table), ec)) return xbase::makeError(xbase::Err::FileNotFound, (root / "default" / table).string() + ".dbf");
+        if (!fs::exists(store::tablePath(root / "default", table), ec))
+            return xbase::makeError(xbase::Err::FileNotFound, (root / "default" / table).string() + ".dbf");
         for (const auto &src : files) {
             fs::copy_file(src, folder / src.filename(), fs::copy_options::overwrite_existing, ec);
-            if (ec) return xbase::makeError(xbase::Err::WriteFailed, (folder / src.filename()).string() + ": " + ec.message());
+            if (ec)
+                return xbase::makeError(xbase::Err::WriteFailed,
+                                        (folder / src.filename()).string() + ": " + ec.message());
         }
     }
     // The template's documents (transmittal, certification, scope, addenda) go
@@ -190,7 +204,8 @@ xbase::Status createAppraisal(const fs::path &root, const QString &typedName, co
     std::error_code ec;
     // A folder that is there already is never taken over (nor removed).
     if (!fs::create_directory(folder, ec) || ec)
-        return xbase::makeError(xbase::Err::WriteFailed, folder.string() + ": " + (ec ? ec.message() : "exists"));
+        return xbase::makeError(xbase::Err::WriteFailed,
+                                folder.string() + ": " + (ec ? ec.message() : "exists"));
     auto undoFolder = [&] { fs::remove_all(folder, ec); };
     if (auto st = build(root, folder, name, o, clock); !st) {
         undoFolder();

@@ -38,7 +38,8 @@ struct NameProblem {
     QString message;
 };
 
-inline const QString kReservedMessage = QStringLiteral("Appraisal name Sample is reserved for the sample appraisal");
+inline const QString kReservedMessage =
+    QStringLiteral("Appraisal name Sample is reserved for the sample appraisal");
 inline const QString kExistsMessage = QStringLiteral("Appraisal already exists, try another name...");
 inline const QString kEmptyMessage = QStringLiteral("Appraisal must have a name, try again...");
 
@@ -54,16 +55,16 @@ struct CreateOptions {
     // Where the new appraisal keeps its pictures; empty: its own "pictures" folder.
     std::filesystem::path picturesFolder;
     bool multiUser = false;
-    QString appraiserName;  // the signed-in appraiser in multi-user mode
-    QString appraiserLogin; // their login name: their appraiserinfo row records the new appraisal
+    QString appraiserName;   // the signed-in appraiser in multi-user mode
+    QString appraiserLogin;  // their login name: their appraiserinfo row records the new appraisal
 };
 
 // Makes the appraisal: folder, template copies, emptied client and object
 // tables, preferences, the client record, the register row (lastopen now,
 // every appraisal included in research), and the last appraisal used. Any
 // failure removes what was made and returns the error; nothing is half-created.
-xbase::Status createAppraisal(const std::filesystem::path &root, const QString &name, const CreateOptions &options,
-                              const platform::Clock &clock);
+xbase::Status createAppraisal(const std::filesystem::path &root, const QString &name,
+                              const CreateOptions &options, const platform::Clock &clock);
 
 // Texts shown after creation.
 QString createdMessage(const QString &name);

@@ -24,9 +24,15 @@ using xbase::Table;
 
 namespace {
 
-Error problem(Err code, const QString &text) { return Error{code, text.toStdString()}; }
+Error problem(Err code, const QString &text)
+{
+    return Error{code, text.toStdString()};
+}
 
-bool sameName(const QString &a, const QString &b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+bool sameName(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 // The register's row of an appraisal, as it spells it; empty when not registered.
 QString registeredName(const fs::path &root, const QString &name)
@@ -38,7 +44,10 @@ QString registeredName(const fs::path &root, const QString &name)
     return {};
 }
 
-QString stamp(const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-dd-HHmmss")); }
+QString stamp(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+}
 
 // Every live record of every table of a folder that has these fields.
 template <class F>
@@ -68,21 +77,26 @@ std::optional<QString> deleteRefusal(const fs::path &root, const QString &name)
 {
     const QString n = name.trimmed();
     if (n.isEmpty()) return QStringLiteral("Select the appraisal to delete first");
-    if (sameName(n, QStringLiteral("Sample"))) return QStringLiteral("Cannot delete the sample appraisal, please wait...");
-    if (!isFolderName(n)) return QStringLiteral("%1 is not the name of an appraisal folder; nothing was deleted").arg(n);
+    if (sameName(n, QStringLiteral("Sample")))
+        return QStringLiteral("Cannot delete the sample appraisal, please wait...");
+    if (!isFolderName(n))
+        return QStringLiteral("%1 is not the name of an appraisal folder; nothing was deleted").arg(n);
     const QString registered = registeredName(root, n);
-    if (registered.isEmpty()) return QStringLiteral("There is no appraisal named %1; nothing was deleted").arg(n);
+    if (registered.isEmpty())
+        return QStringLiteral("There is no appraisal named %1; nothing was deleted").arg(n);
     // The folder must lie directly below the data folder (a link elsewhere is not followed).
     const fs::path folder = store::appraisalFolder(root, registered);
     std::error_code ec;
     if (fs::is_symlink(folder, ec))
-        return QStringLiteral("The folder of %1 is a link to another place; nothing was deleted").arg(registered);
+        return QStringLiteral("The folder of %1 is a link to another place; nothing was deleted")
+            .arg(registered);
     return std::nullopt;
 }
 
 int objectCount(const fs::path &root, const QString &name)
 {
-    auto t = Table::open(store::tablePath(store::appraisalFolder(root, name.trimmed()), "object"), OpenMode::ReadOnly);
+    auto t = Table::open(store::tablePath(store::appraisalFolder(root, name.trimmed()), "object"),
+                         OpenMode::ReadOnly);
     if (!t) return -1;
     int n = 0;
     for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r)
@@ -104,18 +118,22 @@ Result<DeleteResult> deleteAppraisal(const fs::path &root, const QString &name, 
         auto probe = Table::open(store::tablePath(folder, "object"), OpenMode::Exclusive);
         if (!probe && probe.error().code != Err::FileNotFound)
             return problem(Err::InUseByAnother,
-                           QStringLiteral("The appraisal %1 is open in another program; close it there first").arg(registered));
+                           QStringLiteral("The appraisal %1 is open in another program; close it there first")
+                               .arg(registered));
     }
     // Its quick backups are kept aside unless the user asked for them to go too.
     const fs::path backups = folder / "backup";
     if (fs::is_directory(backups, ec) && !options.deleteBackups && !fs::is_empty(backups, ec)) {
-        const fs::path keep = root / "archive" / (registered + QStringLiteral("-backups-") + stamp(clock.now())).toStdString();
+        const fs::path keep =
+            root / "archive" / (registered + QStringLiteral("-backups-") + stamp(clock.now())).toStdString();
         fs::create_directories(keep.parent_path(), ec);
         fs::rename(backups, keep, ec);
         if (ec)
-            return problem(Err::WriteFailed, QStringLiteral("The backups of %1 could not be kept in %2 (%3); nothing was deleted")
-                                                 .arg(registered, QString::fromStdString(keep.string()),
-                                                      QString::fromStdString(ec.message())));
+            return problem(
+                Err::WriteFailed,
+                QStringLiteral("The backups of %1 could not be kept in %2 (%3); nothing was deleted")
+                    .arg(registered, QString::fromStdString(keep.string()),
+                         QString::fromStdString(ec.message())));
         result.backupsKeptIn = keep;
     }
     // The folder: its files and the backups folder go; anything else keeps the folder under another name.
@@ -126,9 +144,9 @@ Result<DeleteResult> deleteAppraisal(const fs::path &root, const QString &name, 
     if (fs::exists(backups, ec)) fs::remove_all(backups, ec);
     if (fs::exists(folder, ec) && !fs::is_empty(folder, ec)) {
         const fs::path renamed =
-            folder.parent_path() /
-            (registered + QStringLiteral("-Deleted Appraisal Folder-") + clock.now().date().toString(QStringLiteral("M-d-yyyy")))
-                .toStdString();
+            folder.parent_path() / (registered + QStringLiteral("-Deleted Appraisal Folder-") +
+                                    clock.now().date().toString(QStringLiteral("M-d-yyyy")))
+                                       .toStdString();
         std::error_code e3;
         fs::rename(folder, renamed, e3);
         if (!e3) result.folderKeptAs = renamed;
@@ -140,7 +158,8 @@ Result<DeleteResult> deleteAppraisal(const fs::path &root, const QString &name, 
     if (!reg) return reg.error();
     for (std::uint32_t r = 1; r <= (*reg)->recordCount(); ++r) {
         XB_TRY((*reg)->go(r));
-        if (!(*reg)->deleted() && sameName(store::RecordReader(**reg).text("database").value_or({}), registered))
+        if (!(*reg)->deleted() &&
+            sameName(store::RecordReader(**reg).text("database").value_or({}), registered))
             XB_TRY((*reg)->markDeleted());
     }
     return result;
@@ -148,11 +167,12 @@ Result<DeleteResult> deleteAppraisal(const fs::path &root, const QString &name, 
 
 // ---- cloning
 
-Status cloneAppraisal(const fs::path &root, const QString &source, const QString &newName, const CloneOptions &options,
-                      const platform::Clock &clock)
+Status cloneAppraisal(const fs::path &root, const QString &source, const QString &newName,
+                      const CloneOptions &options, const platform::Clock &clock)
 {
     const QString from = registeredName(root, source);
-    if (from.isEmpty()) return problem(Err::FileNotFound, QStringLiteral("There is no appraisal named %1").arg(source));
+    if (from.isEmpty())
+        return problem(Err::FileNotFound, QStringLiteral("There is no appraisal named %1").arg(source));
     QStringList names;
     if (auto reg = readRegister(root))
         for (const RegisterRow &r : *reg) names << r.name.trimmed();
@@ -180,32 +200,40 @@ Status cloneAppraisal(const fs::path &root, const QString &source, const QString
     // Its top-level files, not its backups or other folders.
     for (const auto &entry : fs::directory_iterator(src, ec)) {
         if (!entry.is_regular_file()) continue;
-        fs::copy_file(entry.path(), staging / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(entry.path(), staging / entry.path().filename(), fs::copy_options::overwrite_existing,
+                      ec);
         if (ec) return fail(problem(Err::WriteFailed, QString::fromStdString(ec.message())));
     }
     const QString appId = newName.trimmed();
     // The copy takes its own name and identity.
-    if (auto st = eachTableWith(staging, "app_id", [&](Table &t) -> Status {
-            store::RecordWriter w(t);
-            w.text("app_id", appId);
-            const qint64 serial = t.fieldIndex("serialno") >= 0 ? store::RecordReader(t).integer("serialno").value_or(0) : 0;
-            const QString key = appId + QString::number(serial);  // the research key of the object
-            if (t.fieldIndex("cappserial") >= 0) w.text("cappserial", key);
-            if (t.fieldIndex("appserial") >= 0) w.text("appserial", key);
-            if (t.fieldIndex("guid") >= 0) w.text("guid", QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-            return w.replace();
-        });
+    if (auto st = eachTableWith(
+            staging, "app_id",
+            [&](Table &t) -> Status {
+                store::RecordWriter w(t);
+                w.text("app_id", appId);
+                const qint64 serial = t.fieldIndex("serialno") >= 0
+                                          ? store::RecordReader(t).integer("serialno").value_or(0)
+                                          : 0;
+                const QString key = appId + QString::number(serial);  // the research key of the object
+                if (t.fieldIndex("cappserial") >= 0) w.text("cappserial", key);
+                if (t.fieldIndex("appserial") >= 0) w.text("appserial", key);
+                if (t.fieldIndex("guid") >= 0)
+                    w.text("guid", QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+                return w.replace();
+            });
         !st)
         return fail(st.error());
     {
         auto customer = Table::open(store::tablePath(staging, "customer"), OpenMode::Exclusive);
         if (!customer) return fail(customer.error());
         if (store::goFirstRecord(**customer)) {
-            if (auto st = store::RecordWriter(**customer).text("customerid", appId).replace(); !st) return fail(st.error());
+            if (auto st = store::RecordWriter(**customer).text("customerid", appId).replace(); !st)
+                return fail(st.error());
         }
         auto prefs = Table::open(store::tablePath(staging, "preferences"), OpenMode::Exclusive);
         if (prefs && store::goFirstRecord(**prefs) && (*prefs)->fieldIndex("show_prof") >= 0)
-            if (auto st = store::RecordWriter(**prefs).logical("show_prof", false).replace(); !st) return fail(st.error());
+            if (auto st = store::RecordWriter(**prefs).logical("show_prof", false).replace(); !st)
+                return fail(st.error());
     }
     fs::rename(staging, target, ec);
     if (ec) return fail(problem(Err::WriteFailed, QString::fromStdString(ec.message())));
@@ -227,14 +255,30 @@ Status cloneAppraisal(const fs::path &root, const QString &source, const QString
 const std::vector<std::pair<const char *, const char *>> &clientFields()
 {
     static const std::vector<std::pair<const char *, const char *>> f = {
-        {"customerid", "Appraisal Id"},  {"conttitle", "Title"},          {"firstname", "First Name"},
-        {"lastname", "Last Name"},       {"company", "Company"},          {"address1", "Address1"},
-        {"address2", "Address2"},        {"city", "City"},                {"state", "State/Province"},
-        {"zip", "Postal Code"},          {"country", "Country"},          {"contname", "Nickname"},
-        {"phone1", "Home Phone"},        {"phone2", "Work Phone"},        {"cell", "Wireless Phone"},
-        {"fax", "Fax"},                  {"email", "Email"},              {"website", "Website"},
-        {"comment", "Comment"},          {"rate", "Hourly Rate Quoted"},  {"fee", "Fixed Fee Quoted"},
-        {"datestart", "Appraisal Start Date"}, {"dateend", "Appraisal End Date"}, {"note", "Notes"}};
+        {"customerid", "Appraisal Id"},
+        {"conttitle", "Title"},
+        {"firstname", "First Name"},
+        {"lastname", "Last Name"},
+        {"company", "Company"},
+        {"address1", "Address1"},
+        {"address2", "Address2"},
+        {"city", "City"},
+        {"state", "State/Province"},
+        {"zip", "Postal Code"},
+        {"country", "Country"},
+        {"contname", "Nickname"},
+        {"phone1", "Home Phone"},
+        {"phone2", "Work Phone"},
+        {"cell", "Wireless Phone"},
+        {"fax", "Fax"},
+        {"email", "Email"},
+        {"website", "Website"},
+        {"comment", "Comment"},
+        {"rate", "Hourly Rate Quoted"},
+        {"fee", "Fixed Fee Quoted"},
+        {"datestart", "Appraisal Start Date"},
+        {"dateend", "Appraisal End Date"},
+        {"note", "Notes"}};
     return f;
 }
 
@@ -247,7 +291,8 @@ std::vector<ClientRow> clientList(const fs::path &root)
         const QString name = r.name.trimmed();
         // The Sample appraisal itself; "Samples-Smith" is a real client's.
         if (name.isEmpty() || sameName(name, QStringLiteral("Sample")) || !isFolderName(name)) continue;
-        auto t = Table::open(store::tablePath(store::appraisalFolder(root, name), "customer"), OpenMode::ReadOnly);
+        auto t =
+            Table::open(store::tablePath(store::appraisalFolder(root, name), "customer"), OpenMode::ReadOnly);
         if (!t || !store::goFirstRecord(**t)) continue;
         ClientRow row;
         row.appraisal = name;

@@ -34,8 +34,8 @@ xbase::Result<DeleteResult> deleteAppraisal(const std::filesystem::path &root, c
                                             const DeleteOptions &options, const platform::Clock &clock);
 
 // ---- cloning
-inline const QString kCloneInUse =
-    QStringLiteral("Other users have this appraisal open so cannot proceed.\nHave them log off and try again.");
+inline const QString kCloneInUse = QStringLiteral(
+    "Other users have this appraisal open so cannot proceed.\nHave them log off and try again.");
 struct CloneOptions {
     QString description;
     bool show = true;  // in the open list
@@ -50,8 +50,9 @@ xbase::Status cloneAppraisal(const std::filesystem::path &root, const QString &s
 
 // ---- the clients of every appraisal
 struct ClientRow {
-    QString appraisal;                    // the register name (its folder)
-    std::map<std::string, QString> text;  // the customer fields as text (dates ISO, amounts with two decimals)
+    QString appraisal;  // the register name (its folder)
+    std::map<std::string, QString>
+        text;  // the customer fields as text (dates ISO, amounts with two decimals)
 };
 // Every registered appraisal whose folder holds a client table, but the Sample
 // appraisal itself, ordered by client id. Folders that cannot be read are passed over.

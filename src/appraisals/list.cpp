@@ -10,7 +10,6 @@ namespace fs = std::filesystem;
 
 namespace appraisals {
 
-
 xbase::Result<std::vector<AppraisalSummary>> listAppraisals(const fs::path &root)
 {
     auto reg = readRegister(root);
@@ -70,7 +69,9 @@ xbase::Status recordOpened(const fs::path &root, const QString &name, bool multi
                            const QDateTime &now)
 {
     const fs::path shared = root / "sharedfiles";
-    auto same = [&](const QString &other) { return other.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0; };
+    auto same = [&](const QString &other) {
+        return other.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    };
     {
         auto reg = xbase::Table::open(shared / "database.dbf", xbase::OpenMode::Shared);
         if (!reg) return reg.error();
@@ -84,7 +85,8 @@ xbase::Status recordOpened(const fs::path &root, const QString &name, bool multi
     return rememberLastAppraisal(root, name, multiUser, login);
 }
 
-xbase::Status rememberLastAppraisal(const fs::path &root, const QString &name, bool multiUser, const QString &login)
+xbase::Status rememberLastAppraisal(const fs::path &root, const QString &name, bool multiUser,
+                                    const QString &login)
 {
     const fs::path shared = root / "sharedfiles";
     if (!multiUser) {

@@ -17,7 +17,10 @@ using xbase::Table;
 
 namespace appraisals {
 
-const char *objectOrder(bool useSort, bool useNumber) { return useSort ? "sort_key" : useNumber ? "id_own" : "id"; }
+const char *objectOrder(bool useSort, bool useNumber)
+{
+    return useSort ? "sort_key" : useNumber ? "id_own" : "id";
+}
 
 xbase::Table *findAppraisalAppraiser(const OpenAppraisal &open)
 {
@@ -33,8 +36,9 @@ xbase::Table *findAppraisalAppraiser(const OpenAppraisal &open)
 
 const QStringList &reportFonts()
 {
-    static const QStringList l = {"Arial",    "Calibri",         "Century Regular", "Gil Sans MT", "Lucinda Sans",
-                                  "Old English Text MT Regular", "Rockwell", "Times New Roman", "Tw Cen MT"};
+    static const QStringList l = {"Arial",       "Calibri",         "Century Regular",
+                                  "Gil Sans MT", "Lucinda Sans",    "Old English Text MT Regular",
+                                  "Rockwell",    "Times New Roman", "Tw Cen MT"};
     return l;
 }
 
@@ -133,13 +137,14 @@ private:
 };
 
 const QString kStillCannot = QStringLiteral(
-    "If you still cannot open Curavel use the Check Data on the Windows start menu to verify all appraisal data is "
+    "If you still cannot open Curavel use the Check Data on the Windows start menu to verify all appraisal "
+    "data is "
     "valid.  Click on Start-All Programs-Curavel Software Inc-Curavel Appraiser Edition 5-Check Data");
 
 }  // namespace
 
-xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &name, bool multi, platform::Ui &ui,
-                                        OpenAppraisal &into, const QString &login)
+xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &name, bool multi,
+                                        platform::Ui &ui, OpenAppraisal &into, const QString &login)
 {
     using platform::Buttons;
     using platform::Icon;
@@ -149,9 +154,10 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
     fs::path folder = store::appraisalFolder(root, global);
     std::error_code ec;
     if (!fs::exists(folder / "object.dbf", ec)) {
-        ui.message({QStringLiteral("Oops, cannot find the last appraisal you opened\nLoading sample appraisal."),
-                    QStringLiteral("Cannot find %1 appraisal").arg(global), Icon::Information, Buttons::Ok, 0,
-                    multi ? 5 : 0});
+        ui.message(
+            {QStringLiteral("Oops, cannot find the last appraisal you opened\nLoading sample appraisal."),
+             QStringLiteral("Cannot find %1 appraisal").arg(global), Icon::Information, Buttons::Ok, 0,
+             multi ? 5 : 0});
         global = QStringLiteral("sample");
         folder = store::appraisalFolder(root, global);
         result.fellBackToSample = true;
@@ -178,26 +184,53 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
             }
             XB_TRY(reg.skip(1));
         }
-        const std::vector<Spec> single = {
-            {"appraiserinfo", "id"}, {"expense", "expenseid"}, {"expcat", "categoryid"}, {"exptype", "expenstype"},
-            {"time", "app_id"}, {"stdtext"}, {"login"}, {"glossarylib", "typeterm"}, {"glossarylibtype", "type"},
-            {"makerlib", "term"}, {"category", "category"}, {"chapter", "name"}, {"scategory", "category"},
-            {"template", "type_desc"}, {"prospect", "customerid"}, {"biblio", "author"}, {"field_labels_parent"},
-            {"field_labels_child", "fk"}, {"auditobject", "datetime", true}};
-        const std::vector<Spec> shared18 = {
-            {"appraiserinfo", "id"}, {"expense"}, {"expcat"}, {"exptype"}, {"time"}, {"stdtext"}, {"login"},
-            {"glossarylib", "typeterm"}, {"glossarylibtype", "type"}, {"chapter", "name"}, {"category", "category"},
-            {"scategory", "category"}, {"template", "type_desc"}, {"prospect", "customerid"}, {"field_labels_parent"},
-            {"field_labels_child", "fk"}, {"makerlib", "term"}};
+        const std::vector<Spec> single = {{"appraiserinfo", "id"},
+                                          {"expense", "expenseid"},
+                                          {"expcat", "categoryid"},
+                                          {"exptype", "expenstype"},
+                                          {"time", "app_id"},
+                                          {"stdtext"},
+                                          {"login"},
+                                          {"glossarylib", "typeterm"},
+                                          {"glossarylibtype", "type"},
+                                          {"makerlib", "term"},
+                                          {"category", "category"},
+                                          {"chapter", "name"},
+                                          {"scategory", "category"},
+                                          {"template", "type_desc"},
+                                          {"prospect", "customerid"},
+                                          {"biblio", "author"},
+                                          {"field_labels_parent"},
+                                          {"field_labels_child", "fk"},
+                                          {"auditobject", "datetime", true}};
+        const std::vector<Spec> shared18 = {{"appraiserinfo", "id"},
+                                            {"expense"},
+                                            {"expcat"},
+                                            {"exptype"},
+                                            {"time"},
+                                            {"stdtext"},
+                                            {"login"},
+                                            {"glossarylib", "typeterm"},
+                                            {"glossarylibtype", "type"},
+                                            {"chapter", "name"},
+                                            {"category", "category"},
+                                            {"scategory", "category"},
+                                            {"template", "type_desc"},
+                                            {"prospect", "customerid"},
+                                            {"field_labels_parent"},
+                                            {"field_labels_child", "fk"},
+                                            {"makerlib", "term"}};
         for (const Spec &s : multi ? shared18 : single) XB_TRY(o.open(shared, s));
         return {};
     };
     if (auto st = openShared(); !st) {
         into.closeAll();
         if (isLock(st.error())) return st.error();
-        ui.message({QStringLiteral("Found a problem with the shared files in Curavel. Please contact Curavel Support for "
-                                   "assistance"),
-                    QStringLiteral("Problem found, click OK to continue"), Icon::Exclamation, Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral(
+                 "Found a problem with the shared files in Curavel. Please contact Curavel Support for "
+                 "assistance"),
+             QStringLiteral("Problem found, click OK to continue"), Icon::Exclamation, Buttons::Ok, 0, 0});
         result.outcome = OpenResult::Outcome::SharedProblem;
         return result;
     }
@@ -212,8 +245,8 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
             return appraisals::objectOrder(prefsFlag("use_sort"), prefsFlag("use_number"));
         };
         if (!multi) {
-            for (const Spec &s : std::vector<Spec>{{"todo", "date"}, {"objectval", "serialno"}, {"preferences"},
-                                                   {"labels"}, {"customer"}})
+            for (const Spec &s : std::vector<Spec>{
+                     {"todo", "date"}, {"objectval", "serialno"}, {"preferences"}, {"labels"}, {"customer"}})
                 XB_TRY(o.open(folder, s));
             // Older appraisals carry a narrower deceased's address.
             if (Table *c = into.table("customer")) {
@@ -224,16 +257,20 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
                     XB_TRY(c->alterField("m_d_addr", wide));
                 }
             }
-            for (const Spec &s : std::vector<Spec>{{"contacts"}, {"glossary", "typtrm"}, {"maker", "term"},
-                                                   {"attach", "id"}, {"attachobj", "serialno"},
+            for (const Spec &s : std::vector<Spec>{{"contacts"},
+                                                   {"glossary", "typtrm"},
+                                                   {"maker", "term"},
+                                                   {"attach", "id"},
+                                                   {"attachobj", "serialno"},
                                                    {"comparable", "serialno"}})
                 XB_TRY(o.open(folder, s));
             XB_TRY(o.open(folder, {"object", objectsOrder()}));
             // The set table: an empty index comes from the template; then its tags
             // are made anew and deleted set lines removed for good.
             const fs::path setCdx = folder / "objectset.cdx";
-            if (emptyFile(setCdx)) fs::copy_file(root / "default" / "objectset.cdx", setCdx,
-                                                 fs::copy_options::overwrite_existing, ec);
+            if (emptyFile(setCdx))
+                fs::copy_file(root / "default" / "objectset.cdx", setCdx,
+                              fs::copy_options::overwrite_existing, ec);
             {
                 auto set = Table::open(store::tablePath(folder, "objectset"), OpenMode::Exclusive, false);
                 if (!set) return set.error();
@@ -245,10 +282,16 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
             XB_TRY(o.open(shared, {"quick", "id"}));
             return {};
         }
-        for (const Spec &s : std::vector<Spec>{{"preferences"}, {"labels"}, {"customer"}, {"contacts"},
-                                               {"glossary", "typtrm"}, {"attach", "id"}, {"attachobj", "serialno"}})
+        for (const Spec &s : std::vector<Spec>{{"preferences"},
+                                               {"labels"},
+                                               {"customer"},
+                                               {"contacts"},
+                                               {"glossary", "typtrm"},
+                                               {"attach", "id"},
+                                               {"attachobj", "serialno"}})
             XB_TRY(o.open(folder, s));
-        if (fs::exists(store::tablePath(folder, "comparable"), ec)) XB_TRY(o.open(folder, {"comparable", "serialno"}));
+        if (fs::exists(store::tablePath(folder, "comparable"), ec))
+            XB_TRY(o.open(folder, {"comparable", "serialno"}));
         XB_TRY(o.open(folder, {"object", objectsOrder()}));
         XB_TRY(o.open(folder, {"objectset", prefsFlag("use_number") ? "own_idsn" : "id"}));
         XB_TRY(o.open(folder, {"appraisalimages", "id"}));
@@ -270,26 +313,32 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
     // Damage: the next start opens the Sample appraisal.
     const bool isSample = global.compare(QStringLiteral("sample"), Qt::CaseInsensitive) == 0;
     if (isSample) {
-        ui.message({QStringLiteral("Found a problem with the Sample appraisal and cannot open it.  Will restore the "
-                                   "sample appraisal and open it"),
-                    QStringLiteral("Problem found, click OK to continue"), Icon::Exclamation, Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral("Found a problem with the Sample appraisal and cannot open it.  Will restore the "
+                            "sample appraisal and open it"),
+             QStringLiteral("Problem found, click OK to continue"), Icon::Exclamation, Buttons::Ok, 0, 0});
         // The damaged folder is kept aside, never deleted; the installer makes a new one.
-        const fs::path aside = root / ("sample-damaged-" +
-                                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString());
+        const fs::path aside =
+            root / ("sample-damaged-" +
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString());
         fs::rename(folder, aside, ec);
         if (auto restored = store::install(root); !restored) return restored.error();
         (void)rememberLastAppraisal(root, QStringLiteral("sample"), false, login);
-        ui.message({QStringLiteral("Sample appraisal has been restored and opened. Click OK to continue and Curavel will "
-                                   "shutdown.  Restart Curavel to continue"),
-                    QStringLiteral("Sample appraisal has been restored"), Icon::Information, Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral(
+                 "Sample appraisal has been restored and opened. Click OK to continue and Curavel will "
+                 "shutdown.  Restart Curavel to continue"),
+             QStringLiteral("Sample appraisal has been restored"), Icon::Information, Buttons::Ok, 0, 0});
     } else {
-        ui.message({QStringLiteral("Found a problem with the %1 appraisal and cannot open it.  Curavel will now open the "
-                                   "sample appraisal.\n\nClick OK and Curavel will   shutdown.  Restart Curavel and then "
-                                   "use Utilities - Backup / Restore and select  Restore Quick Backup - Other Appraisal "
-                                   "to restore the %1 appraisal from a backup.")
-                        .arg(global),
-                    QStringLiteral("Problem opening appraisal. Click ok to continue."), Icon::Exclamation, Buttons::Ok,
-                    0, 0});
+        ui.message(
+            {QStringLiteral(
+                 "Found a problem with the %1 appraisal and cannot open it.  Curavel will now open the "
+                 "sample appraisal.\n\nClick OK and Curavel will   shutdown.  Restart Curavel and then "
+                 "use Utilities - Backup / Restore and select  Restore Quick Backup - Other Appraisal "
+                 "to restore the %1 appraisal from a backup.")
+                 .arg(global),
+             QStringLiteral("Problem opening appraisal. Click ok to continue."), Icon::Exclamation,
+             Buttons::Ok, 0, 0});
         (void)rememberLastAppraisal(root, QStringLiteral("sample"), false, login);
     }
     ui.message({kStillCannot, QStringLiteral("Curavel Appraiser"), Icon::Information, Buttons::Ok, 0, 0});

@@ -18,8 +18,8 @@ namespace appraisals {
 class OpenAppraisal {
 public:
     std::filesystem::path root;  // the root data folder
-    QString global;      // folder name of the current appraisal
-    bool noadd = false;  // objects may not be added, edited or deleted
+    QString global;              // folder name of the current appraisal
+    bool noadd = false;          // objects may not be added, edited or deleted
     std::map<std::string, std::unique_ptr<xbase::Table>> tables;
 
     // nullptr when the table is not open.
@@ -46,9 +46,9 @@ const QStringList &calcValueTypes();
 
 struct OpenResult {
     enum class Outcome {
-        Opened,          // as asked, or the Sample appraisal when the asked one was missing
-        SharedProblem,   // the shared files are damaged: the program ends
-        AppraisalProblem // the appraisal is damaged: the next start opens Sample; the program ends
+        Opened,           // as asked, or the Sample appraisal when the asked one was missing
+        SharedProblem,    // the shared files are damaged: the program ends
+        AppraisalProblem  // the appraisal is damaged: the next start opens Sample; the program ends
     } outcome = Outcome::Opened;
     bool fellBackToSample = false;
 };
@@ -56,7 +56,8 @@ struct OpenResult {
 // Opens `name` below root into `into` (closing what it held). A table held by
 // someone else is an error returned as it is: no recovery runs for a passing lock.
 // In multi-user mode loginName's appraiserinfo row records a fall-back to Sample.
-xbase::Result<OpenResult> openAppraisal(const std::filesystem::path &root, const QString &name, bool multiUser,
-                                        platform::Ui &ui, OpenAppraisal &into, const QString &loginName = {});
+xbase::Result<OpenResult> openAppraisal(const std::filesystem::path &root, const QString &name,
+                                        bool multiUser, platform::Ui &ui, OpenAppraisal &into,
+                                        const QString &loginName = {});
 
 }  // namespace appraisals

@@ -31,8 +31,8 @@ using xbase::Status;
 QString quickBackupName(const QDateTime &at)
 {
     const int seconds = at.time().msecsSinceStartOfDay() / 1000;
-    return QStringLiteral("Backup Created ") + at.date().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
-           QStringLiteral("%1").arg(seconds, 5, 10, QLatin1Char('0'));
+    return QStringLiteral("Backup Created ") + at.date().toString(QStringLiteral("yyyyMMdd")) +
+           QLatin1Char('-') + QStringLiteral("%1").arg(seconds, 5, 10, QLatin1Char('0'));
 }
 
 QString archiveName(Kind kind, const QDateTime &at, const QString &appraisal)
@@ -44,16 +44,20 @@ QString archiveName(Kind kind, const QDateTime &at, const QString &appraisal)
                                .arg(at.time().hour())
                                .arg(at.time().minute());
     switch (kind) {
-    case Kind::Appraisal: return prefix + appraisal + QStringLiteral("appraisalbackup.zip");
-    case Kind::All: return prefix + QStringLiteral("allappraisalbackup.zip");
-    case Kind::Shared: return prefix.chopped(1) + QStringLiteral("-Sharedfiles.zip");
+        case Kind::Appraisal:
+            return prefix + appraisal + QStringLiteral("appraisalbackup.zip");
+        case Kind::All:
+            return prefix + QStringLiteral("allappraisalbackup.zip");
+        case Kind::Shared:
+            return prefix.chopped(1) + QStringLiteral("-Sharedfiles.zip");
     }
     return prefix;
 }
 
 bool lockTest(const fs::path &appraisalFolder)
 {
-    auto t = xbase::Table::open(store::tablePath(appraisalFolder, "object"), xbase::OpenMode::Exclusive, false);
+    auto t =
+        xbase::Table::open(store::tablePath(appraisalFolder, "object"), xbase::OpenMode::Exclusive, false);
     return t.ok();
 }
 
@@ -62,8 +66,8 @@ qint64 folderBytes(const fs::path &folder, bool recursive)
     qint64 total = 0;
     std::error_code ec;
     if (recursive) {
-        for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
             if (it->is_regular_file(ec)) total += qint64(it->file_size(ec));
     } else {
         for (const auto &e : fs::directory_iterator(folder, ec))
@@ -83,7 +87,6 @@ std::optional<QString> spaceProblem(const fs::path &target, qint64 needed)
 
 namespace {
 
-
 using xbase::lower;
 
 // Copies the folder's top-level files (those whose extension is listed, or all).
@@ -99,11 +102,14 @@ Status copyTopLevel(const fs::path &from, const fs::path &to, const std::vector<
         }
         std::error_code cec;
         fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing, cec);
-        if (cec) return failure(Err::WriteFailed, QStringLiteral("%1 could not be copied: %2")
-                                                      .arg(QString::fromStdString(e.path().string()),
-                                                           QString::fromStdString(cec.message())));
+        if (cec)
+            return failure(Err::WriteFailed, QStringLiteral("%1 could not be copied: %2")
+                                                 .arg(QString::fromStdString(e.path().string()),
+                                                      QString::fromStdString(cec.message())));
     }
-    if (ec) return failure(Err::ReadFailed, QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
+    if (ec)
+        return failure(Err::ReadFailed,
+                       QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
     return {};
 }
 
@@ -114,7 +120,9 @@ Status addTopLevel(std::vector<Source> &into, const fs::path &from, const std::s
     std::vector<Source> found;
     for (const auto &e : fs::directory_iterator(from, ec))
         if (e.is_regular_file()) found.push_back({e.path(), prefix + e.path().filename().string()});
-    if (ec) return failure(Err::ReadFailed, QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
+    if (ec)
+        return failure(Err::ReadFailed,
+                       QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
     std::sort(found.begin(), found.end(), [](const Source &a, const Source &b) { return a.name < b.name; });
     into.insert(into.end(), found.begin(), found.end());
     return {};
@@ -124,18 +132,21 @@ Status addTopLevel(std::vector<Source> &into, const fs::path &from, const std::s
 void addStaging(std::vector<Source> &into, const fs::path &staging)
 {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec)) into.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
+    for (auto it = fs::recursive_directory_iterator(staging, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            into.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
 }
-
 
 // The pictures of one archive folder: each original file copied once; a second
 // picture with a taken file name gets "name (2).ext"; the list names the source.
 class PictureFolder {
 public:
     // folder: its name in the archive; list: where its picture list is written.
-    PictureFolder(std::string folder, fs::path listDir) : folder_(std::move(folder)), listDir_(std::move(listDir)) {}
+    PictureFolder(std::string folder, fs::path listDir)
+        : folder_(std::move(folder)), listDir_(std::move(listDir))
+    {
+    }
     // The file name in the archive folder, or nothing when the file is missing.
     std::optional<QString> add(const QString &source)
     {
@@ -182,8 +193,9 @@ private:
     qint64 bytes_ = 0;
 };
 
-Status writeDescription(const fs::path &staging, const char *table, const QDate &date, const QString &appraisal,
-                        const QString &desc, const QString &pict, const QString &version, std::optional<bool> incPict)
+Status writeDescription(const fs::path &staging, const char *table, const QDate &date,
+                        const QString &appraisal, const QString &desc, const QString &pict,
+                        const QString &version, std::optional<bool> incPict)
 {
     const store::TableDef *def = store::findTable(table);
     XB_TRY(store::createTable(*def, staging, true));
@@ -199,7 +211,8 @@ Status writeDescription(const fs::path &staging, const char *table, const QDate 
 
 QString nowText(const QDateTime &at)
 {
-    return at.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ') + at.time().toString(QStringLiteral("hh:mm:ss AP"));
+    return at.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ') +
+           at.time().toString(QStringLiteral("hh:mm:ss AP"));
 }
 
 qint64 bytesOf(const std::vector<Source> &files)
@@ -210,10 +223,12 @@ qint64 bytesOf(const std::vector<Source> &files)
     return total;
 }
 
-Status writeTheArchive(const RunContext &c, const fs::path &staging, std::vector<Source> files, const fs::path &archive)
+Status writeTheArchive(const RunContext &c, const fs::path &staging, std::vector<Source> files,
+                       const fs::path &archive)
 {
     addStaging(files, staging);
-    if (auto space = spaceProblem(archive.parent_path(), bytesOf(files))) return failure(Err::DiskFull, *space);
+    if (auto space = spaceProblem(archive.parent_path(), bytesOf(files)))
+        return failure(Err::DiskFull, *space);
     if (c.ui) {
         c.ui->notice(QStringLiteral("Compressing backup file..."), 0.5);
         c.ui->progressStart(QStringLiteral("Compressing backup file..."), 1000);
@@ -234,8 +249,11 @@ Status prepare(const fs::path &targetDir, const Staging &staging)
 {
     std::error_code ec;
     if (!fs::is_directory(targetDir, ec))
-        return failure(Err::FileNotFound, QStringLiteral("The backup folder %1 was not found").arg(QString::fromStdString(targetDir.string())));
-    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The staging folder for the backup cannot be created"));
+        return failure(Err::FileNotFound, QStringLiteral("The backup folder %1 was not found")
+                                              .arg(QString::fromStdString(targetDir.string())));
+    if (!staging.ok())
+        return failure(Err::WriteFailed,
+                       QStringLiteral("The staging folder for the backup cannot be created"));
     return {};
 }
 
@@ -250,17 +268,22 @@ Result<fs::path> quickBackup(const fs::path &appraisalFolder, const QDateTime &a
 {
     std::error_code ec;
     if (!fs::is_directory(appraisalFolder, ec))
-        return failure(Err::FileNotFound,
-                       QStringLiteral("The appraisal folder %1 was not found").arg(QString::fromStdString(appraisalFolder.string())));
+        return failure(Err::FileNotFound, QStringLiteral("The appraisal folder %1 was not found")
+                                              .arg(QString::fromStdString(appraisalFolder.string())));
     if (!lockTest(appraisalFolder)) return failure(Err::AccessDenied, kLockMessage);
     const fs::path dir = appraisalFolder / "backup" / quickBackupName(at).toStdString();
     if (fs::exists(dir, ec))
-        return failure(Err::FileExists, QStringLiteral("A quick backup made at this second exists already: %1")
-                                            .arg(QString::fromStdString(dir.filename().string())));
+        return failure(Err::FileExists,
+                       QStringLiteral("A quick backup made at this second exists already: %1")
+                           .arg(QString::fromStdString(dir.filename().string())));
     fs::create_directories(dir, ec);
-    if (ec) return failure(Err::WriteFailed, QStringLiteral("The backup folder cannot be created: %1").arg(QString::fromStdString(ec.message())));
+    if (ec)
+        return failure(Err::WriteFailed, QStringLiteral("The backup folder cannot be created: %1")
+                                             .arg(QString::fromStdString(ec.message())));
     const std::vector<std::string> tables = {".dbf", ".cdx", ".fpt"};
-    if (auto st = copyTopLevel(appraisalFolder, dir, files == QuickFiles::Tables ? tables : std::vector<std::string>{}); !st) {
+    if (auto st = copyTopLevel(appraisalFolder, dir,
+                               files == QuickFiles::Tables ? tables : std::vector<std::string>{});
+        !st) {
         fs::remove_all(dir, ec);
         return st.error();
     }
@@ -289,13 +312,15 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     QString pict;
     if (auto prefs = xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::ReadOnly))
         pict = store::firstRecordText(prefs->get(), "img_loc").trimmed();
-    XB_TRY(writeDescription(staging.path, "backup", c.now.date(), folderName, desc, pict, {}, options.pictures));
+    XB_TRY(
+        writeDescription(staging.path, "backup", c.now.date(), folderName, desc, pict, {}, options.pictures));
     log(QStringLiteral("n/a"), QStringLiteral("Start Time: ") + nowText(c.now), true);
 
     if (ui) ui->notice(QStringLiteral("Copying appraisal files to backup folder......."), 0.5);
     std::vector<Source> files;
     XB_TRY(addTopLevel(files, folder, ""));
-    log(QStringLiteral("n/a"), QStringLiteral("Backup appraisal is ") + QString::fromStdString(staging.path.string()), true);
+    log(QStringLiteral("n/a"),
+        QStringLiteral("Backup appraisal is ") + QString::fromStdString(staging.path.string()), true);
     // The originals of reduced pictures, when asked for.
     if (options.originals && fs::is_directory(folder / kOriginalsFolder, ec)) {
         XB_TRY(addTopLevel(files, folder / kOriginalsFolder, std::string(kOriginalsFolder) + "/"));
@@ -323,8 +348,10 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
                 }
                 const QString file = images::fileNamePart(path);
                 log(id, file + QStringLiteral(" File Name Only b4 checking exist or copying"), true);
-                if (pics.add(path)) log(id, path, true);
-                else log(id, QStringLiteral("Image %1 not empty but file not found").arg(i), false);
+                if (pics.add(path))
+                    log(id, path, true);
+                else
+                    log(id, QStringLiteral("Image %1 not empty but file not found").arg(i), false);
             }
             XB_TRY(t.skip(1));
         }
@@ -333,12 +360,15 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     // Comparable, more and addendum pictures go along whether or not object pictures do.
     const struct {
         const char *table, *field, *folder, *none, *copying;
-    } kOthers[] = {{"comparable", "image", "comparable_pictures", "Did not find any comparable images to backup.......",
-                    "Copying comparable images to backup folder......."},
-                   {"appraisalimages", "image_loc", "appraisal_pictures", "Did not find any more object images to backup.......",
-                    "Copying more object images to backup folder......."},
-                   {"addendumimages", "image_loc", "addendum_pictures", "Did not find any addendum images to backup.......",
-                    "Copying addendum images to backup folder......."}};
+    } kOthers[] = {
+        {"comparable", "image", "comparable_pictures", "Did not find any comparable images to backup.......",
+         "Copying comparable images to backup folder......."},
+        {"appraisalimages", "image_loc", "appraisal_pictures",
+         "Did not find any more object images to backup.......",
+         "Copying more object images to backup folder......."},
+        {"addendumimages", "image_loc", "addendum_pictures",
+         "Did not find any addendum images to backup.......",
+         "Copying addendum images to backup folder......."}};
     for (const auto &o : kOthers) {
         auto t = xbase::Table::open(store::tablePath(folder, o.table), xbase::OpenMode::ReadOnly);
         if (!t) continue;
@@ -366,7 +396,8 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     XB_TRY(writeTheArchive(c, staging.path, files, res.archive));
     // The last backup date of the appraisal.
     if (auto prefs = xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Shared)) {
-        if (store::onFirstRecord(prefs->get())) (void)store::RecordWriter(**prefs).date("bu_date", c.now.date()).replace();
+        if (store::onFirstRecord(prefs->get()))
+            (void)store::RecordWriter(**prefs).date("bu_date", c.now.date()).replace();
     }
     return res;
 }
@@ -377,13 +408,15 @@ Result<BackupResult> backupAll(const RunContext &c, const fs::path &targetDir)
     Staging staging(c.root / "tempbackupall");
     XB_TRY(prepare(targetDir, staging));
     BackupResult res;
-    XB_TRY(writeDescription(staging.path, "backupall", c.now.date(), c.current, QStringLiteral("ALL Appraisal Backup"), {},
-                            c.version, std::nullopt));
+    XB_TRY(writeDescription(staging.path, "backupall", c.now.date(), c.current,
+                            QStringLiteral("ALL Appraisal Backup"), {}, c.version, std::nullopt));
     auto reg = appraisals::readRegister(c.root);
     if (!reg) return reg.error();
     std::vector<Source> files;
     int n = 0;
-    if (c.ui) c.ui->progressStart(QStringLiteral("Copying appraisal files to backup folder......."), int(reg->size()));
+    if (c.ui)
+        c.ui->progressStart(QStringLiteral("Copying appraisal files to backup folder......."),
+                            int(reg->size()));
     for (const auto &row : *reg) {
         if (c.ui) c.ui->progressStep(++n, row.name.trimmed());
         const QString name = row.name.trimmed();
@@ -395,11 +428,13 @@ Result<BackupResult> backupAll(const RunContext &c, const fs::path &targetDir)
             continue;
         }
         if (!lockTest(folder)) {
-            res.log.push_back({{}, name + QStringLiteral(" appraisal files were locked. Not backed up."), false});
+            res.log.push_back(
+                {{}, name + QStringLiteral(" appraisal files were locked. Not backed up."), false});
             continue;
         }
         XB_TRY(addTopLevel(files, folder, name.toUpper().toStdString() + "/"));
-        res.log.push_back({{}, name.toUpper() + QStringLiteral(" Appraisal Files copied to backup folder"), true});
+        res.log.push_back(
+            {{}, name.toUpper() + QStringLiteral(" Appraisal Files copied to backup folder"), true});
     }
     if (c.ui) c.ui->progressEnd();
     if (c.ui) c.ui->notice(QStringLiteral("Copying shared files to backup folder......."), 0.5);
@@ -416,8 +451,8 @@ Result<BackupResult> backupShared(const RunContext &c, const fs::path &targetDir
     Staging staging(c.root / "tempbackupall");
     XB_TRY(prepare(targetDir, staging));
     BackupResult res;
-    XB_TRY(writeDescription(staging.path, "backupshared", c.now.date(), c.current, QStringLiteral("Shared Files Backup"),
-                            {}, c.version, std::nullopt));
+    XB_TRY(writeDescription(staging.path, "backupshared", c.now.date(), c.current,
+                            QStringLiteral("Shared Files Backup"), {}, c.version, std::nullopt));
     if (c.ui) c.ui->notice(QStringLiteral("Copying shared files to backup folder......."), 0.5);
     std::vector<Source> files;
     XB_TRY(addTopLevel(files, c.root / "sharedfiles", ""));
@@ -435,11 +470,13 @@ QStringList missingPictures(const fs::path &folder)
     for (const images::PictureLink &l : *links) {
         if (QFileInfo(l.path).isFile()) continue;
         const QString file = images::fileNamePart(l.path);
-        if (l.kind == Kind::Object) out << QStringLiteral("%1 (Object %2)").arg(file).arg(l.id);
+        if (l.kind == Kind::Object)
+            out << QStringLiteral("%1 (Object %2)").arg(file).arg(l.id);
         else
-            out << QStringLiteral("%1 (%2)").arg(file, l.kind == Kind::Comparable ? QStringLiteral("Comparable")
-                                                    : l.kind == Kind::More         ? QStringLiteral("More Image")
-                                                                                   : QStringLiteral("Addendum Image"));
+            out << QStringLiteral("%1 (%2)").arg(file,
+                                                 l.kind == Kind::Comparable ? QStringLiteral("Comparable")
+                                                 : l.kind == Kind::More     ? QStringLiteral("More Image")
+                                                                        : QStringLiteral("Addendum Image"));
     }
     return out;
 }

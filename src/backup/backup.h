@@ -25,9 +25,11 @@ enum class Kind { Appraisal, All, Shared };
 QString archiveName(Kind kind, const QDateTime &at, const QString &appraisal = {});
 
 inline const QString kLockMessage = QStringLiteral(
-    "This appraisal is open by another user and cannot be backed up at this time. \nHave the other user close the "
+    "This appraisal is open by another user and cannot be backed up at this time. \nHave the other user "
+    "close the "
     "appraisal or try later.");
-inline const QString kNoSpace = QStringLiteral("Not enough space on this disk for a backup.  Try another disk");
+inline const QString kNoSpace =
+    QStringLiteral("Not enough space on this disk for a backup.  Try another disk");
 
 // True when nobody holds the appraisal's object table open.
 bool lockTest(const std::filesystem::path &appraisalFolder);
@@ -41,8 +43,8 @@ qint64 folderBytes(const std::filesystem::path &folder, bool recursive = false);
 // backup/<name>. Refused when another program holds the appraisal (kLockMessage)
 // or when a backup of the same second exists.
 enum class QuickFiles { Tables, AllFiles };
-xbase::Result<std::filesystem::path> quickBackup(const std::filesystem::path &appraisalFolder, const QDateTime &at,
-                                                 QuickFiles files = QuickFiles::Tables);
+xbase::Result<std::filesystem::path> quickBackup(const std::filesystem::path &appraisalFolder,
+                                                 const QDateTime &at, QuickFiles files = QuickFiles::Tables);
 
 struct LogLine {
     QString id;  // the object's id, or "n/a"
@@ -56,9 +58,9 @@ struct BackupResult {
 };
 
 struct AppraisalOptions {
-    bool pictures = false;  // object, comparable, more and addendum pictures
-    bool shared = false;    // the shared files too
-    bool originals = false; // the originals of reduced pictures (the appraisal's originals folder)
+    bool pictures = false;   // object, comparable, more and addendum pictures
+    bool shared = false;     // the shared files too
+    bool originals = false;  // the originals of reduced pictures (the appraisal's originals folder)
 };
 // The folder inside an appraisal's folder that keeps the originals of reduced
 // pictures, and its entries' prefix in backups and transfer sets.
@@ -73,7 +75,8 @@ struct RunContext {
 
 // One appraisal into "<stamp><name>appraisalbackup.zip" in targetDir. A locked
 // appraisal, a zip error or a missing folder is an error (nothing reports success).
-xbase::Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, const std::filesystem::path &targetDir,
+xbase::Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name,
+                                            const std::filesystem::path &targetDir,
                                             const AppraisalOptions &options);
 // Every registered appraisal (without pictures) and the shared files.
 xbase::Result<BackupResult> backupAll(const RunContext &c, const std::filesystem::path &targetDir);
@@ -83,8 +86,8 @@ xbase::Result<BackupResult> backupShared(const RunContext &c, const std::filesys
 // The picture folders of an appraisal archive, and the list in each of them that
 // names the original file of every picture (two pictures with one file name
 // from different folders are kept apart).
-inline const char *const kPictureFolders[] = {"transfer_pictures", "comparable_pictures", "appraisal_pictures",
-                                              "addendum_pictures"};
+inline const char *const kPictureFolders[] = {"transfer_pictures", "comparable_pictures",
+                                              "appraisal_pictures", "addendum_pictures"};
 inline const char *const kPictureList = "picture_sources.txt";
 
 // The pictures the appraisal links whose files are not here: a backup cannot

@@ -2,8 +2,8 @@
 
 namespace backup {
 
-BackupReminder::BackupReminder(std::function<bool()> heldBack, std::function<void()> offer, int intervalMs, int retryMs,
-                               QObject *parent)
+BackupReminder::BackupReminder(std::function<bool()> heldBack, std::function<void()> offer, int intervalMs,
+                               int retryMs, QObject *parent)
     : QObject(parent), heldBack_(std::move(heldBack)), offer_(std::move(offer))
 {
     timer_.setInterval(intervalMs);

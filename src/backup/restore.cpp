@@ -35,8 +35,10 @@ using xbase::Status;
 
 namespace {
 
-QString qs(const fs::path &p) { return QString::fromStdString(p.string()); }
-
+QString qs(const fs::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
 bool plainEntry(const QString &entry)
 {
@@ -56,14 +58,16 @@ Status verifyTables(const fs::path &folder)
         if (ext != ".dbf") continue;
         auto t = xbase::Table::open(e.path(), xbase::OpenMode::ReadOnly, false);
         if (!t)
-            return failure(t.error().code, QStringLiteral("The backup's table %1 cannot be read, nothing was restored: %2")
-                                               .arg(qs(e.path().filename()), QString::fromStdString(t.error().text())));
+            return failure(t.error().code,
+                           QStringLiteral("The backup's table %1 cannot be read, nothing was restored: %2")
+                               .arg(qs(e.path().filename()), QString::fromStdString(t.error().text())));
         // A missing or stale index is rebuilt after the restore; the records must be sound.
         auto problems = (*t)->verify();
         std::erase_if(problems, [](const std::string &p) { return p.find("index") != std::string::npos; });
         if (!problems.empty())
-            return failure(Err::TableCorrupt, QStringLiteral("The backup's table %1 is damaged, nothing was restored: %2")
-                                                  .arg(qs(e.path().filename()), QString::fromStdString(problems.front())));
+            return failure(Err::TableCorrupt,
+                           QStringLiteral("The backup's table %1 is damaged, nothing was restored: %2")
+                               .arg(qs(e.path().filename()), QString::fromStdString(problems.front())));
     }
     return {};
 }
@@ -84,8 +88,9 @@ Status swapIn(const std::vector<std::pair<fs::path, fs::path>> &files)
         fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             undo();
-            return failure(Err::WriteFailed, QStringLiteral("%1 could not be restored (%2); nothing was changed")
-                                                 .arg(qs(to.filename()), QString::fromStdString(ec.message())));
+            return failure(Err::WriteFailed,
+                           QStringLiteral("%1 could not be restored (%2); nothing was changed")
+                               .arg(qs(to.filename()), QString::fromStdString(ec.message())));
         }
         temps.push_back(tmp);
     }
@@ -93,8 +98,9 @@ Status swapIn(const std::vector<std::pair<fs::path, fs::path>> &files)
         fs::rename(temps[i], files[i].second, ec);
         if (ec) {
             undo();
-            return failure(Err::WriteFailed, QStringLiteral("%1 could not be put in place: %2")
-                                                 .arg(qs(files[i].second), QString::fromStdString(ec.message())));
+            return failure(Err::WriteFailed,
+                           QStringLiteral("%1 could not be put in place: %2")
+                               .arg(qs(files[i].second), QString::fromStdString(ec.message())));
         }
     }
     return {};
@@ -110,10 +116,12 @@ Result<fs::path> keepAsItIs(const fs::path &folder, const QDateTime &now)
         if (made) return *made;
         if (made.error().code != Err::FileExists) return made.error();
     }
-    return failure(Err::FileExists, QStringLiteral("The appraisal could not be backed up before the restore"));
+    return failure(Err::FileExists,
+                   QStringLiteral("The appraisal could not be backed up before the restore"));
 }
 
-Status addRegisterRow(const fs::path &root, const QString &name, const QString &description, const QDateTime &now)
+Status addRegisterRow(const fs::path &root, const QString &name, const QString &description,
+                      const QDateTime &now)
 {
     auto reg = appraisals::readRegister(root);
     if (!reg) return reg.error();
@@ -140,12 +148,12 @@ static fs::path freeName(const fs::path &folder, const fs::path &source, const Q
         if (!fs::exists(target, ec)) return target;
         if (fs::file_size(target, ec) == fs::file_size(source, ec)) {
             QFile a(qs(target)), b(qs(source));
-            if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll()) return target;
+            if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll())
+                return target;
         }
         candidate = numberedName(name, n);
     }
 }
-
 
 // Copies one picture folder of an archive into `into`; the new path of every
 // original path (from the archive's list) and of every file name.
@@ -183,19 +191,23 @@ Result<Relink> copyPictures(const fs::path &from, const fs::path &into)
         }
         const fs::path target = freeName(into, e.path(), name);
         if (!fs::exists(target, ec)) fs::copy_file(e.path(), target, ec);
-        if (ec) return failure(Err::WriteFailed, QStringLiteral("The picture %1 could not be restored").arg(name));
+        if (ec)
+            return failure(Err::WriteFailed,
+                           QStringLiteral("The picture %1 could not be restored").arg(name));
         ++r.copied;
         const QString now = qs(target);
         auto orig = archiveToOriginal.find(name);
         if (orig != archiveToOriginal.end()) r.byOriginal[orig->second] = now;
         // A name listed for another original keeps its own; an unlisted one goes by name.
-        if (orig == archiveToOriginal.end() || images::fileNamePart(orig->second).compare(name, Qt::CaseInsensitive) == 0)
+        if (orig == archiveToOriginal.end() ||
+            images::fileNamePart(orig->second).compare(name, Qt::CaseInsensitive) == 0)
             r.byName.emplace(name.toLower(), now);
     }
     return r;
 }
 
-Status relinkField(const fs::path &folder, const char *table, const std::vector<std::string> &fields, const Relink &r)
+Status relinkField(const fs::path &folder, const char *table, const std::vector<std::string> &fields,
+                   const Relink &r)
 {
     auto t = xbase::Table::open(store::tablePath(folder, table), xbase::OpenMode::Exclusive);
     if (!t) return {};
@@ -236,7 +248,8 @@ namespace {
 // The picture folders of an extracted archive copied into `into`, and the
 // restored appraisal's records pointed at the copies. Without object pictures
 // nothing is restored.
-Status restorePictures(const fs::path &staging, const fs::path &into, const fs::path &appraisal, QStringList *skipped)
+Status restorePictures(const fs::path &staging, const fs::path &into, const fs::path &appraisal,
+                       QStringList *skipped)
 {
     std::error_code ec;
     const fs::path objectPics = staging / "transfer_pictures";
@@ -244,16 +257,18 @@ Status restorePictures(const fs::path &staging, const fs::path &into, const fs::
     const struct {
         const char *folder, *table;
         std::vector<std::string> fields;
-    } kSets[] = {{"transfer_pictures", "object", {"image1", "image2", "image3", "image4", "image5", "image6"}},
-                 {"comparable_pictures", "comparable", {"image"}},
-                 {"appraisal_pictures", "appraisalimages", {"image_loc"}},
-                 {"addendum_pictures", "addendumimages", {"image_loc"}}};
+    } kSets[] = {
+        {"transfer_pictures", "object", {"image1", "image2", "image3", "image4", "image5", "image6"}},
+        {"comparable_pictures", "comparable", {"image"}},
+        {"appraisal_pictures", "appraisalimages", {"image_loc"}},
+        {"addendum_pictures", "addendumimages", {"image_loc"}}};
     for (const auto &s : kSets) {
         if (!fs::exists(staging / s.folder, ec)) continue;
         auto relink = copyPictures(staging / s.folder, into);
         if (!relink) return relink.error();
         if (skipped)
-            for (const QString &n : relink->skipped) *skipped << QStringLiteral("%1/%2").arg(QLatin1String(s.folder), n);
+            for (const QString &n : relink->skipped)
+                *skipped << QStringLiteral("%1/%2").arg(QLatin1String(s.folder), n);
         XB_TRY(relinkField(appraisal, s.table, s.fields, *relink));
     }
     return {};
@@ -265,15 +280,17 @@ void reportSkipped(const RestoreContext &c, const QStringList &skipped)
     if (skipped.isEmpty()) return;
     if (c.skipped) *c.skipped << skipped;
     if (c.ui && c.ask)
-        c.ui->info(QStringLiteral("These files in the backup are not pictures or tables of an appraisal and were not "
-                                  "restored:\n%1")
+        c.ui->info(QStringLiteral(
+                       "These files in the backup are not pictures or tables of an appraisal and were not "
+                       "restored:\n%1")
                        .arg(skipped.join(QLatin1Char('\n'))),
                    QStringLiteral("Files not restored"));
 }
 
 // The files of an archived appraisal folder that may go into the appraisal:
 // its tables, and pictures kept beside them; anything else is left out and named.
-std::vector<std::pair<fs::path, fs::path>> appraisalFiles(const fs::path &from, const fs::path &to, QStringList &skipped)
+std::vector<std::pair<fs::path, fs::path>> appraisalFiles(const fs::path &from, const fs::path &to,
+                                                          QStringList &skipped)
 {
     std::vector<std::pair<fs::path, fs::path>> out;
     std::error_code ec;
@@ -283,7 +300,8 @@ std::vector<std::pair<fs::path, fs::path>> appraisalFiles(const fs::path &from, 
         bool table = false;
         for (const auto &def : store::catalogue()) {
             if (def.home != store::Home::Appraisal) continue;
-            for (const fs::path &f : store::tableFiles(from, def.name)) table |= f.filename() == e.path().filename();
+            for (const fs::path &f : store::tableFiles(from, def.name))
+                table |= f.filename() == e.path().filename();
         }
         if (table || isRestorablePicture(e.path()))
             out.emplace_back(e.path(), to / e.path().filename());
@@ -371,9 +389,13 @@ Status deleteQuickBackup(const fs::path &appraisalFolder, const QString &entry)
 {
     const fs::path p = appraisalFolder / "backup" / entry.toStdString();
     std::error_code ec;
-    if (!plainEntry(entry) || !fs::exists(p, ec)) return failure(Err::FileNotFound, QStringLiteral("Backup not found..."));
+    if (!plainEntry(entry) || !fs::exists(p, ec))
+        return failure(Err::FileNotFound, QStringLiteral("Backup not found..."));
     fs::remove_all(p, ec);
-    if (ec) return failure(Err::WriteFailed, QStringLiteral("The backup could not be deleted: %1").arg(QString::fromStdString(ec.message())));
+    if (ec)
+        return failure(
+            Err::WriteFailed,
+            QStringLiteral("The backup could not be deleted: %1").arg(QString::fromStdString(ec.message())));
     return {};
 }
 
@@ -381,7 +403,8 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
 {
     platform::Ui *ui = c.ui;
     Staging staging(c.root / "temprestore");
-    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the restore cannot be created"));
+    if (!staging.ok())
+        return failure(Err::WriteFailed, QStringLiteral("The folder for the restore cannot be created"));
     if (ui) ui->notice(QStringLiteral("Deleting any previous backup files in this folder....."), 0.3);
     XB_TRY(extractArchive(archive, staging.path));
     if (ui) ui->notice(QStringLiteral("Backup Set File Unzipped......"), 0.25);
@@ -403,16 +426,21 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
     }
     // The name becomes a folder: it is held to the rules of a new appraisal's name.
     if (!appraisals::isFolderName(info.appraisal))
-        return failure(Err::InvalidArgument,
-                       QStringLiteral("The backup names the appraisal \"%1\", which cannot be used as an appraisal folder; "
-                                      "nothing was restored.")
-                           .arg(info.appraisal));
+        return failure(
+            Err::InvalidArgument,
+            QStringLiteral(
+                "The backup names the appraisal \"%1\", which cannot be used as an appraisal folder; "
+                "nothing was restored.")
+                .arg(info.appraisal));
     if (!fs::exists(staging.path / "object.dbf", ec)) return failure(Err::FileNotFound, kNoBackupFiles);
-    if (c.ask && ui && !ui->ask(QStringLiteral("This is a backup of the %1 appraisal created on %2.  If this appraisal exists it will be "
-                                      "overwritten with this backup.  If the appraisal does not exist, it will be created "
-                                      "and restored. Do you want to continue?")
-                           .arg(info.appraisal, info.date.toString(QStringLiteral("MM/dd/yyyy"))),
-                       QStringLiteral("Do you want to restore?")))
+    if (c.ask && ui &&
+        !ui->ask(
+            QStringLiteral(
+                "This is a backup of the %1 appraisal created on %2.  If this appraisal exists it will be "
+                "overwritten with this backup.  If the appraisal does not exist, it will be created "
+                "and restored. Do you want to continue?")
+                .arg(info.appraisal, info.date.toString(QStringLiteral("MM/dd/yyyy"))),
+            QStringLiteral("Do you want to restore?")))
         return QString();
     XB_TRY(verifyTables(staging.path));
 
@@ -425,7 +453,9 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
         XB_TRY(keepAsItIs(folder, c.now));
     }
     fs::create_directories(folder, ec);
-    if (ec) return failure(Err::WriteFailed, QStringLiteral("The appraisal folder cannot be created: %1").arg(qs(folder)));
+    if (ec)
+        return failure(Err::WriteFailed,
+                       QStringLiteral("The appraisal folder cannot be created: %1").arg(qs(folder)));
     XB_TRY(addRegisterRow(c.root, name, info.description, c.now));
 
     if (ui) ui->notice(QStringLiteral("Restoring backup for %1 appraisal.....").arg(name), 0.5);
@@ -433,7 +463,8 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
     std::vector<std::pair<fs::path, fs::path>> files;
     for (const auto &def : store::catalogue()) {
         if (def.home != store::Home::Appraisal) continue;
-        for (const fs::path &f : store::tableFiles(staging.path, def.name)) files.emplace_back(f, folder / f.filename());
+        for (const fs::path &f : store::tableFiles(staging.path, def.name))
+            files.emplace_back(f, folder / f.filename());
     }
     for (const fs::path &f : store::tableFiles(staging.path, "chapter"))
         files.emplace_back(f, c.root / "sharedfiles" / f.filename());
@@ -450,25 +481,32 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
         const fs::path into = fs::path(pictureFolder.toStdString());
         fs::create_directories(into, ec);
         if (auto st = restorePictures(staging.path, into, folder, &skipped); !st)
-            late << QStringLiteral("the pictures could not be restored: %1").arg(QString::fromStdString(st.error().message));
+            late << QStringLiteral("the pictures could not be restored: %1")
+                        .arg(QString::fromStdString(st.error().message));
     } else if (info.includesPictures && ui) {
         if (info.pictures.isEmpty()) {
-            ui->notice(QStringLiteral("No object, comparable, more, or addendum pictures found in this backup....."), 1);
+            ui->notice(
+                QStringLiteral("No object, comparable, more, or addendum pictures found in this backup....."),
+                1);
         } else {
             ui->notice(QStringLiteral("Beginning processing of any pictures....."), 0.5);
             ui->info(QStringLiteral("Next you can select the folder to place the pictures in"),
                      QStringLiteral("Select Folder for Pictures"));
-            auto chosen = ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
-                                     info.pictures);
+            auto chosen = ui->folder(
+                QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                info.pictures);
             bool go = false;
             if (!chosen || chosen->trimmed().isEmpty()) {
-                ui->info(QStringLiteral("A folder was not selected, Try Again"), QStringLiteral("No Folder Selected for Pictures"));
+                ui->info(QStringLiteral("A folder was not selected, Try Again"),
+                         QStringLiteral("No Folder Selected for Pictures"));
             } else {
-                go = ui->message({QStringLiteral("You have chosen to put the pictures in the %1 folder.\nClick OK to continue "
-                                                 "or Cancel to start over")
-                                      .arg(*chosen),
-                                  QStringLiteral("Confirm Picture Folder"), platform::Icon::Question,
-                                  platform::Buttons::OkCancel, 0, 0}) == platform::Answer::Ok;
+                go = ui->message(
+                         {QStringLiteral(
+                              "You have chosen to put the pictures in the %1 folder.\nClick OK to continue "
+                              "or Cancel to start over")
+                              .arg(*chosen),
+                          QStringLiteral("Confirm Picture Folder"), platform::Icon::Question,
+                          platform::Buttons::OkCancel, 0, 0}) == platform::Answer::Ok;
             }
             if (!go) {
                 ui->info(QStringLiteral("Picture retrieval was cancelled. Restore will continue."),
@@ -477,7 +515,8 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
                 pictureFolder = *chosen;
                 const fs::path into = fs::path(chosen->toStdString());
                 fs::create_directories(into, ec);
-                ui->notice(QStringLiteral("Checking to see how many pictures are in this backup......."), 0.3);
+                ui->notice(QStringLiteral("Checking to see how many pictures are in this backup......."),
+                           0.3);
                 const fs::path objectPics = staging.path / "transfer_pictures";
                 const bool anyObjectPictures = fs::exists(objectPics, ec) && !fs::is_empty(objectPics, ec);
                 if (!anyObjectPictures) {
@@ -487,7 +526,8 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
                         late << QStringLiteral("the pictures could not be restored: %1")
                                     .arg(QString::fromStdString(st.error().message));
                     else
-                        ui->notice(QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 1);
+                        ui->notice(
+                            QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 1);
                 }
             }
         }
@@ -496,10 +536,12 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
     if (fs::is_directory(staging.path / kOriginalsFolder, ec)) {
         fs::create_directories(folder / kOriginalsFolder, ec);
         auto kept = copyPictures(staging.path / kOriginalsFolder, folder / kOriginalsFolder);
-        if (!kept) late << QStringLiteral("the originals of reduced pictures could not be restored: %1")
-                               .arg(QString::fromStdString(kept.error().message));
+        if (!kept)
+            late << QStringLiteral("the originals of reduced pictures could not be restored: %1")
+                        .arg(QString::fromStdString(kept.error().message));
         else
-            for (const QString &n : kept->skipped) skipped << QStringLiteral("%1/%2").arg(QLatin1String(kOriginalsFolder), n);
+            for (const QString &n : kept->skipped)
+                skipped << QStringLiteral("%1/%2").arg(QLatin1String(kOriginalsFolder), n);
     }
     if (!pictureFolder.isEmpty())
         if (auto st = setPictureFolder(folder, pictureFolder); !st)
@@ -507,7 +549,8 @@ Result<QString> restoreArchive(const RestoreContext &c, const fs::path &archive)
                         .arg(QString::fromStdString(st.error().message));
     reportSkipped(c, skipped);
     if (auto st = remember(c, name); !st)
-        late << QStringLiteral("it could not be remembered as the last appraisal: %1").arg(QString::fromStdString(st.error().message));
+        late << QStringLiteral("it could not be remembered as the last appraisal: %1")
+                    .arg(QString::fromStdString(st.error().message));
     if (ui && late.isEmpty()) ui->notice(QStringLiteral("Backup restored for %1 appraisal....").arg(name), 1);
     reportLate(c, QStringLiteral("Restored"), late);
     return name;
@@ -540,7 +583,8 @@ Result<QString> restoreFromAll(const RestoreContext &c, const fs::path &archive,
     if (!appraisals::isFolderName(name) || !names->contains(name))
         return failure(Err::FileNotFound, QStringLiteral("The backup holds no appraisal named %1").arg(name));
     Staging staging(c.root / "temprestore");
-    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the restore cannot be created"));
+    if (!staging.ok())
+        return failure(Err::WriteFailed, QStringLiteral("The folder for the restore cannot be created"));
     XB_TRY(extractArchive(archive, staging.path, name));
     const fs::path from = staging.path / name.toStdString();
     std::error_code ec;
@@ -560,7 +604,8 @@ Result<QString> restoreFromAll(const RestoreContext &c, const fs::path &archive,
     QStringList late = mendAppraisal(folder, c.now.date(), c.multi);
     reportSkipped(c, skipped);
     if (auto st = remember(c, folderName); !st)
-        late << QStringLiteral("it could not be remembered as the last appraisal: %1").arg(QString::fromStdString(st.error().message));
+        late << QStringLiteral("it could not be remembered as the last appraisal: %1")
+                    .arg(QString::fromStdString(st.error().message));
     reportLate(c, QStringLiteral("Restored"), late);
     return folderName;
 }
@@ -568,12 +613,15 @@ Result<QString> restoreFromAll(const RestoreContext &c, const fs::path &archive,
 Status restoreShared(const RestoreContext &c, const fs::path &archive)
 {
     Staging staging(c.root / "temprestore");
-    if (!staging.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the restore cannot be created"));
+    if (!staging.ok())
+        return failure(Err::WriteFailed, QStringLiteral("The folder for the restore cannot be created"));
     XB_TRY(extractArchive(archive, staging.path));
     std::error_code ec;
-    const bool described = fs::exists(staging.path / "backupshared.dbf", ec) || fs::exists(staging.path / "backupall.dbf", ec) ||
+    const bool described = fs::exists(staging.path / "backupshared.dbf", ec) ||
+                           fs::exists(staging.path / "backupall.dbf", ec) ||
                            fs::exists(staging.path / "backup.dbf", ec);
-    if (!described || !fs::exists(staging.path / "company.dbf", ec)) return failure(Err::NotATable, kNotValid);
+    if (!described || !fs::exists(staging.path / "company.dbf", ec))
+        return failure(Err::NotATable, kNotValid);
     XB_TRY(verifyTables(staging.path));
     // The shared files as they are, kept aside first.
     const fs::path shared = c.root / "sharedfiles";
@@ -583,17 +631,23 @@ Status restoreShared(const RestoreContext &c, const fs::path &archive)
         if (e.is_regular_file()) {
             std::error_code cec;
             fs::copy_file(e.path(), aside / e.path().filename(), fs::copy_options::overwrite_existing, cec);
-            if (cec) return failure(Err::WriteFailed, QStringLiteral("The shared files could not be kept aside before the restore"));
+            if (cec)
+                return failure(Err::WriteFailed,
+                               QStringLiteral("The shared files could not be kept aside before the restore"));
         }
     std::vector<std::pair<fs::path, fs::path>> files;
     for (const auto &def : store::catalogue()) {
         if (def.home != store::Home::Shared && def.home != store::Home::SharedAndTemplate) continue;
-        for (const fs::path &f : store::tableFiles(staging.path, def.name)) files.emplace_back(f, shared / f.filename());
+        for (const fs::path &f : store::tableFiles(staging.path, def.name))
+            files.emplace_back(f, shared / f.filename());
     }
     return swapIn(files);
 }
 
-fs::path ownPicturesFolder(const fs::path &appraisalFolder) { return appraisalFolder / "pictures"; }
+fs::path ownPicturesFolder(const fs::path &appraisalFolder)
+{
+    return appraisalFolder / "pictures";
+}
 
 bool isRestorablePicture(const fs::path &file)
 {
@@ -603,8 +657,12 @@ bool isRestorablePicture(const fs::path &file)
 
 platform::Message lateProblemsMessage(const QString &done, const QStringList &problems)
 {
-    return {done + QStringLiteral("; ") + problems.join(QStringLiteral("; ")), QStringLiteral("Restored, with problems"),
-            platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0};
+    return {done + QStringLiteral("; ") + problems.join(QStringLiteral("; ")),
+            QStringLiteral("Restored, with problems"),
+            platform::Icon::Exclamation,
+            platform::Buttons::Ok,
+            0,
+            0};
 }
 
 QStringList mendAppraisal(const fs::path &folder, const QDate &today, bool multi)
@@ -619,7 +677,8 @@ QStringList mendAppraisal(const fs::path &folder, const QDate &today, bool multi
     if (auto v = repair::verifySharedStructure(root, today, multi); !v)
         problems << QStringLiteral("the check of the shared tables could not run: %1").arg(text(v.error()));
     if (auto v = repair::verifyAppraisalStructure(root, qs(folder.filename()), today); !v)
-        problems << QStringLiteral("the check of the appraisal's tables could not run: %1").arg(text(v.error()));
+        problems
+            << QStringLiteral("the check of the appraisal's tables could not run: %1").arg(text(v.error()));
     if (auto r = repair::reindexFolder(folder, repair::reindexedAppraisalTables()); !r)
         problems << QStringLiteral("the appraisal's indexes could not be rebuilt: %1").arg(text(r.error()));
     return problems;
@@ -630,10 +689,12 @@ Status rebuildSample(const fs::path &root, const QDateTime &now)
     std::error_code ec;
     const fs::path sample = store::appraisalFolder(root, QStringLiteral("sample"));
     if (fs::exists(sample, ec)) {
-        const fs::path aside = root / ("sample-replaced-" + now.toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString());
+        const fs::path aside =
+            root / ("sample-replaced-" + now.toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString());
         fs::rename(sample, aside, ec);
-        if (ec) return failure(Err::WriteFailed, QStringLiteral("The Sample appraisal could not be set aside: %1")
-                                                     .arg(QString::fromStdString(ec.message())));
+        if (ec)
+            return failure(Err::WriteFailed, QStringLiteral("The Sample appraisal could not be set aside: %1")
+                                                 .arg(QString::fromStdString(ec.message())));
     }
     auto installed = store::install(root);
     if (!installed) return installed.error();

@@ -25,7 +25,8 @@ struct QuickBackupEntry {
 // The entries of an appraisal's backup folder, newest first.
 std::vector<QuickBackupEntry> listQuickBackups(const std::filesystem::path &appraisalFolder);
 
-inline const QString kNotValid = QStringLiteral("This is not a valid backup file.  Please select another backup.");
+inline const QString kNotValid =
+    QStringLiteral("This is not a valid backup file.  Please select another backup.");
 inline const QString kNotAllBackup =
     QStringLiteral("This is not an all appraisals backup file.  Please select another backup.");
 inline const QString kNoBackupFiles = QStringLiteral("Cannot find any backup files..");
@@ -80,7 +81,8 @@ xbase::Result<QString> restoreArchive(const RestoreContext &c, const std::filesy
 // The appraisals inside an all-appraisals archive (its folder names).
 xbase::Result<QStringList> appraisalsInAllArchive(const std::filesystem::path &archive);
 // One of them restored; only its folder is extracted.
-xbase::Result<QString> restoreFromAll(const RestoreContext &c, const std::filesystem::path &archive, const QString &name);
+xbase::Result<QString> restoreFromAll(const RestoreContext &c, const std::filesystem::path &archive,
+                                      const QString &name);
 // A shared-files archive (or the shared files of an appraisal or all-appraisals
 // archive) put back in place of the shared files; the old ones are kept aside.
 xbase::Status restoreShared(const RestoreContext &c, const std::filesystem::path &archive);
@@ -102,8 +104,8 @@ xbase::Status swapIn(const std::vector<std::pair<std::filesystem::path, std::fil
 // anything replaces it; nothing to keep when it has no object table. The backup's folder.
 xbase::Result<std::filesystem::path> keepAsItIs(const std::filesystem::path &folder, const QDateTime &now);
 // The register row of an appraisal, added when the register lacks it.
-xbase::Status addRegisterRow(const std::filesystem::path &root, const QString &name, const QString &description,
-                             const QDateTime &now);
+xbase::Status addRegisterRow(const std::filesystem::path &root, const QString &name,
+                             const QString &description, const QDateTime &now);
 
 // The pictures of one folder of an extracted archive copied into another, and
 // where each went: by the original path (the folder's picture list) or by name.
@@ -116,8 +118,8 @@ struct Relink {
 };
 xbase::Result<Relink> copyPictures(const std::filesystem::path &from, const std::filesystem::path &into);
 // The listed picture fields of a table in `folder` pointed at the copies.
-xbase::Status relinkField(const std::filesystem::path &folder, const char *table, const std::vector<std::string> &fields,
-                          const Relink &r);
+xbase::Status relinkField(const std::filesystem::path &folder, const char *table,
+                          const std::vector<std::string> &fields, const Relink &r);
 // Every preferences row of the appraisal in `folder` told where its pictures
 // now are; an appraisal without a preferences table is left as it is.
 xbase::Status setPictureFolder(const std::filesystem::path &folder, const QString &pictures);

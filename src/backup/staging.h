@@ -20,7 +20,10 @@ inline QString numberedName(const QString &file, int n)
            (fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix());
 }
 
-inline xbase::Error failure(xbase::Err code, const QString &text) { return xbase::Error{code, text.toStdString()}; }
+inline xbase::Error failure(xbase::Err code, const QString &text)
+{
+    return xbase::Error{code, text.toStdString()};
+}
 
 struct Staging {
     std::unique_ptr<QTemporaryDir> dir;

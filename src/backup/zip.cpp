@@ -1,11 +1,11 @@
 #include "backup/zip.h"
 #include "xbase/ascii.h"
 
+#include <sys/stat.h>
+#include <zip.h>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
-#include <zip.h>
 
 namespace fs = std::filesystem;
 
@@ -36,8 +36,8 @@ bool storedAsIs(const fs::path &p)
 {
     // Pictures and sounds are compressed already: stored, not deflated again.
     const std::string ext = xbase::lower(p.extension().string());
-    static const char *const kStored[] = {".jpg", ".jpeg", ".png", ".gif", ".tif", ".tiff", ".bmp", ".webp",
-                                          ".heic", ".mp3", ".mp4", ".wav", ".avi", ".mov", ".zip", ".pdf"};
+    static const char *const kStored[] = {".jpg",  ".jpeg", ".png", ".gif", ".tif", ".tiff", ".bmp", ".webp",
+                                          ".heic", ".mp3",  ".mp4", ".wav", ".avi", ".mov",  ".zip", ".pdf"};
     return std::any_of(std::begin(kStored), std::end(kStored), [&](const char *e) { return ext == e; });
 }
 
@@ -58,9 +58,10 @@ Status writeArchive(const fs::path &archive, const fs::path &folder, const Progr
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return makeError(Err::FileNotFound, folder.string());
     std::vector<Source> files;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back({it->path(), it->path().lexically_relative(folder).generic_string()});
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            files.push_back({it->path(), it->path().lexically_relative(folder).generic_string()});
     if (ec) return zipError(Err::ReadFailed, "The backup folder cannot be read", ec.message());
     std::sort(files.begin(), files.end(), [](const Source &a, const Source &b) { return a.name < b.name; });
     return writeArchive(archive, files, progress);
@@ -73,7 +74,9 @@ Status writeArchive(const fs::path &archive, const std::vector<Source> &files, c
     fs::remove(part, ec);
     int code = 0;
     zip_t *z = zip_open(part.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z) return zipError(Err::WriteFailed, "The backup file cannot be created", openError(code) + ", " + part.string());
+    if (!z)
+        return zipError(Err::WriteFailed, "The backup file cannot be created",
+                        openError(code) + ", " + part.string());
     auto fail = [&](Err c, const std::string &what, const std::string &detail) {
         zip_discard(z);
         std::error_code e2;
@@ -82,18 +85,25 @@ Status writeArchive(const fs::path &archive, const std::vector<Source> &files, c
     };
     for (const Source &f : files) {
         zip_source_t *src = zip_source_file(z, f.file.c_str(), 0, -1);
-        if (!src) return fail(Err::ReadFailed, "A file cannot be added to the backup", zip_strerror(z) + std::string(", ") + f.file.string());
+        if (!src)
+            return fail(Err::ReadFailed, "A file cannot be added to the backup",
+                        zip_strerror(z) + std::string(", ") + f.file.string());
         const zip_int64_t index = zip_file_add(z, f.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(src);
-            return fail(Err::WriteFailed, "A file cannot be added to the backup", zip_strerror(z) + std::string(", ") + f.name);
+            return fail(Err::WriteFailed, "A file cannot be added to the backup",
+                        zip_strerror(z) + std::string(", ") + f.name);
         }
-        if (storedAsIs(f.file)) zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
-        else zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        if (storedAsIs(f.file))
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        else
+            zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
     ProgressState state{&progress};
     if (progress) zip_register_progress_callback_with_state(z, 0.01, onProgress, nullptr, &state);
-    if (zip_close(z) != 0) return fail(Err::WriteFailed, "The backup file cannot be written", zip_strerror(z) + std::string(", ") + archive.string());
+    if (zip_close(z) != 0)
+        return fail(Err::WriteFailed, "The backup file cannot be written",
+                    zip_strerror(z) + std::string(", ") + archive.string());
     fs::rename(part, archive, ec);
     if (ec) {
         fs::remove(part, ec);
@@ -139,7 +149,9 @@ Result<zip_t *> openForReading(const fs::path &archive)
 {
     int code = 0;
     zip_t *z = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!z) return zipError(Err::NotATable, "This is not a backup file that can be read", openError(code) + ", " + archive.string());
+    if (!z)
+        return zipError(Err::NotATable, "This is not a backup file that can be read",
+                        openError(code) + ", " + archive.string());
     return z;
 }
 
@@ -164,8 +176,8 @@ Result<std::vector<Entry>> listArchive(const fs::path &archive)
     return out;
 }
 
-Status extractArchive(const fs::path &archive, const fs::path &into, const QString &onlyBelow, const Progress &progress,
-                      qint64 maxBytes)
+Status extractArchive(const fs::path &archive, const fs::path &into, const QString &onlyBelow,
+                      const Progress &progress, qint64 maxBytes)
 {
     auto opened = openForReading(archive);
     if (!opened) return opened.error();
@@ -208,13 +220,15 @@ Status extractArchive(const fs::path &archive, const fs::path &into, const QStri
         total += qint64(st.size);
     }
     if (!refused.isEmpty())
-        return Error{Err::AccessDenied,
-                     ("This backup file holds entries that cannot be restored safely, so nothing was restored: " +
-                      refused.join(QStringLiteral("; ")))
-                         .toStdString()};
+        return Error{
+            Err::AccessDenied,
+            ("This backup file holds entries that cannot be restored safely, so nothing was restored: " +
+             refused.join(QStringLiteral("; ")))
+                .toStdString()};
     // What the entries say they expand to, against a sane bound and the free space.
     if (total > maxBytes)
-        return Error{Err::AccessDenied, "This backup file claims to expand to " + std::to_string((total >> 20) + 1) +
+        return Error{Err::AccessDenied, "This backup file claims to expand to " +
+                                            std::to_string((total >> 20) + 1) +
                                             " MB, more than any backup holds, so nothing was restored (" +
                                             archive.filename().string() + ")"};
     std::error_code ec;
@@ -240,7 +254,8 @@ Status extractArchive(const fs::path &archive, const fs::path &into, const QStri
         std::error_code uec;
         for (auto it = written.rbegin(); it != written.rend(); ++it) fs::remove(*it, uec);
         std::sort(madeFolders.begin(), madeFolders.end());
-        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) fs::remove(*it, uec);  // only when empty
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+            fs::remove(*it, uec);  // only when empty
     };
     makeFolders(base);
     qint64 done = 0;

@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "appraisals/create.h"
+#include "appraisals/lifecycle.h"
 #include "appraisals/list.h"
 #include "cli/command.h"
-#include "appraisals/lifecycle.h"
 #include "cli/json.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -48,7 +48,8 @@ public:
     const char *name() const override { return "appraisal"; }
     const char *synopsis() const override
     {
-        return "list | create NAME [--description TEXT] | delete NAME [--keep-backups | --delete-backups] | clone NAME NEW "
+        return "list | create NAME [--description TEXT] | delete NAME [--keep-backups | --delete-backups] | "
+               "clone NAME NEW "
                "[--description TEXT]";
     }
     int run(const QStringList &args) override
@@ -60,25 +61,29 @@ public:
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         if (args[0] == QLatin1String("list") && args.size() == 1) return list(root);
-        if (args[0] == QLatin1String("create") && (args.size() == 2 || (args.size() == 4 && args[2] == QLatin1String("--description"))))
+        if (args[0] == QLatin1String("create") &&
+            (args.size() == 2 || (args.size() == 4 && args[2] == QLatin1String("--description"))))
             return create(root, args[1], args.size() == 4 ? args[3] : QString());
         if (args[0] == QLatin1String("delete") && (args.size() == 2 || args.size() == 3)) {
             appraisals::DeleteOptions o;
             if (args.size() == 3) {
-                if (args[2] == QLatin1String("--delete-backups")) o.deleteBackups = true;
-                else if (args[2] != QLatin1String("--keep-backups")) return usage();
+                if (args[2] == QLatin1String("--delete-backups"))
+                    o.deleteBackups = true;
+                else if (args[2] != QLatin1String("--keep-backups"))
+                    return usage();
             }
             return remove(root, args[1], o);
         }
-        if (args[0] == QLatin1String("clone") && (args.size() == 3 || (args.size() == 5 && args[3] == QLatin1String("--description"))))
+        if (args[0] == QLatin1String("clone") &&
+            (args.size() == 3 || (args.size() == 5 && args[3] == QLatin1String("--description"))))
             return clone(root, args[1], args[2], args.size() == 5 ? args[4] : QString());
         return usage();
     }
 
 private:
-
     // The backups are kept (in archive/) unless --delete-backups.
-    static int remove(const std::filesystem::path &root, const QString &name, const appraisals::DeleteOptions &o)
+    static int remove(const std::filesystem::path &root, const QString &name,
+                      const appraisals::DeleteOptions &o)
     {
         platform::SystemClock clock;
         auto r = appraisals::deleteAppraisal(root, name, o, clock);
@@ -89,15 +94,20 @@ private:
         JsonObjectWriter w;
         w.string("deleted", name.trimmed());
         w.integer("objects", r->objects);
-        if (r->backupsKeptIn.empty()) w.null("backups_kept_in");
-        else w.string("backups_kept_in", QString::fromStdString(r->backupsKeptIn.string()));
-        if (r->folderKeptAs.empty()) w.null("folder_kept_as");
-        else w.string("folder_kept_as", QString::fromStdString(r->folderKeptAs.string()));
+        if (r->backupsKeptIn.empty())
+            w.null("backups_kept_in");
+        else
+            w.string("backups_kept_in", QString::fromStdString(r->backupsKeptIn.string()));
+        if (r->folderKeptAs.empty())
+            w.null("folder_kept_as");
+        else
+            w.string("folder_kept_as", QString::fromStdString(r->folderKeptAs.string()));
         std::printf("%s\n", w.finish().c_str());
         return kOk;
     }
 
-    static int clone(const std::filesystem::path &root, const QString &source, const QString &typed, const QString &description)
+    static int clone(const std::filesystem::path &root, const QString &source, const QString &typed,
+                     const QString &description)
     {
         platform::SystemClock clock;
         const QString name = appraisals::cleanName(typed);
@@ -114,7 +124,10 @@ private:
         return kOk;
     }
 
-    static std::string date(const QDate &d) { return d.isValid() ? jsonString(d.toString(Qt::ISODate)) : "null"; }
+    static std::string date(const QDate &d)
+    {
+        return d.isValid() ? jsonString(d.toString(Qt::ISODate)) : "null";
+    }
 
     int list(const std::filesystem::path &root)
     {
@@ -181,8 +194,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> customersCommand(const QString &dataFolder) { return std::make_unique<CustomersCmd>(dataFolder); }
+std::unique_ptr<Command> customersCommand(const QString &dataFolder)
+{
+    return std::make_unique<CustomersCmd>(dataFolder);
+}
 
-std::unique_ptr<Command> appraisalCommand(const QString &dataFolder) { return std::make_unique<AppraisalCmd>(dataFolder); }
+std::unique_ptr<Command> appraisalCommand(const QString &dataFolder)
+{
+    return std::make_unique<AppraisalCmd>(dataFolder);
+}
 
 }  // namespace cli

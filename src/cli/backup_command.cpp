@@ -1,5 +1,5 @@
-// curavel-cli backup quick [NAME] | appraisal NAME [--pictures] [--originals] [--shared] | all | shared  [--to DIR]
-// curavel-cli restore ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]
+// curavel-cli backup quick [NAME] | appraisal NAME [--pictures] [--originals] [--shared] | all | shared [--to
+// DIR] curavel-cli restore ARCHIVE-OR-FOLDER [--appraisal NAME] [--pictures DIR]
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The appraisal the program would open: the company's last one, else Sample.
 QString lastAppraisal(const fs::path &root)
 {
@@ -29,11 +28,13 @@ QString lastAppraisal(const fs::path &root)
     return last.isEmpty() ? QStringLiteral("Sample") : last;
 }
 
-
 void printResult(const backup::BackupResult &r)
 {
     for (const auto &l : r.log)
-        if (!l.success) std::fprintf(stderr, "not backed up: %s%s\n", l.id.isEmpty() || l.id == "n/a" ? "" : (l.id + ": ").toUtf8().constData(), l.msg.toUtf8().constData());
+        if (!l.success)
+            std::fprintf(stderr, "not backed up: %s%s\n",
+                         l.id.isEmpty() || l.id == "n/a" ? "" : (l.id + ": ").toUtf8().constData(),
+                         l.msg.toUtf8().constData());
     JsonObjectWriter w;
     w.string("archive", QString::fromStdString(r.archive.string()));
     w.integer("failures", r.failures());
@@ -46,7 +47,8 @@ public:
     const char *name() const override { return "backup"; }
     const char *synopsis() const override
     {
-        return "quick [NAME] | appraisal NAME [--pictures] [--originals] [--shared] | all | shared  [--to DIR]";
+        return "quick [NAME] | appraisal NAME [--pictures] [--originals] [--shared] | all | shared  [--to "
+               "DIR]";
     }
     int run(const QStringList &given) override
     {
@@ -59,7 +61,8 @@ public:
         fs::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         platform::ScriptedUi quiet;
-        backup::RunContext c{root, QDateTime::currentDateTime(), QStringLiteral(CURAVEL_VERSION), lastAppraisal(root), &quiet};
+        backup::RunContext c{root, QDateTime::currentDateTime(), QStringLiteral(CURAVEL_VERSION),
+                             lastAppraisal(root), &quiet};
         const fs::path target = fs::absolute(fs::path(to.toStdString()));
         const QString kind = args.takeFirst();
         if (kind == QLatin1String("quick") && args.size() <= 1) {
@@ -78,8 +81,7 @@ public:
                 for (const QString &m : backup::missingPictures(store::appraisalFolder(root, args[0])))
                     std::fprintf(stderr, "Not carried (the file is not here): %s\n", m.toUtf8().constData());
             r = backup::backupAppraisal(c, args[0], target, {pictures, shared, originals});
-        }
-        else if (kind == QLatin1String("all") && args.isEmpty())
+        } else if (kind == QLatin1String("all") && args.isEmpty())
             r = backup::backupAll(c, target);
         else if (kind == QLatin1String("shared") && args.isEmpty())
             r = backup::backupShared(c, target);
@@ -103,8 +105,8 @@ public:
     {
         QStringList args = given;
         QString appraisal, pictures;
-        if (!takeOption(args, QStringLiteral("--appraisal"), appraisal) || !takeOption(args, QStringLiteral("--pictures"), pictures) ||
-            args.size() != 1) {
+        if (!takeOption(args, QStringLiteral("--appraisal"), appraisal) ||
+            !takeOption(args, QStringLiteral("--pictures"), pictures) || args.size() != 1) {
             return usage();
         }
         fs::path root;
@@ -136,7 +138,9 @@ public:
                 return kFailed;
             }
             const QString name = QString::fromStdString(folder.parent_path().filename().string());
-            if (auto st = backup::restoreQuickBackup(c, name, QString::fromStdString(source.filename().string())); !st)
+            if (auto st =
+                    backup::restoreQuickBackup(c, name, QString::fromStdString(source.filename().string()));
+                !st)
                 return failedWith(st.error());
             w.string("restored", name);
             tell(w);
@@ -189,7 +193,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> backupCommand(const QString &dataFolder) { return std::make_unique<BackupCmd>(dataFolder); }
-std::unique_ptr<Command> restoreCommand(const QString &dataFolder) { return std::make_unique<RestoreCmd>(dataFolder); }
+std::unique_ptr<Command> backupCommand(const QString &dataFolder)
+{
+    return std::make_unique<BackupCmd>(dataFolder);
+}
+std::unique_ptr<Command> restoreCommand(const QString &dataFolder)
+{
+    return std::make_unique<RestoreCmd>(dataFolder);
+}
 
 }  // namespace cli

@@ -86,7 +86,10 @@ inline bool takeOption(QStringList &args, const QString &name, QString &value)
     return true;
 }
 // Takes a flag out of args; true when it was there.
-inline bool takeFlag(QStringList &args, const QString &name) { return args.removeAll(name) > 0; }
+inline bool takeFlag(QStringList &args, const QString &name)
+{
+    return args.removeAll(name) > 0;
+}
 
 // The root data folder: --data when given, else the program's own resolution.
 // kOk, or kFailed after printing why (nothing is written then).

@@ -4,13 +4,13 @@
 // arguments is answered here; the other table commands (and any count that
 // fails, to report it in the usual words) go on to curavel-cli-table beside
 // this program, everything else to curavel-cli-full: this process becomes it.
-#include <cstdio>
+#include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
-#include <unistd.h>
 
 #include "xbase/expr.h"
 #include "xbase/table.h"
@@ -33,7 +33,8 @@ std::optional<unsigned long long> quickCount(int argc, char **argv)
     if (std::strcmp(argv[1], "table") != 0 || std::strcmp(argv[2], "count") != 0) return std::nullopt;
     const std::string_view file = argv[3];
     if (file.empty() || file.substr(0, 2) == "--" || !ascii(file)) return std::nullopt;
-    if (argc == 6 && !ascii(argv[5])) return std::nullopt;  // texts in the table's code page: the full path converts them
+    if (argc == 6 && !ascii(argv[5]))
+        return std::nullopt;  // texts in the table's code page: the full path converts them
     xbase::Table::setDefaultDeletedHidden(true);
     auto t = xbase::Table::open(fs::path(file), xbase::OpenMode::ReadOnly);
     if (!t || (*t)->indexMissing()) return std::nullopt;
@@ -61,8 +62,8 @@ int main(int argc, char *argv[])
     // Table commands to the table program, anything else straight to the whole one.
     const bool table = argc >= 2 && std::strcmp(argv[1], "table") == 0;
     std::error_code ec;
-    const fs::path next =
-        fs::read_symlink("/proc/self/exe", ec).parent_path() / (table ? "curavel-cli-table" : "curavel-cli-full");
+    const fs::path next = fs::read_symlink("/proc/self/exe", ec).parent_path() /
+                          (table ? "curavel-cli-table" : "curavel-cli-full");
     argv[0] = const_cast<char *>(next.c_str());
     ::execv(next.c_str(), argv);
     std::fprintf(stderr, "Error 1: cannot start %s: %s\n", next.c_str(), std::strerror(errno));

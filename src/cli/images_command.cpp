@@ -25,7 +25,6 @@ namespace cli {
 
 namespace {
 
-
 void printLink(const char *kind, const QString &id, const QString &slot, const QString &path)
 {
     JsonObjectWriter w;
@@ -60,7 +59,8 @@ public:
     const char *name() const override { return "images"; }
     const char *synopsis() const override
     {
-        return "[--appraisal NAME] links | count | relink FOLDER | copy FOLDER | rotate OBJECT SLOT | copy-folder SOURCE "
+        return "[--appraisal NAME] links | count | relink FOLDER | copy FOLDER | rotate OBJECT SLOT | "
+               "copy-folder SOURCE "
                "TARGET | index-sheets --pdf FILE [--start N] [--count N] [--name TEXT]";
     }
     int run(const QStringList &argsIn) override
@@ -127,7 +127,6 @@ public:
     }
 
 private:
-
     static int links(appraisals::OpenAppraisal &open)
     {
         eachRow(open.table("object"), [](xbase::Table &t) {
@@ -141,7 +140,8 @@ private:
             const QString p = store::RecordReader(t).text("image").value_or({}).trimmed();
             if (!p.isEmpty()) printLink("comparable", idOf(t), QStringLiteral("NA"), p);
         });
-        for (const auto &[table, kind] : {std::pair{"appraisalimages", "more"}, std::pair{"addendumimages", "addendum"}})
+        for (const auto &[table, kind] :
+             {std::pair{"appraisalimages", "more"}, std::pair{"addendumimages", "addendum"}})
             eachRow(open.table(table), [kind](xbase::Table &t) {
                 const QString p = store::RecordReader(t).text("image_loc").value_or({}).trimmed();
                 if (!p.isEmpty()) printLink(kind, idOf(t), QStringLiteral("NA"), p);
@@ -163,20 +163,24 @@ private:
         for (std::uint32_t rec = 1; object && !found && rec <= object->recordCount(); ++rec) {
             if (!object->go(rec) || object->deleted()) continue;
             store::RecordReader r(*object);
-            const QString id = own ? r.text("id_own").value_or({}).trimmed() : QString::number(r.integer("id").value_or(0));
+            const QString id =
+                own ? r.text("id_own").value_or({}).trimmed() : QString::number(r.integer("id").value_or(0));
             found = id.compare(objectId.trimmed(), Qt::CaseInsensitive) == 0;
         }
         if (!found) {
-            printError(static_cast<int>(xbase::Err::RecordOutOfRange), QStringLiteral("There is no object %1").arg(objectId));
+            printError(static_cast<int>(xbase::Err::RecordOutOfRange),
+                       QStringLiteral("There is no object %1").arg(objectId));
             return kFailed;
         }
-        const QString path = store::RecordReader(*object).text("image" + std::to_string(slot)).value_or({}).trimmed();
+        const QString path =
+            store::RecordReader(*object).text("image" + std::to_string(slot)).value_or({}).trimmed();
         if (path.isEmpty()) {
             printError(static_cast<int>(xbase::Err::FileNotFound), images::kNoImageToRotate);
             return kFailed;
         }
         if (!images::pictureExists(path)) {
-            printError(static_cast<int>(xbase::Err::FileNotFound), images::kRotateNotFound + QStringLiteral(": ") + path);
+            printError(static_cast<int>(xbase::Err::FileNotFound),
+                       images::kRotateNotFound + QStringLiteral(": ") + path);
             return kFailed;
         }
         if (auto st = images::rotatePicture(path); !st) return failedWith(st.error());
@@ -193,23 +197,33 @@ private:
         while (args.size() >= 2) {
             const QString key = args.takeFirst(), value = args.takeFirst();
             bool ok = true;
-            if (key == QLatin1String("--pdf")) pdf = value;
-            else if (key == QLatin1String("--name")) name = value;
-            else if (key == QLatin1String("--start")) start = value.toInt(&ok);
-            else if (key == QLatin1String("--count")) count = value.toInt(&ok);
-            else ok = false;
+            if (key == QLatin1String("--pdf"))
+                pdf = value;
+            else if (key == QLatin1String("--name"))
+                name = value;
+            else if (key == QLatin1String("--start"))
+                start = value.toInt(&ok);
+            else if (key == QLatin1String("--count"))
+                count = value.toInt(&ok);
+            else
+                ok = false;
             if (!ok) {
-                printError(11, QStringLiteral("usage: images index-sheets --pdf FILE [--start N] [--count N] [--name TEXT]"));
+                printError(
+                    11, QStringLiteral(
+                            "usage: images index-sheets --pdf FILE [--start N] [--count N] [--name TEXT]"));
                 return kUsage;
             }
         }
         if (pdf.isEmpty() || !args.isEmpty()) {
-            printError(11, QStringLiteral("usage: images index-sheets --pdf FILE [--start N] [--count N] [--name TEXT]"));
+            printError(11,
+                       QStringLiteral(
+                           "usage: images index-sheets --pdf FILE [--start N] [--count N] [--name TEXT]"));
             return kUsage;
         }
         auto doc = reports::imageIndexSheets(root / "reports", start, name, count);
         if (!doc) return failedWith(doc.error());
-        if (auto st = doc->writePdf(pdf.toStdString(), QStringLiteral("Picture Index Sheets")); !st) return failedWith(st.error());
+        if (auto st = doc->writePdf(pdf.toStdString(), QStringLiteral("Picture Index Sheets")); !st)
+            return failedWith(st.error());
         JsonObjectWriter w;
         w.string("pdf", pdf);
         w.integer("pages", static_cast<long long>(doc->pages.size()));
@@ -222,6 +236,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> imagesCommand(const QString &dataFolder) { return std::make_unique<ImagesCmd>(dataFolder); }
+std::unique_ptr<Command> imagesCommand(const QString &dataFolder)
+{
+    return std::make_unique<ImagesCmd>(dataFolder);
+}
 
 }  // namespace cli

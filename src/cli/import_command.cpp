@@ -20,7 +20,10 @@ namespace cli {
 
 namespace {
 
-void line(JsonObjectWriter &w) { std::printf("%s\n", w.finish().c_str()); }
+void line(JsonObjectWriter &w)
+{
+    std::printf("%s\n", w.finish().c_str());
+}
 
 class ImportCmd : public Command {
 public:
@@ -58,7 +61,8 @@ public:
             auto last = importexport::lastImport(root / "sharedfiles", open.global);
             if (!last) return failedWith(last.error());
             if (!last->has_value()) {
-                printError(static_cast<int>(xbase::Err::EndOfFile), QStringLiteral("No imports in import log to undo..."));
+                printError(static_cast<int>(xbase::Err::EndOfFile),
+                           QStringLiteral("No imports in import log to undo..."));
                 return kFailed;
             }
             auto removed = importexport::undoImport(open, root / "sharedfiles", **last);
@@ -72,7 +76,8 @@ public:
         }
         QFile in(file);
         if (!in.open(QIODevice::ReadOnly)) {
-            printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("Cannot read %1").arg(file));
+            printError(static_cast<int>(xbase::Err::FileNotFound),
+                       QStringLiteral("Cannot read %1").arg(file));
             return kFailed;
         }
         const importexport::ImportFile read = importexport::readImport(in.readAll(), header);
@@ -82,7 +87,8 @@ public:
             const auto folder = store::appraisalFolder(root, appraisal);
             std::error_code ec;
             if (!std::filesystem::exists(folder / "object.dbf", ec)) {
-                printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(appraisal));
+                printError(static_cast<int>(xbase::Err::FileNotFound),
+                           QStringLiteral("There is no appraisal named %1").arg(appraisal));
                 return kFailed;
             }
             if (auto kept = backup::quickBackup(folder, clock.now()); !kept) return failedWith(kept.error());
@@ -103,7 +109,8 @@ public:
             line(w);
         };
         for (const auto &row : read.rows) {
-            while (p < read.problems.size() && read.problems[p].line < row.line) problemLine(read.problems[p++]);
+            while (p < read.problems.size() && read.problems[p].line < row.line)
+                problemLine(read.problems[p++]);
             JsonObjectWriter w;
             w.integer("line", row.line);
             w.boolean("imported", !dryRun);
@@ -138,8 +145,9 @@ private:
         }
         if (appraisal.isEmpty() || !args.isEmpty()) return usage();
         if (!importexport::isPriorAppraisal(folder)) {
-            printError(static_cast<int>(xbase::Err::FileNotFound),
-                       QStringLiteral(" Cannot find a previous version appraisal in this folder.....try again"));
+            printError(
+                static_cast<int>(xbase::Err::FileNotFound),
+                QStringLiteral(" Cannot find a previous version appraisal in this folder.....try again"));
             return kFailed;
         }
         std::filesystem::path root;
@@ -148,13 +156,15 @@ private:
         const auto target = store::appraisalFolder(root, appraisal);
         std::error_code ec;
         if (!std::filesystem::exists(target / "object.dbf", ec)) {
-            printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(appraisal));
+            printError(static_cast<int>(xbase::Err::FileNotFound),
+                       QStringLiteral("There is no appraisal named %1").arg(appraisal));
             return kFailed;
         }
         if (auto kept = backup::quickBackup(target, clock.now()); !kept) return failedWith(kept.error());
         appraisals::OpenAppraisal open;
         if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
-        auto done = importexport::importPriorAppraisal(open, folder, std::filesystem::path(pictures.toStdString()));
+        auto done =
+            importexport::importPriorAppraisal(open, folder, std::filesystem::path(pictures.toStdString()));
         if (!done) return failedWith(done.error());
         JsonObjectWriter w;
         w.integer("objects", done->objects);
@@ -174,7 +184,10 @@ class ExportCmd : public Command {
 public:
     explicit ExportCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
     const char *name() const override { return "export"; }
-    const char *synopsis() const override { return "xlsx --appraisal NAME --to FILE [--layout part|import] [--comparables]"; }
+    const char *synopsis() const override
+    {
+        return "xlsx --appraisal NAME --to FILE [--layout part|import] [--comparables]";
+    }
     int run(const QStringList &given) override
     {
         QStringList args = given;
@@ -183,9 +196,12 @@ public:
         const bool comparables = args.removeAll(QStringLiteral("--comparables")) > 0;
         QString to, layout = QStringLiteral("part");
         for (int i = 0; i + 1 < args.size();) {
-            if (args[i] == QLatin1String("--to")) to = args[i + 1];
-            else if (args[i] == QLatin1String("--layout")) layout = args[i + 1];
-            else break;
+            if (args[i] == QLatin1String("--to"))
+                to = args[i + 1];
+            else if (args[i] == QLatin1String("--layout"))
+                layout = args[i + 1];
+            else
+                break;
             args.remove(i, 2);
         }
         if (appraisal.isEmpty() || to.isEmpty() || !args.isEmpty() ||
@@ -196,8 +212,9 @@ public:
         appraisals::OpenAppraisal open;
         if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
         auto done = importexport::exportWorkbook(open, std::filesystem::path(to.toStdString()),
-                                                 layout == QLatin1String("import") ? importexport::ExportLayout::Import
-                                                                                   : importexport::ExportLayout::Titled,
+                                                 layout == QLatin1String("import")
+                                                     ? importexport::ExportLayout::Import
+                                                     : importexport::ExportLayout::Titled,
                                                  comparables);
         if (!done) return failedWith(done.error());
         for (const QString &n : done->notes) std::fprintf(stderr, "%s\n", n.toUtf8().constData());
@@ -215,8 +232,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> exportCommand(const QString &dataFolder) { return std::make_unique<ExportCmd>(dataFolder); }
+std::unique_ptr<Command> exportCommand(const QString &dataFolder)
+{
+    return std::make_unique<ExportCmd>(dataFolder);
+}
 
-std::unique_ptr<Command> importCommand(const QString &dataFolder) { return std::make_unique<ImportCmd>(dataFolder); }
+std::unique_ptr<Command> importCommand(const QString &dataFolder)
+{
+    return std::make_unique<ImportCmd>(dataFolder);
+}
 
 }  // namespace cli

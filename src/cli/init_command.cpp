@@ -1,13 +1,13 @@
 // curavel-cli init: the first-run installation, headless.
 #include <cstdio>
 
-#include "cli/command.h"
 #include "appraisals/open.h"
+#include "cli/command.h"
 #include "platform/scripted_ui.h"
-#include "store/record.h"
-#include "xbase/table.h"
 #include "store/datafolder.h"
 #include "store/install.h"
+#include "store/record.h"
+#include "xbase/table.h"
 
 namespace cli {
 
@@ -35,8 +35,9 @@ public:
             std::printf("%s: nothing to install\n", root.string().c_str());
             return kOk;
         }
-        std::printf("%s: installed%s%s%s (%zu files)\n", root.string().c_str(), report->templates ? " templates" : "",
-                    report->shared ? " shared-files" : "", report->sample ? " sample" : "", report->created.size());
+        std::printf("%s: installed%s%s%s (%zu files)\n", root.string().c_str(),
+                    report->templates ? " templates" : "", report->shared ? " shared-files" : "",
+                    report->sample ? " sample" : "", report->created.size());
         return kOk;
     }
 
@@ -89,12 +90,16 @@ int openForCommand(const std::filesystem::path &root, const QString &named, appr
     }
     if (opened->fellBackToSample && name.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) != 0) {
         open.closeAll();
-        printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(name));
+        printError(static_cast<int>(xbase::Err::FileNotFound),
+                   QStringLiteral("There is no appraisal named %1").arg(name));
         return kFailed;
     }
     return kOk;
 }
 
-std::unique_ptr<Command> initCommand(const QString &dataFolder) { return std::make_unique<InitCmd>(dataFolder); }
+std::unique_ptr<Command> initCommand(const QString &dataFolder)
+{
+    return std::make_unique<InitCmd>(dataFolder);
+}
 
 }  // namespace cli

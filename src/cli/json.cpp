@@ -16,21 +16,35 @@ std::string jsonString(const QString &s)
     std::string out = "\"";
     for (unsigned char c : u) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
         }
     }
     out += '"';
@@ -55,12 +69,30 @@ void JsonObjectWriter::rawKey(const std::string &k, const std::string &json)
     out_ += json;
 }
 
-void JsonObjectWriter::raw(const char *name, const std::string &json) { rawKey(name, json); }
-void JsonObjectWriter::string(const char *name, const QString &v) { rawKey(name, jsonString(v)); }
-void JsonObjectWriter::number(const char *name, double v) { rawKey(name, jsonNumber(v)); }
-void JsonObjectWriter::integer(const char *name, long long v) { rawKey(name, std::to_string(v)); }
-void JsonObjectWriter::boolean(const char *name, bool v) { rawKey(name, v ? "true" : "false"); }
-void JsonObjectWriter::null(const char *name) { rawKey(name, "null"); }
+void JsonObjectWriter::raw(const char *name, const std::string &json)
+{
+    rawKey(name, json);
+}
+void JsonObjectWriter::string(const char *name, const QString &v)
+{
+    rawKey(name, jsonString(v));
+}
+void JsonObjectWriter::number(const char *name, double v)
+{
+    rawKey(name, jsonNumber(v));
+}
+void JsonObjectWriter::integer(const char *name, long long v)
+{
+    rawKey(name, std::to_string(v));
+}
+void JsonObjectWriter::boolean(const char *name, bool v)
+{
+    rawKey(name, v ? "true" : "false");
+}
+void JsonObjectWriter::null(const char *name)
+{
+    rawKey(name, "null");
+}
 
 std::string JsonObjectWriter::finish()
 {

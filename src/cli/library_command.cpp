@@ -15,7 +15,8 @@ namespace cli {
 
 namespace {
 
-std::unique_ptr<xbase::Table> openShared(const std::filesystem::path &root, const char *name, xbase::OpenMode mode)
+std::unique_ptr<xbase::Table> openShared(const std::filesystem::path &root, const char *name,
+                                         xbase::OpenMode mode)
 {
     auto t = xbase::Table::open(root / "sharedfiles" / (std::string(name) + ".dbf"), mode);
     if (!t) {
@@ -41,21 +42,31 @@ int listTable(xbase::Table &t)
                 continue;
             }
             switch (spec.type) {
-            case xbase::FieldType::Logical: w.boolean(name.c_str(), rd.logical(name).value_or(false)); break;
-            case xbase::FieldType::Integer: w.integer(name.c_str(), rd.integer(name).value_or(0)); break;
-            case xbase::FieldType::Date: {
-                const QDate d = rd.date(name).value_or(QDate());
-                if (d.isValid()) w.string(name.c_str(), d.toString(Qt::ISODate));
-                else w.null(name.c_str());
-                break;
-            }
-            case xbase::FieldType::DateTime: {
-                const QDateTime d = rd.dateTime(name).value_or(QDateTime());
-                if (d.isValid()) w.string(name.c_str(), d.toString(Qt::ISODate));
-                else w.null(name.c_str());
-                break;
-            }
-            default: w.string(name.c_str(), rd.text(name).value_or({}).trimmed()); break;
+                case xbase::FieldType::Logical:
+                    w.boolean(name.c_str(), rd.logical(name).value_or(false));
+                    break;
+                case xbase::FieldType::Integer:
+                    w.integer(name.c_str(), rd.integer(name).value_or(0));
+                    break;
+                case xbase::FieldType::Date: {
+                    const QDate d = rd.date(name).value_or(QDate());
+                    if (d.isValid())
+                        w.string(name.c_str(), d.toString(Qt::ISODate));
+                    else
+                        w.null(name.c_str());
+                    break;
+                }
+                case xbase::FieldType::DateTime: {
+                    const QDateTime d = rd.dateTime(name).value_or(QDateTime());
+                    if (d.isValid())
+                        w.string(name.c_str(), d.toString(Qt::ISODate));
+                    else
+                        w.null(name.c_str());
+                    break;
+                }
+                default:
+                    w.string(name.c_str(), rd.text(name).value_or({}).trimmed());
+                    break;
             }
         }
         std::printf("%s\n", w.finish().c_str());
@@ -67,11 +78,15 @@ class LibraryCmd : public Command {
 public:
     explicit LibraryCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
     const char *name() const override { return "library"; }
-    const char *synopsis() const override { return "import glossary FILE | list glossary|maker|biblio|documents"; }
+    const char *synopsis() const override
+    {
+        return "import glossary FILE | list glossary|maker|biblio|documents";
+    }
     int run(const QStringList &args) override
     {
         std::filesystem::path root;
-        const bool import = args.size() == 3 && args[0] == QLatin1String("import") && args[1] == QLatin1String("glossary");
+        const bool import =
+            args.size() == 3 && args[0] == QLatin1String("import") && args[1] == QLatin1String("glossary");
         const bool list = args.size() == 2 && args[0] == QLatin1String("list");
         if (!import && !list) return usage();
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
@@ -95,7 +110,10 @@ public:
         }
         const struct {
             const char *what, *table;
-        } kinds[] = {{"glossary", "glossarylib"}, {"maker", "makerlib"}, {"biblio", "biblio"}, {"documents", "template"}};
+        } kinds[] = {{"glossary", "glossarylib"},
+                     {"maker", "makerlib"},
+                     {"biblio", "biblio"},
+                     {"documents", "template"}};
         for (const auto &k : kinds) {
             if (args[1] != QLatin1String(k.what)) continue;
             auto t = openShared(root, k.table, xbase::OpenMode::ReadOnly);
@@ -151,7 +169,8 @@ public:
                 if (!g.skip(1)) break;
             }
         }
-        std::fprintf(stderr, "Glossary build is complete. %d Glossary entries added to this appraisal.\n", *n);
+        std::fprintf(stderr, "Glossary build is complete. %d Glossary entries added to this appraisal.\n",
+                     *n);
         return kOk;
     }
 
@@ -161,7 +180,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> libraryCommand(const QString &dataFolder) { return std::make_unique<LibraryCmd>(dataFolder); }
-std::unique_ptr<Command> glossaryCommand(const QString &dataFolder) { return std::make_unique<GlossaryCmd>(dataFolder); }
+std::unique_ptr<Command> libraryCommand(const QString &dataFolder)
+{
+    return std::make_unique<LibraryCmd>(dataFolder);
+}
+std::unique_ptr<Command> glossaryCommand(const QString &dataFolder)
+{
+    return std::make_unique<GlossaryCmd>(dataFolder);
+}
 
 }  // namespace cli

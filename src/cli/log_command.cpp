@@ -6,8 +6,8 @@
 #include "admin/errorlog.h"
 #include "admin/logs.h"
 #include "cli/command.h"
-#include "importexport/excelexport.h"
 #include "cli/json.h"
+#include "importexport/excelexport.h"
 #include "platform/clock.h"
 #include "xbase/table.h"
 
@@ -18,7 +18,9 @@ namespace {
 std::string key(const QString &heading)
 {
     QString k = heading.trimmed().toLower();
-    k.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
+    k.replace(QLatin1Char(' '), QLatin1Char('_'))
+        .replace(QLatin1Char('/'), QLatin1Char('_'))
+        .replace(QLatin1Char('-'), QLatin1Char('_'));
     return k.toStdString();
 }
 
@@ -28,11 +30,13 @@ public:
     const char *name() const override { return "log"; }
     const char *synopsis() const override
     {
-        return "show object|signin|transfer|update|search|error [--since YYYY-MM-DD] | export object FILE.xlsx";
+        return "show object|signin|transfer|update|search|error [--since YYYY-MM-DD] | export object "
+               "FILE.xlsx";
     }
     int run(const QStringList &args) override
     {
-        if (args.size() == 3 && args[0] == QLatin1String("export") && args[1] == QLatin1String("object")) return exportObjects(args[2]);
+        if (args.size() == 3 && args[0] == QLatin1String("export") && args[1] == QLatin1String("object"))
+            return exportObjects(args[2]);
         QDate since;
         if (args.size() == 4 && args[2] == QLatin1String("--since")) {
             since = QDate::fromString(args[3], Qt::ISODate);
@@ -118,6 +122,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> logCommand(const QString &dataFolder) { return std::make_unique<LogCmd>(dataFolder); }
+std::unique_ptr<Command> logCommand(const QString &dataFolder)
+{
+    return std::make_unique<LogCmd>(dataFolder);
+}
 
 }  // namespace cli

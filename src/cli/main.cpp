@@ -1,9 +1,9 @@
 // curavel-cli: the headless tool for support and scripting.
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <cstdio>
 
 #include "cli/command.h"
 #include "xbase/table.h"
@@ -39,12 +39,13 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     return v;
 }
 
-void usage(const std::vector<std::unique_ptr<cli::Command>> &top, const std::vector<std::unique_ptr<cli::Command>> &table)
+void usage(const std::vector<std::unique_ptr<cli::Command>> &top,
+           const std::vector<std::unique_ptr<cli::Command>> &table)
 {
     std::fprintf(stderr, "usage: curavel-cli table SUBCOMMAND FILE.dbf ...\n");
     for (const auto &c : top)
-        std::fprintf(stderr, "       curavel-cli %s%s %s\n", std::strcmp(c->name(), "tables") ? "[--data DIR] " : "",
-                     c->name(), c->synopsis());
+        std::fprintf(stderr, "       curavel-cli %s%s %s\n",
+                     std::strcmp(c->name(), "tables") ? "[--data DIR] " : "", c->name(), c->synopsis());
     for (const auto &c : table) std::fprintf(stderr, "  curavel-cli table %s %s\n", c->name(), c->synopsis());
 }
 
@@ -56,7 +57,8 @@ int main(int argc, char *argv[])
     // (reports, layout downloads) measures fonts: that takes a GUI application
     // object (offscreen, no window is shown); everything else a plain one.
     bool drawing = false;
-    for (int i = 1; i < argc; ++i) drawing |= std::strcmp(argv[i], "init") == 0 || std::strcmp(argv[i], "report") == 0 ||
+    for (int i = 1; i < argc; ++i)
+        drawing |= std::strcmp(argv[i], "init") == 0 || std::strcmp(argv[i], "report") == 0 ||
                    std::strcmp(argv[i], "images") == 0 || std::strcmp(argv[i], "update") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (drawing) {

@@ -28,7 +28,6 @@ namespace cli {
 
 namespace {
 
-
 int usageOf(const char *synopsis)
 {
     std::fprintf(stderr, "usage: curavel-cli %s\n", synopsis);
@@ -113,8 +112,10 @@ public:
     const char *name() const override { return "objects"; }
     const char *synopsis() const override
     {
-        return "[--appraisal NAME] list [CONDITIONS] | find ID | replace FIELD VALUE [CONDITIONS] | find-replace FIND "
-               "WITH [CONDITIONS] | swap FIELD FIELD [CONDITIONS]   (CONDITIONS: --where FIELD=TEXT, --value-from N, "
+        return "[--appraisal NAME] list [CONDITIONS] | find ID | replace FIELD VALUE [CONDITIONS] | "
+               "find-replace FIND "
+               "WITH [CONDITIONS] | swap FIELD FIELD [CONDITIONS]   (CONDITIONS: --where FIELD=TEXT, "
+               "--value-from N, "
                "--value-to N, --acquired-from DATE, --acquired-to DATE, --order TAG)";
     }
     int run(const QStringList &argsIn) override
@@ -153,7 +154,8 @@ public:
         if (sub == QLatin1String("find") && args.size() == 1) {
             const std::uint32_t r = objects::findObjectById(object, own, args[0]);
             if (!r) {
-                printError(int(xbase::Err::EndOfFile), QStringLiteral("Object not found with an ID of ") + args[0]);
+                printError(int(xbase::Err::EndOfFile),
+                           QStringLiteral("Object not found with an ID of ") + args[0]);
                 return kFailed;
             }
             if (auto st = object.go(r); !st) return failedWith(st.error());
@@ -200,7 +202,8 @@ private:
     int usage() const { return usageOf((std::string(name()) + " " + synopsis()).c_str()); }
     static int unknownField(const QString &f)
     {
-        printError(int(xbase::Err::FieldNotFound), QStringLiteral("The field %1 cannot be changed this way.").arg(f));
+        printError(int(xbase::Err::FieldNotFound),
+                   QStringLiteral("The field %1 cannot be changed this way.").arg(f));
         return kFailed;
     }
     QString dataFolder_;
@@ -220,7 +223,8 @@ public:
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         auto t = xbase::Table::open(root / "sharedfiles" / "stdtext.dbf", xbase::OpenMode::Shared);
         if (!t) return failedWith(t.error());
-        if (sub == QLatin1String("list") && (args.isEmpty() || (args.size() == 2 && args[0] == QLatin1String("--code")))) {
+        if (sub == QLatin1String("list") &&
+            (args.isEmpty() || (args.size() == 2 && args[0] == QLatin1String("--code")))) {
             const QString code = args.size() == 2 ? args[1].toUpper() : QString();
             auto st = store::eachLiveRecord(**t, [&](xbase::Table &row) {
                 store::RecordReader r(row);
@@ -237,10 +241,12 @@ public:
             return kOk;
         }
         if (sub == QLatin1String("add") && args.size() == 2) {
-            static const QStringList codes = {"TYP", "MAT", "DAT", "ORG", "MAK", "INS", "TIT", "DES", "FEA", "PRO", "CON", "MEA"};
+            static const QStringList codes = {"TYP", "MAT", "DAT", "ORG", "MAK", "INS",
+                                              "TIT", "DES", "FEA", "PRO", "CON", "MEA"};
             if (!codes.contains(args[0].toUpper())) {
                 printError(int(xbase::Err::InvalidArgument),
-                           QStringLiteral("No autotext list has the code %1 (%2).").arg(args[0], codes.join(QStringLiteral(", "))));
+                           QStringLiteral("No autotext list has the code %1 (%2).")
+                               .arg(args[0], codes.join(QStringLiteral(", "))));
                 return kFailed;
             }
             platform::ScriptedUi quiet;
@@ -269,7 +275,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> objectsCommand(const QString &dataFolder) { return std::make_unique<ObjectsCmd>(dataFolder); }
-std::unique_ptr<Command> autotextCommand(const QString &dataFolder) { return std::make_unique<AutotextCmd>(dataFolder); }
+std::unique_ptr<Command> objectsCommand(const QString &dataFolder)
+{
+    return std::make_unique<ObjectsCmd>(dataFolder);
+}
+std::unique_ptr<Command> autotextCommand(const QString &dataFolder)
+{
+    return std::make_unique<AutotextCmd>(dataFolder);
+}
 
 }  // namespace cli

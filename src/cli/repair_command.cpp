@@ -19,7 +19,10 @@ namespace cli {
 
 namespace {
 
-void line(JsonObjectWriter &w) { std::printf("%s\n", w.finish().c_str()); }
+void line(JsonObjectWriter &w)
+{
+    std::printf("%s\n", w.finish().c_str());
+}
 
 int printRun(const repair::UpgradeRun &run, bool details)
 {
@@ -92,7 +95,8 @@ public:
         QStringList missing;
         for (const auto &m : r->missing) missing << QString::fromStdString(m);
         printError(static_cast<int>(xbase::Err::FileNotFound),
-                   QStringLiteral("The %1 appraisal is missing files: %2").arg(name, missing.join(QStringLiteral(", "))));
+                   QStringLiteral("The %1 appraisal is missing files: %2")
+                       .arg(name, missing.join(QStringLiteral(", "))));
         return kFailed;
     }
 

@@ -23,8 +23,10 @@ public:
     const char *name() const override { return "report"; }
     const char *synopsis() const override
     {
-        return "--kinds | [--kind appraisal] [--appraisal NAME] [--no-images] [--groupings-order] [--start-pages N] "
-               "[--end-pages N] [--date YYYY-MM-DD] --pdf FILE | --kind KIND [--appraisal NAME] [options] --pdf FILE | "
+        return "--kinds | [--kind appraisal] [--appraisal NAME] [--no-images] [--groupings-order] "
+               "[--start-pages N] "
+               "[--end-pages N] [--date YYYY-MM-DD] --pdf FILE | --kind KIND [--appraisal NAME] [options] "
+               "--pdf FILE | "
                "--kind time|expenses|prospects ...";
     }
     int run(const QStringList &given) override
@@ -43,19 +45,21 @@ public:
         QString kind;
         if (args == QStringList{QStringLiteral("--kinds")}) return listKinds();
         if (!take("--kind", kind)) return usage();
-        if (kind == QLatin1String("time") || kind == QLatin1String("expenses") || kind == QLatin1String("prospects"))
+        if (kind == QLatin1String("time") || kind == QLatin1String("expenses") ||
+            kind == QLatin1String("prospects"))
             return timeExpenseReport(kind, args, dataFolder_);
         if (!kind.isEmpty() && kind != QLatin1String("appraisal")) return otherKind(kind, args);
         o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
         o.groupingsOrder = args.removeAll(QStringLiteral("--groupings-order")) > 0;
         bool okStart = true, okEnd = true;
-        if (!take("--appraisal", appraisal) || !take("--pdf", pdf) || !take("--date", date) || !take("--start-pages", start) ||
-            !take("--end-pages", end) || !args.isEmpty() || pdf.isEmpty()) {
+        if (!take("--appraisal", appraisal) || !take("--pdf", pdf) || !take("--date", date) ||
+            !take("--start-pages", start) || !take("--end-pages", end) || !args.isEmpty() || pdf.isEmpty()) {
             return usage();
         }
         o.startPages = start.toInt(&okStart);
         o.endPages = end.toInt(&okEnd);
-        if (!okStart || !okEnd || o.startPages < 0 || o.startPages > 999 || o.endPages < 0 || o.endPages > 999) {
+        if (!okStart || !okEnd || o.startPages < 0 || o.startPages > 999 || o.endPages < 0 ||
+            o.endPages > 999) {
             printError(11, QStringLiteral("page counts are 0 to 999"));
             return kUsage;
         }
@@ -109,7 +113,8 @@ private:
     static const std::vector<std::pair<const char *, const char *>> &ownKinds()
     {
         static const std::vector<std::pair<const char *, const char *>> k = {
-            {"time", "time entries of an appraisal (--appraisal NAME --from DATE --to DATE [--non-billable])"},
+            {"time",
+             "time entries of an appraisal (--appraisal NAME --from DATE --to DATE [--non-billable])"},
             {"expenses", "expense items (--from DATE --to DATE)"},
             {"prospects", "prospects ([--last-name TEXT])"}};
         return k;
@@ -127,7 +132,8 @@ private:
     {
         const reports::ReportKind *k = reports::findKind(kind);
         if (!k) {
-            printError(11, QStringLiteral("%1 is not a kind of report (report --kinds lists them)").arg(kind));
+            printError(11,
+                       QStringLiteral("%1 is not a kind of report (report --kinds lists them)").arg(kind));
             return kUsage;
         }
         QString appraisal, pdf, date, from, to, used, month, start, count, name, object, category;
@@ -137,10 +143,19 @@ private:
         o.code = args.removeAll(QStringLiteral("--code")) > 0;
         o.thumbnails = args.removeAll(QStringLiteral("--thumbnails")) > 0;
         o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
-        for (const auto &[opt, into] : std::vector<std::pair<const char *, QString *>>{
-                 {"--appraisal", &appraisal}, {"--pdf", &pdf}, {"--date", &date}, {"--from", &from}, {"--to", &to},
-                 {"--used", &used}, {"--month", &month}, {"--start", &start}, {"--count", &count}, {"--name", &name},
-                 {"--object", &object}, {"--category", &category}})
+        for (const auto &[opt, into] :
+             std::vector<std::pair<const char *, QString *>>{{"--appraisal", &appraisal},
+                                                             {"--pdf", &pdf},
+                                                             {"--date", &date},
+                                                             {"--from", &from},
+                                                             {"--to", &to},
+                                                             {"--used", &used},
+                                                             {"--month", &month},
+                                                             {"--start", &start},
+                                                             {"--count", &count},
+                                                             {"--name", &name},
+                                                             {"--object", &object},
+                                                             {"--category", &category}})
             if (!takeOption(args, QString::fromLatin1(opt), *into)) return usage();
         if (!args.isEmpty() || pdf.isEmpty()) return usage();
         auto isoDate = [](const QString &t, QDate &d) {
@@ -150,7 +165,8 @@ private:
         };
         bool ok = isoDate(date, o.date);
         // Labels take the ID range; the history report takes dates.
-        if (kind == QLatin1String("history")) ok = ok && isoDate(from, o.from) && isoDate(to, o.to);
+        if (kind == QLatin1String("history"))
+            ok = ok && isoDate(from, o.from) && isoDate(to, o.to);
         else {
             o.fromId = from;
             o.toId = to;
@@ -159,14 +175,18 @@ private:
             if (t.isEmpty()) return;
             bool good = false;
             const qint64 v = t.toLongLong(&good);
-            if (!good || v < 0) ok = false;
-            else into = decltype(+into)(v);
+            if (!good || v < 0)
+                ok = false;
+            else
+                into = decltype(+into)(v);
         };
         number(used, o.used);
         number(start, o.start);
         number(count, o.count);
         number(object, o.object);
-        if (!month.isEmpty() && !QDate::fromString(QStringLiteral("01/") + month, QStringLiteral("dd/MM/yyyy")).isValid()) ok = false;
+        if (!month.isEmpty() &&
+            !QDate::fromString(QStringLiteral("01/") + month, QStringLiteral("dd/MM/yyyy")).isValid())
+            ok = false;
         if (!ok) {
             printError(11, QStringLiteral("dates are YYYY-MM-DD, the month MM/YYYY, counts whole numbers"));
             return kUsage;
@@ -181,13 +201,16 @@ private:
             if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
         platform::ScriptedUi quiet;
         reports::KindContext c{root, k->needsAppraisal ? &open : nullptr, &quiet, {}, o};
-        if (auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))
+        if (auto company =
+                xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))
             c.appraiser = (store::firstRecordText(company->get(), "firstname").trimmed() + QLatin1Char(' ') +
-                           store::firstRecordText(company->get(), "lastname").trimmed()).trimmed();
+                           store::firstRecordText(company->get(), "lastname").trimmed())
+                              .trimmed();
         auto doc = k->make(c);
         if (!doc) return failedWith(doc.error());
         if (doc->pages.empty()) {
-            printError(static_cast<int>(xbase::Err::InvalidArgument), QStringLiteral("The report has no pages"));
+            printError(static_cast<int>(xbase::Err::InvalidArgument),
+                       QStringLiteral("The report has no pages"));
             return kFailed;
         }
         if (auto st = doc->writePdf(pdf.toStdString(), k->description); !st) return failedWith(st.error());
@@ -204,6 +227,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> reportCommand(const QString &dataFolder) { return std::make_unique<ReportCmd>(dataFolder); }
+std::unique_ptr<Command> reportCommand(const QString &dataFolder)
+{
+    return std::make_unique<ReportCmd>(dataFolder);
+}
 
 }  // namespace cli

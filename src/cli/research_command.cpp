@@ -21,7 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void line(JsonObjectWriter &w) { std::printf("%s\n", w.finish().c_str()); }
+void line(JsonObjectWriter &w)
+{
+    std::printf("%s\n", w.finish().c_str());
+}
 
 class ResearchCmd : public Command {
 public:
@@ -29,7 +32,8 @@ public:
     const char *name() const override { return "research"; }
     const char *synopsis() const override
     {
-        return "rebuild | search TEXT [--field NAME] [--appraisal NAME] [--limit N] | search --where CRITERIA "
+        return "rebuild | search TEXT [--field NAME] [--appraisal NAME] [--limit N] | search --where "
+               "CRITERIA "
                "[--appraisal NAME] [--limit N]";
     }
     int run(const QStringList &given) override
@@ -70,8 +74,10 @@ private:
     int search(const fs::path &root, QStringList args)
     {
         QString field = QStringLiteral("all"), appraisal, limitText, where;
-        if (!takeOption(args, QStringLiteral("--field"), field) || !takeOption(args, QStringLiteral("--appraisal"), appraisal) ||
-            !takeOption(args, QStringLiteral("--limit"), limitText) || !takeOption(args, QStringLiteral("--where"), where))
+        if (!takeOption(args, QStringLiteral("--field"), field) ||
+            !takeOption(args, QStringLiteral("--appraisal"), appraisal) ||
+            !takeOption(args, QStringLiteral("--limit"), limitText) ||
+            !takeOption(args, QStringLiteral("--where"), where))
             return usage();
         bool ok = true;
         const qint64 limit = limitText.isEmpty() ? -1 : limitText.toLongLong(&ok);
@@ -94,14 +100,16 @@ private:
             std::error_code ec;
             if (!fs::exists(table, ec) || !research::lastBuilt(root).isValid()) {
                 printError(int(xbase::Err::FileNotFound),
-                           QStringLiteral("The research library has not been built yet (curavel-cli research rebuild)"));
+                           QStringLiteral(
+                               "The research library has not been built yet (curavel-cli research rebuild)"));
                 return kFailed;
             }
         } else {
             table = store::tablePath(store::appraisalFolder(root, appraisal), "object");
             std::error_code ec;
             if (!fs::exists(table, ec)) {
-                printError(int(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(appraisal));
+                printError(int(xbase::Err::FileNotFound),
+                           QStringLiteral("There is no appraisal named %1").arg(appraisal));
                 return kFailed;
             }
         }
@@ -132,6 +140,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> researchCommand(const QString &dataFolder) { return std::make_unique<ResearchCmd>(dataFolder); }
+std::unique_ptr<Command> researchCommand(const QString &dataFolder)
+{
+    return std::make_unique<ResearchCmd>(dataFolder);
+}
 
 }  // namespace cli

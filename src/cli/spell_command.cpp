@@ -60,7 +60,8 @@ public:
                 continue;
             }
             QStringList suggestions;
-            if (s->kind == spell::Kind::UnknownCapitalization) suggestions << s->proposal;
+            if (s->kind == spell::Kind::UnknownCapitalization)
+                suggestions << s->proposal;
             else if (s->kind == spell::Kind::NotInDictionary)
                 for (const QString &w : spell::suggest(**d, s->word, s->sentenceInitial).mid(0, 10))
                     suggestions << spell::matchCase(w, s->word) + s->possessive;
@@ -84,6 +85,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> spellCommand(const QString &dataFolder) { return std::make_unique<SpellCmd>(dataFolder); }
+std::unique_ptr<Command> spellCommand(const QString &dataFolder)
+{
+    return std::make_unique<SpellCmd>(dataFolder);
+}
 
 }  // namespace cli

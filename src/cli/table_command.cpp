@@ -30,11 +30,15 @@ void printError(int number, const QString &message)
 
 int Command::usage() const
 {
-    printError(11, QStringLiteral("usage: %1 %2").arg(QString::fromLatin1(name()), QString::fromLatin1(synopsis())));
+    printError(
+        11, QStringLiteral("usage: %1 %2").arg(QString::fromLatin1(name()), QString::fromLatin1(synopsis())));
     return kUsage;
 }
 
-void printError(const xbase::Error &e) { printError(e.number(), QString::fromStdString(e.message)); }
+void printError(const xbase::Error &e)
+{
+    printError(e.number(), QString::fromStdString(e.message));
+}
 
 int failedWith(const xbase::Error &e)
 {
@@ -102,22 +106,31 @@ std::string valueJson(const FieldInfo &f, const Value &v, std::uint8_t cp)
 {
     if (v.isNull()) return "null";
     switch (f.spec.type) {
-    case FieldType::Character: return jsonString(store::decodeText(rtrim(v.str()), cp));
-    case FieldType::Varchar:
-    case FieldType::Memo: return jsonString(store::decodeText(v.str(), cp));
-    case FieldType::Varbinary:
-    case FieldType::General:
-    case FieldType::Picture:
-    case FieldType::Blob:
-        return jsonString(QString::fromLatin1(QByteArray::fromRawData(v.str().data(), qsizetype(v.str().size())).toBase64()));
-    case FieldType::Numeric:
-    case FieldType::Float:
-    case FieldType::Double: return jsonNumber(v.num());
-    case FieldType::Integer: return std::to_string(v.integer());
-    case FieldType::Currency: return "\"" + v.currency().toString() + "\"";
-    case FieldType::Date: return dateText(v.date());
-    case FieldType::DateTime: return dateTimeText(v.dateTime());
-    case FieldType::Logical: return v.logical() ? "true" : "false";
+        case FieldType::Character:
+            return jsonString(store::decodeText(rtrim(v.str()), cp));
+        case FieldType::Varchar:
+        case FieldType::Memo:
+            return jsonString(store::decodeText(v.str(), cp));
+        case FieldType::Varbinary:
+        case FieldType::General:
+        case FieldType::Picture:
+        case FieldType::Blob:
+            return jsonString(QString::fromLatin1(
+                QByteArray::fromRawData(v.str().data(), qsizetype(v.str().size())).toBase64()));
+        case FieldType::Numeric:
+        case FieldType::Float:
+        case FieldType::Double:
+            return jsonNumber(v.num());
+        case FieldType::Integer:
+            return std::to_string(v.integer());
+        case FieldType::Currency:
+            return "\"" + v.currency().toString() + "\"";
+        case FieldType::Date:
+            return dateText(v.date());
+        case FieldType::DateTime:
+            return dateTimeText(v.dateTime());
+        case FieldType::Logical:
+            return v.logical() ? "true" : "false";
     }
     return "null";
 }
@@ -130,69 +143,75 @@ Result<Value> valueFromJson(const FieldInfo &f, const QJsonValue &j, std::uint8_
     };
     if (j.isNull()) return Value::null();
     switch (f.spec.type) {
-    case FieldType::Character:
-    case FieldType::Varchar:
-    case FieldType::Memo: {
-        if (!j.isString()) return mismatch("a string");
-        bool lossy = false;
-        std::string bytes = store::encodeText(j.toString(), cp, &lossy);
-        if (lossy) return makeError(Err::TypeMismatch, "field " + field + ": text has characters the table's code page cannot hold");
-        return Value::text(std::move(bytes));
-    }
-    case FieldType::Varbinary:
-    case FieldType::General:
-    case FieldType::Picture:
-    case FieldType::Blob: {
-        if (!j.isString()) return mismatch("a base64 string");
-        auto decoded = QByteArray::fromBase64Encoding(j.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) return mismatch("a base64 string");
-        return Value::bytes((*decoded).toStdString());
-    }
-    case FieldType::Numeric:
-    case FieldType::Float:
-    case FieldType::Double:
-        if (j.isDouble()) return Value::number(j.toDouble());
-        if (j.isString()) {
-            Currency c;
-            if (Currency::parse(j.toString().toStdString(), c)) return Value::currency(c);
+        case FieldType::Character:
+        case FieldType::Varchar:
+        case FieldType::Memo: {
+            if (!j.isString()) return mismatch("a string");
+            bool lossy = false;
+            std::string bytes = store::encodeText(j.toString(), cp, &lossy);
+            if (lossy)
+                return makeError(
+                    Err::TypeMismatch,
+                    "field " + field + ": text has characters the table's code page cannot hold");
+            return Value::text(std::move(bytes));
         }
-        return mismatch("a number");
-    case FieldType::Integer: {
-        if (!j.isDouble()) return mismatch("an integer");
-        const double d = j.toDouble();
-        if (d != static_cast<double>(static_cast<long long>(d)) || d < -2147483648.0 || d > 2147483647.0)
-            return mismatch("an integer");
-        return Value::integer(static_cast<std::int32_t>(d));
-    }
-    case FieldType::Currency: {
-        Currency c;
-        if (j.isString() && Currency::parse(j.toString().toStdString(), c)) return Value::currency(c);
-        if (j.isDouble()) return Value::number(j.toDouble());
-        return mismatch("an amount such as \"12.5000\"");
-    }
-    case FieldType::Date: {
-        if (!j.isString()) return mismatch("a date \"YYYY-MM-DD\"");
-        const QString s = j.toString();
-        if (s.isEmpty()) return Value::date({});
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid()) return mismatch("a date \"YYYY-MM-DD\"");
-        return Value::date(Date::fromYmd(d.year(), d.month(), d.day()));
-    }
-    case FieldType::DateTime: {
-        if (!j.isString()) return mismatch("a datetime \"YYYY-MM-DDTHH:MM:SS\"");
-        const QString s = j.toString();
-        if (s.isEmpty()) return Value::dateTime({});
-        static const QRegularExpression re(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})$"));
-        const auto m = re.match(s);
-        if (!m.hasMatch()) return mismatch("a datetime \"YYYY-MM-DDTHH:MM:SS\"");
-        const DateTime t = DateTime::fromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                                               m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (t.empty()) return mismatch("a valid datetime");
-        return Value::dateTime(t);
-    }
-    case FieldType::Logical:
-        if (!j.isBool()) return mismatch("true or false");
-        return Value::logical(j.toBool());
+        case FieldType::Varbinary:
+        case FieldType::General:
+        case FieldType::Picture:
+        case FieldType::Blob: {
+            if (!j.isString()) return mismatch("a base64 string");
+            auto decoded = QByteArray::fromBase64Encoding(j.toString().toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) return mismatch("a base64 string");
+            return Value::bytes((*decoded).toStdString());
+        }
+        case FieldType::Numeric:
+        case FieldType::Float:
+        case FieldType::Double:
+            if (j.isDouble()) return Value::number(j.toDouble());
+            if (j.isString()) {
+                Currency c;
+                if (Currency::parse(j.toString().toStdString(), c)) return Value::currency(c);
+            }
+            return mismatch("a number");
+        case FieldType::Integer: {
+            if (!j.isDouble()) return mismatch("an integer");
+            const double d = j.toDouble();
+            if (d != static_cast<double>(static_cast<long long>(d)) || d < -2147483648.0 || d > 2147483647.0)
+                return mismatch("an integer");
+            return Value::integer(static_cast<std::int32_t>(d));
+        }
+        case FieldType::Currency: {
+            Currency c;
+            if (j.isString() && Currency::parse(j.toString().toStdString(), c)) return Value::currency(c);
+            if (j.isDouble()) return Value::number(j.toDouble());
+            return mismatch("an amount such as \"12.5000\"");
+        }
+        case FieldType::Date: {
+            if (!j.isString()) return mismatch("a date \"YYYY-MM-DD\"");
+            const QString s = j.toString();
+            if (s.isEmpty()) return Value::date({});
+            const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+            if (!d.isValid()) return mismatch("a date \"YYYY-MM-DD\"");
+            return Value::date(Date::fromYmd(d.year(), d.month(), d.day()));
+        }
+        case FieldType::DateTime: {
+            if (!j.isString()) return mismatch("a datetime \"YYYY-MM-DDTHH:MM:SS\"");
+            const QString s = j.toString();
+            if (s.isEmpty()) return Value::dateTime({});
+            static const QRegularExpression re(
+                QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})$"));
+            const auto m = re.match(s);
+            if (!m.hasMatch()) return mismatch("a datetime \"YYYY-MM-DDTHH:MM:SS\"");
+            const DateTime t =
+                DateTime::fromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                    m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+            if (t.empty()) return mismatch("a valid datetime");
+            return Value::dateTime(t);
+        }
+        case FieldType::Logical:
+            if (!j.isBool()) return mismatch("true or false");
+            return Value::logical(j.toBool());
     }
     return mismatch("a value");
 }
@@ -224,7 +243,8 @@ std::string recordJson(Table &tb, const std::vector<std::string> &keys, Error &e
 std::vector<std::string> jsonKeys(const Table &tb)
 {
     std::vector<std::string> keys;
-    for (const auto &f : tb.fields()) keys.push_back(store::decodeText(f.spec.name, tb.codePage()).toLower().toUtf8().toStdString());
+    for (const auto &f : tb.fields())
+        keys.push_back(store::decodeText(f.spec.name, tb.codePage()).toLower().toUtf8().toStdString());
     return keys;
 }
 
@@ -252,7 +272,10 @@ Args splitArgs(const QStringList &args, const QStringList &optionsWithValue)
     return a;
 }
 
-std::filesystem::path toPath(const QString &s) { return std::filesystem::path(s.toStdString()); }
+std::filesystem::path toPath(const QString &s)
+{
+    return std::filesystem::path(s.toStdString());
+}
 
 class CreateCmd : public Command {
 public:
@@ -261,14 +284,16 @@ public:
     int run(const QStringList &args) override
     {
         const Args a = splitArgs(args, {QStringLiteral("--blocksize")});
-        if (a.positional.size() != 2 || !a.flags.isEmpty()) return usageError(QStringLiteral("create needs FILE and FIELDS"));
+        if (a.positional.size() != 2 || !a.flags.isEmpty())
+            return usageError(QStringLiteral("create needs FILE and FIELDS"));
         auto fields = parseFieldList(a.positional[1].toStdString());
         if (!fields) return fail(fields.error());
         CreateOptions opts;
         if (a.options.contains(QStringLiteral("--blocksize"))) {
             bool ok = false;
             const int bs = a.options[QStringLiteral("--blocksize")].toInt(&ok);
-            if (!ok || bs < 1 || bs > 32767) return usageError(QStringLiteral("block size must be 1 to 32767"));
+            if (!ok || bs < 1 || bs > 32767)
+                return usageError(QStringLiteral("block size must be 1 to 32767"));
             opts.memoBlockSize = static_cast<std::uint16_t>(bs);
         }
         if (auto st = Table::create(toPath(a.positional[0]), *fields, opts); !st) return fail(st.error());
@@ -292,7 +317,8 @@ public:
         w.integer("codepage", tb.codePage());
         std::string fields = "[";
         const auto specs = tb.fieldSpecs();
-        for (std::size_t i = 0; i < specs.size(); ++i) fields += (i ? "," : "") + fieldJson(specs[i], tb.codePage());
+        for (std::size_t i = 0; i < specs.size(); ++i)
+            fields += (i ? "," : "") + fieldJson(specs[i], tb.codePage());
         fields += "]";
         w.raw("fields", fields);
         std::string tags = "[";
@@ -431,7 +457,8 @@ public:
             kept.emplace_back(f, copy);
             if (ec) {
                 dropKept();
-                return fail(makeError(Err::WriteFailed, "the table could not be kept before the load: " + ec.message()));
+                return fail(makeError(Err::WriteFailed,
+                                      "the table could not be kept before the load: " + ec.message()));
             }
         }
         auto refused = [&](const Row &row, const Error &e) {
@@ -519,7 +546,8 @@ public:
             else
                 return usageError(QStringLiteral("unknown option %1").arg(f));
         }
-        if (def.unique && def.candidate) return usageError(QStringLiteral("a tag is unique or candidate, not both"));
+        if (def.unique && def.candidate)
+            return usageError(QStringLiteral("a tag is unique or candidate, not both"));
         auto t = Table::open(toPath(a.positional[0]), OpenMode::Exclusive);
         if (!t) return fail(t.error());
         def.name = a.positional[1].toStdString();
@@ -540,7 +568,8 @@ public:
         const Args a = splitArgs(args, {});
         if (a.positional.size() != 1) return usageError(QStringLiteral("reindex needs FILE"));
         const bool drop = a.flags.contains(QStringLiteral("--drop-unusable"));
-        if (a.flags.size() != (drop ? 1 : 0)) return usageError(QStringLiteral("unknown option %1").arg(a.flags.join(' ')));
+        if (a.flags.size() != (drop ? 1 : 0))
+            return usageError(QStringLiteral("unknown option %1").arg(a.flags.join(' ')));
         auto t = Table::open(toPath(a.positional[0]), OpenMode::Exclusive);
         if (!t) return fail(t.error());
         const auto unusable = (*t)->unusableTags();
@@ -578,19 +607,22 @@ public:
         if (sample && sample->kind() != Value::Kind::Text && sample->kind() != Value::Kind::Bytes) {
             const QString k = args[2];
             switch (sample->kind()) {
-            case Value::Kind::Date: {
-                const QDate d = QDate::fromString(k, QStringLiteral("yyyy-MM-dd"));
-                if (!d.isValid()) return usageError(QStringLiteral("the key of this tag is a date: YYYY-MM-DD"));
-                key = Value::date(Date::fromYmd(d.year(), d.month(), d.day()));
-                break;
-            }
-            case Value::Kind::Logical: key = Value::logical(k.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0); break;
-            default: {
-                bool ok = false;
-                const double d = k.toDouble(&ok);
-                if (!ok) return usageError(QStringLiteral("the key of this tag is a number"));
-                key = Value::number(d);
-            }
+                case Value::Kind::Date: {
+                    const QDate d = QDate::fromString(k, QStringLiteral("yyyy-MM-dd"));
+                    if (!d.isValid())
+                        return usageError(QStringLiteral("the key of this tag is a date: YYYY-MM-DD"));
+                    key = Value::date(Date::fromYmd(d.year(), d.month(), d.day()));
+                    break;
+                }
+                case Value::Kind::Logical:
+                    key = Value::logical(k.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+                    break;
+                default: {
+                    bool ok = false;
+                    const double d = k.toDouble(&ok);
+                    if (!ok) return usageError(QStringLiteral("the key of this tag is a number"));
+                    key = Value::number(d);
+                }
             }
         }
         auto found = tb.seek(key);
@@ -611,13 +643,15 @@ public:
     int run(const QStringList &args) override
     {
         const Args a = splitArgs(args, {QStringLiteral("--for")});
-        if (a.positional.size() != 1 || !a.flags.isEmpty()) return usageError(QStringLiteral("count needs FILE"));
+        if (a.positional.size() != 1 || !a.flags.isEmpty())
+            return usageError(QStringLiteral("count needs FILE"));
         auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
         noteMissingIndex(**t);
         std::optional<Expr> cond;
         if (a.options.contains(QStringLiteral("--for"))) {
-            auto e = Expr::parse(store::encodeText(a.options[QStringLiteral("--for")], (*t)->codePage()), **t);
+            auto e =
+                Expr::parse(store::encodeText(a.options[QStringLiteral("--for")], (*t)->codePage()), **t);
             if (!e) return fail(e.error());
             cond = std::move(*e);
         }

@@ -2,13 +2,13 @@
 // the many small calls of an office's scripts start fast (curavel-cli hands
 // them on). Every other command (and the usage text) is the work of
 // curavel-cli-full beside this program, which this process then becomes.
+#include <unistd.h>
 #include <QString>
 #include <QStringList>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 #include "cli/command.h"
 #include "xbase/table.h"
@@ -29,7 +29,8 @@ int main(int argc, char *argv[])
     const fs::path full = fs::read_symlink("/proc/self/exe", ec).parent_path() / "curavel-cli-full";
     argv[0] = const_cast<char *>(full.c_str());
     ::execv(full.c_str(), argv);
-    cli::printError(1, QStringLiteral("cannot start %1: %2")
-                           .arg(QString::fromStdString(full.string()), QString::fromLocal8Bit(std::strerror(errno))));
+    cli::printError(
+        1, QStringLiteral("cannot start %1: %2")
+               .arg(QString::fromStdString(full.string()), QString::fromLocal8Bit(std::strerror(errno))));
     return cli::kFailed;
 }

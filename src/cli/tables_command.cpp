@@ -12,12 +12,18 @@ namespace {
 const char *homeName(store::Home h)
 {
     switch (h) {
-    case store::Home::Appraisal: return "appraisal";
-    case store::Home::Shared: return "shared";
-    case store::Home::SharedAndTemplate: return "shared+template";
-    case store::Home::TemplateOnly: return "template";
-    case store::Home::BackupStaging: return "backup";
-    case store::Home::Configuration: return "configuration";
+        case store::Home::Appraisal:
+            return "appraisal";
+        case store::Home::Shared:
+            return "shared";
+        case store::Home::SharedAndTemplate:
+            return "shared+template";
+        case store::Home::TemplateOnly:
+            return "template";
+        case store::Home::BackupStaging:
+            return "backup";
+        case store::Home::Configuration:
+            return "configuration";
     }
     return "";
 }
@@ -40,7 +46,8 @@ public:
             w.string("folder", QString::fromLatin1(homeName(def.home)));
             w.boolean("single_record", def.singleRecord);
             std::string fields = "[";
-            for (std::size_t i = 0; i < def.fields.size(); ++i) fields += (i ? "," : "") + fieldJson(def.fields[i]);
+            for (std::size_t i = 0; i < def.fields.size(); ++i)
+                fields += (i ? "," : "") + fieldJson(def.fields[i]);
             w.raw("fields", fields + "]");
             std::string tags = "[";
             for (std::size_t i = 0; i < def.tags.size(); ++i) {
@@ -60,6 +67,9 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Command> tablesCommand() { return std::make_unique<TablesCmd>(); }
+std::unique_ptr<Command> tablesCommand()
+{
+    return std::make_unique<TablesCmd>();
+}
 
 }  // namespace cli

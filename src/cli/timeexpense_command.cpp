@@ -1,7 +1,7 @@
 // Time, expenses and prospects from the command line:
-//   curavel-cli [--data DIR] time add --appraisal NAME --date YYYY-MM-DD --hours H [--rate R] [--note T] [--non-billable]
-//   curavel-cli [--data DIR] time list [--appraisal NAME]
-//   curavel-cli [--data DIR] expense add --appraisal NAME --date YYYY-MM-DD --amount A [--category C] [--type T]
+//   curavel-cli [--data DIR] time add --appraisal NAME --date YYYY-MM-DD --hours H [--rate R] [--note T]
+//   [--non-billable] curavel-cli [--data DIR] time list [--appraisal NAME] curavel-cli [--data DIR] expense
+//   add --appraisal NAME --date YYYY-MM-DD --amount A [--category C] [--type T]
 //                                        [--purpose P] [--note T] [--employee E] [--method M] [--advance A]
 //   curavel-cli [--data DIR] expense list [--appraisal NAME]
 //   curavel-cli [--data DIR] report --kind time --appraisal NAME --from D --to D [--non-billable] --pdf FILE
@@ -26,8 +26,8 @@ namespace cli {
 
 namespace {
 
-using timeexpense::Hours;
 using store::Money;
+using timeexpense::Hours;
 
 // --name VALUE options and --flag switches; anything else is a usage error.
 struct Options {
@@ -83,7 +83,8 @@ bool date(const QString &text, QDate &out)
 // The client's hourly rate of an appraisal; zero when it has none.
 Money clientRate(const std::filesystem::path &root, const QString &appraisal)
 {
-    auto t = xbase::Table::open(store::tablePath(store::appraisalFolder(root, appraisal), "customer"), xbase::OpenMode::ReadOnly);
+    auto t = xbase::Table::open(store::tablePath(store::appraisalFolder(root, appraisal), "customer"),
+                                xbase::OpenMode::ReadOnly);
     if (!t || !store::goFirstRecord(**t) || (*t)->eof()) return {};
     return store::RecordReader(**t).money("rate").value_or({});
 }
@@ -133,14 +134,16 @@ public:
     const char *name() const override { return "time"; }
     const char *synopsis() const override
     {
-        return "add --appraisal NAME --date YYYY-MM-DD --hours H [--rate R] [--note T] [--non-billable] | list [--appraisal NAME]";
+        return "add --appraisal NAME --date YYYY-MM-DD --hours H [--rate R] [--note T] [--non-billable] | "
+               "list [--appraisal NAME]";
     }
     int run(const QStringList &args) override
     {
         if (args.isEmpty() || (args[0] != QLatin1String("add") && args[0] != QLatin1String("list")))
             return usage();
         const bool add = args[0] == QLatin1String("add");
-        const Options o = add ? parse(args.mid(1), {"--appraisal", "--date", "--hours", "--rate", "--note"}, {"--non-billable"})
+        const Options o = add ? parse(args.mid(1), {"--appraisal", "--date", "--hours", "--rate", "--note"},
+                                      {"--non-billable"})
                               : parse(args.mid(1), {"--appraisal"}, {});
         if (!o.ok) return usage();
         std::filesystem::path root;
@@ -157,9 +160,11 @@ public:
         QDate day;
         const auto hours = Hours::parse(o.get("--hours"));
         if (!o.has("--appraisal") || !date(o.get("--date"), day) || !hours)
-            return argumentError(QStringLiteral("time add needs --appraisal NAME, --date YYYY-MM-DD and --hours H (two decimals)"));
+            return argumentError(QStringLiteral(
+                "time add needs --appraisal NAME, --date YYYY-MM-DD and --hours H (two decimals)"));
         if (!registered(root, o.get("--appraisal"))) {
-            printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
+            printError(static_cast<int>(xbase::Err::FileNotFound),
+                       QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
             return kFailed;
         }
         Money rate = clientRate(root, o.get("--appraisal"));
@@ -187,7 +192,8 @@ public:
     const char *name() const override { return "expense"; }
     const char *synopsis() const override
     {
-        return "add --appraisal NAME --date YYYY-MM-DD --amount A [--category C] [--type T] [--purpose P] [--note T] "
+        return "add --appraisal NAME --date YYYY-MM-DD --amount A [--category C] [--type T] [--purpose P] "
+               "[--note T] "
                "[--employee E] [--method M] [--advance A] | list [--appraisal NAME]";
     }
     int run(const QStringList &args) override
@@ -196,8 +202,8 @@ public:
             return usage();
         const bool add = args[0] == QLatin1String("add");
         const Options o = add ? parse(args.mid(1),
-                                      {"--appraisal", "--date", "--amount", "--category", "--type", "--purpose", "--note",
-                                       "--employee", "--method", "--advance"},
+                                      {"--appraisal", "--date", "--amount", "--category", "--type",
+                                       "--purpose", "--note", "--employee", "--method", "--advance"},
                                       {})
                               : parse(args.mid(1), {"--appraisal"}, {});
         if (!o.ok) return usage();
@@ -214,14 +220,18 @@ public:
         }
         QDate day;
         const auto amount = Money::parse(o.get("--amount"));
-        const auto advance = o.has("--advance") ? Money::parse(o.get("--advance")) : std::optional<Money>(Money());
+        const auto advance =
+            o.has("--advance") ? Money::parse(o.get("--advance")) : std::optional<Money>(Money());
         if (!o.has("--appraisal") || !date(o.get("--date"), day) || !amount || !advance)
-            return argumentError(QStringLiteral("expense add needs --appraisal NAME, --date YYYY-MM-DD and --amount A"));
+            return argumentError(
+                QStringLiteral("expense add needs --appraisal NAME, --date YYYY-MM-DD and --amount A"));
         if (!registered(root, o.get("--appraisal"))) {
-            printError(static_cast<int>(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
+            printError(static_cast<int>(xbase::Err::FileNotFound),
+                       QStringLiteral("There is no appraisal named %1").arg(o.get("--appraisal")));
             return kFailed;
         }
-        timeexpense::Expense e = timeexpense::newExpense(o.get("--appraisal"), day, o.get("--category"), o.get("--type"));
+        timeexpense::Expense e =
+            timeexpense::newExpense(o.get("--appraisal"), day, o.get("--category"), o.get("--type"));
         e.amount = *amount;
         e.advance = *advance;
         e.purpose = o.get("--purpose");
@@ -241,8 +251,11 @@ private:
 
 int timeExpenseReport(const QString &kind, const QStringList &args, const QString &dataFolder)
 {
-    const Options o = parse(args, {"--appraisal", "--from", "--to", "--pdf", "--last-name"}, {"--non-billable"});
-    if (!o.ok || !o.has("--pdf")) return argumentError(QStringLiteral("report --kind %1 needs --pdf FILE and its own options").arg(kind));
+    const Options o =
+        parse(args, {"--appraisal", "--from", "--to", "--pdf", "--last-name"}, {"--non-billable"});
+    if (!o.ok || !o.has("--pdf"))
+        return argumentError(
+            QStringLiteral("report --kind %1 needs --pdf FILE and its own options").arg(kind));
     std::filesystem::path root;
     if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
     platform::SystemClock clock;
@@ -252,16 +265,20 @@ int timeExpenseReport(const QString &kind, const QStringList &args, const QStrin
     if (kind == QLatin1String("time") || kind == QLatin1String("expenses")) {
         QDate from, to;
         if (!date(o.get("--from"), from) || !date(o.get("--to"), to))
-            return argumentError(QStringLiteral("report --kind %1 needs --from YYYY-MM-DD and --to YYYY-MM-DD").arg(kind));
+            return argumentError(
+                QStringLiteral("report --kind %1 needs --from YYYY-MM-DD and --to YYYY-MM-DD").arg(kind));
         if (kind == QLatin1String("time")) {
-            if (!o.has("--appraisal")) return argumentError(QStringLiteral("report --kind time needs --appraisal NAME"));
+            if (!o.has("--appraisal"))
+                return argumentError(QStringLiteral("report --kind time needs --appraisal NAME"));
             auto time = openShared(root, "time", rc);
             if (!time) return rc;
-            const timeexpense::TimeSelection s{o.get("--appraisal"), from, to, o.flags.contains(QStringLiteral("--non-billable"))};
+            const timeexpense::TimeSelection s{o.get("--appraisal"), from, to,
+                                               o.flags.contains(QStringLiteral("--non-billable"))};
             auto rows = timeexpense::selectTime(*time, s);
             if (!rows) return failedWith(rows.error());
             if (rows->empty()) {
-                printError(static_cast<int>(xbase::Err::EndOfFile), QStringLiteral("No time entries found in this date range...Try again..."));
+                printError(static_cast<int>(xbase::Err::EndOfFile),
+                           QStringLiteral("No time entries found in this date range...Try again..."));
                 return kFailed;
             }
             doc = timeexpense::timeReport(root / "reports", *rows, s, clock.today());
@@ -272,22 +289,25 @@ int timeExpenseReport(const QString &kind, const QStringList &args, const QStrin
             auto rows = timeexpense::selectExpenses(*table, from, to);
             if (!rows) return failedWith(rows.error());
             if (rows->empty()) {
-                printError(static_cast<int>(xbase::Err::EndOfFile), QStringLiteral("No expense items found in this date range...Try again..."));
+                printError(static_cast<int>(xbase::Err::EndOfFile),
+                           QStringLiteral("No expense items found in this date range...Try again..."));
                 return kFailed;
             }
-            doc = timeexpense::expenseReport(root / "reports", *rows, from, to, timeexpense::letterhead(root / "sharedfiles"),
-                                             clock.today());
+            doc = timeexpense::expenseReport(root / "reports", *rows, from, to,
+                                             timeexpense::letterhead(root / "sharedfiles"), clock.today());
             title = QStringLiteral("Expense Report");
         }
     } else if (kind == QLatin1String("prospects")) {
-        if (!o.has("--last-name")) return argumentError(QStringLiteral("report --kind prospects needs --last-name TEXT"));
+        if (!o.has("--last-name"))
+            return argumentError(QStringLiteral("report --kind prospects needs --last-name TEXT"));
         auto table = openShared(root, "prospect", rc);
         if (!table) return rc;
         auto found = prospects::findProspect(*table, o.get("--last-name"));
         if (!found) return failedWith(found.error());
         if (!found->has_value()) {
             printError(static_cast<int>(xbase::Err::EndOfFile),
-                       QStringLiteral("Prospect not found with a name of %1 try again...").arg(o.get("--last-name")));
+                       QStringLiteral("Prospect not found with a name of %1 try again...")
+                           .arg(o.get("--last-name")));
             return kFailed;
         }
         if (auto st = table->go(**found); !st) return failedWith(st.error());

@@ -1,7 +1,8 @@
 // curavel-cli transfer create NAME [--pictures] [--maker-pictures] [--shared] [--originals] --to FILE-OR-DIR
-// curavel-cli transfer retrieve FILE [--merge-lists] [--pictures DIR] [--maker-pictures DIR] [--replace-settings]
-// curavel-cli transfer append FILE --appraisal NAME [--pictures DIR]     (a client data set)
-// curavel-cli transfer check NAME                                         (pictures outside the image folder)
+// curavel-cli transfer retrieve FILE [--merge-lists] [--pictures DIR] [--maker-pictures DIR]
+// [--replace-settings] curavel-cli transfer append FILE --appraisal NAME [--pictures DIR]     (a client data
+// set) curavel-cli transfer check NAME                                         (pictures outside the image
+// folder)
 #include <QDateTime>
 #include <cstdio>
 
@@ -23,10 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 bool multiUser(const fs::path &root)
 {
-    auto company = xbase::Table::open(store::tablePath(root / "sharedfiles", "company"), xbase::OpenMode::ReadOnly);
+    auto company =
+        xbase::Table::open(store::tablePath(root / "sharedfiles", "company"), xbase::OpenMode::ReadOnly);
     return company && store::onFirstRecord(company->get()) &&
            store::RecordReader(**company).logical("multi").value_or(false);
 }
@@ -37,8 +38,10 @@ public:
     const char *name() const override { return "transfer"; }
     const char *synopsis() const override
     {
-        return "create NAME [--pictures] [--maker-pictures] [--shared] [--originals] --to FILE-OR-DIR | retrieve FILE [--merge-lists] "
-               "[--pictures DIR] [--maker-pictures DIR] [--replace-settings] | append FILE --appraisal NAME [--pictures "
+        return "create NAME [--pictures] [--maker-pictures] [--shared] [--originals] --to FILE-OR-DIR | "
+               "retrieve FILE [--merge-lists] "
+               "[--pictures DIR] [--maker-pictures DIR] [--replace-settings] | append FILE --appraisal NAME "
+               "[--pictures "
                "DIR] | check NAME";
     }
     int run(const QStringList &given) override
@@ -76,9 +79,11 @@ private:
         }
         // The pictures the set cannot carry are named before it is made.
         if (o.pictures)
-            if (auto rows = transfer::imageCheck(store::appraisalFolder(c.root, args[0])); rows && !rows->empty())
+            if (auto rows = transfer::imageCheck(store::appraisalFolder(c.root, args[0]));
+                rows && !rows->empty())
                 for (const auto &r : *rows)
-                    std::fprintf(stderr, "Not carried (%s): %s/%s\n", r.missing ? "the file is gone" : "outside the picture folder",
+                    std::fprintf(stderr, "Not carried (%s): %s/%s\n",
+                                 r.missing ? "the file is gone" : "outside the picture folder",
                                  r.actualPath.toUtf8().constData(), r.image.toUtf8().constData());
         auto made = transfer::createSet(c, args[0], dir, o);
         if (!made) return failedWith(made.error());
@@ -132,7 +137,8 @@ private:
             w.raw("skipped", list + "]");
         }
         if (!got->problems.isEmpty()) {
-            for (const QString &p : got->problems) std::fprintf(stderr, "Retrieved; %s\n", p.toUtf8().constData());
+            for (const QString &p : got->problems)
+                std::fprintf(stderr, "Retrieved; %s\n", p.toUtf8().constData());
             w.raw("problems", jsonStrings(got->problems));
         }
         std::printf("%s\n", w.finish().c_str());
@@ -148,15 +154,18 @@ private:
         const fs::path folder = store::appraisalFolder(c.root, appraisal);
         std::error_code ec;
         if (!fs::exists(store::tablePath(folder, "object"), ec)) {
-            printError(int(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(appraisal));
+            printError(int(xbase::Err::FileNotFound),
+                       QStringLiteral("There is no appraisal named %1").arg(appraisal));
             return kFailed;
         }
         // The appraisal as it was, kept before anything is appended.
         if (auto kept = backup::keepAsItIs(folder, c.now); !kept) return failedWith(kept.error());
         appraisals::OpenAppraisal open;
         if (int rc = openForCommand(c.root, appraisal, open); rc != kOk) return rc;
-        if (!pictures.isEmpty()) pictures = QString::fromStdString(fs::absolute(fs::path(pictures.toStdString())).string());
-        auto got = transfer::appendClientSet(c, fs::absolute(fs::path(args[0].toStdString())), open, pictures);
+        if (!pictures.isEmpty())
+            pictures = QString::fromStdString(fs::absolute(fs::path(pictures.toStdString())).string());
+        auto got =
+            transfer::appendClientSet(c, fs::absolute(fs::path(args[0].toStdString())), open, pictures);
         if (!got) return failedWith(got.error());
         JsonObjectWriter w;
         w.string("appraisal", open.global);
@@ -173,7 +182,8 @@ private:
         const fs::path folder = store::appraisalFolder(root, appraisal);
         std::error_code ec;
         if (!fs::exists(store::tablePath(folder, "object"), ec)) {
-            printError(int(xbase::Err::FileNotFound), QStringLiteral("There is no appraisal named %1").arg(appraisal));
+            printError(int(xbase::Err::FileNotFound),
+                       QStringLiteral("There is no appraisal named %1").arg(appraisal));
             return kFailed;
         }
         auto rows = transfer::imageCheck(folder);
@@ -195,6 +205,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> transferCommand(const QString &dataFolder) { return std::make_unique<TransferCmd>(dataFolder); }
+std::unique_ptr<Command> transferCommand(const QString &dataFolder)
+{
+    return std::make_unique<TransferCmd>(dataFolder);
+}
 
 }  // namespace cli

@@ -35,7 +35,8 @@ public:
             w.boolean("newer", r->newer);
             if (!r->download.isEmpty()) w.string("download", r->download);
         } else if (args[0] == QLatin1String("layouts")) {
-            auto r = updates::downloadLayouts(url, installed, root / "reports", updates::layoutKey(), QDateTime::currentDateTime());
+            auto r = updates::downloadLayouts(url, installed, root / "reports", updates::layoutKey(),
+                                              QDateTime::currentDateTime());
             if (!r) return failedWith(r.error());
             w.integer("installed", r->installed);
             w.string("kept_aside", QString::fromStdString(r->keptAside.string()));
@@ -52,6 +53,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> updateCommand(const QString &dataFolder) { return std::make_unique<UpdateCmd>(dataFolder); }
+std::unique_ptr<Command> updateCommand(const QString &dataFolder)
+{
+    return std::make_unique<UpdateCmd>(dataFolder);
+}
 
 }  // namespace cli

@@ -39,10 +39,12 @@ QString sizeQuestion(QSize size, Limit limit, bool canReduce)
     return QStringLiteral("This picture is %1 by %2 which is larger than the recommended \n")
                .arg(size.width())
                .arg(size.height()) +
-           (limit == Limit::Width1024 ? QStringLiteral("size of 1024 by 768.") : QStringLiteral("size of 2048 by 1536.")) +
+           (limit == Limit::Width1024 ? QStringLiteral("size of 1024 by 768.")
+                                      : QStringLiteral("size of 2048 by 1536.")) +
            QStringLiteral(" Click OK to continue to add this picture or Cancel to not add this picture.") +
-           (canReduce ? QStringLiteral("  A reduced copy is linked instead, and the picture itself is kept whole in the "
-                                       "appraisal's originals folder.")
+           (canReduce ? QStringLiteral(
+                            "  A reduced copy is linked instead, and the picture itself is kept whole in the "
+                            "appraisal's originals folder.")
                       : QString());
 }
 
@@ -53,7 +55,8 @@ bool readablePicture(const QString &path)
     if (!f.open(QIODevice::ReadOnly)) return false;
     // An enhanced metafile: record type 1, and " EMF" at byte 40.
     const QByteArray head = f.read(44);
-    if (head.size() == 44 && head.left(4) == QByteArray("\x01\0\0\0", 4) && head.mid(40, 4) == " EMF") return true;
+    if (head.size() == 44 && head.left(4) == QByteArray("\x01\0\0\0", 4) && head.mid(40, 4) == " EMF")
+        return true;
     f.close();
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -80,28 +83,34 @@ xbase::Result<QString> storeInto(const QString &folder, const QString &fileName,
 {
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
-        return xbase::Error{xbase::Err::WriteFailed, ("The picture folder " + folder + " cannot be made").toStdString()};
+        return xbase::Error{xbase::Err::WriteFailed,
+                            ("The picture folder " + folder + " cannot be made").toStdString()};
     const QFileInfo named(fileName);
     const QString base = named.completeBaseName(), suffix = named.suffix();
     for (int n = 1; n < 10000; ++n) {
         const QString name = n == 1 ? fileName
-                                    : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+                                    : QStringLiteral("%1-%2%3").arg(base).arg(n).arg(
+                                          suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
         const QString target = dir.filePath(name);
         QFile existing(target);
         if (existing.exists()) {
-            if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() && existing.readAll() == bytes) return target;
+            if (existing.open(QIODevice::ReadOnly) && existing.size() == bytes.size() &&
+                existing.readAll() == bytes)
+                return target;
             continue;
         }
         const QString part = target + QStringLiteral(".part");
         QFile out(part);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
             out.remove();
-            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be written to " + target).toStdString()};
+            return xbase::Error{xbase::Err::WriteFailed,
+                                ("The picture cannot be written to " + target).toStdString()};
         }
         out.close();
         if (!QFile::rename(part, target)) {
             QFile::remove(part);
-            return xbase::Error{xbase::Err::WriteFailed, ("The picture cannot be written to " + target).toStdString()};
+            return xbase::Error{xbase::Err::WriteFailed,
+                                ("The picture cannot be written to " + target).toStdString()};
         }
         return target;
     }
@@ -114,11 +123,13 @@ xbase::Result<QString> copyInto(const QString &path, const QString &folder)
 {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
-        return xbase::Error{xbase::Err::ReadFailed, ("The picture " + path + " cannot be read").toStdString()};
+        return xbase::Error{xbase::Err::ReadFailed,
+                            ("The picture " + path + " cannot be read").toStdString()};
     return storeInto(folder, QFileInfo(path).fileName(), source.readAll());
 }
 
-xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals, QSize box)
+xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals,
+                                   QSize box)
 {
     // The original first: nothing is reduced that is not kept whole.
     auto kept = copyInto(path, originals);
@@ -129,22 +140,27 @@ xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, c
     if (full.isValid()) reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).boundedTo(full));
     QImage image = reader.read();
     if (image.isNull())
-        return xbase::Error{xbase::Err::ReadFailed, ("The picture " + path + " cannot be read: " + reader.errorString()).toStdString()};
+        return xbase::Error{
+            xbase::Err::ReadFailed,
+            ("The picture " + path + " cannot be read: " + reader.errorString()).toStdString()};
     if (image.width() > box.width() || image.height() > box.height())
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "JPEG", 90))
-        return xbase::Error{xbase::Err::WriteFailed, ("The reduced copy of " + path + " cannot be made").toStdString()};
+        return xbase::Error{xbase::Err::WriteFailed,
+                            ("The reduced copy of " + path + " cannot be made").toStdString()};
     return storeInto(folder, QFileInfo(path).completeBaseName() + QStringLiteral(".jpg"), bytes);
 }
 
-std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui, const PictureHome *home)
+std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui,
+                                   const PictureHome *home)
 {
     const QString path = chosen ? chosen->trimmed() : QString();
     if (path.size() > kMaxPathLength) {
-        ui.message({kPathTooLong, QStringLiteral("Image file name too long"), platform::Icon::Stop, platform::Buttons::Ok, 0, 3});
+        ui.message({kPathTooLong, QStringLiteral("Image file name too long"), platform::Icon::Stop,
+                    platform::Buttons::Ok, 0, 3});
         return std::nullopt;
     }
     if (path.isEmpty()) {
@@ -152,10 +168,12 @@ std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit l
         return std::nullopt;
     }
     if (!readablePicture(path)) {
-        ui.message({QStringLiteral("%1 is not a picture that can be shown (its contents are not a JPEG, PNG, TIFF, BMP, GIF, "
-                                   "WebP or EMF picture).  Choose a picture file.")
-                        .arg(QFileInfo(path).fileName()),
-                    QStringLiteral("Not a picture"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral(
+                 "%1 is not a picture that can be shown (its contents are not a JPEG, PNG, TIFF, BMP, GIF, "
+                 "WebP or EMF picture).  Choose a picture file.")
+                 .arg(QFileInfo(path).fileName()),
+             QStringLiteral("Not a picture"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         return std::nullopt;
     }
     const bool canReduce = home && !home->folder.trimmed().isEmpty() && !home->originals.trimmed().isEmpty();
@@ -169,15 +187,18 @@ std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit l
             bool reduce = canReduce && home->reduceAlways;
             if (!reduce && canReduce) {
                 // Beside OK and Cancel: a copy of the recommended size, the original kept.
-                const platform::Answer a = ui.message(
-                    {sizeQuestion(size, asked, true), QStringLiteral("Picture size"), platform::Icon::Exclamation,
-                     platform::Buttons::YesNoCancel, 1, 0},
-                    {QStringLiteral("Store a reduced copy (%1 × %2), keep the original").arg(box.width()).arg(box.height()),
-                     QStringLiteral("OK"), QStringLiteral("Cancel")});
+                const platform::Answer a =
+                    ui.message({sizeQuestion(size, asked, true), QStringLiteral("Picture size"),
+                                platform::Icon::Exclamation, platform::Buttons::YesNoCancel, 1, 0},
+                               {QStringLiteral("Store a reduced copy (%1 × %2), keep the original")
+                                    .arg(box.width())
+                                    .arg(box.height()),
+                                QStringLiteral("OK"), QStringLiteral("Cancel")});
                 if (a != platform::Answer::Yes && a != platform::Answer::No) return std::nullopt;
                 reduce = a == platform::Answer::Yes;
-            } else if (!reduce && ui.message({sizeQuestion(size, asked), QStringLiteral("Picture size"), platform::Icon::Exclamation,
-                                               platform::Buttons::OkCancel, 0, 0}) != platform::Answer::Ok) {
+            } else if (!reduce && ui.message({sizeQuestion(size, asked), QStringLiteral("Picture size"),
+                                              platform::Icon::Exclamation, platform::Buttons::OkCancel, 0,
+                                              0}) != platform::Answer::Ok) {
                 return std::nullopt;
             }
             if (reduce) {
@@ -195,16 +216,18 @@ std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit l
     // picture folder, so backups and transfer sets carry it.
     if (home && home->offerCopy && !home->folder.trimmed().isEmpty() && !inFolder(path, home->folder)) {
         const platform::Answer a = ui.message(
-            {QStringLiteral("%1 is not in this appraisal's picture folder (%2).  Copy it there?  The copy goes with the "
-                            "appraisal into backups and transfer sets; the picture where it is now is left as it is.")
+            {QStringLiteral(
+                 "%1 is not in this appraisal's picture folder (%2).  Copy it there?  The copy goes with the "
+                 "appraisal into backups and transfer sets; the picture where it is now is left as it is.")
                  .arg(QFileInfo(path).fileName(), home->folder),
              QStringLiteral("Copy the picture"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0},
             {QStringLiteral("Copy it in"), QStringLiteral("Link it where it is")});
         if (a == platform::Answer::Yes) {
             auto copied = copyInto(path, home->folder);
             if (!copied) {
-                ui.message({QString::fromStdString(copied.error().message), QStringLiteral("Copy the picture"),
-                            platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                ui.message({QString::fromStdString(copied.error().message),
+                            QStringLiteral("Copy the picture"), platform::Icon::Stop, platform::Buttons::Ok,
+                            0, 0});
                 return std::nullopt;
             }
             return *copied;
@@ -215,7 +238,8 @@ std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit l
 
 bool isPictureFile(const QString &path)
 {
-    static const QStringList kExt = {"png", "gif", "jpg", "bmp", "tif", "tiff", "jpeg", "jfif", "dib", "exif", "jpe", "emf"};
+    static const QStringList kExt = {"png",  "gif",  "jpg", "bmp",  "tif", "tiff",
+                                     "jpeg", "jfif", "dib", "exif", "jpe", "emf"};
     return kExt.contains(QFileInfo(path).suffix().toLower());
 }
 
@@ -248,7 +272,10 @@ Status setObjectImage(Table &object, int slot, const QString &path)
     return store::RecordWriter(object).text(slotField(slot, false), path.trimmed()).replace();
 }
 
-Status clearObjectImage(Table &object, int slot) { return setObjectImage(object, slot, QString()); }
+Status clearObjectImage(Table &object, int slot)
+{
+    return setObjectImage(object, slot, QString());
+}
 
 Status setCaption(Table &object, int slot, const QString &caption)
 {
@@ -260,7 +287,8 @@ Status swapImages(Table &object, int a, int b)
 {
     if (object.eof() || a < 1 || a > 6 || b < 1 || b > 6) return {};
     store::RecordReader r(object);
-    const QString pa = r.text(slotField(a, false)).value_or({}), pb = r.text(slotField(b, false)).value_or({});
+    const QString pa = r.text(slotField(a, false)).value_or({}),
+                  pb = r.text(slotField(b, false)).value_or({});
     const QString ca = r.text(slotField(a, true)).value_or({}), cb = r.text(slotField(b, true)).value_or({});
     return store::RecordWriter(object)
         .text(slotField(a, false), pb)
@@ -280,12 +308,17 @@ Result<std::uint32_t> addImage(Table &images, const QString &appId, const QStrin
         if (v && !v->isNull()) next = std::max(next, static_cast<qint64>(v->num()) + 1);
     }
     store::RecordWriter w(images);
-    w.number("id", double(next)).text("app_id", appId).text("image_loc", path.trimmed()).null("obj_link").null("obj_linksn");
+    w.number("id", double(next))
+        .text("app_id", appId)
+        .text("image_loc", path.trimmed())
+        .null("obj_link")
+        .null("obj_linksn");
     XB_TRY(w.append());
     return images.recno();
 }
 
-Status linkImage(Table &images, std::uint32_t recno, qint64 id, qint64 serialno, const QString &idOwn, bool ownNumbering)
+Status linkImage(Table &images, std::uint32_t recno, qint64 id, qint64 serialno, const QString &idOwn,
+                 bool ownNumbering)
 {
     XB_TRY(images.go(recno));
     store::RecordWriter w(images);
@@ -297,7 +330,11 @@ Status linkImage(Table &images, std::uint32_t recno, qint64 id, qint64 serialno,
 Status clearLink(Table &images, std::uint32_t recno)
 {
     XB_TRY(images.go(recno));
-    return store::RecordWriter(images).null("obj_link").null("obj_linksn").text("obj_link_o", QString()).replace();
+    return store::RecordWriter(images)
+        .null("obj_link")
+        .null("obj_linksn")
+        .text("obj_link_o", QString())
+        .replace();
 }
 
 QString linkText(Table &images, bool ownNumbering)
@@ -308,7 +345,8 @@ QString linkText(Table &images, bool ownNumbering)
         const QString own = r.text("obj_link_o").value_or({}).trimmed();
         return own.isEmpty() ? QStringLiteral("Not Linked") : own;
     }
-    if (r.isNull("obj_link").value_or(true) || r.isNull("obj_linksn").value_or(true)) return QStringLiteral("Not Linked");
+    if (r.isNull("obj_link").value_or(true) || r.isNull("obj_linksn").value_or(true))
+        return QStringLiteral("Not Linked");
     return QString::number(r.integer("obj_link").value_or(0));
 }
 
@@ -321,7 +359,8 @@ QStringList picturesInFolder(const QString &folder)
     // A file whose name says picture but whose content is none is left out.
     for (const char *ext : {".jpg", ".jpeg", ".bmp", ".png"})
         for (const QString &f : all)
-            if (f.toLower().endsWith(QLatin1String(ext)) && readablePicture(dir.filePath(f))) out << dir.filePath(f);
+            if (f.toLower().endsWith(QLatin1String(ext)) && readablePicture(dir.filePath(f)))
+                out << dir.filePath(f);
     return out;
 }
 
@@ -354,7 +393,8 @@ Result<std::vector<PictureLink>> pictureLinks(const std::filesystem::path &folde
                 l.path = p;
                 out.push_back(std::move(l));
             };
-            if (k.field) add(r.text(k.field).value_or({}));
+            if (k.field)
+                add(r.text(k.field).value_or({}));
             else
                 for (int i = 1; i <= 6; ++i) add(r.text("image" + std::to_string(i)).value_or({}));
             return Status{};
@@ -378,7 +418,8 @@ Result<int> bulkLoad(Table &images, const QString &folder, const QString &appId,
         ui.notice(QStringLiteral("No images found in this folder...Try another...."), 3);
         return 0;
     }
-    if (!ui.ask(QStringLiteral("There are %1 image files in this folder to load. Do you want to continue?").arg(files.size()),
+    if (!ui.ask(QStringLiteral("There are %1 image files in this folder to load. Do you want to continue?")
+                    .arg(files.size()),
                 QStringLiteral("Number of images"))) {
         ui.notice(QStringLiteral("Images not loaded"), 2);
         return 0;
@@ -390,8 +431,8 @@ Result<int> bulkLoad(Table &images, const QString &folder, const QString &appId,
         if (!added) return added.error();
         ++loaded;
     }
-    ui.message({QStringLiteral("%1 Images loaded into More Images screen....").arg(loaded), QStringLiteral("Images loaded"),
-                platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    ui.message({QStringLiteral("%1 Images loaded into More Images screen....").arg(loaded),
+                QStringLiteral("Images loaded"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
     return loaded;
 }
 
@@ -423,8 +464,8 @@ QImage ThumbnailCache::get(const QString &path, QSize box)
 {
     const QFileInfo fi(path.trimmed());
     if (!pictureExists(path)) return {};
-    const QString key = fi.absoluteFilePath() + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') +
-                        QString::number(box.height());
+    const QString key = fi.absoluteFilePath() + QLatin1Char('|') + QString::number(box.width()) +
+                        QLatin1Char('x') + QString::number(box.height());
     const qint64 stamp = fi.lastModified().toMSecsSinceEpoch();
     auto it = entries_.find(key);
     if (it != entries_.end() && it->stamp == stamp && it->size == fi.size()) {

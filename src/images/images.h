@@ -29,12 +29,14 @@ inline const QString kPathTooLong =
     QStringLiteral("The path and file name for this image is greater that 254 characters. Cannot attach");
 inline const QString kCancelled = QStringLiteral("Image Add Cancelled....");
 inline const QString kMissing = QStringLiteral(
-    "There is an image linked but the image file cannot be found on your system.  Click on the View Links button below "
+    "There is an image linked but the image file cannot be found on your system.  Click on the View Links "
+    "button below "
     "to correct.");
 
 // Image Mgr says it with the name of its Add button.
 inline const QString kMissingAddPicture = QStringLiteral(
-    "There is an image linked but the image file cannot be found on your system.  Click on the Add Picture button below to "
+    "There is an image linked but the image file cannot be found on your system.  Click on the Add Picture "
+    "button below to "
     "correct.");
 
 // The file name part of a stored path, whichever separator it uses.
@@ -76,7 +78,8 @@ bool inFolder(const QString &path, const QString &folder);
 QString sizeQuestion(QSize size, Limit limit, bool canReduce = false);
 // A copy of the picture at most box in size (a JPEG, upright) stored in the
 // folder, the picture itself copied whole into originals first. The copy's path.
-xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals, QSize box);
+xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals,
+                                   QSize box);
 
 // Picture files that may be dropped on a preview (extension, any case).
 bool isPictureFile(const QString &path);
@@ -96,14 +99,15 @@ xbase::Status swapImages(xbase::Table &object, int a, int b);  // paths and capt
 // ---- appraisal-level ("more") and addendum pictures: appraisalimages / addendumimages
 xbase::Result<std::uint32_t> addImage(xbase::Table &images, const QString &appId, const QString &path);
 // Links the picture to an object: its id, its serial number, and with own numbering its own id.
-xbase::Status linkImage(xbase::Table &images, std::uint32_t recno, qint64 id, qint64 serialno, const QString &idOwn,
-                        bool ownNumbering);
+xbase::Status linkImage(xbase::Table &images, std::uint32_t recno, qint64 id, qint64 serialno,
+                        const QString &idOwn, bool ownNumbering);
 xbase::Status clearLink(xbase::Table &images, std::uint32_t recno);  // "Not Linked"
 // The link shown in the list: the own id or the id, "Not Linked" when none.
 QString linkText(xbase::Table &images, bool ownNumbering);
 // Every picture of a folder (*.jpg, *.jpeg, *.bmp, *.png in that order, any
 // case, not below), after the question; the number loaded.
-xbase::Result<int> bulkLoad(xbase::Table &images, const QString &folder, const QString &appId, platform::Ui &ui);
+xbase::Result<int> bulkLoad(xbase::Table &images, const QString &folder, const QString &appId,
+                            platform::Ui &ui);
 QStringList picturesInFolder(const QString &folder);
 
 // Every picture an appraisal's tables link: the six object slots, then the
@@ -111,9 +115,9 @@ QStringList picturesInFolder(const QString &folder);
 // order; a table that is not there or does not open is passed over.
 struct PictureLink {
     enum class Kind { Object, Comparable, More, Addendum } kind = Kind::Object;
-    qint64 id = 0;      // the record's id
-    QString idOwn;      // the object's own number (objects only)
-    QString path;       // as stored, trimmed; never empty
+    qint64 id = 0;  // the record's id
+    QString idOwn;  // the object's own number (objects only)
+    QString path;   // as stored, trimmed; never empty
 };
 xbase::Result<std::vector<PictureLink>> pictureLinks(const std::filesystem::path &appraisalFolder);
 

@@ -36,17 +36,22 @@ std::function<bool(const QString &)> &writeHook()
     return hook;
 }
 
-Error pictureError(Err code, const QString &text) { return Error{code, text.toStdString()}; }
+Error pictureError(Err code, const QString &text)
+{
+    return Error{code, text.toStdString()};
+}
 
 Result<QImage> readWhole(const QString &path)
 {
-    if (!pictureExists(path)) return pictureError(Err::FileNotFound, QStringLiteral("Cannot find the picture %1").arg(path));
+    if (!pictureExists(path))
+        return pictureError(Err::FileNotFound, QStringLiteral("Cannot find the picture %1").arg(path));
     QImageReader reader(path.trimmed());
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
-        return pictureError(Err::ReadFailed,
-                            QStringLiteral("The picture %1 cannot be read: %2").arg(path.trimmed(), reader.errorString()));
+        return pictureError(
+            Err::ReadFailed,
+            QStringLiteral("The picture %1 cannot be read: %2").arg(path.trimmed(), reader.errorString()));
     return image;
 }
 
@@ -68,26 +73,37 @@ Status writeSafely(const QString &path, const QImage &image, const QByteArray &f
     const QString target = path.trimmed();
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        return pictureError(Err::WriteFailed, QStringLiteral("The picture %1 cannot be written: %2").arg(target, file.errorString()));
+        return pictureError(
+            Err::WriteFailed,
+            QStringLiteral("The picture %1 cannot be written: %2").arg(target, file.errorString()));
     QImageWriter writer(&file, format);
     if (format == "jpeg") writer.setQuality(92);
     if (!writer.write(image)) {
         file.cancelWriting();
-        return pictureError(Err::WriteFailed, QStringLiteral("The picture %1 cannot be written: %2").arg(target, writer.errorString()));
+        return pictureError(
+            Err::WriteFailed,
+            QStringLiteral("The picture %1 cannot be written: %2").arg(target, writer.errorString()));
     }
     if (writeHook() && !writeHook()(file.fileName())) {
         file.cancelWriting();
         (void)file.commit();  // removes the temporary file
-        return pictureError(Err::WriteFailed, QStringLiteral("The picture %1 was not changed: the write was interrupted").arg(target));
+        return pictureError(
+            Err::WriteFailed,
+            QStringLiteral("The picture %1 was not changed: the write was interrupted").arg(target));
     }
     if (!file.commit())
-        return pictureError(Err::WriteFailed, QStringLiteral("The picture %1 cannot be written: %2").arg(target, file.errorString()));
+        return pictureError(
+            Err::WriteFailed,
+            QStringLiteral("The picture %1 cannot be written: %2").arg(target, file.errorString()));
     return {};
 }
 
 }  // namespace
 
-void setPictureWriteHook(std::function<bool(const QString &)> hook) { writeHook() = std::move(hook); }
+void setPictureWriteHook(std::function<bool(const QString &)> hook)
+{
+    writeHook() = std::move(hook);
+}
 
 Status rotatePicture(const QString &path)
 {
@@ -102,7 +118,8 @@ Status cropPicture(const QString &path, QRect area)
     if (!image) return image.error();
     const QRect inside = area.normalized() & image->rect();
     if (inside.width() < 2 || inside.height() < 2)
-        return pictureError(Err::InvalidArgument, QStringLiteral("Select the part of the picture to keep first"));
+        return pictureError(Err::InvalidArgument,
+                            QStringLiteral("Select the part of the picture to keep first"));
     return writeSafely(path, image->copy(inside), ownFormat(path));
 }
 
@@ -110,9 +127,11 @@ Status resizePicture(const QString &path, QSize box)
 {
     auto image = readWhole(path);
     if (!image) return image.error();
-    if (box.width() < 1 || box.height() < 1) return pictureError(Err::InvalidArgument, QStringLiteral("The new size is empty"));
+    if (box.width() < 1 || box.height() < 1)
+        return pictureError(Err::InvalidArgument, QStringLiteral("The new size is empty"));
     if (image->width() <= box.width() && image->height() <= box.height()) return {};
-    return writeSafely(path, image->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation), ownFormat(path));
+    return writeSafely(path, image->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                       ownFormat(path));
 }
 
 // ---- relinking
@@ -158,7 +177,8 @@ Result<RelinkResult> relinkImages(appraisals::OpenAppraisal &open, const QString
         return pictureError(Err::FileNotFound, QStringLiteral("The folder %1 does not exist").arg(folder));
     const FolderNames names(folder);
     RelinkResult result;
-    auto relink = [&](Table &t, const std::string &field, const QString &loc, const QString &message) -> Status {
+    auto relink = [&](Table &t, const std::string &field, const QString &loc,
+                      const QString &message) -> Status {
         const QString stored = store::RecordReader(t).text(field).value_or({}).trimmed();
         if (stored.isEmpty()) return {};
         const QString found = names.find(stored);
@@ -184,17 +204,20 @@ Result<RelinkResult> relinkImages(appraisals::OpenAppraisal &open, const QString
     if (Table *comparable = open.table("comparable")) {
         ui.notice(QStringLiteral("Starting comparable images....."), 1);
         XB_TRY(store::eachLiveRecord(*comparable, [&](Table &t) {
-            return relink(t, "image", QStringLiteral("NA"), QStringLiteral("Comparable image file not found in new folder"));
+            return relink(t, "image", QStringLiteral("NA"),
+                          QStringLiteral("Comparable image file not found in new folder"));
         }));
         ui.notice(QStringLiteral("Relinking of comparable images complete....."), 1);
     }
-    for (const auto &[table, word] : {std::pair{"appraisalimages", "More"}, std::pair{"addendumimages", "Addendum"}}) {
+    for (const auto &[table, word] :
+         {std::pair{"appraisalimages", "More"}, std::pair{"addendumimages", "Addendum"}}) {
         Table *t = open.table(table);
         if (!t) continue;
         const QString w = QString::fromLatin1(word);
         ui.notice(QStringLiteral("Starting %1 images.....").arg(w.toLower()), 1);
         XB_TRY(store::eachLiveRecord(*t, [&](Table &row) {
-            return relink(row, "image_loc", QStringLiteral("NA"), w + QStringLiteral(" image file not found in new folder"));
+            return relink(row, "image_loc", QStringLiteral("NA"),
+                          w + QStringLiteral(" image file not found in new folder"));
         }));
         ui.notice(QStringLiteral("Relinking of %1 images complete.....").arg(w.toLower()), 1);
     }
@@ -209,7 +232,8 @@ Result<CopyImagesResult> copyImages(appraisals::OpenAppraisal &open, const QStri
     if (to.isEmpty() || !QFileInfo(to).isDir())
         return pictureError(Err::FileNotFound, QStringLiteral("The folder %1 does not exist").arg(target));
     Table *object = open.table("object");
-    if (!object) return pictureError(Err::FileNotFound, QStringLiteral("The appraisal's objects are not open"));
+    if (!object)
+        return pictureError(Err::FileNotFound, QStringLiteral("The appraisal's objects are not open"));
     CopyImagesResult result;
     const QDir dir(to);
     XB_TRY(store::eachLiveRecord(*object, [&](Table &t) -> Status {
@@ -255,22 +279,26 @@ Result<CopyFolderResult> copyFolder(const QString &sourceFolder, const QString &
     const QString target = withoutTrailingSeparator(targetFolder);
     const QFileInfo si(source), ti(target);
     if (source.isEmpty() || !si.isDir())
-        return pictureError(Err::FileNotFound, QStringLiteral("The source folder %1 does not exist").arg(source));
+        return pictureError(Err::FileNotFound,
+                            QStringLiteral("The source folder %1 does not exist").arg(source));
     if (target.isEmpty() || !ti.isDir())
-        return pictureError(Err::FileNotFound, QStringLiteral("The target folder %1 does not exist").arg(target));
+        return pictureError(Err::FileNotFound,
+                            QStringLiteral("The target folder %1 does not exist").arg(target));
     const QString s = si.canonicalFilePath(), t = ti.canonicalFilePath();
     if (t == s || t.startsWith(s + QLatin1Char('/')))
-        return pictureError(Err::InvalidArgument,
-                            QStringLiteral("The target folder %1 is inside the source folder %2: a folder cannot be copied "
-                                           "into itself. Choose a target folder outside it.")
-                                .arg(target, source));
+        return pictureError(
+            Err::InvalidArgument,
+            QStringLiteral("The target folder %1 is inside the source folder %2: a folder cannot be copied "
+                           "into itself. Choose a target folder outside it.")
+                .arg(target, source));
     const QString name = si.fileName().isEmpty() ? QStringLiteral("copy") : si.fileName();
     const QDir top(QDir(t).filePath(name));
     if (!top.exists() && !QDir().mkpath(top.path()))
         return pictureError(Err::WriteFailed, QStringLiteral("The folder %1 cannot be made").arg(top.path()));
     CopyFolderResult result;
     ++result.folders;
-    QDirIterator it(s, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(s, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     const QDir from(s);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -283,7 +311,8 @@ Result<CopyFolderResult> copyFolder(const QString &sourceFolder, const QString &
         }
         if (info.isDir()) {
             if (!QDir().mkpath(dest))
-                return pictureError(Err::WriteFailed, QStringLiteral("The folder %1 cannot be made").arg(dest));
+                return pictureError(Err::WriteFailed,
+                                    QStringLiteral("The folder %1 cannot be made").arg(dest));
             ++result.folders;
             continue;
         }
@@ -293,7 +322,9 @@ Result<CopyFolderResult> copyFolder(const QString &sourceFolder, const QString &
         }
         if (!QFile::copy(path, dest))
             return pictureError(Err::WriteFailed,
-                                QStringLiteral("%1 cannot be copied to %2 (%3 files were copied)").arg(path, dest).arg(result.files));
+                                QStringLiteral("%1 cannot be copied to %2 (%3 files were copied)")
+                                    .arg(path, dest)
+                                    .arg(result.files));
         ++result.files;
     }
     return result;
@@ -324,27 +355,31 @@ int countAllImages(appraisals::OpenAppraisal &open)
 
 bool isMediaFile(const QString &path)
 {
-    static const QStringList kExt = {"wmv", "avi", "mov", "wav", "mid", "wma", "mpg", "mp3", "mp4", "m4a", "ogg", "webm", "flac"};
+    static const QStringList kExt = {"wmv", "avi", "mov", "wav", "mid",  "wma", "mpg",
+                                     "mp3", "mp4", "m4a", "ogg", "webm", "flac"};
     return kExt.contains(QFileInfo(path).suffix().toLower());
 }
 
 QStringList mediaFilters()
 {
-    return {QStringLiteral("Media files (*.wmv *.avi *.mov *.wav *.mid *.wma *.mpg *.mp3 *.mp4 *.m4a *.ogg *.webm *.flac)")};
+    return {QStringLiteral(
+        "Media files (*.wmv *.avi *.mov *.wav *.mid *.wma *.mpg *.mp3 *.mp4 *.m4a *.ogg *.webm *.flac)")};
 }
 
 bool isOpenableFile(const QString &path)
 {
-    static const QStringList kDocuments = {"pdf", "doc", "docx", "odt", "rtf", "txt", "xls", "xlsx", "ods", "csv", "ppt",
-                                           "pptx", "odp", "wpd", "wps", "htm", "html", "xml", "eml", "msg", "webp", "tga"};
+    static const QStringList kDocuments = {"pdf",  "doc", "docx", "odt",  "rtf",  "txt", "xls", "xlsx",
+                                           "ods",  "csv", "ppt",  "pptx", "odp",  "wpd", "wps", "htm",
+                                           "html", "xml", "eml",  "msg",  "webp", "tga"};
     const QFileInfo info(path.trimmed());
     const QString ext = info.suffix().toLower();
     if (!isPictureFile(path) && !isMediaFile(path) && !kDocuments.contains(ext)) return false;
     // A program or script dressed as a document is still a program.
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
-    for (const char *bad : {"application/x-executable", "application/x-sharedlib", "application/x-pie-executable",
-                            "application/x-shellscript", "application/x-desktop", "application/x-ms-dos-executable",
-                            "application/vnd.microsoft.portable-executable", "text/x-python", "application/x-perl"})
+    for (const char *bad :
+         {"application/x-executable", "application/x-sharedlib", "application/x-pie-executable",
+          "application/x-shellscript", "application/x-desktop", "application/x-ms-dos-executable",
+          "application/vnd.microsoft.portable-executable", "text/x-python", "application/x-perl"})
         if (type.inherits(QString::fromLatin1(bad))) return false;
     return true;
 }
@@ -358,15 +393,18 @@ bool openWithDesktop(const QString &path, platform::Ui &ui)
         return false;
     }
     if (!isOpenableFile(p)) {
-        ui.message({QStringLiteral("%1 was not opened: only pictures, documents and media files are opened from Curavel, "
-                                   "never programs or scripts.")
-                        .arg(p),
-                    QStringLiteral("File not opened"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral(
+                 "%1 was not opened: only pictures, documents and media files are opened from Curavel, "
+                 "never programs or scripts.")
+                 .arg(p),
+             QStringLiteral("File not opened"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return false;
     }
     if (!platform::openFile(p)) {
-        ui.message({QStringLiteral("No program on this computer opens %1").arg(p), QStringLiteral("File not opened"),
-                    platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui.message({QStringLiteral("No program on this computer opens %1").arg(p),
+                    QStringLiteral("File not opened"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+                    0});
         return false;
     }
     return true;

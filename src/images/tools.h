@@ -38,7 +38,8 @@ void setPictureWriteHook(std::function<bool(const QString &tempPath)> hook);
 inline const QString kNoImageToRotate = QStringLiteral("No image file attached to rotate");
 inline const QString kRotateNotFound = QStringLiteral("Image file to rotate not found");
 inline const QString kNoImageToEdit = QStringLiteral("No image to edit.....");
-inline const QString kEditNotFound = QStringLiteral("Cannot find this image file on your computer, re-add the image...");
+inline const QString kEditNotFound =
+    QStringLiteral("Cannot find this image file on your computer, re-add the image...");
 
 // ---- relinking an appraisal's pictures to the folder they were moved to.
 // Object, comparable, more and addendum pictures: a path whose file name is in
@@ -55,7 +56,8 @@ struct RelinkResult {
     int relinked = 0;
     std::vector<FolderChange> notFound;
 };
-xbase::Result<RelinkResult> relinkImages(appraisals::OpenAppraisal &open, const QString &folder, platform::Ui &ui);
+xbase::Result<RelinkResult> relinkImages(appraisals::OpenAppraisal &open, const QString &folder,
+                                         platform::Ui &ui);
 
 // ---- copying the object pictures of an appraisal into a new folder and
 // pointing the objects at the copies. A missing file, or a name the target
@@ -66,7 +68,8 @@ struct CopyImagesResult {
     int existing = 0;
     int failed = 0;  // a copy the file system refused (the slot kept its path)
 };
-xbase::Result<CopyImagesResult> copyImages(appraisals::OpenAppraisal &open, const QString &target, platform::Ui &ui);
+xbase::Result<CopyImagesResult> copyImages(appraisals::OpenAppraisal &open, const QString &target,
+                                           platform::Ui &ui);
 
 // ---- copying a whole folder into another: the source folder, with everything
 // below it, becomes a folder of the target. A target inside the source (or the

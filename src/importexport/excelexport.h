@@ -39,6 +39,7 @@ xbase::Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, cons
 // action, user, appraisal, appraiser, serial number, GUID, numbers, groupings,
 // name, the thirteen descriptive texts, six picture paths, eight free fields,
 // the five values and the quantity). The number of rows written.
-xbase::Result<int> exportObjectLog(xbase::Table &log, const std::filesystem::path &file, QStringList *notes = nullptr);
+xbase::Result<int> exportObjectLog(xbase::Table &log, const std::filesystem::path &file,
+                                   QStringList *notes = nullptr);
 
 }  // namespace importexport

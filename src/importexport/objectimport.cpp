@@ -27,29 +27,52 @@ using xbase::Table;
 const std::vector<ImportColumn> &importColumns()
 {
     static const std::vector<ImportColumn> c = [] {
-        std::vector<ImportColumn> v = {{"id_own", "Own ID", Kind::Text, 20},     {"chapter", "Chapter", Kind::Text, 30},
-                                       {"category", "Category", Kind::Text, 30}, {"subcat", "Subcategory", Kind::Text, 30},
-                                       {"idxentry", "Name", Kind::Text, 100},    {"type", "Type", Kind::Memo},
-                                       {"material", "Material", Kind::Memo},     {"date", "Circa", Kind::Memo},
-                                       {"origin", "Origin", Kind::Memo},         {"maker", "Maker", Kind::Memo},
-                                       {"inscript", "Inscription", Kind::Memo},  {"title", "Title", Kind::Memo},
-                                       {"subject", "Subject", Kind::Memo},       {"descriptio", "Description", Kind::Memo},
-                                       {"features", "Features", Kind::Memo},     {"provenance", "Provenance", Kind::Memo},
-                                       {"condition", "Condition", Kind::Memo},   {"measure", "Measurements", Kind::Memo},
-                                       {"flex1", "Flex 1", Kind::Memo},          {"flex2", "Flex 2", Kind::Memo},
-                                       {"flex3", "Flex 3", Kind::Memo},          {"flex4", "Flex 4", Kind::Memo},
-                                       {"acq_date", "Acq Date", Kind::Date},     {"value", "Value", Kind::Money},
-                                       {"val1", "Value 2", Kind::Money},         {"val2", "Value 3", Kind::Money},
-                                       {"val3", "Value 4", Kind::Money},         {"val4", "Value 5", Kind::Money},
-                                       {"quantity", "Quantity", Kind::Integer},  {"weight", "Weight", Kind::Weight},
-                                       {"wmeas", "Weight Meas", Kind::Text, 7},  {"flex5", "Flex 5", Kind::Memo},
-                                       {"flex6", "Flex 6", Kind::Memo},          {"flex7", "Flex 7", Kind::Memo},
-                                       {"flex8", "Flex 8", Kind::Memo},          {"appraiser", "Appraiser", Kind::Text, 30},
-                                       {"image1", "Image 1", Kind::Memo},        {"image2", "Image 2", Kind::Memo},
-                                       {"image3", "Image 3", Kind::Memo},        {"image4", "Image 4", Kind::Memo},
-                                       {"image5", "Image 5", Kind::Memo},        {"image6", "Image 6", Kind::Memo},
-                                       {"val_each", "Value Each 1", Kind::Money}, {"val_each1", "Value Each 2", Kind::Money},
-                                       {"val_each2", "Value Each 3", Kind::Money}, {"val_each3", "Value Each 4", Kind::Money},
+        std::vector<ImportColumn> v = {{"id_own", "Own ID", Kind::Text, 20},
+                                       {"chapter", "Chapter", Kind::Text, 30},
+                                       {"category", "Category", Kind::Text, 30},
+                                       {"subcat", "Subcategory", Kind::Text, 30},
+                                       {"idxentry", "Name", Kind::Text, 100},
+                                       {"type", "Type", Kind::Memo},
+                                       {"material", "Material", Kind::Memo},
+                                       {"date", "Circa", Kind::Memo},
+                                       {"origin", "Origin", Kind::Memo},
+                                       {"maker", "Maker", Kind::Memo},
+                                       {"inscript", "Inscription", Kind::Memo},
+                                       {"title", "Title", Kind::Memo},
+                                       {"subject", "Subject", Kind::Memo},
+                                       {"descriptio", "Description", Kind::Memo},
+                                       {"features", "Features", Kind::Memo},
+                                       {"provenance", "Provenance", Kind::Memo},
+                                       {"condition", "Condition", Kind::Memo},
+                                       {"measure", "Measurements", Kind::Memo},
+                                       {"flex1", "Flex 1", Kind::Memo},
+                                       {"flex2", "Flex 2", Kind::Memo},
+                                       {"flex3", "Flex 3", Kind::Memo},
+                                       {"flex4", "Flex 4", Kind::Memo},
+                                       {"acq_date", "Acq Date", Kind::Date},
+                                       {"value", "Value", Kind::Money},
+                                       {"val1", "Value 2", Kind::Money},
+                                       {"val2", "Value 3", Kind::Money},
+                                       {"val3", "Value 4", Kind::Money},
+                                       {"val4", "Value 5", Kind::Money},
+                                       {"quantity", "Quantity", Kind::Integer},
+                                       {"weight", "Weight", Kind::Weight},
+                                       {"wmeas", "Weight Meas", Kind::Text, 7},
+                                       {"flex5", "Flex 5", Kind::Memo},
+                                       {"flex6", "Flex 6", Kind::Memo},
+                                       {"flex7", "Flex 7", Kind::Memo},
+                                       {"flex8", "Flex 8", Kind::Memo},
+                                       {"appraiser", "Appraiser", Kind::Text, 30},
+                                       {"image1", "Image 1", Kind::Memo},
+                                       {"image2", "Image 2", Kind::Memo},
+                                       {"image3", "Image 3", Kind::Memo},
+                                       {"image4", "Image 4", Kind::Memo},
+                                       {"image5", "Image 5", Kind::Memo},
+                                       {"image6", "Image 6", Kind::Memo},
+                                       {"val_each", "Value Each 1", Kind::Money},
+                                       {"val_each1", "Value Each 2", Kind::Money},
+                                       {"val_each2", "Value Each 3", Kind::Money},
+                                       {"val_each3", "Value Each 4", Kind::Money},
                                        {"val_each4", "Value Each 5", Kind::Money}};
         return v;
     }();
@@ -99,21 +122,29 @@ QString problemOf(const ImportColumn &c, const QString &raw)
     if (c.kind == Kind::Text || c.kind == Kind::Memo) {
         const QString lacking = store::charactersNotIn(v);
         if (!lacking.isEmpty())
-            return QStringLiteral("%1 holds \"%2\", which the appraisal's tables cannot store").arg(caption, lacking);
+            return QStringLiteral("%1 holds \"%2\", which the appraisal's tables cannot store")
+                .arg(caption, lacking);
     }
     switch (c.kind) {
-    case Kind::Text:
-        if (v.size() > c.width) return QStringLiteral("%1 is longer than %2 characters").arg(caption).arg(c.width);
-        return {};
-    case Kind::Memo: return {};
-    case Kind::Date:
-        return readDate(v).isValid() ? QString() : QStringLiteral("%1 \"%2\" is not a date (MM/DD/YYYY)").arg(caption, v);
-    case Kind::Money:
-        return Money::parse(v) ? QString() : QStringLiteral("%1 \"%2\" is not an amount").arg(caption, v);
-    case Kind::Integer:
-        return readInteger(v) ? QString() : QStringLiteral("%1 \"%2\" is not a whole number").arg(caption, v);
-    case Kind::Weight:
-        return readWeight(v) ? QString() : QStringLiteral("%1 \"%2\" is not a weight with up to two decimals").arg(caption, v);
+        case Kind::Text:
+            if (v.size() > c.width)
+                return QStringLiteral("%1 is longer than %2 characters").arg(caption).arg(c.width);
+            return {};
+        case Kind::Memo:
+            return {};
+        case Kind::Date:
+            return readDate(v).isValid()
+                       ? QString()
+                       : QStringLiteral("%1 \"%2\" is not a date (MM/DD/YYYY)").arg(caption, v);
+        case Kind::Money:
+            return Money::parse(v) ? QString() : QStringLiteral("%1 \"%2\" is not an amount").arg(caption, v);
+        case Kind::Integer:
+            return readInteger(v) ? QString()
+                                  : QStringLiteral("%1 \"%2\" is not a whole number").arg(caption, v);
+        case Kind::Weight:
+            return readWeight(v)
+                       ? QString()
+                       : QStringLiteral("%1 \"%2\" is not a weight with up to two decimals").arg(caption, v);
     }
     return {};
 }
@@ -162,7 +193,9 @@ ImportFile readImport(const QByteArray &bytes, bool headerRow)
             if (!why.isEmpty()) reasons << why;
         }
         if (!reasons.isEmpty()) {
-            out.problems.push_back({row.line, QStringLiteral("Line %1: %2").arg(row.line).arg(reasons.join(QStringLiteral("; ")))});
+            out.problems.push_back(
+                {row.line,
+                 QStringLiteral("Line %1: %2").arg(row.line).arg(reasons.join(QStringLiteral("; ")))});
             continue;
         }
         ImportRow r;
@@ -170,7 +203,8 @@ ImportFile readImport(const QByteArray &bytes, bool headerRow)
         for (const QString &f : row.fields) r.values.push_back(f);
         out.rows.push_back(std::move(r));
     }
-    std::sort(out.problems.begin(), out.problems.end(), [](const auto &a, const auto &b) { return a.line < b.line; });
+    std::sort(out.problems.begin(), out.problems.end(),
+              [](const auto &a, const auto &b) { return a.line < b.line; });
     return out;
 }
 
@@ -182,8 +216,8 @@ bool calculatesValues(appraisals::OpenAppraisal &open)
     return false;
 }
 
-Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vector<ImportRow> &rows, int rowsRead,
-                                const platform::Clock &clock, bool calculate)
+Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vector<ImportRow> &rows,
+                                int rowsRead, const platform::Clock &clock, bool calculate)
 {
     ImportResult result;
     Table *object = open.table("object");
@@ -215,36 +249,46 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
             const ImportColumn &c = importColumns()[i];
             const QString v = row.values[i];
             switch (c.kind) {
-            case Kind::Text: w.text(c.field, v.trimmed()); break;
-            case Kind::Memo: {
-                w.text(c.field, v);
-                // The long text's index copy (its first 200 characters) in the same write.
-                for (const auto &t : objects::kLongTexts)
-                    if (t.indexCopy && std::string(t.field) == c.field) w.text(t.indexCopy, v.left(200));
-                break;
-            }
-            case Kind::Date: w.date(c.field, readDate(v.trimmed())); break;
-            case Kind::Money: {
-                const Money m = v.trimmed().isEmpty() ? Money{} : *Money::parse(v.trimmed());
-                w.money(c.field, m);
-                const std::string f = c.field;
-                if (f == "value") values[0] = m;
-                else if (f.rfind("val_each", 0) == 0) each[f.size() == 8 ? 0 : f.back() - '0'] = m;
-                else if (f.rfind("val", 0) == 0) values[f.back() - '0'] = m;
-                break;
-            }
-            case Kind::Integer:
-                quantity = v.trimmed().isEmpty() ? 0 : *readInteger(v.trimmed());
-                w.integer(c.field, quantity);
-                break;
-            case Kind::Weight: w.number(c.field, double(v.trimmed().isEmpty() ? 0 : *readWeight(v.trimmed())) / 100.0); break;
+                case Kind::Text:
+                    w.text(c.field, v.trimmed());
+                    break;
+                case Kind::Memo: {
+                    w.text(c.field, v);
+                    // The long text's index copy (its first 200 characters) in the same write.
+                    for (const auto &t : objects::kLongTexts)
+                        if (t.indexCopy && std::string(t.field) == c.field) w.text(t.indexCopy, v.left(200));
+                    break;
+                }
+                case Kind::Date:
+                    w.date(c.field, readDate(v.trimmed()));
+                    break;
+                case Kind::Money: {
+                    const Money m = v.trimmed().isEmpty() ? Money{} : *Money::parse(v.trimmed());
+                    w.money(c.field, m);
+                    const std::string f = c.field;
+                    if (f == "value")
+                        values[0] = m;
+                    else if (f.rfind("val_each", 0) == 0)
+                        each[f.size() == 8 ? 0 : f.back() - '0'] = m;
+                    else if (f.rfind("val", 0) == 0)
+                        values[f.back() - '0'] = m;
+                    break;
+                }
+                case Kind::Integer:
+                    quantity = v.trimmed().isEmpty() ? 0 : *readInteger(v.trimmed());
+                    w.integer(c.field, quantity);
+                    break;
+                case Kind::Weight:
+                    w.number(c.field, double(v.trimmed().isEmpty() ? 0 : *readWeight(v.trimmed())) / 100.0);
+                    break;
             }
         }
         if (calculate) {
             static const char *valueField[] = {"value", "val1", "val2", "val3", "val4"};
             static const char *calcField[] = {"use_calc", "use_calc1", "use_calc2", "use_calc3", "use_calc4"};
             for (int k = 0; k < 5; ++k)
-                if (values[k] == Money{} && each[k] != Money{}) w.money(valueField[k], each[k].times(quantity)).logical(calcField[k], true);
+                if (values[k] == Money{} && each[k] != Money{})
+                    w.money(valueField[k], each[k].times(quantity)).logical(calcField[k], true);
         }
         // Only the new objects get GUIDs of their own: the others keep theirs.
         w.text("guid", objects::newGuid())
@@ -264,7 +308,8 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
     // The log, made when it is missing.
     const fs::path shared = open.root / "sharedfiles";
     std::error_code ec;
-    if (!fs::exists(store::tablePath(shared, "importlog"), ec)) XB_TRY(store::createTable(*store::findTable("importlog"), shared));
+    if (!fs::exists(store::tablePath(shared, "importlog"), ec))
+        XB_TRY(store::createTable(*store::findTable("importlog"), shared));
     auto log = Table::open(store::tablePath(shared, "importlog"), xbase::OpenMode::Shared);
     if (!log) return log.error();
     XB_TRY(store::RecordWriter(**log)
@@ -288,7 +333,9 @@ Result<std::optional<ImportLogRow>> lastImport(const fs::path &shared, const QSt
         XB_TRY((*log)->go(r));
         if ((*log)->deleted()) continue;
         store::RecordReader rd(**log);
-        if (rd.text("appraisal").value_or({}).trimmed().compare(appraisal.trimmed(), Qt::CaseInsensitive) != 0) continue;
+        if (rd.text("appraisal").value_or({}).trimmed().compare(appraisal.trimmed(), Qt::CaseInsensitive) !=
+            0)
+            continue;
         ImportLogRow row{r,
                          rd.dateTime("datetime").value_or({}),
                          rd.text("appraisal").value_or({}).trimmed(),

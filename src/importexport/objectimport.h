@@ -61,8 +61,8 @@ struct ImportResult {
 // long texts; with `calculate`, an object without a value takes quantity ×
 // value each (for every value that has a value each). The groupings the rows
 // name are added to the lists; the import is logged.
-xbase::Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vector<ImportRow> &rows, int rowsRead,
-                                       const platform::Clock &clock, bool calculate);
+xbase::Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vector<ImportRow> &rows,
+                                       int rowsRead, const platform::Clock &clock, bool calculate);
 // Whether the appraisal calculates any value from quantity × value each.
 bool calculatesValues(appraisals::OpenAppraisal &open);
 
@@ -74,7 +74,8 @@ struct ImportLogRow {
     qint64 startSn = 0, endSn = 0;
 };
 // The newest logged import into the appraisal (by folder name).
-xbase::Result<std::optional<ImportLogRow>> lastImport(const std::filesystem::path &sharedFolder, const QString &appraisal);
+xbase::Result<std::optional<ImportLogRow>> lastImport(const std::filesystem::path &sharedFolder,
+                                                      const QString &appraisal);
 // Removes the objects that import added (its serial numbers, nothing added
 // later) and its log row; the number of objects removed.
 xbase::Result<int> undoImport(appraisals::OpenAppraisal &open, const std::filesystem::path &sharedFolder,

@@ -29,7 +29,8 @@ using xbase::lower;
 
 // Every live record of the folder's table, the columns the target has (less those left out).
 Result<std::vector<Row>> readRows(const fs::path &folder, const char *name, Table &target,
-                                  const std::vector<std::string> &only = {}, const std::vector<std::string> &leaveOut = {})
+                                  const std::vector<std::string> &only = {},
+                                  const std::vector<std::string> &leaveOut = {})
 {
     std::vector<Row> rows;
     std::error_code ec;
@@ -85,7 +86,8 @@ Status append(Table &t, const Row &row, const std::vector<std::pair<std::string,
 }
 
 // A one-record table taken over whole: emptied, then the folder's record.
-Status replaceAll(Table &t, const std::vector<Row> &rows, const std::vector<std::pair<std::string, Value>> &set = {})
+Status replaceAll(Table &t, const std::vector<Row> &rows,
+                  const std::vector<std::pair<std::string, Value>> &set = {})
 {
     if (!t.zap()) {
         // Held shared: the old records are marked deleted instead.
@@ -98,7 +100,10 @@ Status replaceAll(Table &t, const std::vector<Row> &rows, const std::vector<std:
     return t.goTop();
 }
 
-Value text(const QString &s) { return Value::text(store::encodeText(s)); }
+Value text(const QString &s)
+{
+    return Value::text(store::encodeText(s));
+}
 
 }  // namespace
 
@@ -108,12 +113,13 @@ bool isPriorAppraisal(const fs::path &folder)
     return fs::exists(folder / "object.dbf", ec);
 }
 
-Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const fs::path &folder, const fs::path &pictures,
-                                         bool withRecords)
+Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const fs::path &folder,
+                                         const fs::path &pictures, bool withRecords)
 {
     PriorImport result;
     if (!isPriorAppraisal(folder))
-        return xbase::Error{xbase::Err::FileNotFound, " Cannot find a previous version appraisal in this folder.....try again"};
+        return xbase::Error{xbase::Err::FileNotFound,
+                            " Cannot find a previous version appraisal in this folder.....try again"};
     Table *object = open.table("object");
     Table *set = open.table("objectset");
     Table *images = open.table("appraisalimages");
@@ -132,7 +138,8 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
     auto objectNumbers = readRows(folder, "object", *object, {"id", "serialno"});
     if (!objectNumbers) return objectNumbers.error();
     auto sets = readRows(folder, "objectset", *set, {}, {"app_id"});
-    auto pics = readRows(folder, "appraisalimages", *images, {"image_loc", "caption", "obj_link", "obj_linksn", "obj_link_o"});
+    auto pics = readRows(folder, "appraisalimages", *images,
+                         {"image_loc", "caption", "obj_link", "obj_linksn", "obj_link_o"});
     auto contactRows = readRows(folder, "contacts", *contacts);
     auto client = readRows(folder, "customer", *customer);
     auto labelRows = readRows(folder, "labels", *labels);
@@ -173,7 +180,8 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
     // The objects, their set lines and pictures go in as one change: a record
     // refused midway takes back those already added.
     store::Appended added;
-    auto put = [&added](Table &t, const Row &row, const std::vector<std::pair<std::string, Value>> &own) -> Status {
+    auto put = [&added](Table &t, const Row &row,
+                        const std::vector<std::pair<std::string, Value>> &own) -> Status {
         if (auto st = append(t, row, own); !st) {
             added.takeBack();
             return st;
@@ -185,19 +193,23 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
         const qint64 id = next->id + qint64(i), serial = next->serialno + qint64(i);
         idOf[numberOf((*objectNumbers)[i], "id")] = id;
         serialOf[numberOf((*objectNumbers)[i], "serialno")] = serial;
-        std::vector<std::pair<std::string, Value>> own = {{"guid", text(objects::newGuid())},
-                                                          {"app_id", text(appId)},
-                                                          {"id", Value::number(double(id))},
-                                                          {"serialno", Value::number(double(serial))},
-                                                          {"cappserial", text(objects::researchKey(appId, serial))}};
+        std::vector<std::pair<std::string, Value>> own = {
+            {"guid", text(objects::newGuid())},
+            {"app_id", text(appId)},
+            {"id", Value::number(double(id))},
+            {"serialno", Value::number(double(serial))},
+            {"cappserial", text(objects::researchKey(appId, serial))}};
         // The first three pictures are looked for in the folder the user named.
         for (const char *f : {"image1", "image2", "image3"}) {
             const Value v = valueOf((*objects)[i], f);
             const QString path = v.isNull() ? QString() : store::decodeText(v.str()).trimmed();
             if (path.isEmpty()) continue;
             // An old Windows path: its last part is the file's name.
-            const QString name = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
-            own.emplace_back(f, text(pictures.empty() ? name : QString::fromStdString((pictures / name.toStdString()).string())));
+            const QString name =
+                QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+            own.emplace_back(
+                f, text(pictures.empty() ? name
+                                         : QString::fromStdString((pictures / name.toStdString()).string())));
         }
         XB_TRY(put(*object, (*objects)[i], own));
         if (auto st = objects::refreshIndexCopies(*object, longTexts); !st) {
@@ -209,10 +221,12 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
     for (const Row &s : *sets) {
         const auto it = serialOf.find(numberOf(s, "serialno"));
         if (it == serialOf.end()) continue;  // a line of an object the folder no longer has
-        std::vector<std::pair<std::string, Value>> own = {{"serialno", Value::number(double(it->second))},
-                                                          {"app_id", text(appId)},
-                                                          {"cappserial", text(objects::researchKey(appId, it->second))}};
-        if (auto id = idOf.find(numberOf(s, "id")); id != idOf.end()) own.emplace_back("id", Value::number(double(id->second)));
+        std::vector<std::pair<std::string, Value>> own = {
+            {"serialno", Value::number(double(it->second))},
+            {"app_id", text(appId)},
+            {"cappserial", text(objects::researchKey(appId, it->second))}};
+        if (auto id = idOf.find(numberOf(s, "id")); id != idOf.end())
+            own.emplace_back("id", Value::number(double(id->second)));
         XB_TRY(put(*set, s, own));
         ++result.sets;
     }
@@ -220,7 +234,8 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
         std::vector<std::pair<std::string, Value>> own = {{"app_id", text(appId)}};
         const Value link = valueOf(p, "obj_link"), linkSn = valueOf(p, "obj_linksn");
         if (!link.isNull())
-            if (auto it = idOf.find(qint64(link.num())); it != idOf.end()) own.emplace_back("obj_link", Value::number(double(it->second)));
+            if (auto it = idOf.find(qint64(link.num())); it != idOf.end())
+                own.emplace_back("obj_link", Value::number(double(it->second)));
         if (!linkSn.isNull())
             if (auto it = serialOf.find(qint64(linkSn.num())); it != serialOf.end())
                 own.emplace_back("obj_linksn", Value::number(double(it->second)));

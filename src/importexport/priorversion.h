@@ -31,7 +31,9 @@ struct PriorImport {
 // before anything is written. Without `withRecords` only the objects, their set
 // lines and their pictures come over (the client, labels, preferences and
 // contacts stay the appraisal's own).
-xbase::Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const std::filesystem::path &folder,
-                                                const std::filesystem::path &pictures, bool withRecords = true);
+xbase::Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open,
+                                                const std::filesystem::path &folder,
+                                                const std::filesystem::path &pictures,
+                                                bool withRecords = true);
 
 }  // namespace importexport

@@ -1,11 +1,11 @@
 #include "importexport/xlsxread.h"
 
+#include <zip.h>
 #include <QDate>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <map>
 #include <set>
-#include <zip.h>
 
 namespace importexport {
 
@@ -71,8 +71,10 @@ bool isDateFormat(int id, const QString &code)
     QString plain;
     bool quoted = false;
     for (const QChar c : code) {
-        if (c == QLatin1Char('"')) quoted = !quoted;
-        else if (!quoted) plain += c.toLower();
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted)
+            plain += c.toLower();
     }
     plain.remove(QRegularExpression(QStringLiteral("\\[[^\\]]*\\]")));
     return plain.contains(QLatin1Char('d')) || plain.contains(QLatin1Char('y')) ||
@@ -82,7 +84,8 @@ bool isDateFormat(int id, const QString &code)
 QString numberText(double v)
 {
     QString s = QString::number(v, 'f', 4);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.')))) s.chop(1);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
     return s;
 }
 
@@ -113,13 +116,17 @@ xbase::Result<std::vector<store::CsvRow>> readXlsxRows(const QByteArray &bytes)
         if (auto rels = entry(a.zip, "xl/_rels/workbook.xml.rels", error); rels && !firstId.isEmpty()) {
             QXmlStreamReader r(*rels);
             while (!r.atEnd())
-                if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Relationship") &&
+                if (r.readNext() == QXmlStreamReader::StartElement &&
+                    r.name() == QLatin1String("Relationship") &&
                     r.attributes().value(QLatin1String("Id")) == firstId) {
                     QString target = r.attributes().value(QLatin1String("Target")).toString();
-                    if (target.startsWith(QLatin1Char('/'))) target = target.mid(1);
-                    else target = QStringLiteral("xl/") + target;
+                    if (target.startsWith(QLatin1Char('/')))
+                        target = target.mid(1);
+                    else
+                        target = QStringLiteral("xl/") + target;
                     // A part of the workbook only: no way out of it.
-                    if (!target.contains(QLatin1String("..")) && target.startsWith(QLatin1String("xl/"))) sheetPath = target;
+                    if (!target.contains(QLatin1String("..")) && target.startsWith(QLatin1String("xl/")))
+                        sheetPath = target;
                 }
         }
     }
@@ -152,9 +159,12 @@ xbase::Result<std::vector<store::CsvRow>> readXlsxRows(const QByteArray &bytes)
         while (!x.atEnd()) {
             const auto t = x.readNext();
             if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("numFmt"))
-                formats[x.attributes().value(QLatin1String("numFmtId")).toInt()] = x.attributes().value(QLatin1String("formatCode")).toString();
-            else if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("cellXfs")) inXfs = true;
-            else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("cellXfs")) inXfs = false;
+                formats[x.attributes().value(QLatin1String("numFmtId")).toInt()] =
+                    x.attributes().value(QLatin1String("formatCode")).toString();
+            else if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("cellXfs"))
+                inXfs = true;
+            else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("cellXfs"))
+                inXfs = false;
             else if (t == QXmlStreamReader::StartElement && inXfs && x.name() == QLatin1String("xf")) {
                 const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
                 dateStyle.push_back(isDateFormat(id, formats.count(id) ? formats[id] : QString()));
@@ -162,7 +172,10 @@ xbase::Result<std::vector<store::CsvRow>> readXlsxRows(const QByteArray &bytes)
         }
     }
     auto sheet = entry(a.zip, sheetPath.toUtf8().constData(), error);
-    if (!sheet) return xbase::Error{xbase::Err::NotATable, (error.isEmpty() ? QStringLiteral("The workbook has no sheet") : error).toStdString()};
+    if (!sheet)
+        return xbase::Error{
+            xbase::Err::NotATable,
+            (error.isEmpty() ? QStringLiteral("The workbook has no sheet") : error).toStdString()};
 
     std::vector<store::CsvRow> rows;
     QXmlStreamReader x(*sheet);
@@ -182,13 +195,17 @@ xbase::Result<std::vector<store::CsvRow>> readXlsxRows(const QByteArray &bytes)
         } else if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("c")) {
             int column = nextColumn, r = rowNumber;
             const QString ref = x.attributes().value(QLatin1String("r")).toString();
-            if (!ref.isEmpty() && !cellRef(ref, column, r)) return xbase::Error{xbase::Err::NotATable, "The workbook names a cell it cannot have"};
+            if (!ref.isEmpty() && !cellRef(ref, column, r))
+                return xbase::Error{xbase::Err::NotATable, "The workbook names a cell it cannot have"};
             const QString type = x.attributes().value(QLatin1String("t")).toString();
             const int style = x.attributes().value(QLatin1String("s")).toInt();
             QString value, inline_;
-            while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == QLatin1String("c")) && !x.atEnd()) {
-                if (x.isStartElement() && x.name() == QLatin1String("v")) value = x.readElementText();
-                else if (x.isStartElement() && x.name() == QLatin1String("t")) inline_ += x.readElementText();
+            while (!(x.readNext() == QXmlStreamReader::EndElement && x.name() == QLatin1String("c")) &&
+                   !x.atEnd()) {
+                if (x.isStartElement() && x.name() == QLatin1String("v"))
+                    value = x.readElementText();
+                else if (x.isStartElement() && x.name() == QLatin1String("t"))
+                    inline_ += x.readElementText();
             }
             QString text;
             if (type == QLatin1String("s")) {
@@ -203,20 +220,29 @@ xbase::Result<std::vector<store::CsvRow>> readXlsxRows(const QByteArray &bytes)
             } else if (!value.isEmpty()) {
                 bool ok = false;
                 const double v = value.toDouble(&ok);
-                if (ok && style >= 0 && std::size_t(style) < dateStyle.size() && dateStyle[std::size_t(style)] && v >= 1 && v < 2958466)
+                if (ok && style >= 0 && std::size_t(style) < dateStyle.size() &&
+                    dateStyle[std::size_t(style)] && v >= 1 && v < 2958466)
                     text = QDate(1899, 12, 30).addDays(qint64(v)).toString(QStringLiteral("MM/dd/yyyy"));
-                else text = ok ? numberText(v) : value;
+                else
+                    text = ok ? numberText(v) : value;
             }
             while (row.fields.size() < column) row.fields << QString();
-            if (row.fields.size() == column) row.fields << text;
-            else if (column < row.fields.size()) row.fields[column] = text;
+            if (row.fields.size() == column)
+                row.fields << text;
+            else if (column < row.fields.size())
+                row.fields[column] = text;
             nextColumn = column + 1;
         }
     }
-    if (x.hasError()) return xbase::Error{xbase::Err::NotATable, "The workbook's sheet cannot be read: " + x.errorString().toStdString()};
+    if (x.hasError())
+        return xbase::Error{xbase::Err::NotATable,
+                            "The workbook's sheet cannot be read: " + x.errorString().toStdString()};
     return rows;
 }
 
-bool looksLikeXlsx(const QByteArray &bytes) { return bytes.startsWith("PK\x03\x04"); }
+bool looksLikeXlsx(const QByteArray &bytes)
+{
+    return bytes.startsWith("PK\x03\x04");
+}
 
 }  // namespace importexport

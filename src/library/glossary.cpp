@@ -19,7 +19,10 @@ using xbase::Table;
 
 namespace {
 
-QString key(const QString &type, const QString &term) { return type.trimmed().toUpper() + QLatin1Char('\x1f') + term.trimmed().toUpper(); }
+QString key(const QString &type, const QString &term)
+{
+    return type.trimmed().toUpper() + QLatin1Char('\x1f') + term.trimmed().toUpper();
+}
 
 // Walks the live records of a table in an order, putting order and position back afterwards.
 template <class F>
@@ -82,19 +85,23 @@ Result<GlossaryImport> importGlossaryBytes(Table &lib, Table &types, const QByte
         }
         first = false;
         if (term.isEmpty()) {
-            problems.emplace_back(row.line, QStringLiteral("there is no term (type, term and definition are expected)"));
+            problems.emplace_back(
+                row.line, QStringLiteral("there is no term (type, term and definition are expected)"));
             continue;
         }
         if (termWidth && term.size() > termWidth)
-            problems.emplace_back(row.line, QStringLiteral("the term was cut to %1 characters").arg(termWidth));
+            problems.emplace_back(row.line,
+                                  QStringLiteral("the term was cut to %1 characters").arg(termWidth));
         if (typeWidth && type.size() > typeWidth)
-            problems.emplace_back(row.line, QStringLiteral("the type was cut to %1 characters").arg(typeWidth));
+            problems.emplace_back(row.line,
+                                  QStringLiteral("the type was cut to %1 characters").arg(typeWidth));
         auto st = store::RecordWriter(lib)
                       .text("type", typeWidth ? type.left(typeWidth) : type)
                       .text("term", termWidth ? term.left(termWidth) : term)
                       .text("define", define)
                       .append();
-        // A row the table cannot hold (characters outside its code page) is named; a failing file stops the import.
+        // A row the table cannot hold (characters outside its code page) is named; a failing file stops the
+        // import.
         if (!st && st.error().code == xbase::Err::TypeMismatch) {
             problems.emplace_back(row.line, QString::fromStdString(st.error().message));
             continue;
@@ -110,8 +117,10 @@ Result<GlossaryImport> importGlossaryBytes(Table &lib, Table &types, const QByte
         added.add(lib);
         ++r.appended;
     }
-    std::stable_sort(problems.begin(), problems.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[line, reason] : problems) r.problems << QStringLiteral("Line %1: %2").arg(line).arg(reason);
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[line, reason] : problems)
+        r.problems << QStringLiteral("Line %1: %2").arg(line).arg(reason);
     auto newTypes = addMissingTypes(lib, types);
     if (!newTypes) return newTypes.error();
     r.typesAdded = *newTypes;
@@ -137,7 +146,8 @@ Result<int> addMissingTypes(Table &lib, Table &types)
         const QString ty = store::RecordReader(t).text("type").value_or({}).trimmed();
         if (!ty.isEmpty() && known.insert(ty.toUpper()).second) missing.push_back(ty);
     }));
-    for (const QString &ty : missing) XB_TRY(store::RecordWriter(types).text("type", ty).logical("use", true).append());
+    for (const QString &ty : missing)
+        XB_TRY(store::RecordWriter(types).text("type", ty).logical("use", true).append());
     return int(missing.size());
 }
 
@@ -151,9 +161,14 @@ bool typeInUse(Table &lib, const QString &type)
     return used;
 }
 
-Status addToGlossaryLibrary(Table &lib, Table &types, const QString &type, const QString &term, const QString &define)
+Status addToGlossaryLibrary(Table &lib, Table &types, const QString &type, const QString &term,
+                            const QString &define)
 {
-    XB_TRY(store::RecordWriter(lib).text("type", type.trimmed()).text("term", term.trimmed()).text("define", define).append());
+    XB_TRY(store::RecordWriter(lib)
+               .text("type", type.trimmed())
+               .text("term", term.trimmed())
+               .text("define", define)
+               .append());
     auto added = addMissingTypes(lib, types);
     return added ? Status{} : Status{added.error()};
 }
@@ -167,7 +182,8 @@ std::vector<QString> extraTexts(appraisals::OpenAppraisal &open, const char *are
     auto each = [&](const char *table) {
         if (Table *t = open.table(table))
             for (std::uint32_t r = 1; r <= t->recordCount(); ++r)
-                if (t->go(r) && !t->deleted()) out.push_back(store::RecordReader(*t).text("desc").value_or({}));
+                if (t->go(r) && !t->deleted())
+                    out.push_back(store::RecordReader(*t).text("desc").value_or({}));
     };
     if (a == "setdetails") {
         each("objectset");
@@ -180,10 +196,14 @@ std::vector<QString> extraTexts(appraisals::OpenAppraisal &open, const char *are
     Table *customer = open.table("customer");
     if (!customer || !store::goFirstRecord(*customer)) return out;
     std::vector<const char *> fields;
-    if (a == "transmittal") fields = {"uspap"};
-    else if (a == "certification") fields = {"cert"};
-    else if (a == "cover") fields = {"scope", "cover1", "cover2", "cover3", "cover4", "cover5"};
-    else if (a == "addendum") fields = {"biblio", "resources", "addendum1", "addendum2", "addendum3", "limit", "privacy"};
+    if (a == "transmittal")
+        fields = {"uspap"};
+    else if (a == "certification")
+        fields = {"cert"};
+    else if (a == "cover")
+        fields = {"scope", "cover1", "cover2", "cover3", "cover4", "cover5"};
+    else if (a == "addendum")
+        fields = {"biblio", "resources", "addendum1", "addendum2", "addendum3", "limit", "privacy"};
     // Searched as the report prints them: merged.
     merge::Context context;
     context.multiUser = open.table("object") && open.table("object")->mode() == xbase::OpenMode::Shared;
@@ -242,7 +262,11 @@ Result<int> buildGlossary(appraisals::OpenAppraisal &open, const ExtraTexts &ext
         for (const Entry &e : entries) {
             const QString k = key(e.type, e.term);
             if (present.count(k) || !index.contains(e.term)) continue;
-            XB_TRY(store::RecordWriter(*glossary).text("type", e.type).text("term", e.term).text("define", e.define).append());
+            XB_TRY(store::RecordWriter(*glossary)
+                       .text("type", e.type)
+                       .text("term", e.term)
+                       .text("define", e.define)
+                       .append());
             present.insert(k);
         }
         return {};

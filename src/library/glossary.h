@@ -28,7 +28,8 @@ struct GlossaryImport {
 // The file is read whole first: nothing is appended when it cannot be read.
 xbase::Result<GlossaryImport> importGlossary(xbase::Table &lib, xbase::Table &types, const QString &file);
 // The same from the file's bytes.
-xbase::Result<GlossaryImport> importGlossaryBytes(xbase::Table &lib, xbase::Table &types, const QByteArray &bytes);
+xbase::Result<GlossaryImport> importGlossaryBytes(xbase::Table &lib, xbase::Table &types,
+                                                  const QByteArray &bytes);
 // Every library type not yet in the type list is added (in use); the number added.
 xbase::Result<int> addMissingTypes(xbase::Table &lib, xbase::Table &types);
 // A type still used by library entries cannot be deleted.
@@ -36,8 +37,8 @@ bool typeInUse(xbase::Table &lib, const QString &type);
 // The type names, in their order.
 QStringList glossaryTypes(xbase::Table &types);
 // A library entry (and its type when new).
-xbase::Status addToGlossaryLibrary(xbase::Table &lib, xbase::Table &types, const QString &type, const QString &term,
-                                   const QString &define);
+xbase::Status addToGlossaryLibrary(xbase::Table &lib, xbase::Table &types, const QString &type,
+                                   const QString &term, const QString &define);
 
 // ---- the build of an appraisal's glossary.
 // The other texts searched besides the objects (the workspace's check boxes,

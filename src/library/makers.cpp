@@ -18,7 +18,10 @@ using xbase::Table;
 
 namespace {
 
-QString text(Table &t, const char *field) { return store::RecordReader(t).text(field).value_or({}); }
+QString text(Table &t, const char *field)
+{
+    return store::RecordReader(t).text(field).value_or({});
+}
 
 }  // namespace
 
@@ -34,7 +37,8 @@ qint64 nextKey(Table &t, const char *field)
 
 // ---- artists and makers
 
-Status addToMakerLibrary(Table &lib, const QString &term, const QString &date, const QString &define, const QString &image)
+Status addToMakerLibrary(Table &lib, const QString &term, const QString &date, const QString &define,
+                         const QString &image)
 {
     return store::RecordWriter(lib)
         .integer("pk", nextKey(lib))
@@ -50,10 +54,12 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
     Table *maker = open.table("maker");
     Table *lib = open.table("makerlib");
     Table *object = open.table("object");
-    if (!maker || !lib || !object) return xbase::Error{xbase::Err::FileNotFound, "The artist/maker tables are not open"};
+    if (!maker || !lib || !object)
+        return xbase::Error{xbase::Err::FileNotFound, "The artist/maker tables are not open"};
     // Built rows go; hand-made ones stay.
     for (std::uint32_t r : store::liveRecords(*maker))
-        if (maker->go(r) && !store::RecordReader(*maker).logical("manual").value_or(false)) XB_TRY(maker->markDeleted());
+        if (maker->go(r) && !store::RecordReader(*maker).logical("manual").value_or(false))
+            XB_TRY(maker->markDeleted());
     if (maker->mode() == xbase::OpenMode::Exclusive) XB_TRY(maker->pack());
     ui.notice(QStringLiteral("Building maker report for objects....stand by...."), 2);
 
@@ -67,7 +73,8 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
         XB_TRY(lib->goTop());
         while (!lib->eof()) {
             if (!lib->deleted() && !text(*lib, "term").trimmed().isEmpty())
-                entries.push_back({text(*lib, "term"), text(*lib, "date"), text(*lib, "define"), text(*lib, "image")});
+                entries.push_back(
+                    {text(*lib, "term"), text(*lib, "date"), text(*lib, "define"), text(*lib, "image")});
             if (!lib->skip(1)) break;
         }
         (void)lib->setOrder(was);
@@ -104,13 +111,16 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
             continue;
         }
         XB_TRY(maker->go(r));
-        if (!store::RecordReader(*maker).logical("manual").value_or(false) || !asked.insert(upper).second) continue;
+        if (!store::RecordReader(*maker).logical("manual").value_or(false) || !asked.insert(upper).second)
+            continue;
         const bool replace =
-            ui.message({QStringLiteral("Artist/Maker Bio for ") + upper +
-                            QStringLiteral(" already entered as a manual entry.  Do you want to replace it with the entry from "
-                                           "the Artist/Maker library?"),
-                        QStringLiteral("Artist/Maker Exists"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
-            platform::Answer::Yes;
+            ui.message(
+                {QStringLiteral("Artist/Maker Bio for ") + upper +
+                     QStringLiteral(
+                         " already entered as a manual entry.  Do you want to replace it with the entry from "
+                         "the Artist/Maker library?"),
+                 QStringLiteral("Artist/Maker Exists"), platform::Icon::Question, platform::Buttons::YesNo, 0,
+                 0}) == platform::Answer::Yes;
         if (!replace) continue;
         XB_TRY(maker->go(r));
         XB_TRY(maker->markDeleted());
@@ -122,15 +132,25 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
         std::vector<const char *> areas;
         const char *start, *done;
     } areas[] = {
-        {extra.transmittal, {"transmittal"}, "Building maker report for transmittal....stand by....",
+        {extra.transmittal,
+         {"transmittal"},
+         "Building maker report for transmittal....stand by....",
          "Finished building maker report for transmittal...."},
-        {extra.setDetails, {"setdetails"}, "Building maker report for set details....stand by....",
+        {extra.setDetails,
+         {"setdetails"},
+         "Building maker report for set details....stand by....",
          "Finished building maker report for set details...."},
-        {extra.coverDocuments, {"certification", "cover"}, "Building maker report for cover documents....stand by....",
+        {extra.coverDocuments,
+         {"certification", "cover"},
+         "Building maker report for cover documents....stand by....",
          "Finished building maker report for cover documents...."},
-        {extra.addendumDocuments, {"addendum"}, "Building maker report for addendum documents....stand by....",
+        {extra.addendumDocuments,
+         {"addendum"},
+         "Building maker report for addendum documents....stand by....",
          "Finished building maker report for addendums...."},
-        {extra.comparables, {"comparables"}, "Building maker report for comparables....stand by....",
+        {extra.comparables,
+         {"comparables"},
+         "Building maker report for comparables....stand by....",
          "Finished building maker report for comparables...."},
     };
     for (const auto &a : areas) {
@@ -156,10 +176,10 @@ Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra
 BiblioEntry biblioEntry(Table &b)
 {
     store::RecordReader r(b);
-    return {r.text("author").value_or({}).trimmed(),    r.text("title").value_or({}).trimmed(),
-            r.text("subtitle").value_or({}).trimmed(),  r.text("edition").value_or({}).trimmed(),
-            r.text("place").value_or({}).trimmed(),     r.text("publisher").value_or({}).trimmed(),
-            r.text("pub_date").value_or({}).trimmed(),  r.text("userdef01").value_or({}).trimmed(),
+    return {r.text("author").value_or({}).trimmed(),   r.text("title").value_or({}).trimmed(),
+            r.text("subtitle").value_or({}).trimmed(), r.text("edition").value_or({}).trimmed(),
+            r.text("place").value_or({}).trimmed(),    r.text("publisher").value_or({}).trimmed(),
+            r.text("pub_date").value_or({}).trimmed(), r.text("userdef01").value_or({}).trimmed(),
             r.logical("note").value_or(false)};
 }
 
@@ -171,7 +191,8 @@ QString citation(const BiblioEntry &e)
         if (v.isEmpty()) return;
         QLatin1String tail(after);
         const QChar last = v.back();
-        if (tail.startsWith(QLatin1Char('.')) && (last == QLatin1Char('.') || last == QLatin1Char('?') || last == QLatin1Char('!')))
+        if (tail.startsWith(QLatin1Char('.')) &&
+            (last == QLatin1Char('.') || last == QLatin1Char('?') || last == QLatin1Char('!')))
             tail = tail.sliced(1);
         c += v + tail;
     };
@@ -198,9 +219,10 @@ Result<bool> addCitation(Table &customer, const QString &citationText, bool appe
     }
     // Replacing a bibliography already written asks first.
     if (!now.trimmed().isEmpty() &&
-        ui.message({QStringLiteral("This will replace what is currently in the bibliography. Do you want to continue?"),
-                    QStringLiteral("Replace warning"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) !=
-            platform::Answer::Yes)
+        ui.message({QStringLiteral(
+                        "This will replace what is currently in the bibliography. Do you want to continue?"),
+                    QStringLiteral("Replace warning"), platform::Icon::Question, platform::Buttons::YesNo, 0,
+                    0}) != platform::Answer::Yes)
         return false;
     XB_TRY(store::RecordWriter(customer).text("biblio", citationText + lineBreak).replace());
     ui.notice(QStringLiteral("Bibliography entry added to the bibliography"), 0.5);
@@ -229,9 +251,9 @@ std::vector<qint64> searchBiblio(Table &biblio, const QString &wanted)
 
 const QStringList &documentTypes()
 {
-    static const QStringList t = {"Addendum 1",        "Addendum 2", "Certification", "Limiting Conditions",
-                                  "Other",             "Resource",   "Privacy Statement", "Profile",
-                                  "Scope of Work",     "Transmittal"};
+    static const QStringList t = {"Addendum 1",    "Addendum 2", "Certification",     "Limiting Conditions",
+                                  "Other",         "Resource",   "Privacy Statement", "Profile",
+                                  "Scope of Work", "Transmittal"};
     return t;
 }
 
@@ -243,7 +265,8 @@ std::vector<qint64> searchDocuments(Table &library, const QString &wanted)
     const std::uint32_t at = library.recno();
     for (std::uint32_t r : store::liveRecords(library)) {
         if (!library.go(r)) continue;
-        if (text(library, "descriptio").contains(w, Qt::CaseInsensitive) || text(library, "content").contains(w, Qt::CaseInsensitive))
+        if (text(library, "descriptio").contains(w, Qt::CaseInsensitive) ||
+            text(library, "content").contains(w, Qt::CaseInsensitive))
             out.push_back(store::RecordReader(library).integer("id").value_or(0));
     }
     if (at >= 1 && at <= library.recordCount()) (void)library.go(at);
@@ -253,7 +276,8 @@ std::vector<qint64> searchDocuments(Table &library, const QString &wanted)
 const std::vector<DocumentSlot> &documentSlots()
 {
     static const char *kQ1 = "This will replace what is currently in the field. Do you want to continue?";
-    static const char *kQ2 = "This will replace what is currently in the addendum field. Do you want to continue?";
+    static const char *kQ2 =
+        "This will replace what is currently in the addendum field. Do you want to continue?";
     static const std::vector<DocumentSlot> s = {
         {"Transmittal", "Append to transmittal", "uspap", "preferences", "ti_uspap",
          "Document added to the end of the transmittal",
@@ -261,12 +285,18 @@ const std::vector<DocumentSlot> &documentSlots()
         {"Certification", "Append to certification", "cert", "preferences", "ti_cert",
          "Document added to the end of the certification",
          "This will replace what is currently in the certification field. Do you want to continue?"},
-        {"Cover 1", "Append to Cover 1", "scope", "customer", "scopet", "Document added to the end of document", kQ1},
-        {"Cover 2", "Append to cover 2", "cover1", "customer", "cover1t", "Document added to the end of the document", kQ1},
-        {"Cover 3", "Append to cover 3", "cover2", "customer", "cover2t", "Document added to the end of document", kQ1},
-        {"Cover 4", "Append to cover 4", "cover3", "customer", "cover3t", "Document added to the end of the document", kQ1},
-        {"Cover 5", "Append to cover 5", "cover4", "customer", "cover4t", "Document added to the end of the document", kQ1},
-        {"Cover 6", "Append to cover 6", "cover5", "customer", "cover5t", "Document added to the end of the document", kQ1},
+        {"Cover 1", "Append to Cover 1", "scope", "customer", "scopet",
+         "Document added to the end of document", kQ1},
+        {"Cover 2", "Append to cover 2", "cover1", "customer", "cover1t",
+         "Document added to the end of the document", kQ1},
+        {"Cover 3", "Append to cover 3", "cover2", "customer", "cover2t",
+         "Document added to the end of document", kQ1},
+        {"Cover 4", "Append to cover 4", "cover3", "customer", "cover3t",
+         "Document added to the end of the document", kQ1},
+        {"Cover 5", "Append to cover 5", "cover4", "customer", "cover4t",
+         "Document added to the end of the document", kQ1},
+        {"Cover 6", "Append to cover 6", "cover5", "customer", "cover5t",
+         "Document added to the end of the document", kQ1},
         {"Resources", "Append to resources", "resources", "customer", "resourcet",
          "Document added to the end of the resources",
          "This will replace what is currently in the resources field. Do you want to continue?"},
@@ -276,7 +306,8 @@ const std::vector<DocumentSlot> &documentSlots()
          "Document added to the end of the addendum", kQ2},
         {"Addendum 3", "Append to addendum 3", "privacy", "customer", "privacyt",
          "Document added to the end of the addendum document", kQ2},
-        {"Addendum 4", "Append to addendum 4", "limit", "customer", "limitt", "Document added to the end of the addendum", kQ2},
+        {"Addendum 4", "Append to addendum 4", "limit", "customer", "limitt",
+         "Document added to the end of the addendum", kQ2},
         {"Addendum 5", "Append to addendum 5", "addendum3", "customer", "profilet",
          "Document added to the end of the addendum", kQ2},
     };
@@ -290,18 +321,21 @@ const DocumentSlot *documentSlot(const QString &textField)
     return nullptr;
 }
 
-Result<bool> fillDocument(appraisals::OpenAppraisal &open, const DocumentSlot &slot, const QString &description,
-                          const QString &content, bool append, platform::Ui &ui)
+Result<bool> fillDocument(appraisals::OpenAppraisal &open, const DocumentSlot &slot,
+                          const QString &description, const QString &content, bool append, platform::Ui &ui)
 {
     Table *customer = open.table("customer");
     Table *headings = open.table(slot.headingTable);
-    if (!customer || !headings) return xbase::Error{xbase::Err::FileNotFound, "The appraisal's documents are not open"};
+    if (!customer || !headings)
+        return xbase::Error{xbase::Err::FileNotFound, "The appraisal's documents are not open"};
     XB_TRY(store::goFirstRecord(*customer));
     XB_TRY(store::goFirstRecord(*headings));
     const QString now = text(*customer, slot.textField);
     const std::string_view page = slot.page;
     // The transmittal and certification also keep their heading in uspap_titl / cert_titl.
-    const char *alsoHeading = page == "Transmittal" ? "uspap_titl" : page == "Certification" ? "cert_titl" : nullptr;
+    const char *alsoHeading = page == "Transmittal"     ? "uspap_titl"
+                              : page == "Certification" ? "cert_titl"
+                                                        : nullptr;
     auto setHeading = [&]() -> Status {
         XB_TRY(store::RecordWriter(*headings).text(slot.headingField, description.trimmed()).replace());
         if (alsoHeading) {
@@ -318,8 +352,8 @@ Result<bool> fillDocument(appraisals::OpenAppraisal &open, const DocumentSlot &s
         return true;
     }
     if (!now.isEmpty() &&
-        ui.message({QString::fromLatin1(slot.replaceQuestion), QStringLiteral("Replace warning"), platform::Icon::Question,
-                    platform::Buttons::YesNo, 0, 0}) != platform::Answer::Yes)
+        ui.message({QString::fromLatin1(slot.replaceQuestion), QStringLiteral("Replace warning"),
+                    platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) != platform::Answer::Yes)
         return false;
     XB_TRY(store::goFirstRecord(*customer));
     XB_TRY(store::RecordWriter(*customer).text(slot.textField, content).replace());
@@ -333,7 +367,8 @@ QString mergeLibraryDocument(appraisals::OpenAppraisal &open, const QString &tex
     context.multiUser = false;  // the appraiser comes from the company record
     context.today = QDate::currentDate();
     merge::Values values = merge::collect(open, context);
-    for (const char *kept : {"<donationdate>", "<propertyaddress1>", "<propertyaddress2>", "<propertycity>", "<propertystate>"})
+    for (const char *kept :
+         {"<donationdate>", "<propertyaddress1>", "<propertyaddress2>", "<propertycity>", "<propertystate>"})
         values.byCode.erase(QString::fromLatin1(kept));
     return merge::mergeText(text, values);
 }

@@ -26,8 +26,8 @@ namespace library {
 // replace question once; the other texts never ask. The rows afterwards.
 xbase::Result<int> buildMakers(appraisals::OpenAppraisal &open, const ExtraTexts &extra, platform::Ui &ui);
 // A library entry from an appraisal row ("Add to Library").
-xbase::Status addToMakerLibrary(xbase::Table &lib, const QString &term, const QString &date, const QString &define,
-                                const QString &image);
+xbase::Status addToMakerLibrary(xbase::Table &lib, const QString &term, const QString &date,
+                                const QString &define, const QString &image);
 // The next free key of a library with an integer `pk`.
 qint64 nextKey(xbase::Table &t, const char *field = "pk");
 
@@ -42,7 +42,8 @@ QString citation(const BiblioEntry &e);
 // The citation into the appraisal's bibliography text: appended (with a line
 // break and an empty line after it), or replacing the text, which is asked
 // first when the text is not empty. False when the user kept the text.
-xbase::Result<bool> addCitation(xbase::Table &customer, const QString &citation, bool append, platform::Ui &ui);
+xbase::Result<bool> addCitation(xbase::Table &customer, const QString &citation, bool append,
+                                platform::Ui &ui);
 // The keys of the entries holding the text in any field but the year, any case.
 std::vector<qint64> searchBiblio(xbase::Table &biblio, const QString &text);
 
@@ -54,9 +55,9 @@ std::vector<qint64> searchDocuments(xbase::Table &library, const QString &text);
 
 // The appraisal's stored documents a library document can fill.
 struct DocumentSlot {
-    const char *page;        // the workspace page ("Transmittal", "Cover 1", ...)
-    const char *appendBox;   // "Append to transmittal"
-    const char *textField;   // in customer
+    const char *page;          // the workspace page ("Transmittal", "Cover 1", ...)
+    const char *appendBox;     // "Append to transmittal"
+    const char *textField;     // in customer
     const char *headingTable;  // "customer" or "preferences"
     const char *headingField;
     const char *appendNotice;
@@ -68,8 +69,9 @@ const DocumentSlot *documentSlot(const QString &textField);
 // follows the library's description only on the transmittal and certification),
 // or replacing text and heading, after the page's question when there is text.
 // False when the user kept what was there.
-xbase::Result<bool> fillDocument(appraisals::OpenAppraisal &open, const DocumentSlot &slot, const QString &description,
-                                 const QString &content, bool append, platform::Ui &ui);
+xbase::Result<bool> fillDocument(appraisals::OpenAppraisal &open, const DocumentSlot &slot,
+                                 const QString &description, const QString &content, bool append,
+                                 platform::Ui &ui);
 
 // A library document merged with the open appraisal for its preview: the
 // merge of a stored document, the appraiser from the company record, and the

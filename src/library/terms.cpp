@@ -4,7 +4,10 @@ namespace library {
 
 namespace {
 
-bool wordChar(QChar c) { return c.isLetterOrNumber(); }
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber();
+}
 
 // The term ends at the end of a word at `end` in `text` (or needs no boundary
 // because it ends with something that is not part of a word).
@@ -78,9 +81,9 @@ bool TextIndex::contains(const QString &term) const
 
 const std::vector<const char *> &objectTextFields()
 {
-    static const std::vector<const char *> f = {"descriptio", "type",      "material", "measure",    "inscript",
-                                                "features",   "title",     "subject",  "date",       "maker",
-                                                "condition",  "provenance", "origin",  "flex1",      "flex2",
+    static const std::vector<const char *> f = {"descriptio", "type",       "material", "measure", "inscript",
+                                                "features",   "title",      "subject",  "date",    "maker",
+                                                "condition",  "provenance", "origin",   "flex1",   "flex2",
                                                 "flex3",      "flex4"};
     return f;
 }

@@ -20,7 +20,7 @@ public:
     bool empty() const { return texts_.empty(); }
 
 private:
-    std::vector<QString> texts_;  // upper case
+    std::vector<QString> texts_;                              // upper case
     QHash<QString, std::vector<std::pair<int, int>>> words_;  // word -> (text, offset)
 };
 

@@ -21,88 +21,132 @@ struct Def {
     const char *field;  // of the client record; nullptr: computed
 };
 
-const Def kClient[] = {
-    {"<firstname>", "Client First Name", "firstname"}, {"<lastname>", "Client Last Name", "lastname"},
-    {"<title>", "Client Title", "conttitle"},          {"<fullname>", "Client Full Name", nullptr},
-    {"<company>", "Client Company Name", "company"},   {"<address1>", "Client Address 1", "address1"},
-    {"<address2>", "Client Address 2", "address2"},    {"<city>", "Client City", "city"},
-    {"<state>", "Client State", "state"},              {"<zip>", "Client Postal Code", "zip"},
-    {"<country>", "Client Country", "country"},        {"<homephone>", "Client Home Phone", "phone1"},
-    {"<workphone>", "Client Work Phone", "phone2"},    {"<faxphone>", "Client Fax", "fax"},
-    {"<cellphone>", "Client Cell Phone", "cell"},      {"<email>", "Client Email", "email"},
-    {"<effectivedate>", "Appraisal Effective Date", nullptr}, {"<inspectiondate>", "Inspection Date", nullptr},
-    {"<currentdate>", "Current Date", nullptr}};
+const Def kClient[] = {{"<firstname>", "Client First Name", "firstname"},
+                       {"<lastname>", "Client Last Name", "lastname"},
+                       {"<title>", "Client Title", "conttitle"},
+                       {"<fullname>", "Client Full Name", nullptr},
+                       {"<company>", "Client Company Name", "company"},
+                       {"<address1>", "Client Address 1", "address1"},
+                       {"<address2>", "Client Address 2", "address2"},
+                       {"<city>", "Client City", "city"},
+                       {"<state>", "Client State", "state"},
+                       {"<zip>", "Client Postal Code", "zip"},
+                       {"<country>", "Client Country", "country"},
+                       {"<homephone>", "Client Home Phone", "phone1"},
+                       {"<workphone>", "Client Work Phone", "phone2"},
+                       {"<faxphone>", "Client Fax", "fax"},
+                       {"<cellphone>", "Client Cell Phone", "cell"},
+                       {"<email>", "Client Email", "email"},
+                       {"<effectivedate>", "Appraisal Effective Date", nullptr},
+                       {"<inspectiondate>", "Inspection Date", nullptr},
+                       {"<currentdate>", "Current Date", nullptr}};
 const Def kReport[] = {{"<numberofobjects>", "Total # of Objects", nullptr},
                        {"<totalpages>", "Total # of Pages", nullptr},
                        {"<totalimages>", "Total # of Images", nullptr}};
-// In the list's order: title, name, affiliation, company, address, city, state, postal code, phones, fax, e-mail, web.
-const Def kAppraiser[] = {
-    {"<appraisertitle>", "Appraiser Title", nullptr},       {"<appraisername>", "Appraiser Name", nullptr},
-    {"<appraiseraffiliation>", "Appraiser Affiliation", nullptr}, {"<appraisercompany>", "Appraiser Company", nullptr},
-    {"<appraiseraddr>", "Appraiser Address", nullptr},     {"<appraisercity>", "Appraiser City", nullptr},
-    {"<appraiserstate>", "Appraiser State", nullptr},      {"<appraiserzip>", "Appraiser Postal Code", nullptr},
-    {"<appraiserphone1>", "Appraiser Phone 1", nullptr},   {"<appraiserphone2>", "Appraiser Phone 2", nullptr},
-    {"<appraiserfax>", "Appraiser Fax", nullptr},          {"<appraiseremail>", "Appraiser Email", nullptr},
-    {"<appraiserwebsite>", "Appraiser Web Site", nullptr}};
+// In the list's order: title, name, affiliation, company, address, city, state, postal code, phones, fax,
+// e-mail, web.
+const Def kAppraiser[] = {{"<appraisertitle>", "Appraiser Title", nullptr},
+                          {"<appraisername>", "Appraiser Name", nullptr},
+                          {"<appraiseraffiliation>", "Appraiser Affiliation", nullptr},
+                          {"<appraisercompany>", "Appraiser Company", nullptr},
+                          {"<appraiseraddr>", "Appraiser Address", nullptr},
+                          {"<appraisercity>", "Appraiser City", nullptr},
+                          {"<appraiserstate>", "Appraiser State", nullptr},
+                          {"<appraiserzip>", "Appraiser Postal Code", nullptr},
+                          {"<appraiserphone1>", "Appraiser Phone 1", nullptr},
+                          {"<appraiserphone2>", "Appraiser Phone 2", nullptr},
+                          {"<appraiserfax>", "Appraiser Fax", nullptr},
+                          {"<appraiseremail>", "Appraiser Email", nullptr},
+                          {"<appraiserwebsite>", "Appraiser Web Site", nullptr}};
 const Def kValuation[] = {
     {"<valuationtype>", "Valuation Type 1", nullptr},  {"<valuationtype1>", "Valuation Type 2", nullptr},
     {"<valuationtype2>", "Valuation Type 3", nullptr}, {"<valuationtype3>", "Valuation Type 4", nullptr},
     {"<valuationtype4>", "Valuation Type 5", nullptr}, {"<totalvalue>", "Total Valuation 1", nullptr},
     {"<totalvalue1>", "Total Valuation 2", nullptr},   {"<totalvalue2>", "Total Valuation 3", nullptr},
     {"<totalvalue3>", "Total Valuation 4", nullptr},   {"<totalvalue4>", "Total Valuation 5", nullptr}};
-const Def kAssignment[] = {
-    {"<appraisaluse>", "Appraisal Use", "capp_use"},          {"<typeofproperty>", "Type of Property", "cprop_type"},
-    {"<nameofproperty>", "Name of Property", "cprop_name"},   {"<address1ofproperty>", "Property Address1", "cprop_add"},
-    {"<address2ofproperty>", "Property Address2", "cprop_add2"}, {"<cityofproperty>", "Property City", "cprop_city"},
-    {"<stateofproperty>", "Property State", "cprop_st"},      {"<zipcodeofproperty>", "Property Zip", "cprop_zip"},
-    {"<purposeofappraisal>", "Purpose", "cpurp"},             {"<intendeduse>", "Intended Use", "cint_use"},
-    {"<intendedusers>", "Intended Users", "cint_usr"},        {"<premiseofvalue>", "Premise of Value", "cpremise"},
-    {"<overallcondition>", "Overall Condition", "m_ocond"}};
-const Def kEstate[] = {
-    {"<deceasedname>", "Deceased Name", "m_deceased"},      {"<deceaseddate>", "Date of Death", "m_d_date"},
-    {"<deceasedeffdate>", "Deceased Effective Date", "m_d_edate"}, {"<deceasedaddress>", "Deceased Address", "m_d_addr"},
-    {"<deceasedcity>", "Deceased City", "m_d_city"},        {"<deceasedstate>", "Deceased State", "m_d_state"},
-    {"<deceasedzip>", "Deceased Postal Code", "m_d_postal"}, {"<deceasedctry>", "Deceased Country", "m_d_ctry"},
-    {"<deceasedtax>", "Deceased Tax Liab.", "m_d_tax"},      {"<deceasedinsdate>", "Deceased Insp. Date", "m_ins_date"},
-    {"<deceasedpp>", "Deceased Person Present", "m_d_per"},  {"<executorname>", "Executor Name", "m_edec"},
-    {"<executorcomp>", "Executor Company", "m_ecomp"},       {"<executoraddr>", "Executor Address", "m_ed_addr"},
-    {"<executorcity>", "Executor City", "m_ed_city"},        {"<executorstate>", "Executor State", "m_ed_state"},
-    {"<executorzip>", "Executor Postal Code", "m_ed_post"},  {"<executorctry>", "Executor Country", "m_ed_ctry"},
-    {"<executorphone>", "Executor Phone 1", "m_ed_ph1"},     {"<executorphone2>", "Executor Phone 2", "m_ed_ph2"},
-    {"<executorfax>", "Executor Fax", "m_ed_fax"},           {"<executoremail>", "Executor Email", "m_ed_email"},
-    {"<executorrel>", "Executor Relationship", "m_ed_rel"}};
-const Def kDamage[] = {
-    {"<damagedateofloss>", "Damage Claim Date of Loss", "m_dam_date"}, {"<damageclaimnumber>", "Damage Claim Number", "m_dam_cl"},
-    {"<damagepersonpresent>", "Damage Claim Person Present", "m_dam_per"}, {"<damageshipper>", "Damage Claim Shipper", "m_dam_ship"},
-    {"<damagemover>", "Damage Claim Mover", "m_dam_move"}, {"<damageinspectiondate>", "Damage Claim Inspection Date", "m_dam_idat"}};
-const Def kDivorce[] = {
-    {"<divorcedateofseparation>", "Divorce Date of Separation", "m_div_date"}, {"<divorcestreet>", "Divorce Street", "m_div_addr"},
-    {"<divorcecity>", "Divorce City", "m_div_city"},           {"<divorcestate>", "Divorce State", "m_div_st"},
-    {"<divorcezip>", "Divorce Postal Code", "m_div_post"},     {"<divorcecountry>", "Divorce Country", "m_div_ctry"},
-    {"<divorcepersonpresent>", "Divorce Person Present", "m_div_per"}, {"<divorceinspectiondate>", "Divorce Inspection Date", "m_div_idat"}};
-const Def kDonation[] = {
-    {"<donationname>", "Donee Name", "m_don_name"},          {"<donationdate>", "Date Donated", "m_don_date"},
-    {"<donationstreet>", "Donee Street", "m_don_addr"},     {"<donationcity>", "Donee City", "m_don_city"},
-    {"<donationstate>", "Donee State", "m_don_st"},          {"<donationzip>", "Donee Postal Code", "m_don_post"},
-    {"<donationcountry>", "Donee Country", "m_don_ctry"},    {"<donationpersonpresent>", "Donee Person Present", "m_don_per"},
-    {"<donationdateinspected>", "Donation Date Inspected", "m_don_idat"}};
+const Def kAssignment[] = {{"<appraisaluse>", "Appraisal Use", "capp_use"},
+                           {"<typeofproperty>", "Type of Property", "cprop_type"},
+                           {"<nameofproperty>", "Name of Property", "cprop_name"},
+                           {"<address1ofproperty>", "Property Address1", "cprop_add"},
+                           {"<address2ofproperty>", "Property Address2", "cprop_add2"},
+                           {"<cityofproperty>", "Property City", "cprop_city"},
+                           {"<stateofproperty>", "Property State", "cprop_st"},
+                           {"<zipcodeofproperty>", "Property Zip", "cprop_zip"},
+                           {"<purposeofappraisal>", "Purpose", "cpurp"},
+                           {"<intendeduse>", "Intended Use", "cint_use"},
+                           {"<intendedusers>", "Intended Users", "cint_usr"},
+                           {"<premiseofvalue>", "Premise of Value", "cpremise"},
+                           {"<overallcondition>", "Overall Condition", "m_ocond"}};
+const Def kEstate[] = {{"<deceasedname>", "Deceased Name", "m_deceased"},
+                       {"<deceaseddate>", "Date of Death", "m_d_date"},
+                       {"<deceasedeffdate>", "Deceased Effective Date", "m_d_edate"},
+                       {"<deceasedaddress>", "Deceased Address", "m_d_addr"},
+                       {"<deceasedcity>", "Deceased City", "m_d_city"},
+                       {"<deceasedstate>", "Deceased State", "m_d_state"},
+                       {"<deceasedzip>", "Deceased Postal Code", "m_d_postal"},
+                       {"<deceasedctry>", "Deceased Country", "m_d_ctry"},
+                       {"<deceasedtax>", "Deceased Tax Liab.", "m_d_tax"},
+                       {"<deceasedinsdate>", "Deceased Insp. Date", "m_ins_date"},
+                       {"<deceasedpp>", "Deceased Person Present", "m_d_per"},
+                       {"<executorname>", "Executor Name", "m_edec"},
+                       {"<executorcomp>", "Executor Company", "m_ecomp"},
+                       {"<executoraddr>", "Executor Address", "m_ed_addr"},
+                       {"<executorcity>", "Executor City", "m_ed_city"},
+                       {"<executorstate>", "Executor State", "m_ed_state"},
+                       {"<executorzip>", "Executor Postal Code", "m_ed_post"},
+                       {"<executorctry>", "Executor Country", "m_ed_ctry"},
+                       {"<executorphone>", "Executor Phone 1", "m_ed_ph1"},
+                       {"<executorphone2>", "Executor Phone 2", "m_ed_ph2"},
+                       {"<executorfax>", "Executor Fax", "m_ed_fax"},
+                       {"<executoremail>", "Executor Email", "m_ed_email"},
+                       {"<executorrel>", "Executor Relationship", "m_ed_rel"}};
+const Def kDamage[] = {{"<damagedateofloss>", "Damage Claim Date of Loss", "m_dam_date"},
+                       {"<damageclaimnumber>", "Damage Claim Number", "m_dam_cl"},
+                       {"<damagepersonpresent>", "Damage Claim Person Present", "m_dam_per"},
+                       {"<damageshipper>", "Damage Claim Shipper", "m_dam_ship"},
+                       {"<damagemover>", "Damage Claim Mover", "m_dam_move"},
+                       {"<damageinspectiondate>", "Damage Claim Inspection Date", "m_dam_idat"}};
+const Def kDivorce[] = {{"<divorcedateofseparation>", "Divorce Date of Separation", "m_div_date"},
+                        {"<divorcestreet>", "Divorce Street", "m_div_addr"},
+                        {"<divorcecity>", "Divorce City", "m_div_city"},
+                        {"<divorcestate>", "Divorce State", "m_div_st"},
+                        {"<divorcezip>", "Divorce Postal Code", "m_div_post"},
+                        {"<divorcecountry>", "Divorce Country", "m_div_ctry"},
+                        {"<divorcepersonpresent>", "Divorce Person Present", "m_div_per"},
+                        {"<divorceinspectiondate>", "Divorce Inspection Date", "m_div_idat"}};
+const Def kDonation[] = {{"<donationname>", "Donee Name", "m_don_name"},
+                         {"<donationdate>", "Date Donated", "m_don_date"},
+                         {"<donationstreet>", "Donee Street", "m_don_addr"},
+                         {"<donationcity>", "Donee City", "m_don_city"},
+                         {"<donationstate>", "Donee State", "m_don_st"},
+                         {"<donationzip>", "Donee Postal Code", "m_don_post"},
+                         {"<donationcountry>", "Donee Country", "m_don_ctry"},
+                         {"<donationpersonpresent>", "Donee Person Present", "m_don_per"},
+                         {"<donationdateinspected>", "Donation Date Inspected", "m_don_idat"}};
 // In the merge's (the table's) order; the list puts the street first.
-const Def kInsurance[] = {
-    {"<insurancecity>", "Insurance Claim City", "i_ins_city"},     {"<insurancestreet>", "Insurance Claim Street", "i_ins_addr"},
-    {"<insurancestate>", "Insurance Claim State", "i_ins_st"},     {"<insurancezip>", "Insurance Claim Postal Code", "i_ins_post"},
-    {"<insurancecountry>", "Insurance Claim Country", "i_ins_ctry"}, {"<insurancepersonpresent>", "Insurance Claim Person Present", "i_ins_per"},
-    {"<insuranceinspectiondate>", "Insurance Claim Inspection Date", "i_ins_date"}};
+const Def kInsurance[] = {{"<insurancecity>", "Insurance Claim City", "i_ins_city"},
+                          {"<insurancestreet>", "Insurance Claim Street", "i_ins_addr"},
+                          {"<insurancestate>", "Insurance Claim State", "i_ins_st"},
+                          {"<insurancezip>", "Insurance Claim Postal Code", "i_ins_post"},
+                          {"<insurancecountry>", "Insurance Claim Country", "i_ins_ctry"},
+                          {"<insurancepersonpresent>", "Insurance Claim Person Present", "i_ins_per"},
+                          {"<insuranceinspectiondate>", "Insurance Claim Inspection Date", "i_ins_date"}};
 const Def kOtherLocation[] = {
-    {"<otherlocationstreet>", "Other Location Street", "m_loc_addr"}, {"<otherlocationcity>", "Other Location City", "m_loc_city"},
-    {"<otherlocationstate>", "Other Location State", "m_loc_st"},     {"<otherlocationzip>", "Other Location Postal Code", "m_loc_post"},
-    {"<otherlocationcountry>", "Other Location Country", "m_loc_ctry"}, {"<otherlocationpersonpresent>", "Other Location Person Present", "m_loc_per"},
+    {"<otherlocationstreet>", "Other Location Street", "m_loc_addr"},
+    {"<otherlocationcity>", "Other Location City", "m_loc_city"},
+    {"<otherlocationstate>", "Other Location State", "m_loc_st"},
+    {"<otherlocationzip>", "Other Location Postal Code", "m_loc_post"},
+    {"<otherlocationcountry>", "Other Location Country", "m_loc_ctry"},
+    {"<otherlocationpersonpresent>", "Other Location Person Present", "m_loc_per"},
     {"<otherlocationinspectiondate>", "Other Location Inspection Date", "m_loc_date"}};
-const Def kHidden[] = {{"<propertyaddress1>", "", "cprop_add"}, {"<propertyaddress2>", "", "cprop_add2"},
-                       {"<propertycity>", "", "cprop_city"},   {"<propertystate>", "", "cprop_st"}};
+const Def kHidden[] = {{"<propertyaddress1>", "", "cprop_add"},
+                       {"<propertyaddress2>", "", "cprop_add2"},
+                       {"<propertycity>", "", "cprop_city"},
+                       {"<propertystate>", "", "cprop_st"}};
 
 // The attorney groups: code stem, list text ending, field suffix.
 const char *const kAttorney[][3] = {
-    {"fname", "First Name", "fname"}, {"lname", "Last Name", "lname"},     {"company", "Company", "comp"},
+    {"fname", "First Name", "fname"}, {"lname", "Last Name", "lname"}, {"company", "Company", "comp"},
     {"addr1", "Address 1", "add1"},   {"addr2", "Address 2", "add2"},  {"city", "City", "city"},
     {"state", "State", "st"},         {"zip", "Postal Code", "zip"},   {"country", "Country", "cty"},
     {"phone1", "Phone 1", "ph1"},     {"phone2", "Phone 2", "ph2"},    {"fax", "Fax", "fax"},
@@ -110,8 +154,8 @@ const char *const kAttorney[][3] = {
     {"website", "Website", "web"},    {"caseid", "CaseID", "case"}};
 
 struct Role {
-    const char *code;  // "plaintiff"
-    const char *desc;  // "Plaintiff Attorney "
+    const char *code;    // "plaintiff"
+    const char *desc;    // "Plaintiff Attorney "
     const char *prefix;  // "m_pa_"
 };
 const Role kRoles[] = {{"plaintiff", "Plaintiff Attorney ", "m_pa_"},
@@ -149,7 +193,8 @@ const std::vector<Code> &listedCodes()
             const QString c = QString::fromLatin1(d.code);
             if (c == QLatin1String("<faxphone>")) continue;  // after the cell phone in the list
             out.push_back({c, QString::fromLatin1(d.desc)});
-            if (c == QLatin1String("<cellphone>")) out.push_back({QStringLiteral("<faxphone>"), QStringLiteral("Client Fax")});
+            if (c == QLatin1String("<cellphone>"))
+                out.push_back({QStringLiteral("<faxphone>"), QStringLiteral("Client Fax")});
         }
         append(out, kReport);
         append(out, kAppraiser);
@@ -176,12 +221,14 @@ const std::vector<QString> &mergeOrder()
     static const std::vector<QString> order = [] {
         std::vector<QString> out;
         appendCodes(out, kClient);
-        for (const char *c : {"<appraisername>", "<appraisercompany>", "<appraiseraddr>", "<appraisercity>", "<appraiserstate>",
-                              "<appraiserzip>", "<appraiserphone1>", "<appraiserphone2>", "<appraiserfax>", "<appraiseremail>",
-                              "<appraisertitle>", "<appraiseraffiliation>", "<appraiserwebsite>"})
+        for (const char *c : {"<appraisername>", "<appraisercompany>", "<appraiseraddr>", "<appraisercity>",
+                              "<appraiserstate>", "<appraiserzip>", "<appraiserphone1>", "<appraiserphone2>",
+                              "<appraiserfax>", "<appraiseremail>", "<appraisertitle>",
+                              "<appraiseraffiliation>", "<appraiserwebsite>"})
             out.push_back(QString::fromLatin1(c));
         appendCodes(out, kValuation);
-        for (const char *c : {"<totalimages>", "<numberofobjects>", "<totalpages>"}) out.push_back(QString::fromLatin1(c));
+        for (const char *c : {"<totalimages>", "<numberofobjects>", "<totalpages>"})
+            out.push_back(QString::fromLatin1(c));
         appendCodes(out, kEstate);
         appendCodes(out, kAssignment);
         appendCodes(out, kDamage);
@@ -245,7 +292,11 @@ QString descOf(const QString &code)
     return QString();
 }
 
-bool isCodeChar(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); }
+bool isCodeChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
 
 const std::set<QString> &allCodes()
 {
@@ -278,7 +329,8 @@ QString plainRest(QString line, bool rtf)
 {
     for (const QString &code : codesIn(line)) line.remove(code);
     if (!rtf) return line.trimmed();
-    static const QRegularExpression control(QStringLiteral(R"(\\'[0-9a-fA-F]{2}|\\[a-zA-Z]+-?[0-9]*[ ]?|\\[^a-zA-Z]|[{}])"));
+    static const QRegularExpression control(
+        QStringLiteral(R"(\\'[0-9a-fA-F]{2}|\\[a-zA-Z]+-?[0-9]*[ ]?|\\[^a-zA-Z]|[{}])"));
     return line.remove(control).trimmed();
 }
 
@@ -326,7 +378,8 @@ std::vector<Unfilled> unfilledCodes(const QString &text, const Values &values)
     std::vector<Unfilled> out;
     std::set<QString> seen;
     for (const QString &code : codesIn(text)) {
-        if (!printsEmpty(code, values) || values.replacedWhenEmpty.count(code) || !seen.insert(code).second) continue;
+        if (!printsEmpty(code, values) || values.replacedWhenEmpty.count(code) || !seen.insert(code).second)
+            continue;
         out.push_back({code, descOf(code), placeOf(code), values.switchedOff.count(code) > 0});
     }
     return out;
@@ -334,7 +387,8 @@ std::vector<Unfilled> unfilledCodes(const QString &text, const Values &values)
 
 QString describe(const Unfilled &u)
 {
-    if (u.switchedOff) return QStringLiteral("%1 (%2: the value is not in use, so it prints nothing)").arg(u.code, u.desc);
+    if (u.switchedOff)
+        return QStringLiteral("%1 (%2: the value is not in use, so it prints nothing)").arg(u.code, u.desc);
     if (u.where.isEmpty()) return QStringLiteral("%1 (%2)").arg(u.code, u.desc);
     return QStringLiteral("%1 (%2, on %3)").arg(u.code, u.desc, u.where);
 }
@@ -347,16 +401,19 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
     Table *prefs = open.table("preferences");
     const bool haveCustomer = store::onFirstRecord(customer);
     auto client = [&](const char *f) {
-        return haveCustomer && customer->fieldIndex(f) >= 0 ? store::RecordReader(*customer).text(f).value_or({}).trimmed() : QString();
+        return haveCustomer && customer->fieldIndex(f) >= 0
+                   ? store::RecordReader(*customer).text(f).value_or({}).trimmed()
+                   : QString();
     };
     auto clientDate = [&](const char *f) {
         const QDate d = haveCustomer ? store::RecordReader(*customer).date(f).value_or(QDate()) : QDate();
         return d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
     };
-    const Def *groups[] = {kClient, kAssignment, kEstate, kDamage, kDivorce, kDonation, kInsurance, kOtherLocation, kHidden};
-    const std::size_t sizes[] = {std::size(kClient), std::size(kAssignment), std::size(kEstate), std::size(kDamage),
-                                 std::size(kDivorce), std::size(kDonation), std::size(kInsurance), std::size(kOtherLocation),
-                                 std::size(kHidden)};
+    const Def *groups[] = {kClient,   kAssignment, kEstate,        kDamage, kDivorce,
+                           kDonation, kInsurance,  kOtherLocation, kHidden};
+    const std::size_t sizes[] = {std::size(kClient),    std::size(kAssignment),    std::size(kEstate),
+                                 std::size(kDamage),    std::size(kDivorce),       std::size(kDonation),
+                                 std::size(kInsurance), std::size(kOtherLocation), std::size(kHidden)};
     for (std::size_t g = 0; g < std::size(groups); ++g)
         for (std::size_t i = 0; i < sizes[g]; ++i)
             if (groups[g][i].field) m[QString::fromLatin1(groups[g][i].code)] = client(groups[g][i].field);
@@ -366,10 +423,12 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
             m[codes[i].code] = client((std::string(r.prefix) + kAttorney[i][2]).c_str());
     }
     const QString first = client("firstname"), last = client("lastname");
-    if (!first.isEmpty() && !last.isEmpty()) m[QStringLiteral("<fullname>")] = first + QLatin1Char(' ') + last;
+    if (!first.isEmpty() && !last.isEmpty())
+        m[QStringLiteral("<fullname>")] = first + QLatin1Char(' ') + last;
     m[QStringLiteral("<effectivedate>")] = clientDate("eff_date");
     m[QStringLiteral("<inspectiondate>")] = clientDate("insp_date");
-    m[QStringLiteral("<currentdate>")] = (c.today.isValid() ? c.today : QDate::currentDate()).toString(QStringLiteral("MM/dd/yyyy"));
+    m[QStringLiteral("<currentdate>")] =
+        (c.today.isValid() ? c.today : QDate::currentDate()).toString(QStringLiteral("MM/dd/yyyy"));
 
     // The appraiser: the company record, or in multi-user mode the appraisal's appraiser.
     Table *company = open.table("company");
@@ -378,20 +437,34 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
     if (!c.multiUser) {
         if (!co("firstname").isEmpty() && !co("lastname").isEmpty())
             m[QStringLiteral("<appraisername>")] = co("firstname") + QLatin1Char(' ') + co("lastname");
-        for (const auto &[code, field] : std::vector<std::pair<const char *, const char *>>{
-                 {"<appraisertitle>", "suffix"}, {"<appraiseraffiliation>", "affiliate"}, {"<appraiseraddr>", "address"},
-                 {"<appraisercity>", "city"}, {"<appraiserstate>", "state"}, {"<appraiserzip>", "postalcode"},
-                 {"<appraiserphone1>", "workphone"}, {"<appraiserphone2>", "homephone"}, {"<appraiserfax>", "fax"},
-                 {"<appraiseremail>", "emailname"}, {"<appraiserwebsite>", "website"}})
+        for (const auto &[code, field] :
+             std::vector<std::pair<const char *, const char *>>{{"<appraisertitle>", "suffix"},
+                                                                {"<appraiseraffiliation>", "affiliate"},
+                                                                {"<appraiseraddr>", "address"},
+                                                                {"<appraisercity>", "city"},
+                                                                {"<appraiserstate>", "state"},
+                                                                {"<appraiserzip>", "postalcode"},
+                                                                {"<appraiserphone1>", "workphone"},
+                                                                {"<appraiserphone2>", "homephone"},
+                                                                {"<appraiserfax>", "fax"},
+                                                                {"<appraiseremail>", "emailname"},
+                                                                {"<appraiserwebsite>", "website"}})
             m[QString::fromLatin1(code)] = co(field);
     } else if (Table *people = appraisals::findAppraisalAppraiser(open)) {
         store::RecordReader r(*people);
-        for (const auto &[code, field] : std::vector<std::pair<const char *, const char *>>{
-                 {"<appraisername>", "name"}, {"<appraisertitle>", "suffix"}, {"<appraiseraffiliation>", "affilate"},
-                 {"<appraiseraddr>", "address"}, {"<appraisercity>", "city"}, {"<appraiserstate>", "state"},
-                 {"<appraiserzip>", "postalcode"}, {"<appraiserphone1>", "workphone"},
-                 {"<appraiserphone2>", "homephone"}, {"<appraiserfax>", "fax"}, {"<appraiseremail>", "email"},
-                 {"<appraiserwebsite>", "website"}})
+        for (const auto &[code, field] :
+             std::vector<std::pair<const char *, const char *>>{{"<appraisername>", "name"},
+                                                                {"<appraisertitle>", "suffix"},
+                                                                {"<appraiseraffiliation>", "affilate"},
+                                                                {"<appraiseraddr>", "address"},
+                                                                {"<appraisercity>", "city"},
+                                                                {"<appraiserstate>", "state"},
+                                                                {"<appraiserzip>", "postalcode"},
+                                                                {"<appraiserphone1>", "workphone"},
+                                                                {"<appraiserphone2>", "homephone"},
+                                                                {"<appraiserfax>", "fax"},
+                                                                {"<appraiseremail>", "email"},
+                                                                {"<appraiserwebsite>", "website"}})
             m[QString::fromLatin1(code)] = r.text(field).value_or({}).trimmed();
     }
 
@@ -402,7 +475,9 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
     for (int i = 1; i <= 4; ++i) {
         const QString code = QStringLiteral("<valuationtype%1>").arg(i);
         const std::string n = std::to_string(i);
-        m[code] = store::firstRecordFlag(prefs, "use_val" + n) ? store::firstRecordText(prefs, "val" + n).trimmed() : QString();
+        m[code] = store::firstRecordFlag(prefs, "use_val" + n)
+                      ? store::firstRecordText(prefs, "val" + n).trimmed()
+                      : QString();
         v.replacedWhenEmpty.insert(code);
         if (!store::firstRecordFlag(prefs, "use_val" + n)) v.switchedOff.insert(code);
     }
@@ -431,9 +506,12 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
     const char *use[] = {"use_val", "use_val1", "use_val2", "use_val3", "use_val4"};
     for (int i = 0; i < 5; ++i) {
         const bool inUse = store::firstRecordFlag(prefs, use[i]);
-        const QString code = i == 0 ? QStringLiteral("<totalvalue>") : QStringLiteral("<totalvalue%1>").arg(i);
-        if (inUse) m[code] = QStringLiteral("$") + totalText(store::Money::fromRaw(sums[i]));
-        else v.switchedOff.insert(code);
+        const QString code =
+            i == 0 ? QStringLiteral("<totalvalue>") : QStringLiteral("<totalvalue%1>").arg(i);
+        if (inUse)
+            m[code] = QStringLiteral("$") + totalText(store::Money::fromRaw(sums[i]));
+        else
+            v.switchedOff.insert(code);
     }
     m[QStringLiteral("<numberofobjects>")] = QString::number(objects);
     m[QStringLiteral("<totalimages>")] = QString::number(images);
@@ -449,7 +527,9 @@ std::vector<PrintedDocument> printedDocuments(appraisals::OpenAppraisal &open)
     if (!store::onFirstRecord(customer)) return out;
     auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
     auto field = [&](Table *t, const char *f) {
-        return t && t->fieldIndex(f) >= 0 && store::onFirstRecord(t) ? store::RecordReader(*t).text(f).value_or({}) : QString();
+        return t && t->fieldIndex(f) >= 0 && store::onFirstRecord(t)
+                   ? store::RecordReader(*t).text(f).value_or({})
+                   : QString();
     };
     auto add = [&](QString title, const QString &fallback, const char *textField) {
         const QString text = field(customer, textField);
@@ -458,10 +538,14 @@ std::vector<PrintedDocument> printedDocuments(appraisals::OpenAppraisal &open)
         out.push_back({title.isEmpty() ? fallback : title, text, false});
     };
     if (flag("use_title")) {
-        const QByteArray stored = store::onFirstRecord(prefs) ? store::RecordReader(*prefs).bytes("titlepg").value_or({}) : QByteArray();
+        const QByteArray stored = store::onFirstRecord(prefs)
+                                      ? store::RecordReader(*prefs).bytes("titlepg").value_or({})
+                                      : QByteArray();
         const QByteArray rtf = richtext::findRtf(stored);
         if (!rtf.isEmpty())
-            out.push_back({QStringLiteral("Title Page"), store::decodeText(std::string_view(rtf.constData(), std::size_t(rtf.size()))), true});
+            out.push_back({QStringLiteral("Title Page"),
+                           store::decodeText(std::string_view(rtf.constData(), std::size_t(rtf.size()))),
+                           true});
     }
     if (flag("use_uspap")) {
         add(field(prefs, "ti_uspap"), QStringLiteral("Letter of Transmittal"), "uspap");
@@ -479,16 +563,20 @@ std::vector<PrintedDocument> printedDocuments(appraisals::OpenAppraisal &open)
         const struct {
             const char *text, *title;
             const char *fallback;
-        } kinds[] = {{"biblio", "bibliot", "Bibliography"},       {"resources", "resourcet", "Resources"},
-                     {"addendum1", "addendum1t", "Addendum"},     {"addendum2", "addendum2t", "Addendum"},
-                     {"privacy", "privacyt", "Privacy Statement"}, {"limit", "limitt", "Limiting Conditions"},
-                     {"addendum3", "profilet", "Appraiser Profile"}};
+        } kinds[] = {
+            {"biblio", "bibliot", "Bibliography"},         {"resources", "resourcet", "Resources"},
+            {"addendum1", "addendum1t", "Addendum"},       {"addendum2", "addendum2t", "Addendum"},
+            {"privacy", "privacyt", "Privacy Statement"},  {"limit", "limitt", "Limiting Conditions"},
+            {"addendum3", "profilet", "Appraiser Profile"}};
         for (const auto &k : kinds) add(field(customer, k.title), QString::fromLatin1(k.fallback), k.text);
     }
     return out;
 }
 
-QString rtfEscape(const QString &value) { return richtext::escape(value); }
+QString rtfEscape(const QString &value)
+{
+    return richtext::escape(value);
+}
 
 Values forRtf(const Values &values)
 {

@@ -53,9 +53,9 @@ QString mergeForPrint(const QString &text, const Values &values, bool rtf = fals
 
 // A code of a text that has nothing to print: where the appraiser fills it.
 struct Unfilled {
-    QString code;   // "<intendeduse>"
-    QString desc;   // "Intended Use"
-    QString where;  // "the Client page", "Setup - Appraiser Information", ...
+    QString code;              // "<intendeduse>"
+    QString desc;              // "Intended Use"
+    QString where;             // "the Client page", "Setup - Appraiser Information", ...
     bool switchedOff = false;  // a valuation not in use: prints nothing, nothing to fill
 };
 // The codes of a text that mergeText would leave as typed, each once, in the

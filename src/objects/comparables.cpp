@@ -35,8 +35,11 @@ std::optional<ObjectNumbers> objectNumbers(Table &object, qint64 serialno)
     for (std::uint32_t r : recordsWith(object, "serialno", serialno)) {
         if (!object.go(r)) continue;
         store::RecordReader rd(object);
-        out = ObjectNumbers{serialno, rd.integer("id").value_or(0), rd.text("id_own").value_or({}),
-                            rd.text("app_id").value_or({}), rd.text("sort_key").value_or({}),
+        out = ObjectNumbers{serialno,
+                            rd.integer("id").value_or(0),
+                            rd.text("id_own").value_or({}),
+                            rd.text("app_id").value_or({}),
+                            rd.text("sort_key").value_or({}),
                             rd.text("cappserial").value_or({})};
         break;
     }
@@ -59,8 +62,9 @@ store::RecordWriter &withNumbers(store::RecordWriter &w, const ObjectNumbers &n)
 QString comparablePasteRefusal(int currentLength, int pastedLength, int selectedLength)
 {
     if (currentLength - selectedLength + pastedLength <= kComparableDescriptionLimit) return {};
-    return QStringLiteral("The text to be pasted, %1 characters, is larger than this field will hold - %2 characters.  "
-                          "Cannot paste.")
+    return QStringLiteral(
+               "The text to be pasted, %1 characters, is larger than this field will hold - %2 characters.  "
+               "Cannot paste.")
         .arg(pastedLength)
         .arg(kComparableDescriptionLimit);
 }
@@ -69,7 +73,8 @@ qint64 nextComparableOrder(Table &comparable, qint64 serialno)
 {
     qint64 largest = 0;
     for (std::uint32_t r : recordsWith(comparable, "serialno", serialno))
-        if (comparable.go(r)) largest = std::max(largest, store::RecordReader(comparable).integer("order").value_or(0));
+        if (comparable.go(r))
+            largest = std::max(largest, store::RecordReader(comparable).integer("order").value_or(0));
     return largest + 1;
 }
 
@@ -93,21 +98,28 @@ Result<bool> deleteComparable(appraisals::OpenAppraisal &open, std::uint32_t rec
     XB_TRY(comps.go(recno));
     const QString name = store::RecordReader(comps).text("name").value_or({}).trimmed();
     platform::Message ask{appraiser + QStringLiteral(", Are you sure you want to delete this comparable?"),
-                          QStringLiteral("Delete Comparable Confirmation ") + name, platform::Icon::Question,
-                          platform::Buttons::YesNo, 1, 0};
-    if (ui.message(ask, {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes) return false;
+                          QStringLiteral("Delete Comparable Confirmation ") + name,
+                          platform::Icon::Question,
+                          platform::Buttons::YesNo,
+                          1,
+                          0};
+    if (ui.message(ask, {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes)
+        return false;
     XB_TRY(comps.go(recno));
     XB_TRY(comps.markDeleted());
     ui.notice(QStringLiteral("Comparable Deleted"), 1);
     return true;
 }
 
-Result<std::uint32_t> copyComparable(appraisals::OpenAppraisal &open, std::uint32_t recno, qint64 targetSerial)
+Result<std::uint32_t> copyComparable(appraisals::OpenAppraisal &open, std::uint32_t recno,
+                                     qint64 targetSerial)
 {
     Table &object = *open.table("object");
     Table &comps = *open.table("comparable");
     const auto target = objectNumbers(object, targetSerial);
-    if (!target) return xbase::Error{xbase::Err::InvalidArgument, "no object with serial number " + std::to_string(targetSerial)};
+    if (!target)
+        return xbase::Error{xbase::Err::InvalidArgument,
+                            "no object with serial number " + std::to_string(targetSerial)};
     XB_TRY(comps.go(recno));
     store::RecordReader r(comps);
     const QString name = r.text("name").value_or({}), desc = r.text("desc").value_or({}),
@@ -165,11 +177,13 @@ Status countComparables(appraisals::OpenAppraisal &open, platform::Ui &ui)
     }
     if (at >= 1 && at <= object.recordCount()) XB_TRY(object.go(at));
     if (!held.isEmpty())
-        ui.message({QStringLiteral("A user has one of the objects locked to edit so the # of comparables for that object "
-                                   "will not be updated for the report.  The report will continue.") +
-                        QStringLiteral("\n\nObjects not counted: ") + held.join(QStringLiteral(", ")),
-                    QStringLiteral("Counting Comparables Warning"), platform::Icon::Exclamation, platform::Buttons::Ok,
-                    0, 4});
+        ui.message(
+            {QStringLiteral(
+                 "A user has one of the objects locked to edit so the # of comparables for that object "
+                 "will not be updated for the report.  The report will continue.") +
+                 QStringLiteral("\n\nObjects not counted: ") + held.join(QStringLiteral(", ")),
+             QStringLiteral("Counting Comparables Warning"), platform::Icon::Exclamation,
+             platform::Buttons::Ok, 0, 4});
     return {};
 }
 
@@ -185,7 +199,8 @@ Result<std::vector<LibraryEntry>> buildComparableLibrary(const std::filesystem::
         const auto path = store::tablePath(store::appraisalFolder(root, name), "comparable");
         std::unique_ptr<Table> own;
         Table *table = nullptr;
-        if (current && current->table("comparable") && current->global.compare(name, Qt::CaseInsensitive) == 0) {
+        if (current && current->table("comparable") &&
+            current->global.compare(name, Qt::CaseInsensitive) == 0) {
             table = current->table("comparable");  // open already (exclusively, in single-user use)
         } else {
             std::error_code ec;
@@ -213,23 +228,28 @@ Result<std::vector<LibraryEntry>> buildComparableLibrary(const std::filesystem::
     return out;
 }
 
-std::vector<std::size_t> searchComparableLibrary(const std::vector<LibraryEntry> &entries, const QString &text)
+std::vector<std::size_t> searchComparableLibrary(const std::vector<LibraryEntry> &entries,
+                                                 const QString &text)
 {
     std::vector<std::size_t> out;
     const QString wanted = text.trimmed();
     if (wanted.isEmpty()) return out;
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].desc.contains(wanted, Qt::CaseInsensitive)) out.push_back(i);
-    std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) { return entries[a].id < entries[b].id; });
+    std::stable_sort(out.begin(), out.end(),
+                     [&](std::size_t a, std::size_t b) { return entries[a].id < entries[b].id; });
     return out;
 }
 
-Result<std::uint32_t> copyLibraryEntry(appraisals::OpenAppraisal &open, const LibraryEntry &e, qint64 targetSerial)
+Result<std::uint32_t> copyLibraryEntry(appraisals::OpenAppraisal &open, const LibraryEntry &e,
+                                       qint64 targetSerial)
 {
     Table &object = *open.table("object");
     Table &comps = *open.table("comparable");
     const auto target = objectNumbers(object, targetSerial);
-    if (!target) return xbase::Error{xbase::Err::InvalidArgument, "no object with serial number " + std::to_string(targetSerial)};
+    if (!target)
+        return xbase::Error{xbase::Err::InvalidArgument,
+                            "no object with serial number " + std::to_string(targetSerial)};
     const qint64 order = nextComparableOrder(comps, targetSerial);
     store::RecordWriter w(comps);
     XB_TRY(withNumbers(w, *target)
@@ -266,7 +286,9 @@ std::vector<LibraryEntry> olderComparables(Table &object, bool ownNumbering)
             c.valuetype = rd.text("covaluet" + n).value_or({}).trimmed();
             c.value = rd.money("covalue" + n).value_or(store::Money());
             c.image = rd.text("coimage" + n).value_or({}).trimmed();
-            if (c.name.isEmpty() && c.valuetype.isEmpty() && c.value.raw() == 0 && c.image.isEmpty() && !c.date.isValid()) continue;
+            if (c.name.isEmpty() && c.valuetype.isEmpty() && c.value.raw() == 0 && c.image.isEmpty() &&
+                !c.date.isValid())
+                continue;
             rows.push_back(std::move(c));
         }
     }

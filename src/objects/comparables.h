@@ -34,11 +34,12 @@ qint64 nextComparableOrder(xbase::Table &comparable, qint64 serialno);
 xbase::Result<std::uint32_t> addComparable(appraisals::OpenAppraisal &open);
 // Asks (appraiser + " Are you sure you want to delete this comparable?"), then
 // deletes; false when declined.
-xbase::Result<bool> deleteComparable(appraisals::OpenAppraisal &open, std::uint32_t recno, const QString &appraiser,
-                                     platform::Ui &ui);
+xbase::Result<bool> deleteComparable(appraisals::OpenAppraisal &open, std::uint32_t recno,
+                                     const QString &appraiser, platform::Ui &ui);
 // A copy of a comparable for another object of the appraisal, after that
 // object's own comparables in print order. Returns the new record's number.
-xbase::Result<std::uint32_t> copyComparable(appraisals::OpenAppraisal &open, std::uint32_t recno, qint64 targetSerial);
+xbase::Result<std::uint32_t> copyComparable(appraisals::OpenAppraisal &open, std::uint32_t recno,
+                                            qint64 targetSerial);
 
 // The number of printed comparables of each object into object.compno, before
 // reports. An object another user holds keeps its old count and is named in
@@ -71,7 +72,8 @@ xbase::Result<std::vector<LibraryEntry>> buildComparableLibrary(const std::files
                                                                 appraisals::OpenAppraisal *current = nullptr);
 // The entries whose description holds the text (any letter case), by object id.
 // The text is matched as it is typed: nothing in it is read as an expression.
-std::vector<std::size_t> searchComparableLibrary(const std::vector<LibraryEntry> &entries, const QString &text);
+std::vector<std::size_t> searchComparableLibrary(const std::vector<LibraryEntry> &entries,
+                                                 const QString &text);
 // "Copy to Object": the entry as a new printed comparable of an object of the
 // open appraisal, after its own in print order.
 xbase::Result<std::uint32_t> copyLibraryEntry(appraisals::OpenAppraisal &open, const LibraryEntry &entry,

@@ -37,7 +37,8 @@ Result<std::vector<std::pair<std::string, Value>>> recordOf(Table &t)
 // Appends a record to `to` from named values; fields it lacks are left out,
 // overrides win, and `skip` names fields left to the table (auto-increment keys).
 Status appendNamed(Table &to, const std::vector<std::pair<std::string, Value>> &from,
-                   const std::vector<std::pair<std::string, Value>> &overrides, const std::vector<std::string> &skip = {})
+                   const std::vector<std::pair<std::string, Value>> &overrides,
+                   const std::vector<std::string> &skip = {})
 {
     std::map<int, Value> set;
     std::vector<int> skipped;
@@ -54,9 +55,14 @@ Status appendNamed(Table &to, const std::vector<std::pair<std::string, Value>> &
     return to.append(list);
 }
 
-Value num(qint64 n) { return Value::number(double(n)); }
-Value txt(const QString &s) { return Value::text(store::encodeText(s)); }
-
+Value num(qint64 n)
+{
+    return Value::number(double(n));
+}
+Value txt(const QString &s)
+{
+    return Value::text(store::encodeText(s));
+}
 
 }  // namespace
 
@@ -81,11 +87,13 @@ Result<int> cloneObject(appraisals::OpenAppraisal &open, int copies, platform::U
     const auto compRows = comps ? recordsWith(*comps, "serialno", serial) : std::vector<std::uint32_t>{};
     bool copySets = false, copyComps = false;
     if (!setRows.empty())
-        copySets = ui.ask(QStringLiteral("This object has set details. Do you want to copy the set details also?"),
-                          QStringLiteral("Set Details"));
+        copySets =
+            ui.ask(QStringLiteral("This object has set details. Do you want to copy the set details also?"),
+                   QStringLiteral("Set Details"));
     if (!compRows.empty())
-        copyComps = ui.ask(QStringLiteral("This object has comparables. Do you want to copy the comparables also?"),
-                           QStringLiteral("Comparables"));
+        copyComps =
+            ui.ask(QStringLiteral("This object has comparables. Do you want to copy the comparables also?"),
+                   QStringLiteral("Comparables"));
     std::vector<std::vector<std::pair<std::string, Value>>> setData, compData;
     for (std::uint32_t r : copySets ? setRows : std::vector<std::uint32_t>{}) {
         XB_TRY(sets->go(r));
@@ -121,15 +129,19 @@ Result<int> cloneObject(appraisals::OpenAppraisal &open, int copies, platform::U
                             {"useweight", Value::logical(false)},
                             {"use_set", Value::logical(useSet && copySets)}}));
         for (const auto &row : setData)
-            XB_TRY(appendNamed(*sets, row, {{"serialno", num(sn)}, {"id", num(id)}, {"cappserial", txt(researchKey(appId, sn))}}));
+            XB_TRY(appendNamed(
+                *sets, row,
+                {{"serialno", num(sn)}, {"id", num(id)}, {"cappserial", txt(researchKey(appId, sn))}}));
         for (const auto &row : compData)
-            XB_TRY(appendNamed(*comps, row, {{"serialno", num(sn)}, {"id", num(id)}, {"cappserial", txt(researchKey(appId, sn))}},
-                               {"pk"}));
+            XB_TRY(appendNamed(
+                *comps, row,
+                {{"serialno", num(sn)}, {"id", num(id)}, {"cappserial", txt(researchKey(appId, sn))}},
+                {"pk"}));
         ++made;
     }
     XB_TRY(object.go(source));
-    ui.message({QString::number(made) + QStringLiteral(" copies made........"), QStringLiteral("Copy Finished"),
-                platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    ui.message({QString::number(made) + QStringLiteral(" copies made........"),
+                QStringLiteral("Copy Finished"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
     return made;
 }
 
@@ -138,8 +150,8 @@ Result<bool> copyObjectTo(appraisals::OpenAppraisal &open, const QString &target
     Table &object = *open.table("object");
     if (object.eof()) return false;
     if (target.trimmed().compare(open.global.trimmed(), Qt::CaseInsensitive) == 0) {
-        ui.message({QStringLiteral("Cannot copy item to the same appraisal, Press any key..."), QStringLiteral("Copy Object"),
-                    platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui.message({QStringLiteral("Cannot copy item to the same appraisal, Press any key..."),
+                    QStringLiteral("Copy Object"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         return false;
     }
     const std::filesystem::path folder = store::appraisalFolder(open.root, target.trimmed());
@@ -184,7 +196,9 @@ Result<bool> copyObjectTo(appraisals::OpenAppraisal &open, const QString &target
             auto rec = recordOf(*sets);
             if (!rec) return rec.error();
             XB_TRY(appendNamed(**otherSets, *rec,
-                               {{"serialno", num(sn)}, {"id", num(id)}, {"app_id", txt(appId)},
+                               {{"serialno", num(sn)},
+                                {"id", num(id)},
+                                {"app_id", txt(appId)},
                                 {"cappserial", txt(researchKey(appId, sn))}}));
         }
         ui.notice(QStringLiteral("Set Details Copied to ") + target.trimmed(), 2);
@@ -205,7 +219,8 @@ ObjectMail objectMail(appraisals::OpenAppraisal &open)
     auto caption = [&](const char *labelField) {
         for (const auto &f : workspace::labelFields())
             if (QLatin1String(f.field) == QLatin1String(labelField)) {
-                const QString label = haveLabels ? store::RecordReader(*labels).text(labelField).value_or({}) : QString();
+                const QString label =
+                    haveLabels ? store::RecordReader(*labels).text(labelField).value_or({}) : QString();
                 return workspace::shownLabel(label, f.defaultCaption) + QLatin1Char(' ');
             }
         return QString();
@@ -213,12 +228,23 @@ ObjectMail objectMail(appraisals::OpenAppraisal &open)
     Table &object = *open.table("object");
     if (object.eof()) return mail;
     store::RecordReader r(object);
-    static const char *const kBody[][2] = {
-        {"type", "type"},         {"material", "material"},   {"date", "date"},        {"origin", "origin"},
-        {"maker", "maker"},       {"inscript", "inscript"},   {"title", "title"},      {"subject", "subject"},
-        {"descriptio", "desc"},   {"features", "features"},   {"provenance", "provenance"}, {"condition", "condition"},
-        {"measure", "measure"},   {"flex1", "flex1"},         {"flex2", "flex2"},      {"flex3", "flex3"},
-        {"flex4", "flex4"}};
+    static const char *const kBody[][2] = {{"type", "type"},
+                                           {"material", "material"},
+                                           {"date", "date"},
+                                           {"origin", "origin"},
+                                           {"maker", "maker"},
+                                           {"inscript", "inscript"},
+                                           {"title", "title"},
+                                           {"subject", "subject"},
+                                           {"descriptio", "desc"},
+                                           {"features", "features"},
+                                           {"provenance", "provenance"},
+                                           {"condition", "condition"},
+                                           {"measure", "measure"},
+                                           {"flex1", "flex1"},
+                                           {"flex2", "flex2"},
+                                           {"flex3", "flex3"},
+                                           {"flex4", "flex4"}};
     for (const auto &f : kBody) {
         const QString text = r.text(f[0]).value_or({}).trimmed();
         if (!text.isEmpty()) mail.body += caption(f[1]) + text + QStringLiteral("\n\n");

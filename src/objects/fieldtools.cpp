@@ -1,9 +1,9 @@
 #include "objects/fieldtools.h"
 
 #include <QMap>
+#include <algorithm>
 #include <functional>
 #include <optional>
-#include <algorithm>
 
 #include "appraisals/open.h"
 #include "objects/fields.h"
@@ -44,9 +44,8 @@ QStringList autotextPhrases(Table &stdtext, const QString &code)
         }
         return Status{};
     });
-    std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
 }
 
@@ -74,12 +73,12 @@ PhraseAdded addAutotext(Table &stdtext, const QString &code, const QString &sele
                     : store::RecordWriter(stdtext).text("ctxttext", phrase).text("ctxtcode", code).append();
     if (st) st = stdtext.sync();
     if (!st) {
-        ui.message({QStringLiteral("Error-Text not added"), QStringLiteral("Unable to insert selected text"), Icon::Stop,
-                    Buttons::Ok, 0, 0});
+        ui.message({QStringLiteral("Error-Text not added"), QStringLiteral("Unable to insert selected text"),
+                    Icon::Stop, Buttons::Ok, 0, 0});
         return PhraseAdded::Failed;
     }
-    ui.message({QStringLiteral("Selected text added"), QStringLiteral("Selected text added..."), Icon::Information,
-                Buttons::Ok, 0, 0});
+    ui.message({QStringLiteral("Selected text added"), QStringLiteral("Selected text added..."),
+                Icon::Information, Buttons::Ok, 0, 0});
     return PhraseAdded::Added;
 }
 
@@ -89,7 +88,8 @@ Inserted insertPhrase(const QString &text, const QString &phrase, int cursor)
     const int length = int(t.size());
     if (cursor <= 1) return {p + QLatin1Char(' ') + t, int(p.size()) + 1};
     if (cursor < length)
-        return {t.left(cursor) + QLatin1Char(' ') + p + QLatin1Char(' ') + t.mid(cursor), cursor + int(p.size()) + 2};
+        return {t.left(cursor) + QLatin1Char(' ') + p + QLatin1Char(' ') + t.mid(cursor),
+                cursor + int(p.size()) + 2};
     return {t + QLatin1Char(' ') + p, cursor + int(p.size()) + 1};
 }
 
@@ -108,9 +108,11 @@ int widthOf(const Table &t, int field)
 {
     const auto &spec = t.field(field).spec;
     switch (spec.type) {
-    case xbase::FieldType::Character:
-    case xbase::FieldType::Varchar: return spec.length;
-    default: return -1;
+        case xbase::FieldType::Character:
+        case xbase::FieldType::Varchar:
+            return spec.length;
+        default:
+            return -1;
     }
 }
 
@@ -121,42 +123,45 @@ std::optional<xbase::Value> valueFor(const Table &t, int field, const QString &t
     const QString s = text.trimmed();
     using xbase::FieldType;
     switch (spec.type) {
-    case FieldType::Currency: {
-        auto m = store::Money::parse(s.isEmpty() ? QStringLiteral("0") : s);
-        if (!m) {
-            why = QStringLiteral("\"%1\" is not an amount.").arg(s);
-            return std::nullopt;
+        case FieldType::Currency: {
+            auto m = store::Money::parse(s.isEmpty() ? QStringLiteral("0") : s);
+            if (!m) {
+                why = QStringLiteral("\"%1\" is not an amount.").arg(s);
+                return std::nullopt;
+            }
+            return xbase::Value::currency(m->currency());
         }
-        return xbase::Value::currency(m->currency());
-    }
-    case FieldType::Integer:
-    case FieldType::Numeric:
-    case FieldType::Float:
-    case FieldType::Double: {
-        bool ok = true;
-        const double n = s.isEmpty() ? 0 : s.toDouble(&ok);
-        if (!ok || (spec.type == FieldType::Integer && n != double(qint64(n)))) {
-            why = QStringLiteral("\"%1\" is not a number.").arg(s);
-            return std::nullopt;
+        case FieldType::Integer:
+        case FieldType::Numeric:
+        case FieldType::Float:
+        case FieldType::Double: {
+            bool ok = true;
+            const double n = s.isEmpty() ? 0 : s.toDouble(&ok);
+            if (!ok || (spec.type == FieldType::Integer && n != double(qint64(n)))) {
+                why = QStringLiteral("\"%1\" is not a number.").arg(s);
+                return std::nullopt;
+            }
+            return spec.type == FieldType::Integer ? xbase::Value::integer(std::int32_t(n))
+                                                   : xbase::Value::number(n);
         }
-        return spec.type == FieldType::Integer ? xbase::Value::integer(std::int32_t(n)) : xbase::Value::number(n);
-    }
-    case FieldType::Date: {
-        if (s.isEmpty()) return xbase::Value::date(xbase::Date{});
-        QDate d = QDate::fromString(s, QStringLiteral("MM/dd/yyyy"));
-        if (!d.isValid()) d = QDate::fromString(s, Qt::ISODate);
-        if (!d.isValid()) {
-            why = QStringLiteral("\"%1\" is not a date.").arg(s);
-            return std::nullopt;
+        case FieldType::Date: {
+            if (s.isEmpty()) return xbase::Value::date(xbase::Date{});
+            QDate d = QDate::fromString(s, QStringLiteral("MM/dd/yyyy"));
+            if (!d.isValid()) d = QDate::fromString(s, Qt::ISODate);
+            if (!d.isValid()) {
+                why = QStringLiteral("\"%1\" is not a date.").arg(s);
+                return std::nullopt;
+            }
+            return xbase::Value::date(store::fromQDate(d));
         }
-        return xbase::Value::date(store::fromQDate(d));
-    }
-    case FieldType::Logical: {
-        const QString u = s.toUpper();
-        return xbase::Value::logical(u == QLatin1String("T") || u == QLatin1String(".T.") || u == QLatin1String("Y") ||
-                                     u == QLatin1String("TRUE") || u == QLatin1String("1"));
-    }
-    default: return std::nullopt;  // texts are written by the caller
+        case FieldType::Logical: {
+            const QString u = s.toUpper();
+            return xbase::Value::logical(u == QLatin1String("T") || u == QLatin1String(".T.") ||
+                                         u == QLatin1String("Y") || u == QLatin1String("TRUE") ||
+                                         u == QLatin1String("1"));
+        }
+        default:
+            return std::nullopt;  // texts are written by the caller
     }
 }
 
@@ -181,7 +186,8 @@ Result<bool> writeOne(ObjectEditor &ed, std::uint32_t recno, bool held,
     if (st) st = refreshIndexCopies(t);
     if (st) {
         const QString code = codedValue(store::RecordReader(t).money("value").value_or(store::Money()));
-        if (store::RecordReader(t).text("coded").value_or({}) != code) st = store::RecordWriter(t).text("coded", code).replace();
+        if (store::RecordReader(t).text("coded").value_or({}) != code)
+            st = store::RecordWriter(t).text("coded", code).replace();
     }
     if (st && logIt) st = ed.audit(QStringLiteral("Saved"));
     release();
@@ -215,12 +221,14 @@ Status relinkOwnIds(appraisals::OpenAppraisal &open, const std::map<qint64, QStr
     return {};
 }
 
-Result<bool> setObjectField(ObjectEditor &ed, std::uint32_t recno, const std::string &field, const QString &text)
+Result<bool> setObjectField(ObjectEditor &ed, std::uint32_t recno, const std::string &field,
+                            const QString &text)
 {
     Table &t = ed.table();
     platform::Ui &ui = ed.ui();
     if (ed.open().noadd) {
-        ui.message({kEditRefused, QStringLiteral("Editing Objects Not Allowed"), Icon::Stop, Buttons::Ok, 0, 0});
+        ui.message(
+            {kEditRefused, QStringLiteral("Editing Objects Not Allowed"), Icon::Stop, Buttons::Ok, 0, 0});
         return false;
     }
     const int index = t.fieldIndex(field);
@@ -230,7 +238,8 @@ Result<bool> setObjectField(ObjectEditor &ed, std::uint32_t recno, const std::st
     const int width = widthOf(t, index);
     QString why;
     std::optional<xbase::Value> value;
-    if (t.field(index).spec.type == xbase::FieldType::Character || t.field(index).spec.type == xbase::FieldType::Varchar ||
+    if (t.field(index).spec.type == xbase::FieldType::Character ||
+        t.field(index).spec.type == xbase::FieldType::Varchar ||
         t.field(index).spec.type == xbase::FieldType::Memo) {
         if (width >= 0 && text.size() > width) {
             ui.message({QStringLiteral("The text is longer than the field holds (%1 characters).").arg(width),
@@ -241,7 +250,8 @@ Result<bool> setObjectField(ObjectEditor &ed, std::uint32_t recno, const std::st
         ui.message({why, QStringLiteral("Objects"), Icon::Exclamation, Buttons::Ok, 0, 0});
         return false;
     }
-    const QString ownBefore = field == "id_own" ? store::RecordReader(t).text("id_own").value_or({}) : QString();
+    const QString ownBefore =
+        field == "id_own" ? store::RecordReader(t).text("id_own").value_or({}) : QString();
     const qint64 serial = serialOf(t);
     auto done = writeOne(
         ed, recno, held,
@@ -320,13 +330,17 @@ QString bulkReport(const BulkResult &r)
     QStringList parts;
     if (!r.refused.isEmpty()) parts << r.refused;
     if (!r.tooLong.isEmpty())
-        parts << QStringLiteral("Nothing was changed: the text of these objects would not fit the field: ") + list(r.tooLong);
+        parts << QStringLiteral("Nothing was changed: the text of these objects would not fit the field: ") +
+                     list(r.tooLong);
     if (!r.sameOwnId.isEmpty())
-        parts << QStringLiteral("Nothing was changed: these objects would share an own ID: ") + list(r.sameOwnId);
+        parts << QStringLiteral("Nothing was changed: these objects would share an own ID: ") +
+                     list(r.sameOwnId);
     if (!r.failed.isEmpty())
-        parts << QStringLiteral("%1 objects were changed.  These objects could not be changed (in use by another user): ")
-                         .arg(r.changed) +
-                     list(r.failed);
+        parts
+            << QStringLiteral(
+                   "%1 objects were changed.  These objects could not be changed (in use by another user): ")
+                       .arg(r.changed) +
+                   list(r.failed);
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -366,15 +380,18 @@ QStringList sharedOwnIds(Table &t, const std::map<std::uint32_t, QString> &next)
     QMap<QString, QStringList> holders;
     (void)store::eachLiveRecord(t, [&](Table &row) {
         auto it = next.find(row.recno());
-        const QString id = (it != next.end() ? it->second : store::RecordReader(row).text("id_own").value_or({})).trimmed();
-        if (!id.isEmpty()) holders[id.toUpper()] << store::RecordReader(row).text("id_own").value_or({}).trimmed();
+        const QString id =
+            (it != next.end() ? it->second : store::RecordReader(row).text("id_own").value_or({})).trimmed();
+        if (!id.isEmpty())
+            holders[id.toUpper()] << store::RecordReader(row).text("id_own").value_or({}).trimmed();
         return Status{};
     });
     QStringList out;
     for (auto it = holders.cbegin(); it != holders.cend(); ++it)
         if (it->size() > 1) {
-            for (const QString &before : *it) out << (before.isEmpty() ? QStringLiteral("(no own ID)") : before) +
-                                                         QStringLiteral(" -> ") + it.key();
+            for (const QString &before : *it)
+                out << (before.isEmpty() ? QStringLiteral("(no own ID)") : before) + QStringLiteral(" -> ") +
+                           it.key();
         }
     return out;
 }
@@ -508,7 +525,8 @@ Result<BulkResult> swapFields(ObjectEditor &ed, const std::string &first, const 
     for (std::uint32_t recno : *rows) {
         XB_TRY(t.go(recno));
         store::RecordReader in(t);
-        const QString textA = in.text(first).value_or({}).trimmed(), textB = in.text(second).value_or({}).trimmed();
+        const QString textA = in.text(first).value_or({}).trimmed(),
+                      textB = in.text(second).value_or({}).trimmed();
         if ((widthA >= 0 && textB.size() > widthA) || (widthB >= 0 && textA.size() > widthB)) {
             w.result.tooLong << nameOf(t, w.own);
             continue;

@@ -47,7 +47,8 @@ QString autotextSelection(const QString &selected);
 enum class PhraseAdded { Added, TooLong, Failed };
 // Files the selection under the list and says so (the over-length and failure
 // messages too); nothing is written unless it is added.
-PhraseAdded addAutotext(xbase::Table &stdtext, const QString &code, const QString &selection, platform::Ui &ui);
+PhraseAdded addAutotext(xbase::Table &stdtext, const QString &code, const QString &selection,
+                        platform::Ui &ui);
 
 // A phrase put into a field's text at the cursor: the text and where the cursor goes.
 struct Inserted {
@@ -85,21 +86,27 @@ std::string fieldForShown(const std::vector<FieldChoice> &choices, const QString
 
 struct BulkResult {
     int changed = 0;
-    QStringList failed;    // objects that could not be changed (held by another user, a failed write)
-    QStringList tooLong;   // objects whose text would not fit the receiving field: nothing was changed
-    QStringList sameOwnId; // objects that would share an own ID: nothing was changed
-    QString refused;       // why nothing was done (no right, an unreadable value), else empty
-    bool complete() const { return refused.isEmpty() && failed.isEmpty() && tooLong.isEmpty() && sameOwnId.isEmpty(); }
+    QStringList failed;     // objects that could not be changed (held by another user, a failed write)
+    QStringList tooLong;    // objects whose text would not fit the receiving field: nothing was changed
+    QStringList sameOwnId;  // objects that would share an own ID: nothing was changed
+    QString refused;        // why nothing was done (no right, an unreadable value), else empty
+    bool complete() const
+    {
+        return refused.isEmpty() && failed.isEmpty() && tooLong.isEmpty() && sameOwnId.isEmpty();
+    }
 };
 // The objects named by a result, for the message that ends a tool.
 QString bulkReport(const BulkResult &r);
 
 // Every shown object's field receives the value (quantity: not the objects that
 // take theirs from set details).
-xbase::Result<BulkResult> replaceWithValue(ObjectEditor &editor, const std::string &field, const QString &value);
+xbase::Result<BulkResult> replaceWithValue(ObjectEditor &editor, const std::string &field,
+                                           const QString &value);
 // Every occurrence of find (case-sensitive) in the 21 long texts becomes replacement; each field once.
-xbase::Result<BulkResult> findAndReplace(ObjectEditor &editor, const QString &find, const QString &replacement);
+xbase::Result<BulkResult> findAndReplace(ObjectEditor &editor, const QString &find,
+                                         const QString &replacement);
 // The two fields' trimmed texts change places on every shown object.
-xbase::Result<BulkResult> swapFields(ObjectEditor &editor, const std::string &first, const std::string &second);
+xbase::Result<BulkResult> swapFields(ObjectEditor &editor, const std::string &first,
+                                     const std::string &second);
 
 }  // namespace objects

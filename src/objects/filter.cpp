@@ -18,7 +18,10 @@ namespace {
 // The filter dialog's filter holds this token; it dies with the filter.
 std::weak_ptr<int> g_filterToken;
 
-bool isLevel(const std::string &f) { return f == "chapter" || f == "category" || f == "subcat"; }
+bool isLevel(const std::string &f)
+{
+    return f == "chapter" || f == "category" || f == "subcat";
+}
 
 // The field a condition reads: a level or the name itself, a long text's 200-character copy.
 std::string readField(const std::string &field)
@@ -57,7 +60,8 @@ bool inRanges(Table &t, const Ranges &r)
         // An object without a date is outside every date range.
         const QDate d = in.date("acq_date").value_or(QDate());
         if (!d.isValid()) return false;
-        if ((r.acquiredFrom.isValid() && d < r.acquiredFrom) || (r.acquiredTo.isValid() && d > r.acquiredTo)) return false;
+        if ((r.acquiredFrom.isValid() && d < r.acquiredFrom) || (r.acquiredTo.isValid() && d > r.acquiredTo))
+            return false;
     }
     return true;
 }
@@ -83,7 +87,8 @@ xbase::Result<std::vector<Compiled>> compile(const Table &object, const ObjectFi
     for (const FilterCondition &c : f.conditions) {
         const std::string read = readField(c.field);
         const int index = read.empty() ? -1 : object.fieldIndex(read);
-        if (index < 0) return xbase::Error{xbase::Err::FieldNotFound, "Variable '" + c.field + "' is not found."};
+        if (index < 0)
+            return xbase::Error{xbase::Err::FieldNotFound, "Variable '" + c.field + "' is not found."};
         out.push_back({index, isLevel(c.field), c.entry.trimmed().toUpper()});
     }
     return out;
@@ -91,7 +96,10 @@ xbase::Result<std::vector<Compiled>> compile(const Table &object, const ObjectFi
 
 }  // namespace
 
-static Ranges rangesOf(const ObjectFilter &f) { return {f.valueFrom, f.valueTo, f.acquiredFrom, f.acquiredTo}; }
+static Ranges rangesOf(const ObjectFilter &f)
+{
+    return {f.valueFrom, f.valueTo, f.acquiredFrom, f.acquiredTo};
+}
 
 bool admits(Table &object, const ObjectFilter &filter)
 {
@@ -106,7 +114,8 @@ Status setObjectFilter(Table &object, const ObjectFilter &filter)
     const std::string order = filter.order.empty() ? std::string("id") : filter.order;
     bool orderKnown = false;
     for (const auto &d : object.tagDefs())
-        if (QString::fromStdString(d.name).compare(QString::fromStdString(order), Qt::CaseInsensitive) == 0) orderKnown = true;
+        if (QString::fromStdString(d.name).compare(QString::fromStdString(order), Qt::CaseInsensitive) == 0)
+            orderKnown = true;
     if (!orderKnown) return xbase::Error{xbase::Err::TagNotFound, "Tag '" + order + "' is not found."};
 
     // The copies the conditions and the order read are brought up to date from their texts.
@@ -140,7 +149,10 @@ Status releaseObjectFilter(Table &object, bool useSort, bool useNumber)
     return object.goTop();
 }
 
-bool objectFilterSet() { return !g_filterToken.expired(); }
+bool objectFilterSet()
+{
+    return !g_filterToken.expired();
+}
 
 std::vector<Ordering> filterOrderings(Table *labels)
 {
@@ -157,9 +169,12 @@ std::vector<Ordering> filterOrderings(Table *labels)
 
 const QStringList &listFilterCaptions()
 {
-    static const QStringList c = {QStringLiteral("All Objects (default)"), QStringLiteral("All Objects-Completed"),
-                                  QStringLiteral("All Objects-Not Completed"), QStringLiteral("Mine-All Objects"),
-                                  QStringLiteral("Mine-Completed"), QStringLiteral("Mine-Not Completed")};
+    static const QStringList c = {QStringLiteral("All Objects (default)"),
+                                  QStringLiteral("All Objects-Completed"),
+                                  QStringLiteral("All Objects-Not Completed"),
+                                  QStringLiteral("Mine-All Objects"),
+                                  QStringLiteral("Mine-Completed"),
+                                  QStringLiteral("Mine-Not Completed")};
     return c;
 }
 
@@ -169,7 +184,8 @@ Status setListFilter(Table &object, ListFilter which, const QString &appraiser)
         object.clearFilter();
         return object.goTop();
     }
-    const bool mine = which == ListFilter::Mine || which == ListFilter::MineCompleted || which == ListFilter::MineNotCompleted;
+    const bool mine = which == ListFilter::Mine || which == ListFilter::MineCompleted ||
+                      which == ListFilter::MineNotCompleted;
     std::optional<bool> complete;
     if (which == ListFilter::Completed || which == ListFilter::MineCompleted) complete = true;
     if (which == ListFilter::NotCompleted || which == ListFilter::MineNotCompleted) complete = false;
@@ -225,7 +241,8 @@ const Column2Def kColumn2[] = {
 std::vector<Column2Choice> column2Choices(Table *labels)
 {
     std::vector<Column2Choice> out = {{QStringLiteral("Name"), QStringLiteral("Name")}};
-    for (const Column2Def &d : kColumn2) out.push_back({orDefault(labels, d.label, d.choice), QString::fromLatin1(d.code)});
+    for (const Column2Def &d : kColumn2)
+        out.push_back({orDefault(labels, d.label, d.choice), QString::fromLatin1(d.code)});
     std::stable_sort(out.begin(), out.end(), [](const Column2Choice &a, const Column2Choice &b) {
         return a.shown.compare(b.shown, Qt::CaseInsensitive) < 0;
     });
@@ -241,8 +258,9 @@ std::optional<Column2> column2For(const QString &codeIn, Table *labels, bool aut
         if (code.compare(QLatin1String(d.code), Qt::CaseInsensitive) == 0) {
             QString heading = store::firstRecordText(labels, d.label);
             if (heading.isEmpty())
-                heading = automaticNumbers && QLatin1String(d.code) == QLatin1String("provenance") ? QStringLiteral("Provanance")
-                                                                                                   : QString::fromLatin1(d.heading);
+                heading = automaticNumbers && QLatin1String(d.code) == QLatin1String("provenance")
+                              ? QStringLiteral("Provanance")
+                              : QString::fromLatin1(d.heading);
             return Column2{d.field, heading};
         }
     return std::nullopt;

@@ -19,16 +19,25 @@ using xbase::Table;
 Table *groupingTable(appraisals::OpenAppraisal &open, Level level)
 {
     switch (level) {
-    case Level::Chapter: return open.table("chapter");
-    case Level::Category: return open.table("category");
-    case Level::Subcategory: return open.table("scategory");
+        case Level::Chapter:
+            return open.table("chapter");
+        case Level::Category:
+            return open.table("category");
+        case Level::Subcategory:
+            return open.table("scategory");
     }
     return nullptr;
 }
 
-const char *groupingNameField(Level level) { return level == Level::Chapter ? "name" : "category"; }
+const char *groupingNameField(Level level)
+{
+    return level == Level::Chapter ? "name" : "category";
+}
 
-const char *groupingDescField(Level level) { return level == Level::Chapter ? "desc" : "cat_desc"; }
+const char *groupingDescField(Level level)
+{
+    return level == Level::Chapter ? "desc" : "cat_desc";
+}
 
 xbase::Result<int> addMissingGroupings(appraisals::OpenAppraisal &open)
 {
@@ -117,8 +126,12 @@ QStringList subcategoryChoices(appraisals::OpenAppraisal &open, const QString &c
         if (Table *object = open.table("object"))
             (void)store::eachLiveRecord(*object, [&](Table &t) -> xbase::Status {
                 store::RecordReader rd(t);
-                if (rd.text("category").value_or({}).trimmed().compare(category.trimmed(), Qt::CaseInsensitive) == 0)
-                    if (const QString sub = rd.text("subcat").value_or({}).trimmed(); !sub.isEmpty()) goes.insert(sub.toUpper());
+                if (rd.text("category")
+                        .value_or({})
+                        .trimmed()
+                        .compare(category.trimmed(), Qt::CaseInsensitive) == 0)
+                    if (const QString sub = rd.text("subcat").value_or({}).trimmed(); !sub.isEmpty())
+                        goes.insert(sub.toUpper());
                 return {};
             });
     }
@@ -128,8 +141,9 @@ QStringList subcategoryChoices(appraisals::OpenAppraisal &open, const QString &c
     return first + rest;
 }
 
-Result<std::optional<QString>> acceptGroupingName(appraisals::OpenAppraisal &open, Level level, const QString &typed,
-                                                  const QString &levelLabel, platform::Ui &ui)
+Result<std::optional<QString>> acceptGroupingName(appraisals::OpenAppraisal &open, Level level,
+                                                  const QString &typed, const QString &levelLabel,
+                                                  platform::Ui &ui)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty()) return std::optional<QString>(QString());
@@ -139,8 +153,10 @@ Result<std::optional<QString>> acceptGroupingName(appraisals::OpenAppraisal &ope
             return std::optional<QString>(row.name.trimmed());
         }
     const QString label = levelLabel.trimmed().toLower();
-    if (!ui.ask(QStringLiteral("\"%1\" is not in this appraisal's %2 list.  Do you want to add it to the list?").arg(name, label),
-                QStringLiteral("Add %1").arg(levelLabel.trimmed())))
+    if (!ui.ask(
+            QStringLiteral("\"%1\" is not in this appraisal's %2 list.  Do you want to add it to the list?")
+                .arg(name, label),
+            QStringLiteral("Add %1").arg(levelLabel.trimmed())))
         return std::optional<QString>();
     auto added = addGrouping(open, level);
     if (!added) return added.error();
@@ -184,27 +200,28 @@ Status renameGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_
     return w.replace();
 }
 
-Result<bool> deleteGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, platform::Ui &ui)
+Result<bool> deleteGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno,
+                            platform::Ui &ui)
 {
     Table *t = groupingTable(open, level);
     if (!t) return false;
     QString question, title, done;
     switch (level) {
-    case Level::Category:
-        question = QStringLiteral("Are you sure you want to delete this category?");
-        title = QStringLiteral("Delete Category Confirmation");
-        done = QStringLiteral("Category Deleted.......");
-        break;
-    case Level::Subcategory:
-        question = QStringLiteral("Are you sure you want to delete this subcategory?");
-        title = QStringLiteral("Delete Subcategory Confirmation");
-        done = QStringLiteral("Subcategory Deleted.......");
-        break;
-    case Level::Chapter:
-        question = QStringLiteral("Are you sure you want to delete this chapter?");
-        title = QStringLiteral("Delete Chapter Confirmation");
-        done = QStringLiteral("Chapter Deleted.......");
-        break;
+        case Level::Category:
+            question = QStringLiteral("Are you sure you want to delete this category?");
+            title = QStringLiteral("Delete Category Confirmation");
+            done = QStringLiteral("Category Deleted.......");
+            break;
+        case Level::Subcategory:
+            question = QStringLiteral("Are you sure you want to delete this subcategory?");
+            title = QStringLiteral("Delete Subcategory Confirmation");
+            done = QStringLiteral("Subcategory Deleted.......");
+            break;
+        case Level::Chapter:
+            question = QStringLiteral("Are you sure you want to delete this chapter?");
+            title = QStringLiteral("Delete Chapter Confirmation");
+            done = QStringLiteral("Chapter Deleted.......");
+            break;
     }
     if (!ui.ask(question, title, 1)) return false;
     XB_TRY(t->go(recno));
@@ -241,10 +258,12 @@ Result<bool> setUseLevel(appraisals::OpenAppraisal &open, Level level, bool on, 
     store::RecordWriter settings(*prefs);
     if (level == Level::Category) {
         if (!on) {
-            if (!ui.ask(QStringLiteral("Changing from use Categories to not using Categories will clear out the category "
-                                       "and subcategory fields on all objects in this appraisal.\n\nAre you sure you "
-                                       "want to continue?"),
-                        QStringLiteral("Change use categories to not use categories warning"), 1))
+            if (!ui.ask(
+                    QStringLiteral(
+                        "Changing from use Categories to not using Categories will clear out the category "
+                        "and subcategory fields on all objects in this appraisal.\n\nAre you sure you "
+                        "want to continue?"),
+                    QStringLiteral("Change use categories to not use categories warning"), 1))
                 return false;
             XB_TRY(emptyOnEveryObject(object, {"category", "subcat"}));
             XB_TRY(store::goFirstRecord(*prefs));
@@ -253,9 +272,10 @@ Result<bool> setUseLevel(appraisals::OpenAppraisal &open, Level level, bool on, 
         settings.logical("use_cat", on);
     } else if (level == Level::Subcategory) {
         if (!on) {
-            if (!ui.ask(QStringLiteral("Changing from use subcategories to not using subcategories will clear out the "
-                                       "subcategory field on\nall objects in this appraisal.\n\nAre you sure you want "
-                                       "to continue?"),
+            if (!ui.ask(QStringLiteral(
+                            "Changing from use subcategories to not using subcategories will clear out the "
+                            "subcategory field on\nall objects in this appraisal.\n\nAre you sure you want "
+                            "to continue?"),
                         QStringLiteral("Change use subcategories to not use subcategories warning"), 1))
                 return false;
             XB_TRY(emptyOnEveryObject(object, {"subcat"}));
@@ -264,7 +284,8 @@ Result<bool> setUseLevel(appraisals::OpenAppraisal &open, Level level, bool on, 
         settings.logical("use_sub", on);
     } else {
         if (on) {
-            ui.info(QStringLiteral("Objects will now be grouped by chapter and sorted by %1 and %2 within each chapter.")
+            ui.info(QStringLiteral(
+                        "Objects will now be grouped by chapter and sorted by %1 and %2 within each chapter.")
                         .arg(categoryLabel, subcategoryLabel),
                     QStringLiteral("Use Chapters"));
             settings.logical("print_chap", true);

@@ -46,7 +46,8 @@ QStringList groupingChoices(appraisals::OpenAppraisal &open, Level level);
 // The subcategories offered once a category is chosen: those that go with it
 // first (the starter list's, and those the appraisal's objects already use with
 // it), then every other shown one; belonging gets how many come first.
-QStringList subcategoryChoices(appraisals::OpenAppraisal &open, const QString &category, int *belonging = nullptr);
+QStringList subcategoryChoices(appraisals::OpenAppraisal &open, const QString &category,
+                               int *belonging = nullptr);
 
 // A name typed into an object's chapter, category or subcategory box. A name
 // of the list (in any letter case, shown or not) comes back as the list spells
@@ -61,11 +62,12 @@ xbase::Status setShow(appraisals::OpenAppraisal &open, Level level, std::uint32_
 xbase::Status setShowAll(appraisals::OpenAppraisal &open, Level level, bool show);
 // "Add New ...": an empty row that is shown; returns its record number.
 xbase::Result<std::uint32_t> addGrouping(appraisals::OpenAppraisal &open, Level level);
-xbase::Status renameGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, const QString &name,
-                             const QString &description = {});
+xbase::Status renameGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno,
+                             const QString &name, const QString &description = {});
 // Asks (categories and subcategories have their own confirmations), then
 // deletes only the list row: objects keep their text. False when declined.
-xbase::Result<bool> deleteGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno, platform::Ui &ui);
+xbase::Result<bool> deleteGrouping(appraisals::OpenAppraisal &open, Level level, std::uint32_t recno,
+                                   platform::Ui &ui);
 
 // The "Use ... on this appraisal" switches. Turning categories or subcategories
 // off asks first and empties the fields of every object; false when declined.

@@ -46,7 +46,8 @@ Result<RenumberResult> number(Table &object, const std::vector<std::uint32_t> &o
         }
         XB_TRY(object.go(r));
         auto id = object.get("id");
-        if (!id || static_cast<qint64>(id->num()) != next) XB_TRY(object.replace("id", Value::number(double(next))));
+        if (!id || static_cast<qint64>(id->num()) != next)
+            XB_TRY(object.replace("id", Value::number(double(next))));
         if (multi && !alreadyMine) (void)object.unlockRecord(r);
         ++next;
         ++res.numbered;
@@ -54,8 +55,8 @@ Result<RenumberResult> number(Table &object, const std::vector<std::uint32_t> &o
     return res;
 }
 
-Status finish(appraisals::OpenAppraisal &open, const RenumberResult &res, const std::string &order, platform::Ui &ui,
-              bool undo, QStringList *reminders = nullptr)
+Status finish(appraisals::OpenAppraisal &open, const RenumberResult &res, const std::string &order,
+              platform::Ui &ui, bool undo, QStringList *reminders = nullptr)
 {
     Table &object = *open.table("object");
     if (Table *prefs = open.table("preferences"); store::onFirstRecord(prefs))
@@ -66,17 +67,25 @@ Status finish(appraisals::OpenAppraisal &open, const RenumberResult &res, const 
     if (!res.skippedSerials.empty()) {
         QStringList serials;
         for (qint64 s : res.skippedSerials) serials << QString::number(s);
-        const QString text = QStringLiteral("%1 object(s) were being edited by another user and kept their numbers (serial "
-                                            "numbers %2).  Run the renumbering again when they are saved.")
-                                 .arg(res.skippedSerials.size())
-                                 .arg(serials.join(QStringLiteral(", ")));
-        if (reminders) *reminders << text;
-        else ui.message({text, QStringLiteral("Renumbering incomplete"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        const QString text =
+            QStringLiteral(
+                "%1 object(s) were being edited by another user and kept their numbers (serial "
+                "numbers %2).  Run the renumbering again when they are saved.")
+                .arg(res.skippedSerials.size())
+                .arg(serials.join(QStringLiteral(", ")));
+        if (reminders)
+            *reminders << text;
+        else
+            ui.message({text, QStringLiteral("Renumbering incomplete"), platform::Icon::Exclamation,
+                        platform::Buttons::Ok, 0, 0});
         return {};
     }
-    if (undo) ui.notice(QStringLiteral("Renumbering Complete"), 1);
-    else if (reminders) ui.status(QStringLiteral("All done renumbering..."));
-    else ui.notice(QStringLiteral("All done renumbering..."), 0.5);
+    if (undo)
+        ui.notice(QStringLiteral("Renumbering Complete"), 1);
+    else if (reminders)
+        ui.status(QStringLiteral("All done renumbering..."));
+    else
+        ui.notice(QStringLiteral("All done renumbering..."), 0.5);
     return {};
 }
 
@@ -88,15 +97,18 @@ bool multiUser(appraisals::OpenAppraisal &open)
 
 }  // namespace
 
-Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet, platform::Ui &ui, QStringList *reminders)
+Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet, platform::Ui &ui,
+                                QStringList *reminders)
 {
     Table &object = *open.table("object");
     Table *prefs = open.table("preferences");
     auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
     if (flag("use_number")) return RenumberResult{};
     auto remind = [&](const QString &text, const QString &title) {
-        if (reminders) *reminders << text;
-        else ui.message({text, title, platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        if (reminders)
+            *reminders << text;
+        else
+            ui.message({text, title, platform::Icon::Information, platform::Buttons::Ok, 0, 3});
     };
     if (store::firstRecordFlag(open.table("customer"), "draftmode")) {
         remind(kDraftReminder, QStringLiteral("Draft Mode Reminder"));
@@ -123,8 +135,11 @@ Result<RenumberResult> undoRenumber(appraisals::OpenAppraisal &open, platform::U
 {
     Table &object = *open.table("object");
     if (store::firstRecordFlag(open.table("preferences"), "use_number")) {
-        ui.message({QStringLiteral("You are using your own numbering system so there is no automatic renumbering to undo"),
-                    QStringLiteral("Using own numbering"), platform::Icon::Information, platform::Buttons::Ok, 0, 4});
+        ui.message(
+            {QStringLiteral(
+                 "You are using your own numbering system so there is no automatic renumbering to undo"),
+             QStringLiteral("Using own numbering"), platform::Icon::Information, platform::Buttons::Ok, 0,
+             4});
         return RenumberResult{};
     }
     const std::string was = object.order();
@@ -163,7 +178,8 @@ Status relinkIds(appraisals::OpenAppraisal &open)
             if (sn && !sn->isNull()) {
                 auto it = idOf.find(static_cast<qint64>(sn->num()));
                 auto cur = t->get(copy);
-                if (it != idOf.end() && (!cur || cur->isNull() || static_cast<qint64>(cur->num()) != it->second))
+                if (it != idOf.end() &&
+                    (!cur || cur->isNull() || static_cast<qint64>(cur->num()) != it->second))
                     changes.emplace_back(t->recno(), it->second);
             }
             XB_TRY(t->skip(1));

@@ -22,15 +22,18 @@ class OpenAppraisal;
 namespace objects {
 
 inline const QString kDraftReminder = QStringLiteral(
-    "Reminder that this appraisal is in Draft Mode, objects will not be renumbered.  Can be changed on the Appraisal "
+    "Reminder that this appraisal is in Draft Mode, objects will not be renumbered.  Can be changed on the "
+    "Appraisal "
     "Setup tab");
-inline const QString kFilterReminder = QStringLiteral("Reminder that a filter is set, objects will not be renumbered.");
+inline const QString kFilterReminder =
+    QStringLiteral("Reminder that a filter is set, objects will not be renumbered.");
 
 // The order renumbering walks for the levels in use; nothing keeps the current order.
-std::optional<std::string> renumberOrder(bool useSort, bool useChapters, bool useCategories, bool useSubcategories);
+std::optional<std::string> renumberOrder(bool useSort, bool useChapters, bool useCategories,
+                                         bool useSubcategories);
 
 struct RenumberResult {
-    bool ran = false;                    // false: own numbering, draft mode or a filter stopped it
+    bool ran = false;  // false: own numbering, draft mode or a filter stopped it
     int numbered = 0;
     std::vector<qint64> skippedSerials;  // objects another user held: they kept their number
 };

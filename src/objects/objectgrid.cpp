@@ -18,8 +18,10 @@ public:
     explicit KeepPosition(Table &t) : t_(t), recno_(t.eof() || t.bof() ? 0 : t.recno()) {}
     ~KeepPosition()
     {
-        if (recno_) (void)t_.go(recno_);
-        else (void)t_.goTop();
+        if (recno_)
+            (void)t_.go(recno_);
+        else
+            (void)t_.goTop();
     }
     KeepPosition(const KeepPosition &) = delete;
     KeepPosition &operator=(const KeepPosition &) = delete;
@@ -32,15 +34,16 @@ private:
 QString cellText(store::RecordReader &r, const GridColumn &c, bool whole)
 {
     switch (c.kind) {
-    case GridColumn::Kind::Money: {
-        const store::Money m = r.money(c.field).value_or(store::Money());
-        return whole ? m.toDisplay().remove(QLatin1Char(',')) : m.toDisplay();
-    }
-    case GridColumn::Kind::Number: {
-        const double n = r.number(c.field).value_or(0);
-        return QString::number(n, 'f', n == double(qint64(n)) ? 0 : 2);
-    }
-    default: break;
+        case GridColumn::Kind::Money: {
+            const store::Money m = r.money(c.field).value_or(store::Money());
+            return whole ? m.toDisplay().remove(QLatin1Char(',')) : m.toDisplay();
+        }
+        case GridColumn::Kind::Number: {
+            const double n = r.number(c.field).value_or(0);
+            return QString::number(n, 'f', n == double(qint64(n)) ? 0 : 2);
+        }
+        default:
+            break;
     }
     QString s = r.text(c.field).value_or({});
     if (whole) return s;
@@ -118,9 +121,15 @@ void ObjectGridModel::invalidate(int row)
     if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int ObjectGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(recnos_.size()); }
+int ObjectGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(recnos_.size());
+}
 
-int ObjectGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+int ObjectGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
 
 const QStringList &ObjectGridModel::row(int r) const
 {
@@ -153,13 +162,16 @@ QVariant ObjectGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.column() >= int(columns_.size())) return {};
     const GridColumn &c = columns_[std::size_t(index.column())];
     switch (role) {
-    case Qt::DisplayRole: return row(index.row()).at(index.column());
-    case Qt::EditRole: return full(index.row(), index.column());
-    case Qt::TextAlignmentRole:
-        if (c.kind == GridColumn::Kind::Money || c.kind == GridColumn::Kind::Number)
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    default: return {};
+        case Qt::DisplayRole:
+            return row(index.row()).at(index.column());
+        case Qt::EditRole:
+            return full(index.row(), index.column());
+        case Qt::TextAlignmentRole:
+            if (c.kind == GridColumn::Kind::Money || c.kind == GridColumn::Kind::Number)
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
     }
 }
 

@@ -64,7 +64,7 @@ public:
     int rowsRead() const { return rowsRead_; }
 
 private:
-    const QStringList &row(int r) const;  // shown texts
+    const QStringList &row(int r) const;    // shown texts
     QString full(int r, int column) const;  // a cell's whole text, for editing
 
     xbase::Table &t_;

@@ -59,7 +59,10 @@ Result<Numbers> takeNumbers(Table &object, Table *preferences, int count)
     return n;
 }
 
-qint64 serialOf(Table &t) { return t.eof() ? 0 : numberOf(t, "serialno"); }
+qint64 serialOf(Table &t)
+{
+    return t.eof() ? 0 : numberOf(t, "serialno");
+}
 
 QString appraisalId(appraisals::OpenAppraisal &open)
 {
@@ -67,7 +70,10 @@ QString appraisalId(appraisals::OpenAppraisal &open)
     return id.isEmpty() ? open.global : id;
 }
 
-QString newGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+QString newGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
 
 std::uint32_t findObjectById(Table &object, bool ownNumbering, const QString &entry)
 {
@@ -82,13 +88,18 @@ std::uint32_t findObjectById(Table &object, bool ownNumbering, const QString &en
         // Only the objects shown: a filter set narrows the search.
         if (!object.go(r) || !object.visible()) continue;
         store::RecordReader o(object);
-        if (ownNumbering ? o.text("id_own").value_or({}).trimmed() == wanted : o.integer("id").value_or(-1) == id) found = r;
+        if (ownNumbering ? o.text("id_own").value_or({}).trimmed() == wanted
+                         : o.integer("id").value_or(-1) == id)
+            found = r;
     }
     if (at >= 1 && at <= object.recordCount()) (void)object.go(at);
     return found;
 }
 
-QString researchKey(const QString &appId, qint64 serialno) { return appId.trimmed() + QString::number(serialno); }
+QString researchKey(const QString &appId, qint64 serialno)
+{
+    return appId.trimmed() + QString::number(serialno);
+}
 
 std::vector<std::uint32_t> recordsWith(Table &t, const char *field, qint64 value)
 {
@@ -137,9 +148,12 @@ Result<std::vector<std::uint32_t>> visibleRecords(Table &t)
 const char *levelField(Level l)
 {
     switch (l) {
-    case Level::Chapter: return "chapter";
-    case Level::Category: return "category";
-    case Level::Subcategory: return "subcat";
+        case Level::Chapter:
+            return "chapter";
+        case Level::Category:
+            return "category";
+        case Level::Subcategory:
+            return "subcat";
     }
     return "category";
 }
@@ -209,7 +223,10 @@ Status deleteObject(appraisals::OpenAppraisal &open, std::uint32_t recno)
 
 ObjectEditor::ObjectEditor(Context c) : c_(std::move(c)) {}
 
-Table &ObjectEditor::table() const { return *c_.open.table("object"); }
+Table &ObjectEditor::table() const
+{
+    return *c_.open.table("object");
+}
 
 bool ObjectEditor::empty()
 {
@@ -226,11 +243,20 @@ qint64 ObjectEditor::currentSerial()
     return numberOf(t, "serialno");
 }
 
-bool ObjectEditor::mayChange() const { return !c_.open.noadd; }
+bool ObjectEditor::mayChange() const
+{
+    return !c_.open.noadd;
+}
 
-QString ObjectEditor::appId() const { return appraisalId(c_.open); }
+QString ObjectEditor::appId() const
+{
+    return appraisalId(c_.open);
+}
 
-bool ObjectEditor::ownNumbering() const { return store::firstRecordFlag(c_.open.table("preferences"), "use_number"); }
+bool ObjectEditor::ownNumbering() const
+{
+    return store::firstRecordFlag(c_.open.table("preferences"), "use_number");
+}
 
 QString ObjectEditor::currentName()
 {
@@ -245,14 +271,16 @@ Result<bool> ObjectEditor::add(bool bare)
 {
     using platform::Icon;
     if (!mayChange()) {
-        c_.ui.message({kAddRefused, QStringLiteral("Adding Objects Not Allowed"), Icon::Stop, platform::Buttons::Ok, 0, 0});
+        c_.ui.message({kAddRefused, QStringLiteral("Adding Objects Not Allowed"), Icon::Stop,
+                       platform::Buttons::Ok, 0, 0});
         return false;
     }
     Table &t = table();
     Table *prefs = c_.open.table("preferences");
-    const bool calc[5] = {store::firstRecordFlag(prefs, "calc_val"), store::firstRecordFlag(prefs, "calc_val1"),
-                          store::firstRecordFlag(prefs, "calc_val2"), store::firstRecordFlag(prefs, "calc_val3"),
-                          store::firstRecordFlag(prefs, "calc_val4")};
+    const bool calc[5] = {
+        store::firstRecordFlag(prefs, "calc_val"), store::firstRecordFlag(prefs, "calc_val1"),
+        store::firstRecordFlag(prefs, "calc_val2"), store::firstRecordFlag(prefs, "calc_val3"),
+        store::firstRecordFlag(prefs, "calc_val4")};
     const QString app = appId();
 
     // The numbers and the new record under one hold of the table's appends, so
@@ -298,13 +326,15 @@ Result<bool> ObjectEditor::edit()
     Table &t = table();
     if (t.eof()) return false;
     if (!mayChange()) {
-        c_.ui.message({kEditRefused, QStringLiteral("Editing Objects Not Allowed"), Icon::Stop, platform::Buttons::Ok, 0, 0});
+        c_.ui.message({kEditRefused, QStringLiteral("Editing Objects Not Allowed"), Icon::Stop,
+                       platform::Buttons::Ok, 0, 0});
         return false;
     }
     if (c_.multi) {
         t.setLockRetries(10);
         if (!t.lockRecord(t.recno())) {
-            c_.ui.message({kInEdit, QStringLiteral("Object in Edit Mode"), Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            c_.ui.message({kInEdit, QStringLiteral("Object in Edit Mode"), Icon::Exclamation,
+                           platform::Buttons::Ok, 0, 0});
             return false;
         }
     }
@@ -324,7 +354,8 @@ Status ObjectEditor::save()
         XB_TRY(refreshIndexCopies(t));
         XB_TRY(recalcValues(t));
         const QString code = codedValue(store::RecordReader(t).money("value").value_or(store::Money()));
-        if (store::RecordReader(t).text("coded").value_or({}) != code) XB_TRY(store::RecordWriter(t).text("coded", code).replace());
+        if (store::RecordReader(t).text("coded").value_or({}) != code)
+            XB_TRY(store::RecordWriter(t).text("coded", code).replace());
         XB_TRY(t.sync());
         (void)t.unlockRecord(t.recno());
     }
@@ -338,13 +369,18 @@ Result<bool> ObjectEditor::remove()
     Table &t = table();
     if (t.eof()) return false;
     if (!mayChange()) {
-        c_.ui.message(
-            {kDeleteRefused, QStringLiteral("Deleting Objects Not Allowed"), Icon::Stop, platform::Buttons::Ok, 0, 0});
+        c_.ui.message({kDeleteRefused, QStringLiteral("Deleting Objects Not Allowed"), Icon::Stop,
+                       platform::Buttons::Ok, 0, 0});
         return false;
     }
     platform::Message ask{c_.appraiser + QStringLiteral(", Are you sure you want to delete this object?"),
-                          QStringLiteral("Delete Object Confirmation"), Icon::Question, platform::Buttons::YesNo, 1, 0};
-    if (c_.ui.message(ask, {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes) return false;
+                          QStringLiteral("Delete Object Confirmation"),
+                          Icon::Question,
+                          platform::Buttons::YesNo,
+                          1,
+                          0};
+    if (c_.ui.message(ask, {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes)
+        return false;
     releaseLocks();
     const std::uint32_t recno = t.recno();
     // The change log keeps the object as it was.
@@ -352,7 +388,8 @@ Result<bool> ObjectEditor::remove()
     if (c_.multi) {
         t.setLockRetries(10);
         if (!t.lockRecord(recno)) {
-            c_.ui.message({kInEdit, QStringLiteral("Object in Edit Mode"), Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            c_.ui.message({kInEdit, QStringLiteral("Object in Edit Mode"), Icon::Exclamation,
+                           platform::Buttons::Ok, 0, 0});
             return false;
         }
     }
@@ -382,8 +419,10 @@ Status ObjectEditor::previous()
     const std::uint32_t was = t.recno();
     XB_TRY(t.skip(-1));
     if (t.bof()) {
-        if (was >= 1 && was <= t.recordCount()) XB_TRY(t.go(was));
-        else XB_TRY(t.goTop());
+        if (was >= 1 && was <= t.recordCount())
+            XB_TRY(t.go(was));
+        else
+            XB_TRY(t.goTop());
         c_.ui.notice(QStringLiteral("You are on the first object"), 2);
     }
     return {};
@@ -396,8 +435,10 @@ Status ObjectEditor::next()
     const std::uint32_t was = t.recno();
     XB_TRY(t.skip(1));
     if (t.eof()) {
-        if (was >= 1 && was <= t.recordCount()) XB_TRY(t.go(was));
-        else XB_TRY(t.goBottom());
+        if (was >= 1 && was <= t.recordCount())
+            XB_TRY(t.go(was));
+        else
+            XB_TRY(t.goBottom());
         c_.ui.notice(QStringLiteral("You are on the last object..."), 2);
     }
     return {};
@@ -435,7 +476,8 @@ Status ObjectEditor::ownIdChanged(const QString &before, const QString &after)
     if (t.eof()) return {};
     const qint64 serial = numberOf(t, "serialno");
     const std::uint32_t at = t.recno();
-    const bool hasSet = c_.open.table("objectset") && !recordsWith(*c_.open.table("objectset"), "serialno", serial).empty();
+    const bool hasSet =
+        c_.open.table("objectset") && !recordsWith(*c_.open.table("objectset"), "serialno", serial).empty();
     if (hasSet)
         c_.ui.message({QStringLiteral("You have changed the object id on an object that has set details\n"
                                       "Curavel will now relink these set details to the new object ID.\n"

@@ -17,7 +17,8 @@ namespace {
 // Whether a row of objectset belongs to the object with this serial number.
 bool rowOf(Table &objectset, std::uint32_t recno, qint64 serialno)
 {
-    if (recno < 1 || recno > objectset.recordCount() || !objectset.go(recno) || objectset.deleted()) return false;
+    if (recno < 1 || recno > objectset.recordCount() || !objectset.go(recno) || objectset.deleted())
+        return false;
     return serialOf(objectset) == serialno;
 }
 
@@ -52,7 +53,10 @@ QString setTitle(Table &objectset, qint64 serialno)
     return store::RecordReader(objectset).text("settitle").value_or({}).trimmed();
 }
 
-bool isSet(Table &object) { return !object.eof() && store::RecordReader(object).logical("use_set").value_or(false); }
+bool isSet(Table &object)
+{
+    return !object.eof() && store::RecordReader(object).logical("use_set").value_or(false);
+}
 
 Result<SetTotals> refreshFromSet(appraisals::OpenAppraisal &open)
 {
@@ -65,7 +69,8 @@ Result<SetTotals> refreshFromSet(appraisals::OpenAppraisal &open)
     return t;
 }
 
-Result<std::uint32_t> addSetLine(appraisals::OpenAppraisal &open, const QString &title, std::uint32_t currentRow)
+Result<std::uint32_t> addSetLine(appraisals::OpenAppraisal &open, const QString &title,
+                                 std::uint32_t currentRow)
 {
     Table &object = *open.table("object");
     Table &sets = *open.table("objectset");
@@ -77,7 +82,8 @@ Result<std::uint32_t> addSetLine(appraisals::OpenAppraisal &open, const QString 
                   research = r.text("cappserial").value_or({});
     // The title goes into the current row only when it is this object's own:
     // never into another object's row or a row at the end of the table.
-    if (currentRow && rowOf(sets, currentRow, serial)) XB_TRY(store::RecordWriter(sets).text("settitle", title).replace());
+    if (currentRow && rowOf(sets, currentRow, serial))
+        XB_TRY(store::RecordWriter(sets).text("settitle", title).replace());
     XB_TRY(store::RecordWriter(sets)
                .number("serialno", double(serial))
                .number("id", double(id))
@@ -89,12 +95,17 @@ Result<std::uint32_t> addSetLine(appraisals::OpenAppraisal &open, const QString 
     return sets.recno();
 }
 
-Status setSetLine(appraisals::OpenAppraisal &open, std::uint32_t recno, const QString &desc, qint64 quantity, Money each)
+Status setSetLine(appraisals::OpenAppraisal &open, std::uint32_t recno, const QString &desc, qint64 quantity,
+                  Money each)
 {
     Table &object = *open.table("object");
     Table &sets = *open.table("objectset");
     if (!rowOf(sets, recno, serialOf(object))) return {};
-    XB_TRY(store::RecordWriter(sets).text("desc", desc).integer("quantity", quantity).money("priceeach", each).replace());
+    XB_TRY(store::RecordWriter(sets)
+               .text("desc", desc)
+               .integer("quantity", quantity)
+               .money("priceeach", each)
+               .replace());
     auto t = refreshFromSet(open);
     return t ? Status{} : Status(t.error());
 }
@@ -119,7 +130,8 @@ Result<bool> deleteSetLine(appraisals::OpenAppraisal &open, std::uint32_t recno,
 {
     Table &sets = *open.table("objectset");
     if (!rowOf(sets, recno, serialOf(*open.table("object")))) return false;
-    if (!ui.ask(QStringLiteral("Are you sure you want to delete this set detail?"), QStringLiteral("Delete Confirmation")))
+    if (!ui.ask(QStringLiteral("Are you sure you want to delete this set detail?"),
+                QStringLiteral("Delete Confirmation")))
         return false;
     XB_TRY(sets.go(recno));
     XB_TRY(sets.markDeleted());
@@ -134,20 +146,29 @@ Result<bool> setUseSet(appraisals::OpenAppraisal &open, bool on, platform::Ui &u
     if (object.eof()) return false;
     if (on) {
         // A value typed earlier is cleared until rows are added.
-        XB_TRY(store::RecordWriter(object).logical("use_set", true).logical("use_val", false).money("value", Money()).replace());
+        XB_TRY(store::RecordWriter(object)
+                   .logical("use_set", true)
+                   .logical("use_val", false)
+                   .money("value", Money())
+                   .replace());
         auto t = refreshFromSet(open);
         if (!t) return t.error();
         return true;
     }
-    const bool yes = ui.message({QStringLiteral("Changing this object from a set to a non-set\n"
-                                                "will reset the value and quantity on this object to zero\n"
-                                                "and all items in the set will be deleted.\n\n"
-                                                "Are you sure you want to continue?"),
-                                 QStringLiteral("Change from a set to a non-set warning"), platform::Icon::Question,
-                                 platform::Buttons::YesNo, 1, 0}) == platform::Answer::Yes;
+    const bool yes =
+        ui.message({QStringLiteral("Changing this object from a set to a non-set\n"
+                                   "will reset the value and quantity on this object to zero\n"
+                                   "and all items in the set will be deleted.\n\n"
+                                   "Are you sure you want to continue?"),
+                    QStringLiteral("Change from a set to a non-set warning"), platform::Icon::Question,
+                    platform::Buttons::YesNo, 1, 0}) == platform::Answer::Yes;
     if (!yes) return false;
     XB_TRY(deleteRowsOf(*open.table("objectset"), serialOf(object)));
-    XB_TRY(store::RecordWriter(object).logical("use_set", false).integer("quantity", 0).money("value", Money()).replace());
+    XB_TRY(store::RecordWriter(object)
+               .logical("use_set", false)
+               .integer("quantity", 0)
+               .money("value", Money())
+               .replace());
     return true;
 }
 

@@ -49,10 +49,11 @@ xbase::Result<SetTotals> refreshFromSet(appraisals::OpenAppraisal &open);
 // "Add New Set Item": the title shown goes into the current row (when it is
 // one of this object's), and a new row for the current object is appended with
 // the title. Returns the new row's record number (0 when the object is not a set).
-xbase::Result<std::uint32_t> addSetLine(appraisals::OpenAppraisal &open, const QString &title, std::uint32_t currentRow);
+xbase::Result<std::uint32_t> addSetLine(appraisals::OpenAppraisal &open, const QString &title,
+                                        std::uint32_t currentRow);
 // A row's description, value each and quantity; the object's totals follow.
-xbase::Status setSetLine(appraisals::OpenAppraisal &open, std::uint32_t recno, const QString &desc, qint64 quantity,
-                         store::Money each);
+xbase::Status setSetLine(appraisals::OpenAppraisal &open, std::uint32_t recno, const QString &desc,
+                         qint64 quantity, store::Money each);
 // The title typed: written into the current row when it is one of this object's.
 xbase::Status writeSetTitle(appraisals::OpenAppraisal &open, const QString &title, std::uint32_t currentRow);
 // "Undo" of a row just added: it goes without a question.

@@ -24,13 +24,14 @@ std::int64_t roundDiv(__int128 n, std::int64_t d)
     return std::int64_t(q);
 }
 
-
 }  // namespace
 
 QString quantityNote(qint64 quantity, bool calculatedValue, bool set)
 {
     if (quantity <= 1 || calculatedValue || set) return {};
-    return QStringLiteral("Quantity %1: the value entered is for all %1 pieces.  Tick Calc to enter a value each instead.")
+    return QStringLiteral(
+               "Quantity %1: the value entered is for all %1 pieces.  Tick Calc to enter a value each "
+               "instead.")
         .arg(quantity);
 }
 
@@ -91,7 +92,8 @@ Status clearCalcEverywhere(Table &preferences, Table &object, int which)
 {
     const ValueFields f = valueFields(which);
     const std::string setting = which == 0 ? "calc_val" : "calc_val" + std::to_string(which);
-    if (store::onFirstRecord(&preferences)) XB_TRY(store::RecordWriter(preferences).logical(setting, false).replace());
+    if (store::onFirstRecord(&preferences))
+        XB_TRY(store::RecordWriter(preferences).logical(setting, false).replace());
     const std::uint32_t at = object.recno();
     XB_TRY(object.goTop());
     while (!object.eof()) {
@@ -106,8 +108,10 @@ Status clearCalcEverywhere(Table &preferences, Table &object, int which)
 std::optional<QString> valueLineProblem(const QString &type, Money amount)
 {
     const QString t = type.trimmed();
-    if (t.compare(QStringLiteral("Deduction"), Qt::CaseInsensitive) == 0 && amount > Money()) return kDeductionPositive;
-    if (t.compare(QStringLiteral("Addition"), Qt::CaseInsensitive) == 0 && amount < Money()) return kAdditionNegative;
+    if (t.compare(QStringLiteral("Deduction"), Qt::CaseInsensitive) == 0 && amount > Money())
+        return kDeductionPositive;
+    if (t.compare(QStringLiteral("Addition"), Qt::CaseInsensitive) == 0 && amount < Money())
+        return kAdditionNegative;
     return std::nullopt;
 }
 
@@ -121,15 +125,20 @@ Money valueLinesTotal(Table &objectval, qint64 serialno)
     return total;
 }
 
-Status setValueLine(Table &objectval, std::uint32_t recno, const QString &desc, const QString &type, Money amount,
-                    platform::Ui &ui)
+Status setValueLine(Table &objectval, std::uint32_t recno, const QString &desc, const QString &type,
+                    Money amount, platform::Ui &ui)
 {
     XB_TRY(objectval.go(recno));
     if (auto problem = valueLineProblem(type, amount)) {
-        ui.message({*problem, QStringLiteral("Warning"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui.message(
+            {*problem, QStringLiteral("Warning"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         amount = Money();
     }
-    return store::RecordWriter(objectval).text("desc", desc).text("type", type).money("priceeach", amount).replace();
+    return store::RecordWriter(objectval)
+        .text("desc", desc)
+        .text("type", type)
+        .money("priceeach", amount)
+        .replace();
 }
 
 Status addValueLine(appraisals::OpenAppraisal &open)
@@ -163,15 +172,20 @@ Result<bool> setUseValueCalc(appraisals::OpenAppraisal &open, bool on, platform:
     Table &object = *open.table("object");
     if (object.eof()) return false;
     if (on) {
-        XB_TRY(store::RecordWriter(object).logical("use_val", true).logical("use_set", false).money("value", Money()).replace());
+        XB_TRY(store::RecordWriter(object)
+                   .logical("use_val", true)
+                   .logical("use_set", false)
+                   .money("value", Money())
+                   .replace());
         return true;
     }
-    const bool yes = ui.message({QStringLiteral("Changing this object from a value calc to a non-value calc\n"
-                                                "will reset the value this object to zero\n"
-                                                "and all items in the value calc will be deleted.\n\n"
-                                                "Are you sure you want to continue?"),
-                                 QStringLiteral("Change from a value calc to a non-value calc warning"),
-                                 platform::Icon::Question, platform::Buttons::YesNo, 1, 0}) == platform::Answer::Yes;
+    const bool yes =
+        ui.message({QStringLiteral("Changing this object from a value calc to a non-value calc\n"
+                                   "will reset the value this object to zero\n"
+                                   "and all items in the value calc will be deleted.\n\n"
+                                   "Are you sure you want to continue?"),
+                    QStringLiteral("Change from a value calc to a non-value calc warning"),
+                    platform::Icon::Question, platform::Buttons::YesNo, 1, 0}) == platform::Answer::Yes;
     if (!yes) return false;
     const std::uint32_t at = object.recno();
     XB_TRY(deleteRowsOf(*open.table("objectval"), serialOf(object)));
@@ -209,7 +223,8 @@ Status writeCodedValues(Table &object)
     while (!object.eof()) {
         store::RecordReader r(object);
         const QString code = codedValue(r.money("value").value_or(Money()));
-        if (r.text("coded").value_or({}) != code) XB_TRY(store::RecordWriter(object).text("coded", code).replace());
+        if (r.text("coded").value_or({}) != code)
+            XB_TRY(store::RecordWriter(object).text("coded", code).replace());
         XB_TRY(object.skip(1));
     }
     if (at >= 1 && at <= object.recordCount()) XB_TRY(object.go(at));

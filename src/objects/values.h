@@ -32,7 +32,10 @@ ValueFields valueFields(int which);
 QString quantityNote(qint64 quantity, bool calculatedValue, bool set);
 
 // quantity × value each, exactly.
-inline store::Money calculated(qint64 quantity, store::Money each) { return each.times(quantity); }
+inline store::Money calculated(qint64 quantity, store::Money each)
+{
+    return each.times(quantity);
+}
 // weight (two decimals) × price per unit, rounded half away from zero to the cent.
 store::Money byWeight(double weight, store::Money perUnit);
 
@@ -55,8 +58,8 @@ std::optional<QString> valueLineProblem(const QString &type, store::Money amount
 // The object's value lines total (its value when it uses the value calculation).
 store::Money valueLinesTotal(xbase::Table &objectval, qint64 serialno);
 // Sets a line's amount, or 0 with the warning when its type forbids the sign.
-xbase::Status setValueLine(xbase::Table &objectval, std::uint32_t recno, const QString &desc, const QString &type,
-                           store::Money amount, platform::Ui &ui);
+xbase::Status setValueLine(xbase::Table &objectval, std::uint32_t recno, const QString &desc,
+                           const QString &type, store::Money amount, platform::Ui &ui);
 // A new line for the current object.
 xbase::Status addValueLine(appraisals::OpenAppraisal &open);
 // Asks, then deletes; false when declined.

@@ -6,11 +6,17 @@ namespace platform {
 
 namespace {
 
-void say(const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+void say(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
 
 }  // namespace
 
-void ConsoleUi::notice(const QString &text, double) { say(text); }
+void ConsoleUi::notice(const QString &text, double)
+{
+    say(text);
+}
 
 Answer ConsoleUi::message(const Message &m)
 {
@@ -25,10 +31,22 @@ std::optional<QString> ConsoleUi::input(const QString &prompt, const QString &, 
     return initial.isEmpty() ? std::nullopt : std::optional<QString>(initial);
 }
 
-std::optional<QString> ConsoleUi::openFile(const QString &, const QString &, const QStringList &) { return std::nullopt; }
-std::optional<QString> ConsoleUi::saveFile(const QString &, const QString &, const QStringList &) { return std::nullopt; }
-std::optional<QString> ConsoleUi::folder(const QString &, const QString &) { return std::nullopt; }
-std::optional<QString> ConsoleUi::printer(const QString &) { return std::nullopt; }
+std::optional<QString> ConsoleUi::openFile(const QString &, const QString &, const QStringList &)
+{
+    return std::nullopt;
+}
+std::optional<QString> ConsoleUi::saveFile(const QString &, const QString &, const QStringList &)
+{
+    return std::nullopt;
+}
+std::optional<QString> ConsoleUi::folder(const QString &, const QString &)
+{
+    return std::nullopt;
+}
+std::optional<QString> ConsoleUi::printer(const QString &)
+{
+    return std::nullopt;
+}
 
 void ConsoleUi::progressStart(const QString &text, int maximum)
 {

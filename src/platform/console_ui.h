@@ -13,9 +13,12 @@ public:
     using Ui::message;
     using Ui::openPicture;
     Answer message(const Message &m) override;
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) override;
-    std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) override;
-    std::optional<QString> saveFile(const QString &title, const QString &suggested, const QStringList &filters) override;
+    std::optional<QString> input(const QString &prompt, const QString &title,
+                                 const QString &initial) override;
+    std::optional<QString> openFile(const QString &title, const QString &folder,
+                                    const QStringList &filters) override;
+    std::optional<QString> saveFile(const QString &title, const QString &suggested,
+                                    const QStringList &filters) override;
     std::optional<QString> folder(const QString &title, const QString &start) override;
     std::optional<QString> printer(const QString &title) override;
     void progressStart(const QString &text, int maximum) override;

@@ -45,6 +45,9 @@ std::optional<QDate> parseDateText(const QString &text, const QDate &today)
     return made(a.toInt(), b.toInt(), fullYear(c.toInt(), int(c.size()), today));
 }
 
-QString dateText(const QDate &date) { return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString(); }
+QString dateText(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+}
 
 }  // namespace platform

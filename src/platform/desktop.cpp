@@ -27,7 +27,8 @@ QUrl webUrl(const QString &host, const QString &path, const std::vector<std::pai
     QUrlQuery q;
     for (const auto &[key, value] : query) {
         // Encoded in full: '&', '=', '+' and '#' in a value stay part of the value.
-        q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(value)));
     }
     url.setQuery(q);
     return url;
@@ -39,13 +40,18 @@ QUrl mailtoUrl(const QString &recipient, const QString &subject, const QString &
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(recipient);
     QUrlQuery q;
-    if (!subject.isEmpty()) q.addQueryItem(QStringLiteral("subject"), QString::fromLatin1(QUrl::toPercentEncoding(subject)));
-    if (!body.isEmpty()) q.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));
+    if (!subject.isEmpty())
+        q.addQueryItem(QStringLiteral("subject"), QString::fromLatin1(QUrl::toPercentEncoding(subject)));
+    if (!body.isEmpty())
+        q.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));
     url.setQuery(q);
     return url;
 }
 
-bool openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+bool openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
 bool openFile(const QString &path)
 {
@@ -62,14 +68,16 @@ bool writeEml(const QString &path, const QString &recipient, const QString &subj
     out += "Subject: =?UTF-8?B?" + subject.toUtf8().toBase64() + "?=\r\n";
     out += "X-Unsent: 1\r\nMIME-Version: 1.0\r\n";
     out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-    out += "--" + boundary + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    out += "--" + boundary +
+           "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
     out += body.toUtf8().toBase64(QByteArray::Base64Encoding) + "\r\n";
     for (const QString &file : attachments) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) return false;
         const QByteArray name = QFileInfo(file).fileName().toUtf8();
         out += "--" + boundary + "\r\nContent-Type: application/octet-stream; name=\"" + name + "\"\r\n";
-        out += "Content-Disposition: attachment; filename=\"" + name + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        out += "Content-Disposition: attachment; filename=\"" + name +
+               "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
         const QByteArray data = f.readAll().toBase64();
         for (qsizetype i = 0; i < data.size(); i += 76) out += data.mid(i, 76) + "\r\n";
     }

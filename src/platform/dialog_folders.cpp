@@ -22,7 +22,8 @@ QString dialogStart(QSettings &settings, const QString &title, const QString &pr
     // A proposed file keeps its name; only its folder may change.
     const QFileInfo info(proposed);
     const QString name = proposedFile ? info.fileName() : QString();
-    QString folder = proposedFile ? (proposed.contains(QLatin1Char('/')) ? info.path() : QString()) : proposed;
+    QString folder =
+        proposedFile ? (proposed.contains(QLatin1Char('/')) ? info.path() : QString()) : proposed;
     const QString remembered = settings.value(keyOf(title)).toString();
     if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
         folder = remembered;

@@ -28,7 +28,10 @@ class Failure : public std::runtime_error {
 public:
     Failure(int number, const std::string &message, std::string source,
             SourceLocation where = SourceLocation::current())
-        : std::runtime_error(message), number_(number), source_(std::move(source)), function_(where.function_name()),
+        : std::runtime_error(message),
+          number_(number),
+          source_(std::move(source)),
+          function_(where.function_name()),
           line_(int(where.line))
     {
     }

@@ -15,7 +15,10 @@ void ScriptedUi::notice(const QString &text, double seconds)
     events_.push_back({Event::Kind::Notice, text, {}, Icon::None, Buttons::Ok, seconds});
 }
 
-void ScriptedUi::status(const QString &text) { events_.push_back({Event::Kind::Status, text, {}, Icon::None, Buttons::Ok, 0}); }
+void ScriptedUi::status(const QString &text)
+{
+    events_.push_back({Event::Kind::Status, text, {}, Icon::None, Buttons::Ok, 0});
+}
 
 Answer ScriptedUi::message(const Message &m)
 {
@@ -70,7 +73,10 @@ std::optional<QString> ScriptedUi::printer(const QString &title)
     return nextText();
 }
 
-void ScriptedUi::progressStart(const QString &text, int) { events_.push_back({Event::Kind::Progress, text, {}}); }
+void ScriptedUi::progressStart(const QString &text, int)
+{
+    events_.push_back({Event::Kind::Progress, text, {}});
+}
 void ScriptedUi::progressStep(int, const QString &text)
 {
     if (!text.isEmpty()) events_.push_back({Event::Kind::Progress, text, {}});

@@ -42,15 +42,20 @@ public:
         return message(m);
     }
     // Nothing when cancelled.
-    virtual std::optional<QString> input(const QString &prompt, const QString &title, const QString &initial) = 0;
-    virtual std::optional<QString> openFile(const QString &title, const QString &folder, const QStringList &filters) = 0;
+    virtual std::optional<QString> input(const QString &prompt, const QString &title,
+                                         const QString &initial) = 0;
+    virtual std::optional<QString> openFile(const QString &title, const QString &folder,
+                                            const QStringList &filters) = 0;
     // A picture file; by default the file dialog with the picture types. The
     // desktop program shows its picture chooser with thumbnails.
-    virtual std::optional<QString> openPicture(const QString &title, const QString &folder, const QString &button)
+    virtual std::optional<QString> openPicture(const QString &title, const QString &folder,
+                                               const QString &button)
     {
         (void)button;
-        return openFile(title, folder,
-                        {QStringLiteral("Pictures (*.jpg *.jpeg *.jpe *.jfif *.png *.gif *.bmp *.dib *.tif *.tiff *.webp)")});
+        return openFile(
+            title, folder,
+            {QStringLiteral(
+                "Pictures (*.jpg *.jpeg *.jpe *.jfif *.png *.gif *.bmp *.dib *.tif *.tiff *.webp)")});
     }
     virtual std::optional<QString> saveFile(const QString &title, const QString &suggested,
                                             const QStringList &filters) = 0;

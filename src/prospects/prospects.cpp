@@ -23,12 +23,16 @@ Result<std::vector<ProspectRow>> prospectList(Table &prospect)
         XB_TRY(prospect.go(r));
         if (prospect.deleted()) continue;
         store::RecordReader rd(prospect);
-        out.push_back({r, rd.text("firstname").value_or({}).trimmed(), rd.text("lastname").value_or({}).trimmed()});
+        out.push_back(
+            {r, rd.text("firstname").value_or({}).trimmed(), rd.text("lastname").value_or({}).trimmed()});
     }
     return out;
 }
 
-Status addProspect(Table &prospect) { return prospect.appendBlank(); }
+Status addProspect(Table &prospect)
+{
+    return prospect.appendBlank();
+}
 
 Result<std::optional<std::uint32_t>> findProspect(Table &prospect, const QString &text)
 {
@@ -38,9 +42,11 @@ Result<std::optional<std::uint32_t>> findProspect(Table &prospect, const QString
     for (std::uint32_t r = 1; r <= prospect.recordCount(); ++r) {
         XB_TRY(prospect.go(r));
         if (prospect.deleted()) continue;
-        byName.emplace_back(store::RecordReader(prospect).text("lastname").value_or({}).trimmed().toUpper(), r);
+        byName.emplace_back(store::RecordReader(prospect).text("lastname").value_or({}).trimmed().toUpper(),
+                            r);
     }
-    std::stable_sort(byName.begin(), byName.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[name, recno] : byName)
         if (name.startsWith(wanted)) return std::optional<std::uint32_t>(recno);
     return std::optional<std::uint32_t>();
@@ -57,17 +63,18 @@ Status deleteProspect(Table &prospect, std::uint32_t recno)
 
 const std::vector<std::string> &clientFields()
 {
-    static const std::vector<std::string> f = {"conttitle", "firstname", "lastname", "company", "address1", "address2",
-                                               "city",      "state",     "zip",      "country", "phone1",   "phone2",
-                                               "cell",      "fax",       "email",    "website", "contname", "comment",
-                                               "note",      "rate",      "fee"};
+    static const std::vector<std::string> f = {
+        "conttitle", "firstname", "lastname", "company", "address1", "address2", "city",
+        "state",     "zip",       "country",  "phone1",  "phone2",   "cell",     "fax",
+        "email",     "website",   "contname", "comment", "note",     "rate",     "fee"};
     return f;
 }
 
 Result<std::map<std::string, xbase::Value>> captureProspect(Table &prospect)
 {
     std::map<std::string, xbase::Value> out;
-    if (prospect.eof() || prospect.bof()) return xbase::Error{xbase::Err::EndOfFile, "There is no prospect to copy"};
+    if (prospect.eof() || prospect.bof())
+        return xbase::Error{xbase::Err::EndOfFile, "There is no prospect to copy"};
     for (const auto &f : clientFields()) {
         if (prospect.fieldIndex(f) < 0) continue;
         auto v = prospect.get(f);
@@ -79,14 +86,16 @@ Result<std::map<std::string, xbase::Value>> captureProspect(Table &prospect)
 
 QUrl mapUrl(const QString &address1, const QString &city, const QString &state, const QString &zip)
 {
-    const QString where = address1.trimmed() + QStringLiteral(", ") + city.trimmed() + QLatin1Char(' ') + state.trimmed() +
-                          QLatin1Char(' ') + zip.trimmed();
-    return platform::webUrl(QStringLiteral("www.google.com"), QStringLiteral("/maps"), {{QStringLiteral("q"), where.simplified()}});
+    const QString where = address1.trimmed() + QStringLiteral(", ") + city.trimmed() + QLatin1Char(' ') +
+                          state.trimmed() + QLatin1Char(' ') + zip.trimmed();
+    return platform::webUrl(QStringLiteral("www.google.com"), QStringLiteral("/maps"),
+                            {{QStringLiteral("q"), where.simplified()}});
 }
 
 Status createAppraisalFromProspect(const std::filesystem::path &root, const QString &name,
                                    const appraisals::CreateOptions &options,
-                                   const std::map<std::string, xbase::Value> &prospect, const platform::Clock &clock)
+                                   const std::map<std::string, xbase::Value> &prospect,
+                                   const platform::Clock &clock)
 {
     XB_TRY(appraisals::createAppraisal(root, name, options, clock));
     const auto folder = store::appraisalFolder(root, name.trimmed());

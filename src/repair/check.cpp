@@ -16,7 +16,10 @@ namespace {
 
 // An appraisal's tables that it may lack: the transfer-set description is made
 // only when a set is created.
-bool optionalInAppraisal(const std::string &name) { return name == "transfer"; }
+bool optionalInAppraisal(const std::string &name)
+{
+    return name == "transfer";
+}
 
 }  // namespace
 
@@ -25,8 +28,9 @@ std::vector<Problem> checkFolder(const fs::path &folder, bool appraisalFolder)
     std::vector<Problem> out;
     const QString where = QString::fromStdString(folder.filename().string());
     for (const auto &def : store::catalogue()) {
-        const bool mine = appraisalFolder ? def.home == store::Home::Appraisal
-                                          : (def.home == store::Home::Shared || def.home == store::Home::SharedAndTemplate);
+        const bool mine =
+            appraisalFolder ? def.home == store::Home::Appraisal
+                            : (def.home == store::Home::Shared || def.home == store::Home::SharedAndTemplate);
         if (!mine) continue;
         const QString table = QString::fromStdString(def.name);
         const fs::path path = store::tablePath(folder, def.name);
@@ -46,16 +50,20 @@ std::vector<Problem> checkFolder(const fs::path &folder, bool appraisalFolder)
         for (const auto &p : (*t)->verify()) {
             if (p.rfind("tag ", 0) == 0 && p.find(": ") != std::string::npos) {
                 const std::string tag = p.substr(4, p.find(": ") - 4), fault = p.substr(p.find(": ") + 2);
-                auto it = std::find_if(byFault.begin(), byFault.end(), [&](const auto &f) { return f.first == fault; });
-                if (it == byFault.end()) byFault.push_back({fault, {tag}});
-                else it->second.push_back(tag);
+                auto it = std::find_if(byFault.begin(), byFault.end(),
+                                       [&](const auto &f) { return f.first == fault; });
+                if (it == byFault.end())
+                    byFault.push_back({fault, {tag}});
+                else
+                    it->second.push_back(tag);
                 continue;
             }
             out.push_back({where, table, QString::fromStdString(p)});
         }
         for (const auto &[fault, tags] : byFault) {
             QString names;
-            for (const auto &n : tags) names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(n);
+            for (const auto &n : tags)
+                names += (names.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(n);
             out.push_back({where, table,
                            QStringLiteral("%1 %2: %3")
                                .arg(tags.size() == 1 ? QStringLiteral("tag") : QStringLiteral("tags"), names,
@@ -78,7 +86,8 @@ std::vector<Problem> checkData(const fs::path &root, const QString &appraisal)
         const fs::path folder = store::appraisalFolder(root, appraisal.trimmed());
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) {
-            out.push_back({appraisal.trimmed(), QString(), QStringLiteral("the appraisal's folder is missing")});
+            out.push_back(
+                {appraisal.trimmed(), QString(), QStringLiteral("the appraisal's folder is missing")});
             return out;
         }
         folders.push_back(folder);

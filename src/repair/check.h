@@ -10,7 +10,7 @@
 namespace repair {
 
 struct Problem {
-    QString folder;   // "sharedfiles", or the appraisal's folder name
+    QString folder;  // "sharedfiles", or the appraisal's folder name
     QString table;
     QString problem;
 };

@@ -44,7 +44,8 @@ Status moveFile(const fs::path &from, const fs::path &to)
     if (!ec) return {};
     // Another file system: copied, then removed.
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return xbase::Error{xbase::Err::WriteFailed, from.string() + " could not be moved: " + ec.message()};
+    if (ec)
+        return xbase::Error{xbase::Err::WriteFailed, from.string() + " could not be moved: " + ec.message()};
     fs::remove(from, ec);
     return {};
 }
@@ -63,8 +64,8 @@ QString who(Table &t, std::uint32_t r)
 bool recordsDamaged(Table &t)
 {
     for (const auto &p : t.verify())
-        if (p.rfind("the table has a structural index flag", 0) != 0 && p.rfind("the structural index", 0) != 0 &&
-            p.rfind("tag ", 0) != 0)
+        if (p.rfind("the table has a structural index flag", 0) != 0 &&
+            p.rfind("the structural index", 0) != 0 && p.rfind("tag ", 0) != 0)
             return true;
     return false;
 }
@@ -127,11 +128,14 @@ Result<TableRepair> rebuildTable(const fs::path &folder, const std::string &tabl
             const auto size = fs::file_size(damagedPath, ec);
             const std::uint64_t body = !ec && size > from.headerLength() ? size - from.headerLength() : 0;
             if (from.recordLength() && body % from.recordLength() > 1 && body / from.recordLength() == count)
-                result.lost << QStringLiteral("record %1 was cut short in the file and could not be read").arg(count + 1);
+                result.lost << QStringLiteral("record %1 was cut short in the file and could not be read")
+                                   .arg(count + 1);
         }
         for (std::uint32_t r = 1; r <= count; ++r) {
             if (!from.go(r)) {
-                result.lost << QStringLiteral("record %1 and the %2 after it could not be read").arg(r).arg(count - r);
+                result.lost << QStringLiteral("record %1 and the %2 after it could not be read")
+                                   .arg(r)
+                                   .arg(count - r);
                 break;
             }
             if (from.deleted()) continue;
@@ -149,7 +153,8 @@ Result<TableRepair> rebuildTable(const fs::path &folder, const std::string &tabl
                 values.emplace_back(i, *v);
             }
             if (auto st = to.append(values); !st) {
-                result.lost << QStringLiteral("%1 could not be written: %2").arg(who(from, r), QString::fromStdString(st.error().text()));
+                result.lost << QStringLiteral("%1 could not be written: %2")
+                                   .arg(who(from, r), QString::fromStdString(st.error().text()));
                 continue;
             }
             ++result.records;
@@ -180,8 +185,9 @@ Result<TableRepair> rebuildTable(const fs::path &folder, const std::string &tabl
     }
     if (!problems.empty()) {
         putBack();
-        return xbase::Error{xbase::Err::WriteFailed, "The rebuilt " + table + " table did not read back clean (" +
-                                                         problems.front() + "); the damaged table was put back as it was"};
+        return xbase::Error{xbase::Err::WriteFailed,
+                            "The rebuilt " + table + " table did not read back clean (" + problems.front() +
+                                "); the damaged table was put back as it was"};
     }
     fs::create_directories(aside, ec);
     for (const auto &[original, now] : moved) {
@@ -198,9 +204,11 @@ Result<AppraisalRepair> repairAppraisal(const fs::path &root, const QString &app
     const fs::path folder = store::appraisalFolder(root, appraisal);
     std::error_code ec;
     if (!fs::exists(folder / "object.dbf", ec))
-        return xbase::Error{xbase::Err::FileNotFound, "The appraisal " + appraisal.toStdString() + " has no object table"};
+        return xbase::Error{xbase::Err::FileNotFound,
+                            "The appraisal " + appraisal.toStdString() + " has no object table"};
     const fs::path aside = root / "archive" /
-                           (folder.filename().string() + "-repair-" + now.toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString());
+                           (folder.filename().string() + "-repair-" +
+                            now.toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdString());
     // Damage to the records themselves needs a rebuild; damage to the index
     // alone is mended by the reindex that follows.
     std::set<std::string> damaged;
@@ -227,7 +235,8 @@ Result<AppraisalRepair> repairAppraisal(const fs::path &root, const QString &app
     if (!re) return re.error();
     result.reindexed = re->tables;
     for (const auto &p : checkFolder(folder, true))
-        if (p.problem != QLatin1String("the table is missing")) result.remaining << p.table + QStringLiteral(": ") + p.problem;
+        if (p.problem != QLatin1String("the table is missing"))
+            result.remaining << p.table + QStringLiteral(": ") + p.problem;
     result.clean = result.remaining.isEmpty();
     return result;
 }
@@ -239,8 +248,8 @@ Status checkForCorrupt(const fs::path &root, const QString &appraisal, const QDa
     {
         auto t = Table::open(store::tablePath(folder, "object"), xbase::OpenMode::Exclusive, false);
         if (!t) {
-            ui.message({QString::fromStdString(t.error().text()), QStringLiteral("Data Message"), platform::Icon::Stop,
-                        platform::Buttons::Ok, 0, 0});
+            ui.message({QString::fromStdString(t.error().text()), QStringLiteral("Data Message"),
+                        platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
             return t.error();
         }
         damaged = recordsDamaged(**t);
@@ -254,25 +263,31 @@ Status checkForCorrupt(const fs::path &root, const QString &appraisal, const QDa
         for (const auto &p : checkFolder(folder, true))
             if (p.table == QLatin1String("object")) left << p.problem;
         if (!left.isEmpty()) {
-            ui.message({QStringLiteral("The object table of this appraisal has problems that could not be mended:\n\n%1")
+            ui.message({QStringLiteral(
+                            "The object table of this appraisal has problems that could not be mended:\n\n%1")
                             .arg(left.join(QLatin1Char('\n'))),
                         QStringLiteral("Data Message"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
             return xbase::Error{xbase::Err::IndexMismatch, left.front().toStdString()};
         }
-        ui.message({QStringLiteral("Did not find any problems detected in this appraisal.  Click OK to continue."),
-                    QStringLiteral("All Clear"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral("Did not find any problems detected in this appraisal.  Click OK to continue."),
+             QStringLiteral("All Clear"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
         return {};
     }
-    ui.message({QStringLiteral("Curavel detected a problem with this appraisal and will attempt to fix the problem now."),
-                QStringLiteral("Data Message"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+    ui.message(
+        {QStringLiteral(
+             "Curavel detected a problem with this appraisal and will attempt to fix the problem now."),
+         QStringLiteral("Data Message"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
     auto fixed = repairAppraisal(root, appraisal, now);
     if (!fixed) {
-        ui.message({QStringLiteral("The appraisal could not be repaired: %1").arg(QString::fromStdString(fixed.error().text())),
+        ui.message({QStringLiteral("The appraisal could not be repaired: %1")
+                        .arg(QString::fromStdString(fixed.error().text())),
                     QStringLiteral("Data Message"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return fixed.error();
     }
-    QString text = QStringLiteral("Curavel has repaired the problem with your appraisal.  Please check your objects carefully "
-                                  "to make sure the data is correct.");
+    QString text = QStringLiteral(
+        "Curavel has repaired the problem with your appraisal.  Please check your objects carefully "
+        "to make sure the data is correct.");
     int records = 0, memos = 0;
     QStringList lost;
     for (const auto &t : fixed->rebuilt) {
@@ -285,8 +300,10 @@ Status checkForCorrupt(const fs::path &root, const QString &appraisal, const QDa
     if (!fixed->rebuilt.empty())
         text += QStringLiteral("\n\nThe damaged files were kept in %1.")
                     .arg(QString::fromStdString(fixed->rebuilt.front().keptAside.string()));
-    if (!fixed->clean) text += QStringLiteral("\n\nStill found:\n") + fixed->remaining.join(QLatin1Char('\n'));
-    ui.message({text, QStringLiteral("Finished"), fixed->clean ? platform::Icon::Information : platform::Icon::Exclamation,
+    if (!fixed->clean)
+        text += QStringLiteral("\n\nStill found:\n") + fixed->remaining.join(QLatin1Char('\n'));
+    ui.message({text, QStringLiteral("Finished"),
+                fixed->clean ? platform::Icon::Information : platform::Icon::Exclamation,
                 platform::Buttons::Ok, 0, 0});
     return {};
 }
@@ -295,7 +312,8 @@ bool isWorkingFolder(const QString &name)
 {
     const QString u = name.trimmed().toUpper();
     if (u.isEmpty() || u.startsWith(QLatin1Char('.'))) return true;
-    for (const char *p : {"DEFAULT", "ARCHIVE", "VIEWER", "TRANSFER", "SHAREDFILES", "REPORT", "TEMPRESTORE", "TEMPBACKUP"})
+    for (const char *p :
+         {"DEFAULT", "ARCHIVE", "VIEWER", "TRANSFER", "SHAREDFILES", "REPORT", "TEMPRESTORE", "TEMPBACKUP"})
         if (u.startsWith(QLatin1String(p))) return true;
     return u.contains(QLatin1String("-REPLACED-"));
 }
@@ -326,7 +344,8 @@ Result<int> repairAppraisalList(const fs::path &root, const QDate &today)
         if (!registered.insert(name.trimmed().toUpper()).second) continue;
         XB_TRY(store::RecordWriter(t)
                    .text("database", name.trimmed().toUpper())
-                   .text("descript", QStringLiteral("Added by Repair Apprasial ") + today.toString(QStringLiteral("MM/dd/yyyy")))
+                   .text("descript", QStringLiteral("Added by Repair Apprasial ") +
+                                         today.toString(QStringLiteral("MM/dd/yyyy")))
                    .logical("show", true)
                    .append());
         ++added;

@@ -19,9 +19,9 @@ namespace repair {
 
 struct TableRepair {
     QString table;
-    int records = 0;     // records carried into the rebuilt table
-    int memos = 0;       // memo texts carried over
-    QStringList lost;    // what could not be read, one line each
+    int records = 0;                  // records carried into the rebuilt table
+    int memos = 0;                    // memo texts carried over
+    QStringList lost;                 // what could not be read, one line each
     std::filesystem::path keptAside;  // where the damaged files were kept
 };
 
@@ -38,7 +38,7 @@ xbase::Result<TableRepair> rebuildTable(const std::filesystem::path &folder, con
 struct AppraisalRepair {
     std::vector<TableRepair> rebuilt;
     int reindexed = 0;
-    bool clean = false;  // the check afterwards found nothing
+    bool clean = false;     // the check afterwards found nothing
     QStringList remaining;  // what the check still found
 };
 // Every damaged table of the appraisal rebuilt (damaged header, record count
@@ -50,8 +50,8 @@ xbase::Result<AppraisalRepair> repairAppraisal(const std::filesystem::path &root
 // "Repair Current Appraisal": the object table packed; when it or its memo
 // file is damaged, rebuilt, with the messages the user sees. "All Clear" only
 // when the check finds nothing; any other error is reported as what it is.
-xbase::Status checkForCorrupt(const std::filesystem::path &root, const QString &appraisal, const QDateTime &now,
-                              platform::Ui &ui);
+xbase::Status checkForCorrupt(const std::filesystem::path &root, const QString &appraisal,
+                              const QDateTime &now, platform::Ui &ui);
 
 // "Repair Appraisal List": each appraisal folder below the root that the
 // register lacks (names matched exactly, trimmed and case-blind) is added,

@@ -14,19 +14,38 @@ using xbase::Table;
 
 const std::vector<const char *> &reindexedAppraisalTables()
 {
-    static const std::vector<const char *> t = {"object",    "objectset", "objectval",       "customer",       "preferences",
-                                                "contacts",  "attach",    "attachobj",       "appraisalimages", "addendumimages",
-                                                "glossary",  "maker",     "comparable",      "todo"};
+    static const std::vector<const char *> t = {
+        "object",    "objectset",       "objectval",      "customer", "preferences", "contacts",   "attach",
+        "attachobj", "appraisalimages", "addendumimages", "glossary", "maker",       "comparable", "todo"};
     return t;
 }
 
 const std::vector<const char *> &reindexedSharedTables()
 {
-    static const std::vector<const char *> t = {
-        "company",     "errorlog",    "category",   "scategory",   "chapter",         "quick",
-        "auditobject", "auditlogin",  "database",   "appraiserinfo", "template",      "time",
-        "expense",     "exptype",     "expcat",     "stdtext",     "glossarylib",     "glossarylibtype",
-        "makerlib",    "prospect",    "biblio",     "field_labels_parent", "field_labels_child", "master_structure"};
+    static const std::vector<const char *> t = {"company",
+                                                "errorlog",
+                                                "category",
+                                                "scategory",
+                                                "chapter",
+                                                "quick",
+                                                "auditobject",
+                                                "auditlogin",
+                                                "database",
+                                                "appraiserinfo",
+                                                "template",
+                                                "time",
+                                                "expense",
+                                                "exptype",
+                                                "expcat",
+                                                "stdtext",
+                                                "glossarylib",
+                                                "glossarylibtype",
+                                                "makerlib",
+                                                "prospect",
+                                                "biblio",
+                                                "field_labels_parent",
+                                                "field_labels_child",
+                                                "master_structure"};
     return t;
 }
 
@@ -62,14 +81,16 @@ Status dropBlankSetLines(Table &t)
         XB_TRY(t.go(r));
         if (t.deleted()) continue;
         store::RecordReader rd(t);
-        if (rd.integer("serialno").value_or(0) == 0 || rd.integer("id").value_or(0) == 0) XB_TRY(t.markDeleted());
+        if (rd.integer("serialno").value_or(0) == 0 || rd.integer("id").value_or(0) == 0)
+            XB_TRY(t.markDeleted());
     }
     return {};
 }
 
 }  // namespace
 
-Result<ReindexResult> reindexFolder(const fs::path &folder, const std::vector<const char *> &tables, bool skipBusy)
+Result<ReindexResult> reindexFolder(const fs::path &folder, const std::vector<const char *> &tables,
+                                    bool skipBusy)
 {
     ReindexResult result;
     for (const char *name : tables) {
@@ -82,7 +103,8 @@ Result<ReindexResult> reindexFolder(const fs::path &folder, const std::vector<co
             continue;
         }
         auto t = openForReindex(path);
-        if (!t && skipBusy && (t.error().code == xbase::Err::AccessDenied || t.error().code == xbase::Err::FileInUse)) {
+        if (!t && skipBusy &&
+            (t.error().code == xbase::Err::AccessDenied || t.error().code == xbase::Err::FileInUse)) {
             result.busy.push_back(def->name);
             continue;
         }
@@ -114,8 +136,10 @@ Result<ReindexResult> reindexAppraisal(const fs::path &root, const QString &appr
 
 QString missingFilesMessage(const QString &appraisal)
 {
-    return QStringLiteral("Some files were missing from the %1 appraisal. Will now open the sample appraisal.  Use Utilities "
-                          "- Restore Other Appraisal to restore a previous backup of this appraisal")
+    return QStringLiteral(
+               "Some files were missing from the %1 appraisal. Will now open the sample appraisal.  Use "
+               "Utilities "
+               "- Restore Other Appraisal to restore a previous backup of this appraisal")
         .arg(appraisal);
 }
 

@@ -30,8 +30,8 @@ xbase::Result<ReindexResult> reindexAppraisal(const std::filesystem::path &root,
                                               bool shared = true);
 // One folder's listed tables; for restores and tests. With skipBusy a table
 // held open elsewhere is passed over (and named in `busy`) instead of failing.
-xbase::Result<ReindexResult> reindexFolder(const std::filesystem::path &folder, const std::vector<const char *> &tables,
-                                           bool skipBusy = false);
+xbase::Result<ReindexResult> reindexFolder(const std::filesystem::path &folder,
+                                           const std::vector<const char *> &tables, bool skipBusy = false);
 
 // The message of an appraisal that misses tables, and its title.
 QString missingFilesMessage(const QString &appraisal);

@@ -1,8 +1,8 @@
 #include "repair/structure.h"
 
 #include <QStringList>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -37,7 +37,8 @@ std::vector<fs::path> registeredAppraisals(const fs::path &root)
     for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
         if (!t.go(r) || t.deleted()) continue;
         const QString name = store::RecordReader(t).text("database").value_or({}).trimmed();
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+            name.contains(QLatin1Char('/')))
             continue;
         const fs::path folder = store::appraisalFolder(root, name);
         std::error_code ec;
@@ -59,12 +60,19 @@ QString label(const fs::path &folder, const std::string &table)
 const FieldSpec *catalogueField(const store::TableDef &def, const std::string &name)
 {
     for (const auto &f : def.fields)
-        if (QString::fromStdString(f.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0) return &f;
+        if (QString::fromStdString(f.name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+            return &f;
     return nullptr;
 }
 
-bool isText(FieldType t) { return t == FieldType::Character || t == FieldType::Varchar; }
-bool isNumber(FieldType t) { return t == FieldType::Numeric || t == FieldType::Float || t == FieldType::Double; }
+bool isText(FieldType t)
+{
+    return t == FieldType::Character || t == FieldType::Varchar;
+}
+bool isNumber(FieldType t)
+{
+    return t == FieldType::Numeric || t == FieldType::Float || t == FieldType::Double;
+}
 
 bool sameSpec(const FieldSpec &a, const FieldSpec &b)
 {
@@ -103,7 +111,8 @@ bool safeChange(Table &t, const FieldSpec &have, const FieldSpec &want, QString 
         return false;
     }
     if (have.type == want.type && (have.type == FieldType::Numeric || have.type == FieldType::Float)) {
-        if (want.length - want.decimals >= have.length - have.decimals && want.decimals >= have.decimals) return true;
+        if (want.length - want.decimals >= have.length - have.decimals && want.decimals >= have.decimals)
+            return true;
         why = QStringLiteral("the catalogue's width is narrower");
         return false;
     }
@@ -112,12 +121,14 @@ bool safeChange(Table &t, const FieldSpec &have, const FieldSpec &want, QString 
         if (rows.empty()) return true;
         QStringList names;
         for (const auto &r : rows) names << r;
-        why = QStringLiteral("it holds values that are not whole numbers: %1").arg(names.join(QStringLiteral(", ")));
+        why = QStringLiteral("it holds values that are not whole numbers: %1")
+                  .arg(names.join(QStringLiteral(", ")));
         return false;
     }
     if (isNumber(have.type) && want.type == FieldType::Currency && have.decimals <= 4) return true;
     why = QStringLiteral("%1 cannot become %2 without losing values")
-              .arg(QString::fromStdString(xbase::describeType(have)), QString::fromStdString(xbase::describeType(want)));
+              .arg(QString::fromStdString(xbase::describeType(have)),
+                   QString::fromStdString(xbase::describeType(want)));
     return false;
 }
 
@@ -161,7 +172,8 @@ const std::vector<Start> &starts()
     return s;
 }
 
-Status fillStarts(Table &t, const std::string &table, const std::vector<std::string> &added, const Context &ctx)
+Status fillStarts(Table &t, const std::string &table, const std::vector<std::string> &added,
+                  const Context &ctx)
 {
     std::vector<const Start *> todo;
     for (const Start &s : starts())
@@ -178,11 +190,21 @@ Status fillStarts(Table &t, const std::string &table, const std::vector<std::str
             if (s->firstRowOnly && r != 1) continue;
             any = true;
             switch (s->kind) {
-            case Start::Text: w.text(s->field, QString::fromLatin1(s->text)); break;
-            case Start::Flag: w.logical(s->field, s->flag); break;
-            case Start::Number: w.integer(s->field, s->number); break;
-            case Start::Today: w.date(s->field, ctx.today); break;
-            case Start::AppraisalName: w.text(s->field, ctx.appraisal); break;
+                case Start::Text:
+                    w.text(s->field, QString::fromLatin1(s->text));
+                    break;
+                case Start::Flag:
+                    w.logical(s->field, s->flag);
+                    break;
+                case Start::Number:
+                    w.integer(s->field, s->number);
+                    break;
+                case Start::Today:
+                    w.date(s->field, ctx.today);
+                    break;
+                case Start::AppraisalName:
+                    w.text(s->field, ctx.appraisal);
+                    break;
             }
         }
         if (any) XB_TRY(w.replace());
@@ -227,8 +249,8 @@ struct Plan {
     bool any() const { return restructure || !missingTags.empty(); }
 };
 
-Plan planColumns(Table &t, const fs::path &folder, const store::TableDef &def, const std::vector<std::string> &add,
-                 const std::vector<std::string> &alter)
+Plan planColumns(Table &t, const fs::path &folder, const store::TableDef &def,
+                 const std::vector<std::string> &add, const std::vector<std::string> &alter)
 {
     Plan plan;
     plan.specs = t.fieldSpecs();
@@ -241,12 +263,14 @@ Plan planColumns(Table &t, const fs::path &folder, const store::TableDef &def, c
         QString why;
         if (!safeChange(t, have, *want, why)) {
             plan.report.notes.push_back(QStringLiteral("%1: %2 kept as %3 because %4")
-                                            .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
+                                            .arg(label(folder, def.name),
+                                                 QString::fromStdString(name).toLower(),
                                                  QString::fromStdString(xbase::describeType(have)), why));
             continue;
         }
         plan.report.changes.push_back(QStringLiteral("%1: %2 changed from %3 to %4")
-                                          .arg(label(folder, def.name), QString::fromStdString(name).toLower(),
+                                          .arg(label(folder, def.name),
+                                               QString::fromStdString(name).toLower(),
                                                QString::fromStdString(xbase::describeType(have)),
                                                QString::fromStdString(xbase::describeType(*want))));
         const std::string stored = have.name;
@@ -260,7 +284,8 @@ Plan planColumns(Table &t, const fs::path &folder, const store::TableDef &def, c
         plan.specs.push_back(*want);
         plan.added.push_back(name);
         plan.report.changes.push_back(
-            QStringLiteral("%1: added %2").arg(label(folder, def.name), QString::fromStdString(name).toLower()));
+            QStringLiteral("%1: added %2")
+                .arg(label(folder, def.name), QString::fromStdString(name).toLower()));
         plan.restructure = true;
     }
     const auto have = t.tagDefs();
@@ -301,19 +326,21 @@ Result<std::vector<std::string>> conformColumns(const fs::path &folder, const st
     report.merge(plan.report);
     if (plan.restructure) XB_TRY(t.changeStructure(plan.specs));
     XB_TRY(fillStarts(t, def.name, plan.added, ctx));
-    if (def.name == "comparable" && std::any_of(plan.added.begin(), plan.added.end(), [](const std::string &a) {
+    if (def.name == "comparable" &&
+        std::any_of(plan.added.begin(), plan.added.end(), [](const std::string &a) {
             return QString::fromStdString(a).compare(QLatin1String("sort_key"), Qt::CaseInsensitive) == 0;
         }))
         XB_TRY(fillComparableSortKeys(folder, t));
     // The catalogue's tags the table lacks.
     if (!plan.missingTags.empty()) {
         if (auto st = t.createTags(plan.missingTags); !st) {
-            report.notes.push_back(QStringLiteral("%1: tags not made (%2); a reindex makes them")
-                                       .arg(label(folder, def.name), QString::fromStdString(st.error().text())));
+            report.notes.push_back(
+                QStringLiteral("%1: tags not made (%2); a reindex makes them")
+                    .arg(label(folder, def.name), QString::fromStdString(st.error().text())));
         } else {
             for (const auto &m : plan.missingTags)
-                report.changes.push_back(
-                    QStringLiteral("%1: tag %2 made").arg(label(folder, def.name), QString::fromStdString(m.name)));
+                report.changes.push_back(QStringLiteral("%1: tag %2 made")
+                                             .arg(label(folder, def.name), QString::fromStdString(m.name)));
         }
     }
     XB_TRY(t.sync());
@@ -354,7 +381,8 @@ Status repairDocumentTypes(const fs::path &folder, ChangeReport &report)
     if (auto looked = Table::open(path, xbase::OpenMode::ReadOnly, false)) {
         bool any = false;
         for (std::uint32_t r = 1; r <= (*looked)->recordCount() && !any; ++r)
-            any = (*looked)->go(r) && !wholeType(store::RecordReader(**looked).text("type").value_or({}).trimmed()).isEmpty();
+            any = (*looked)->go(r) &&
+                  !wholeType(store::RecordReader(**looked).text("type").value_or({}).trimmed()).isEmpty();
         if (!any) return {};
     }
     auto opened = Table::open(path, xbase::OpenMode::Exclusive);
@@ -366,7 +394,8 @@ Status repairDocumentTypes(const fs::path &folder, ChangeReport &report)
         const QString whole = wholeType(type);
         if (whole.isEmpty()) continue;
         XB_TRY(store::RecordWriter(t).text("type", whole).replace());
-        report.changes.push_back(QStringLiteral("%1: \"%2\" now reads \"%3\"").arg(label(folder, "template"), type, whole));
+        report.changes.push_back(
+            QStringLiteral("%1: \"%2\" now reads \"%3\"").arg(label(folder, "template"), type, whole));
     }
     return {};
 }
@@ -375,13 +404,16 @@ bool createdWhenMissing(const store::TableDef &def, Place place)
 {
     using store::Home;
     switch (place) {
-    case Template: return def.home == Home::Appraisal || def.home == Home::SharedAndTemplate || def.home == Home::TemplateOnly;
-    case Shared: return def.home == Home::Shared || def.home == Home::SharedAndTemplate;
-    case Appraisal:
-        // An appraisal's core tables are never made empty in its place: one
-        // that is gone is reported by the reindex as missing.
-        return def.home == Home::Appraisal &&
-               (def.name == "maker" || def.name == "attachobj" || def.name == "todo" || def.name == "objectval");
+        case Template:
+            return def.home == Home::Appraisal || def.home == Home::SharedAndTemplate ||
+                   def.home == Home::TemplateOnly;
+        case Shared:
+            return def.home == Home::Shared || def.home == Home::SharedAndTemplate;
+        case Appraisal:
+            // An appraisal's core tables are never made empty in its place: one
+            // that is gone is reported by the reindex as missing.
+            return def.home == Home::Appraisal && (def.name == "maker" || def.name == "attachobj" ||
+                                                   def.name == "todo" || def.name == "objectval");
     }
     return false;
 }
@@ -410,7 +442,8 @@ Result<ChangeReport> verifySharedStructure(const fs::path &root, const QDate &to
     return report;
 }
 
-Result<ChangeReport> verifyAppraisalStructure(const fs::path &root, const QString &appraisal, const QDate &today)
+Result<ChangeReport> verifyAppraisalStructure(const fs::path &root, const QString &appraisal,
+                                              const QDate &today)
 {
     using store::Home;
     ChangeReport report;
@@ -427,7 +460,8 @@ Result<ChangeReport> verifyAppraisalStructure(const fs::path &root, const QStrin
     return report;
 }
 
-Result<ChangeReport> verifyStructure(const fs::path &root, const QString &appraisal, const QDate &today, bool multi)
+Result<ChangeReport> verifyStructure(const fs::path &root, const QString &appraisal, const QDate &today,
+                                     bool multi)
 {
     auto report = verifySharedStructure(root, today, multi);
     if (!report) return report.error();

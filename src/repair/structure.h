@@ -44,15 +44,18 @@ struct Context {
 // text, a whole-number quantity as an integer); otherwise the column stays
 // and a note names why. One staged rewrite per table; then the catalogue's
 // tags the table lacks. A table that is not there is skipped. The columns added.
-xbase::Result<std::vector<std::string>> conformColumns(const std::filesystem::path &folder, const store::TableDef &def,
+xbase::Result<std::vector<std::string>> conformColumns(const std::filesystem::path &folder,
+                                                       const store::TableDef &def,
                                                        const std::vector<std::string> &add,
-                                                       const std::vector<std::string> &alter, const Context &ctx,
-                                                       ChangeReport &report);
+                                                       const std::vector<std::string> &alter,
+                                                       const Context &ctx, ChangeReport &report);
 // Every column and tag of the catalogue.
-xbase::Result<std::vector<std::string>> conformTable(const std::filesystem::path &folder, const store::TableDef &def,
-                                                     const Context &ctx, ChangeReport &report);
+xbase::Result<std::vector<std::string>> conformTable(const std::filesystem::path &folder,
+                                                     const store::TableDef &def, const Context &ctx,
+                                                     ChangeReport &report);
 // Creates the table (with its tags) when the folder lacks it. True when made.
-xbase::Result<bool> ensureTable(const std::filesystem::path &folder, const store::TableDef &def, ChangeReport &report);
+xbase::Result<bool> ensureTable(const std::filesystem::path &folder, const store::TableDef &def,
+                                ChangeReport &report);
 
 // Document types cut by an old width ("Limiting Condit") written out again.
 xbase::Status repairDocumentTypes(const std::filesystem::path &folder, ChangeReport &report);
@@ -62,9 +65,10 @@ bool createdWhenMissing(const store::TableDef &def, Place place);
 
 // The template and shared tables alone, and the appraisal's own tables alone:
 // the two halves of verifyStructure, for callers that go on past one of them.
-xbase::Result<ChangeReport> verifySharedStructure(const std::filesystem::path &root, const QDate &today, bool multi);
-xbase::Result<ChangeReport> verifyAppraisalStructure(const std::filesystem::path &root, const QString &appraisal,
-                                                     const QDate &today);
+xbase::Result<ChangeReport> verifySharedStructure(const std::filesystem::path &root, const QDate &today,
+                                                  bool multi);
+xbase::Result<ChangeReport> verifyAppraisalStructure(const std::filesystem::path &root,
+                                                     const QString &appraisal, const QDate &today);
 
 // Structure verification of the current appraisal: the template and shared
 // tables and the appraisal's own brought to the catalogue's layout, the

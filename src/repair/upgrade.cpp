@@ -84,7 +84,10 @@ bool templateBehindCatalogue(const fs::path &root)
     return false;
 }
 
-bool layoutMissing(const fs::path &root, const char *name) { return !there(root / "reports" / name); }
+bool layoutMissing(const fs::path &root, const char *name)
+{
+    return !there(root / "reports" / name);
+}
 
 const store::TableDef &def(const char *name)
 {
@@ -98,7 +101,8 @@ const store::TableDef &def(const char *name)
 
 void conform(Run &run, const fs::path &folder, Place place, const StepColumns &c)
 {
-    Context ctx{run.now.date(), place == Appraisal ? QString::fromStdString(folder.filename().string()) : QString()};
+    Context ctx{run.now.date(),
+                place == Appraisal ? QString::fromStdString(folder.filename().string()) : QString()};
     auto done = conformColumns(folder, def(c.table.c_str()), c.add, c.alter, ctx, run.report);
     if (!done) run.note(done.error(), QString::fromStdString(folder.filename().string() + "/" + c.table));
 }
@@ -134,11 +138,13 @@ void refreshLayouts(Run &run, std::vector<std::string> only = {}, const std::str
         run.note(r.error(), QStringLiteral("reports"));
         return;
     }
-    if (r->written) run.report.changes.push_back(QStringLiteral("reports: %1 layouts written").arg(r->written));
+    if (r->written)
+        run.report.changes.push_back(QStringLiteral("reports: %1 layouts written").arg(r->written));
     if (r->replaced)
-        run.report.changes.push_back(QStringLiteral("reports: %1 of the program's layouts replaced; the old ones are in %2")
-                                         .arg(r->replaced)
-                                         .arg(QString::fromStdString(r->aside.filename().string())));
+        run.report.changes.push_back(
+            QStringLiteral("reports: %1 of the program's layouts replaced; the old ones are in %2")
+                .arg(r->replaced)
+                .arg(QString::fromStdString(r->aside.filename().string())));
 }
 
 // Values set on every row of a table in the template and shared copies (only
@@ -147,7 +153,8 @@ void setEverywhere(Run &run, const char *table, const char *field, bool value, u
 {
     if (run.forced) return;
     for (const fs::path &folder : {run.templ(), run.shared()}) {
-        if ((folder == run.templ() && !(places & Template)) || (folder == run.shared() && !(places & Shared))) continue;
+        if ((folder == run.templ() && !(places & Template)) || (folder == run.shared() && !(places & Shared)))
+            continue;
         const fs::path path = store::tablePath(folder, table);
         if (!there(path)) continue;
         auto t = Table::open(path, xbase::OpenMode::Exclusive);
@@ -156,14 +163,16 @@ void setEverywhere(Run &run, const char *table, const char *field, bool value, u
             continue;
         }
         if ((*t)->fieldIndex(field) < 0) continue;
-        run.note(store::eachLiveRecord(**t, [&](Table &row) { return store::RecordWriter(row).logical(field, value).replace(); }),
-                 QString::fromStdString(folder.filename().string() + "/" + table));
+        run.note(
+            store::eachLiveRecord(
+                **t, [&](Table &row) { return store::RecordWriter(row).logical(field, value).replace(); }),
+            QString::fromStdString(folder.filename().string() + "/" + table));
     }
 }
 
 // The rows of a classification list that it lacks by name (compared trimmed, case-blind).
-void addListRows(Run &run, const fs::path &folder, const char *table, const char *nameField, const char *descField,
-                 const std::vector<const char *> &names, const QString &description)
+void addListRows(Run &run, const fs::path &folder, const char *table, const char *nameField,
+                 const char *descField, const std::vector<const char *> &names, const QString &description)
 {
     // Rows are added when the step is due; a forced run keeps a list as the user left it.
     if (run.forced) return;
@@ -186,18 +195,21 @@ void addListRows(Run &run, const fs::path &folder, const char *table, const char
         if ((*t)->fieldIndex(descField) >= 0) w.text(descField, description);
         const Status st = w.append();
         run.note(st, QString::fromStdString(folder.filename().string() + "/" + table));
-        if (st) run.report.changes.push_back(QStringLiteral("%1/%2: added \"%3\"")
-                                                 .arg(QString::fromStdString(folder.filename().string()), QString::fromLatin1(table),
-                                                      QString::fromLatin1(n)));
+        if (st)
+            run.report.changes.push_back(QStringLiteral("%1/%2: added \"%3\"")
+                                             .arg(QString::fromStdString(folder.filename().string()),
+                                                  QString::fromLatin1(table), QString::fromLatin1(n)));
     }
 }
 
 void captionSets(Run &run, const std::vector<QString> &names, bool groupingRows)
 {
     for (const fs::path &folder : {run.templ(), run.shared()}) {
-        if (!there(store::tablePath(folder, "field_labels_parent")) || !there(store::tablePath(folder, "field_labels_child")))
+        if (!there(store::tablePath(folder, "field_labels_parent")) ||
+            !there(store::tablePath(folder, "field_labels_child")))
             continue;
-        auto parent = Table::open(store::tablePath(folder, "field_labels_parent"), xbase::OpenMode::Exclusive);
+        auto parent =
+            Table::open(store::tablePath(folder, "field_labels_parent"), xbase::OpenMode::Exclusive);
         auto child = Table::open(store::tablePath(folder, "field_labels_child"), xbase::OpenMode::Exclusive);
         const QString where = QString::fromStdString(folder.filename().string() + "/field_labels");
         if (!parent || !child) {
@@ -211,8 +223,10 @@ void captionSets(Run &run, const std::vector<QString> &names, bool groupingRows)
         // Sets are added when the step is due; a forced run does not bring back one the user deleted.
         if (run.forced) continue;
         auto added = store::addBuiltInCaptionSets(**parent, **child, names);
-        if (!added) run.note(added.error(), where);
-        else if (*added) run.report.changes.push_back(QStringLiteral("%1: %2 caption sets added").arg(where).arg(*added));
+        if (!added)
+            run.note(added.error(), where);
+        else if (*added)
+            run.report.changes.push_back(QStringLiteral("%1: %2 caption sets added").arg(where).arg(*added));
     }
 }
 
@@ -220,8 +234,10 @@ void captionSets(Run &run, const std::vector<QString> &names, bool groupingRows)
 void mapReportFormats(Run &run)
 {
     static const std::vector<std::pair<const char *, const char *>> map = {
-        {"Use Report Format J", "Use Report Format B"}, {"Use Report Format K", "Use Report Format E"},
-        {"Use Report Format L", "Use Report Format F"}, {"Use Report Format H", "Use Report Format A"},
+        {"Use Report Format J", "Use Report Format B"},
+        {"Use Report Format K", "Use Report Format E"},
+        {"Use Report Format L", "Use Report Format F"},
+        {"Use Report Format H", "Use Report Format A"},
         {"Use Report Format I", "Use Report Format A"}};
     std::vector<fs::path> folders = run.appraisals;
     folders.push_back(run.templ());
@@ -233,17 +249,23 @@ void mapReportFormats(Run &run)
             run.note(t.error(), QString::fromStdString(folder.filename().string() + "/preferences"));
             continue;
         }
-        run.note(store::eachLiveRecord(**t, [&](Table &row) -> Status {
-                     const QString f = store::RecordReader(row).text("report_f").value_or({}).trimmed();
-                     for (const auto &[from, to] : map)
-                         if (f == QLatin1String(from)) return store::RecordWriter(row).text("report_f", QString::fromLatin1(to)).replace();
-                     return {};
-                 }),
+        run.note(store::eachLiveRecord(
+                     **t,
+                     [&](Table &row) -> Status {
+                         const QString f = store::RecordReader(row).text("report_f").value_or({}).trimmed();
+                         for (const auto &[from, to] : map)
+                             if (f == QLatin1String(from))
+                                 return store::RecordWriter(row)
+                                     .text("report_f", QString::fromLatin1(to))
+                                     .replace();
+                         return {};
+                     }),
                  QString::fromStdString(folder.filename().string() + "/preferences"));
     }
 }
 
-StepColumns cols(const char *table, std::vector<std::string> add, unsigned places, std::vector<std::string> alter = {})
+StepColumns cols(const char *table, std::vector<std::string> add, unsigned places,
+                 std::vector<std::string> alter = {})
 {
     return StepColumns{table, std::move(add), std::move(alter), places};
 }
@@ -252,8 +274,8 @@ const unsigned TA = Template | Appraisal, TS = Template | Shared, TSA = Template
 
 std::vector<std::string> customer601()
 {
-    return {"capp_use", "cprop_type", "cprop_name", "cprop_add", "cprop_add2", "cprop_city", "cprop_st",
-            "cprop_zip", "cpurp",    "cint_use",   "cint_usr",   "cpremise",  "m_ocond"};
+    return {"capp_use",  "cprop_type", "cprop_name", "cprop_add", "cprop_add2", "cprop_city", "cprop_st",
+            "cprop_zip", "cpurp",      "cint_use",   "cint_usr",  "cpremise",   "m_ocond"};
 }
 
 const std::vector<Step> &steps()
@@ -263,13 +285,14 @@ const std::vector<Step> &steps()
         {
             // 6.0.0 and its second part share one marker: the report layouts folder.
             Step st;
-            st.info = {"upto600",
-                       {cols("customer", {"insp_date"}, TA), cols("database", {"include"}, TS),
-                        cols("company", {"is_word", "is_excel", "is_out"}, TS),
-                        cols("object", {"image4", "image5", "image6", "image4c", "image5c", "image6c"}, TA),
-                        cols("preferences", {"p_set"}, TA, {"rep_font"}), cols("researchstruct", {"nvalue5"}, TS)},
-                       {},
-                       "the report layouts folder"};
+            st.info = {
+                "upto600",
+                {cols("customer", {"insp_date"}, TA), cols("database", {"include"}, TS),
+                 cols("company", {"is_word", "is_excel", "is_out"}, TS),
+                 cols("object", {"image4", "image5", "image6", "image4c", "image5c", "image6c"}, TA),
+                 cols("preferences", {"p_set"}, TA, {"rep_font"}), cols("researchstruct", {"nvalue5"}, TS)},
+                {},
+                "the report layouts folder"};
             st.messages = {"Upgrade to 6.0.0 finished....", "Upgrade to 6.0.0 part 2 finished...."};
             st.due = [](const fs::path &root) { return !there(root / "reports"); };
             st.before = [](Run &run) { setEverywhere(run, "company", "show_prof", false, TS); };
@@ -292,8 +315,10 @@ const std::vector<Step> &steps()
                     return;
                 }
                 fs::rename(staging, run.reports(), ec);
-                if (ec) run.errors.push_back(QStringLiteral("reports: ") + QString::fromStdString(ec.message()));
-                else run.report.changes.push_back(QStringLiteral("reports: made with the program's layouts"));
+                if (ec)
+                    run.errors.push_back(QStringLiteral("reports: ") + QString::fromStdString(ec.message()));
+                else
+                    run.report.changes.push_back(QStringLiteral("reports: made with the program's layouts"));
             };
             s.push_back(st);
         }
@@ -301,8 +326,11 @@ const std::vector<Step> &steps()
             // The column that marks 6.2.0 (object.approach) is added by 6.2.0
             // alone, so that neither part of 6.0.1 can keep it from running.
             Step st;
-            st.info = {"upto601", {cols("customer", customer601(), TA), cols("company", {"is_word", "is_excel", "is_out"}, TS)}, {},
-                       "company.is_word in the template"};
+            st.info = {
+                "upto601",
+                {cols("customer", customer601(), TA), cols("company", {"is_word", "is_excel", "is_out"}, TS)},
+                {},
+                "company.is_word in the template"};
             st.messages = {"Upgrade to 6.0.1 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "company", "is_word"); };
             st.markerTable = "company";
@@ -310,7 +338,8 @@ const std::vector<Step> &steps()
         }
         {
             Step st;
-            st.info = {"upto601-2", {cols("customer", customer601(), TA)}, {}, "customer.capp_use in the template"};
+            st.info = {
+                "upto601-2", {cols("customer", customer601(), TA)}, {}, "customer.capp_use in the template"};
             st.messages = {"Upgrade to 6.0.1 - Part 2 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "customer", "capp_use"); };
             st.markerTable = "customer";
@@ -318,8 +347,11 @@ const std::vector<Step> &steps()
         }
         {
             Step st;
-            st.info = {"upto602", {cols("preferences", {"use_cat", "cert_titl", "ti_cert"}, TA), cols("customer", {"cert"}, TA)},
-                       {}, "preferences.use_cat in the template"};
+            st.info = {"upto602",
+                       {cols("preferences", {"use_cat", "cert_titl", "ti_cert"}, TA),
+                        cols("customer", {"cert"}, TA)},
+                       {},
+                       "preferences.use_cat in the template"};
             st.messages = {"Upgrade to 6.0.2 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "preferences", "use_cat"); };
             st.markerTable = "preferences";
@@ -338,7 +370,8 @@ const std::vector<Step> &steps()
             st.markerTable = "company";
             st.before = [](Run &run) {
                 run.note(repairDocumentTypes(run.templ(), run.report), QStringLiteral("default/template"));
-                run.note(repairDocumentTypes(run.shared(), run.report), QStringLiteral("sharedfiles/template"));
+                run.note(repairDocumentTypes(run.shared(), run.report),
+                         QStringLiteral("sharedfiles/template"));
                 refreshLayouts(run);
             };
             s.push_back(st);
@@ -355,13 +388,17 @@ const std::vector<Step> &steps()
             Step st;
             st.info = {"upto612", {}, {}, "the layout title-preview"};
             st.messages = {"Upgrade to 6.1.2 finished...."};
-            st.due = [](const fs::path &root) { return there(root / "reports") && layoutMissing(root, "title-preview.json"); };
+            st.due = [](const fs::path &root) {
+                return there(root / "reports") && layoutMissing(root, "title-preview.json");
+            };
             st.last = [](Run &run) { refreshLayouts(run, {"title-preview.json"}, "title-preview.json"); };
             s.push_back(st);
         }
         {
             Step st;
-            st.info = {"upto618", {cols("glossarylib", {"last_spell"}, TS), cols("makerlib", {"last_spell"}, TS)}, {},
+            st.info = {"upto618",
+                       {cols("glossarylib", {"last_spell"}, TS), cols("makerlib", {"last_spell"}, TS)},
+                       {},
                        "glossarylib.last_spell in the template"};
             st.messages = {"Upgrade to 6.1.8 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "glossarylib", "last_spell"); };
@@ -370,7 +407,10 @@ const std::vector<Step> &steps()
         }
         {
             Step st;
-            st.info = {"upto620", {cols("object", {"approach"}, TA)}, {"invlibrary"}, "object.approach in the template"};
+            st.info = {"upto620",
+                       {cols("object", {"approach"}, TA)},
+                       {"invlibrary"},
+                       "object.approach in the template"};
             st.messages = {"Upgrade to 6.2.0 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "object", "approach"); };
             st.markerTable = "object";
@@ -395,13 +435,15 @@ const std::vector<Step> &steps()
                 mapReportFormats(run);
                 captionSets(run, {"Household Cont", "Vehicle", "Jewelry", "Fine Art"}, true);
                 for (const fs::path &folder : {run.templ(), run.shared()}) {
-                    addListRows(run, folder, "chapter", "name", "desc", {"Fine Art", "Furniture", "Lighting Fixtures", "Rugs"},
+                    addListRows(run, folder, "chapter", "name", "desc",
+                                {"Fine Art", "Furniture", "Lighting Fixtures", "Rugs"},
                                 QStringLiteral("Added for 2020sample"));
                     addListRows(run, folder, "category", "category", "cat_desc",
-                                {"Antique", "Chandeliers", "Painting", "Persain", "Silver"}, QStringLiteral("Added for sample"));
+                                {"Antique", "Chandeliers", "Painting", "Persain", "Silver"},
+                                QStringLiteral("Added for sample"));
                     addListRows(run, folder, "scategory", "category", "cat_desc",
-                                {"Oil Painting", "Watercolor", "Tables", "Commode", "Custom", "Room", "Runner", "Flatware",
-                                 "Barware"},
+                                {"Oil Painting", "Watercolor", "Tables", "Commode", "Custom", "Room",
+                                 "Runner", "Flatware", "Barware"},
                                 QStringLiteral("Added for sample"));
                 }
             };
@@ -411,13 +453,18 @@ const std::vector<Step> &steps()
             Step st;
             st.info = {"upto709", {}, {}, "the layout 709"};
             st.messages = {};
-            st.due = [](const fs::path &root) { return there(root / "reports") && layoutMissing(root, "709.json"); };
+            st.due = [](const fs::path &root) {
+                return there(root / "reports") && layoutMissing(root, "709.json");
+            };
             st.last = [](Run &run) { refreshLayouts(run, {}, "709.json"); };
             s.push_back(st);
         }
         {
             Step st;
-            st.info = {"upto723", {cols("company", {"cloud", "m_timg_loc"}, TS)}, {}, "company.cloud in the template"};
+            st.info = {"upto723",
+                       {cols("company", {"cloud", "m_timg_loc"}, TS)},
+                       {},
+                       "company.cloud in the template"};
             st.messages = {"Upgrade to 7.2.3 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "company", "cloud"); };
             st.markerTable = "company";
@@ -425,7 +472,10 @@ const std::vector<Step> &steps()
         }
         {
             Step st;
-            st.info = {"upto724", {cols("company", {}, TS, {"orgname"})}, {}, "the width of company.orgname in the template"};
+            st.info = {"upto724",
+                       {cols("company", {}, TS, {"orgname"})},
+                       {},
+                       "the width of company.orgname in the template"};
             st.messages = {"Upgrade to 7.2.4 finished...."};
             st.due = [](const fs::path &root) {
                 const fs::path path = store::tablePath(root / "default", "company");
@@ -440,10 +490,14 @@ const std::vector<Step> &steps()
         }
         {
             Step st;
-            st.info = {"upto726", {cols("object", {"use_val"}, TA), cols("labels", {"id"}, TA)}, {"todo", "objectval"},
+            st.info = {"upto726",
+                       {cols("object", {"use_val"}, TA), cols("labels", {"id"}, TA)},
+                       {"todo", "objectval"},
                        "default/todo.dbf"};
             st.messages = {"Upgrade to 7.2.6 finished...."};
-            st.due = [](const fs::path &root) { return there(root / "default") && !there(store::tablePath(root / "default", "todo")); };
+            st.due = [](const fs::path &root) {
+                return there(root / "default") && !there(store::tablePath(root / "default", "todo"));
+            };
             st.before = [](Run &run) {
                 makeTable(run, run.templ(), "objectval");
                 for (const fs::path &a : run.appraisals) {
@@ -461,7 +515,8 @@ const std::vector<Step> &steps()
         {
             Step st;
             st.info = {"upto727",
-                       {cols("comparable", {"file"}, TA), cols("company", {"objlog"}, TS), cols("preferences", {"print_det"}, TA)},
+                       {cols("comparable", {"file"}, TA), cols("company", {"objlog"}, TS),
+                        cols("preferences", {"print_det"}, TA)},
                        {"auditobject", "auditlogin"},
                        "comparable.file in the template"};
             st.messages = {"Upgrade to 7.2.7 finished...."};
@@ -479,10 +534,11 @@ const std::vector<Step> &steps()
             Step st;
             st.info = {"upto728",
                        {cols("company", {"resize"}, TS), cols("todo", {"pk"}, TA),
-                        cols("preferences", {"col2"}, TSA, {"uspap_titl", "cert_titl", "ti_addimg", "ti_glo", "ti_maker"}),
+                        cols("preferences", {"col2"}, TSA,
+                             {"uspap_titl", "cert_titl", "ti_addimg", "ti_glo", "ti_maker"}),
                         cols("customer", {}, TA,
-                             {"scopet", "cover1t", "cover2t", "cover3t", "cover4t", "cover5t", "bibliot", "resourcet",
-                              "addendum1t", "addendum2t", "privacyt", "limitt", "profilet"})},
+                             {"scopet", "cover1t", "cover2t", "cover3t", "cover4t", "cover5t", "bibliot",
+                              "resourcet", "addendum1t", "addendum2t", "privacyt", "limitt", "profilet"})},
                        {},
                        "company.resize in the template"};
             st.messages = {"Upgrade to 7.2.8 finished...."};
@@ -492,7 +548,8 @@ const std::vector<Step> &steps()
         }
         {
             Step st;
-            st.info = {"upto729", {cols("preferences", {"col2"}, TSA)}, {}, "preferences.col2 in the template"};
+            st.info = {
+                "upto729", {cols("preferences", {"col2"}, TSA)}, {}, "preferences.col2 in the template"};
             st.messages = {"Upgrade to 7.2.9 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "preferences", "col2"); };
             st.markerTable = "preferences";
@@ -502,13 +559,16 @@ const std::vector<Step> &steps()
             Step st;
             st.info = {"upto750", {}, {}, "the layout inventory_list"};
             st.messages = {"Upgrade to 7.5.0 finished...."};
-            st.due = [](const fs::path &root) { return there(root / "reports") && layoutMissing(root, "inventory_list.json"); };
+            st.due = [](const fs::path &root) {
+                return there(root / "reports") && layoutMissing(root, "inventory_list.json");
+            };
             st.last = [](Run &run) { refreshLayouts(run, {}, "inventory_list.json"); };
             s.push_back(st);
         }
         {
             Step st;
-            st.info = {"upto751", {cols("comparable", {"notes"}, TA)}, {}, "comparable.notes in the template"};
+            st.info = {
+                "upto751", {cols("comparable", {"notes"}, TA)}, {}, "comparable.notes in the template"};
             st.messages = {"Upgrade to 7.5.1 finished...."};
             st.due = [](const fs::path &root) { return templateLacks(root, "comparable", "notes"); };
             st.markerTable = "comparable";
@@ -530,7 +590,9 @@ const std::vector<Step> &steps()
                         if (def.home != store::Home::Appraisal) continue;
                         if (createdWhenMissing(def, Appraisal)) makeTable(run, a, def.name.c_str());
                         auto done = conformTable(a, def, own, run.report);
-                        if (!done) run.note(done.error(), QString::fromStdString(a.filename().string() + "/" + def.name));
+                        if (!done)
+                            run.note(done.error(),
+                                     QString::fromStdString(a.filename().string() + "/" + def.name));
                     }
                 }
                 for (const auto &def : store::catalogue()) {
@@ -604,7 +666,8 @@ UpgradeRun runUpgrades(const fs::path &root, const QDateTime &now, platform::Ui 
         }
         runStep(run, step);
         result.ran.push_back(step.info.name);
-        for (const QString &e : run.errors) result.failures.push_back(step.info.name + QStringLiteral(": ") + e);
+        for (const QString &e : run.errors)
+            result.failures.push_back(step.info.name + QStringLiteral(": ") + e);
         if (ui)
             for (const QString &m : step.messages) ui->notice(m, 1);
     }
@@ -613,13 +676,18 @@ UpgradeRun runUpgrades(const fs::path &root, const QDateTime &now, platform::Ui 
         // Every table of the template, the shared files and each appraisal to the catalogue's layout.
         for (const fs::path &a : run.appraisals) {
             auto v = verifyStructure(root, QString::fromStdString(a.filename().string()), now.date(), false);
-            if (!v) result.failures.push_back(QString::fromStdString(a.filename().string() + ": " + v.error().text()));
-            else run.report.merge(*v);
+            if (!v)
+                result.failures.push_back(
+                    QString::fromStdString(a.filename().string() + ": " + v.error().text()));
+            else
+                run.report.merge(*v);
         }
         if (run.appraisals.empty()) {
             auto v = verifyStructure(root, {}, now.date(), false);
-            if (!v) result.failures.push_back(QString::fromStdString(v.error().text()));
-            else run.report.merge(*v);
+            if (!v)
+                result.failures.push_back(QString::fromStdString(v.error().text()));
+            else
+                run.report.merge(*v);
         }
     }
     result.report = std::move(run.report);
@@ -629,19 +697,22 @@ UpgradeRun runUpgrades(const fs::path &root, const QDateTime &now, platform::Ui 
 bool verifyAllData(const fs::path &root, const QDateTime &now, platform::Ui &ui, UpgradeRun *out,
                    const std::function<void()> &beforeRun)
 {
-    if (!ui.ask(QStringLiteral("This utility will check the data integrity of every appraisal. Do you want to continue?"),
-                QStringLiteral("Verify Curavel Data")))
+    if (!ui.ask(
+            QStringLiteral(
+                "This utility will check the data integrity of every appraisal. Do you want to continue?"),
+            QStringLiteral("Verify Curavel Data")))
         return false;
     if (beforeRun) beforeRun();
     UpgradeRun run = runUpgrades(root, now, &ui, true);
     if (run.failures.empty()) {
-        ui.message({QStringLiteral("All appraisals verified....."), QStringLiteral("Finished"), platform::Icon::Information,
-                    platform::Buttons::Ok, 0, 0});
+        ui.message({QStringLiteral("All appraisals verified....."), QStringLiteral("Finished"),
+                    platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     } else {
         QStringList lines;
         for (const QString &f : run.failures) lines << f;
         ui.message({QStringLiteral("These could not be verified:\n\n%1").arg(lines.join(QLatin1Char('\n'))),
-                    QStringLiteral("Verify Curavel Data"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                    QStringLiteral("Verify Curavel Data"), platform::Icon::Stop, platform::Buttons::Ok, 0,
+                    0});
     }
     if (out) *out = std::move(run);
     return true;

@@ -29,7 +29,7 @@ struct StepColumns {
     unsigned places = 0;  // Place flags
 };
 struct StepInfo {
-    QString name;                     // "upto603"
+    QString name;  // "upto603"
     std::vector<StepColumns> columns;
     std::vector<std::string> tables;  // tables it makes where missing
     QString marker;                   // what marks it as done, in words
@@ -51,12 +51,13 @@ std::vector<QString> dueUpgrades(const std::filesystem::path &root);
 // steps set no values in columns that were already there (the user's choices
 // stay) and, at the end, every table of the template, the shared files and
 // every appraisal is brought to the catalogue's layout.
-UpgradeRun runUpgrades(const std::filesystem::path &root, const QDateTime &now, platform::Ui *ui, bool all = false);
+UpgradeRun runUpgrades(const std::filesystem::path &root, const QDateTime &now, platform::Ui *ui,
+                       bool all = false);
 
 // "Verify Curavel Data": asks first (beforeRun is called once the user said
 // yes: the caller closes its tables), runs every step and says how it went.
 // True when it ran.
-bool verifyAllData(const std::filesystem::path &root, const QDateTime &now, platform::Ui &ui, UpgradeRun *out = nullptr,
-                   const std::function<void()> &beforeRun = {});
+bool verifyAllData(const std::filesystem::path &root, const QDateTime &now, platform::Ui &ui,
+                   UpgradeRun *out = nullptr, const std::function<void()> &beforeRun = {});
 
 }  // namespace repair

@@ -38,14 +38,15 @@ struct ReportOptions {
 };
 
 inline const QString kNothingToPrint = QStringLiteral(
-    "No report sections are selected to print.  Tick the sections you want on the Report Settings page, then create "
+    "No report sections are selected to print.  Tick the sections you want on the Report Settings page, then "
+    "create "
     "the report again.");
 
 struct ReportResult {
     Document document;
-    int totalPages = 0;                  // the report's pages + the inserted ones
+    int totalPages = 0;                             // the report's pages + the inserted ones
     std::vector<std::pair<QString, int>> contents;  // table-of-contents entries: caption, page
-    QStringList problems;                // missing layouts, expressions that failed
+    QStringList problems;                           // missing layouts, expressions that failed
     // What the client's copy lacks that the appraiser should supply: the
     // company's or the appraiser's name, the signature of the certification.
     QStringList warnings;
@@ -70,7 +71,8 @@ class Runner;
 // banner, and the picture printed where a picture's file is missing.
 void setCommonValues(Runner &runner, appraisals::OpenAppraisal &open, const QDate &date);
 
-xbase::Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
+xbase::Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open,
+                                               const std::filesystem::path &reportsFolder,
                                                const ReportOptions &options, platform::Ui &ui);
 
 }  // namespace reports

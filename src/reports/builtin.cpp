@@ -10,13 +10,13 @@
 
 #include "appraisals/open.h"
 #include "images/tools.h"
-#include "objects/comparables.h"
 #include "merge/mergecodes.h"
+#include "objects/comparables.h"
 #include "reports/appraisalreport.h"
-#include "reports/scratch.h"
-#include "store/record.h"
 #include "reports/engine/runner.h"
+#include "reports/scratch.h"
 #include "store/codepage.h"
+#include "store/record.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -27,14 +27,28 @@ namespace {
 QJsonObject text(double x, double y, double w, const QString &t, bool bold = false, double size = 10,
                  const QString &align = QStringLiteral("left"))
 {
-    return {{"type", "text"}, {"x", x}, {"y", y}, {"width", w}, {"height", size + 6}, {"text", t}, {"align", align},
+    return {{"type", "text"},
+            {"x", x},
+            {"y", y},
+            {"width", w},
+            {"height", size + 6},
+            {"text", t},
+            {"align", align},
             {"font", QJsonObject{{"family", "Arial"}, {"size", size}, {"bold", bold}}}};
 }
 
-QJsonObject field(double x, double y, double w, const QString &expr, bool stretch = false, const QString &templ = {})
+QJsonObject field(double x, double y, double w, const QString &expr, bool stretch = false,
+                  const QString &templ = {})
 {
-    return {{"type", "field"}, {"x", x}, {"y", y}, {"width", w}, {"height", 14}, {"expression", expr},
-            {"stretch", stretch}, {"template", templ}, {"font", QJsonObject{{"family", "Arial"}, {"size", 10}}}};
+    return {{"type", "field"},
+            {"x", x},
+            {"y", y},
+            {"width", w},
+            {"height", 14},
+            {"expression", expr},
+            {"stretch", stretch},
+            {"template", templ},
+            {"font", QJsonObject{{"family", "Arial"}, {"size", 10}}}};
 }
 
 QJsonObject rule(double y, double w = 504, double width = 1)
@@ -120,10 +134,15 @@ Layout customerLayout()
         {"detail", QJsonObject{{"height", y}, {"elements", detail}}},
         {"pageFooter",
          QJsonObject{{"height", 20},
-                     {"elements", QJsonArray{QJsonObject{{"type", "field"}, {"x", 0}, {"y", 4}, {"width", 504},
-                                                         {"height", 14}, {"align", "center"},
-                                                         {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
-                                                         {"font", QJsonObject{{"family", "Arial"}, {"size", 9}}}}}}}}};
+                     {"elements",
+                      QJsonArray{QJsonObject{{"type", "field"},
+                                             {"x", 0},
+                                             {"y", 4},
+                                             {"width", 504},
+                                             {"height", 14},
+                                             {"align", "center"},
+                                             {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
+                                             {"font", QJsonObject{{"family", "Arial"}, {"size", 9}}}}}}}}};
     auto l = parseLayout(QJsonDocument(layout).toJson(), QStringLiteral("customer"));
     return l ? *l : Layout{};
 }
@@ -136,29 +155,46 @@ xbase::Result<Document> mergeCodeList()
     auto t = xbase::Table::open(p, xbase::OpenMode::Exclusive);
     if (!t) return t.error();
     for (const merge::Code &c : merge::listedCodes())
-        XB_TRY((*t)->append({{0, xbase::Value::text(store::encodeText(c.code))}, {1, xbase::Value::text(store::encodeText(c.desc))}}));
+        XB_TRY((*t)->append({{0, xbase::Value::text(store::encodeText(c.code))},
+                             {1, xbase::Value::text(store::encodeText(c.desc))}}));
     auto cell = [](double x, double w, const QString &expr, bool field, double size, bool bold) {
-        QJsonObject o{{"type", field ? "field" : "text"}, {"x", x}, {"y", field ? 1 : 34}, {"width", w}, {"height", size + 4},
+        QJsonObject o{{"type", field ? "field" : "text"},
+                      {"x", x},
+                      {"y", field ? 1 : 34},
+                      {"width", w},
+                      {"height", size + 4},
                       {"font", QJsonObject{{"family", "Courier New"}, {"size", size}, {"bold", bold}}}};
         o.insert(field ? "expression" : "text", expr);
         return o;
     };
     const QJsonObject layout{
         {"font", QJsonObject{{"family", "Courier New"}, {"size", 10}}},
-        {"pageHeader", QJsonObject{{"height", 56},
-                                   {"elements", QJsonArray{QJsonObject{{"type", "text"}, {"x", 0}, {"y", 0}, {"width", 504},
-                                                                       {"height", 22}, {"text", "Merge Code List"},
-                                                                       {"font", QJsonObject{{"family", "Courier New"}, {"size", 16}}}},
-                                                           cell(0, 252, "Merge Code", false, 10, true),
-                                                           cell(252, 306, "Field Name", false, 10, true),
-                                                           rule(52, 504, 0.5)}}}},
-        {"detail", QJsonObject{{"height", 14}, {"elements", QJsonArray{cell(0, 252, "code", true, 10, false),
-                                                                          cell(252, 252, "desc", true, 10, false)}}}},
-        {"pageFooter", QJsonObject{{"height", 20},
-                                   {"elements", QJsonArray{QJsonObject{{"type", "field"}, {"x", 0}, {"y", 4}, {"width", 504},
-                                                                       {"height", 14}, {"align", "center"},
-                                                                       {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
-                                                                       {"font", QJsonObject{{"family", "Courier New"}, {"size", 9}}}}}}}}};
+        {"pageHeader",
+         QJsonObject{{"height", 56},
+                     {"elements",
+                      QJsonArray{QJsonObject{{"type", "text"},
+                                             {"x", 0},
+                                             {"y", 0},
+                                             {"width", 504},
+                                             {"height", 22},
+                                             {"text", "Merge Code List"},
+                                             {"font", QJsonObject{{"family", "Courier New"}, {"size", 16}}}},
+                                 cell(0, 252, "Merge Code", false, 10, true),
+                                 cell(252, 306, "Field Name", false, 10, true), rule(52, 504, 0.5)}}}},
+        {"detail", QJsonObject{{"height", 14},
+                               {"elements", QJsonArray{cell(0, 252, "code", true, 10, false),
+                                                       cell(252, 252, "desc", true, 10, false)}}}},
+        {"pageFooter",
+         QJsonObject{{"height", 20},
+                     {"elements", QJsonArray{QJsonObject{
+                                      {"type", "field"},
+                                      {"x", 0},
+                                      {"y", 4},
+                                      {"width", 504},
+                                      {"height", 14},
+                                      {"align", "center"},
+                                      {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
+                                      {"font", QJsonObject{{"family", "Courier New"}, {"size", 9}}}}}}}}};
     auto l = parseLayout(QJsonDocument(layout).toJson(), QStringLiteral("merge_code_list"));
     if (!l) return l.error();
     std::vector<ChainEntry> chain{{*l, t->get(), {}, true, false}};
@@ -168,7 +204,10 @@ xbase::Result<Document> mergeCodeList()
 
 }  // namespace reports
 
-static void initBuiltinResources() { Q_INIT_RESOURCE(builtin); }
+static void initBuiltinResources()
+{
+    Q_INIT_RESOURCE(builtin);
+}
 
 namespace reports {
 
@@ -177,7 +216,8 @@ xbase::Result<Layout> builtinLayout(const QString &name)
     initBuiltinResources();
     QFile f(QStringLiteral(":/builtin/%1.json").arg(name));
     if (!f.open(QIODevice::ReadOnly))
-        return xbase::Error{xbase::Err::FileNotFound, "The built-in layout " + name.toStdString() + " is missing"};
+        return xbase::Error{xbase::Err::FileNotFound,
+                            "The built-in layout " + name.toStdString() + " is missing"};
     return parseLayout(f.readAll(), name);
 }
 
@@ -185,7 +225,8 @@ namespace {
 
 // One built-in layout over a table, both passes, with the appraisal's run values.
 xbase::Result<Document> runBuiltin(appraisals::OpenAppraisal &open, const QString &name, xbase::Table *table,
-                                   const QDate &date = {}, const std::map<std::string, xbase::Value> &extra = {})
+                                   const QDate &date = {},
+                                   const std::map<std::string, xbase::Value> &extra = {})
 {
     auto layout = builtinLayout(name);
     if (!layout) return layout.error();
@@ -233,9 +274,11 @@ xbase::Result<Document> moreImagesReport(appraisals::OpenAppraisal &open, const 
     if (!rows) return rows.error();
     const QString title = store::firstRecordText(open.table("preferences"), "img_title").trimmed();
     const bool nine = store::firstRecordFlag(open.table("preferences"), "p_images_f");
-    return runBuiltin(open, nine ? QStringLiteral("imagesummary1alone") : QStringLiteral("imagesummaryalone"), rows->get(),
-                      reportDate,
-                      {{"_imagestitle", xbase::Value::text(store::encodeText(title.isEmpty() ? QStringLiteral("More Images") : title))}});
+    return runBuiltin(
+        open, nine ? QStringLiteral("imagesummary1alone") : QStringLiteral("imagesummaryalone"), rows->get(),
+        reportDate,
+        {{"_imagestitle",
+          xbase::Value::text(store::encodeText(title.isEmpty() ? QStringLiteral("More Images") : title))}});
 }
 
 xbase::Result<Document> todoReport(appraisals::OpenAppraisal &open)
@@ -270,8 +313,11 @@ xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open)
                          "appraiser C(35), count N(8,0), complete N(8,0)", {});
     if (!stats) return stats.error();
     for (const auto &[key, c] : by)
-        XB_TRY(store::RecordWriter(**stats).text("appraiser", c.name).number("count", double(c.count))
-                   .number("complete", double(c.complete)).append());
+        XB_TRY(store::RecordWriter(**stats)
+                   .text("appraiser", c.name)
+                   .number("count", double(c.count))
+                   .number("complete", double(c.complete))
+                   .append());
     return runBuiltin(open, QStringLiteral("stats2"), stats->get());
 }
 
@@ -279,8 +325,8 @@ xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open)
 
 namespace {
 
-xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFolder, const QString &name, xbase::Table *rows,
-                                        const std::map<std::string, xbase::Value> &values)
+xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFolder, const QString &name,
+                                        xbase::Table *rows, const std::map<std::string, xbase::Value> &values)
 {
     XB_TRY(installLayouts(reportsFolder));
     auto layout = loadLayout(reportsFolder, name);
@@ -292,12 +338,16 @@ xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFold
     return runner.runTwoPass(chain);
 }
 
-xbase::Value textValue(const QString &s) { return xbase::Value::text(store::encodeText(s)); }
+xbase::Value textValue(const QString &s)
+{
+    return xbase::Value::text(store::encodeText(s));
+}
 
 }  // namespace
 
 xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFolder,
-                                          const std::vector<images::FolderChange> &rows, const QString &newFolder)
+                                          const std::vector<images::FolderChange> &rows,
+                                          const QString &newFolder)
 {
     QTemporaryDir dir;
     auto t = scratch(std::filesystem::path(dir.path().toStdString()), "folderchange",
@@ -310,25 +360,32 @@ xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFo
                    .text("filename", r.filename)
                    .text("message", r.message)
                    .append());
-    return runFolderLayout(reportsFolder, QStringLiteral("foldererror"), t->get(),
-                           {{"_newfolder", textValue(newFolder)}, {"_count", xbase::Value::number(double(rows.size()))}});
+    return runFolderLayout(
+        reportsFolder, QStringLiteral("foldererror"), t->get(),
+        {{"_newfolder", textValue(newFolder)}, {"_count", xbase::Value::number(double(rows.size()))}});
 }
 
-xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start, const QString &name, int count)
+xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start,
+                                         const QString &name, int count)
 {
     if (count < 1 || count > 10000)
-        return xbase::Error{xbase::Err::InvalidArgument, "The number of sheets to print must be between 1 and 10000"};
+        return xbase::Error{xbase::Err::InvalidArgument,
+                            "The number of sheets to print must be between 1 and 10000"};
     QTemporaryDir dir;
     auto t = scratch(std::filesystem::path(dir.path().toStdString()), "imagesheets", "id I, name C(60)", {});
     if (!t) return t.error();
-    for (int i = 0; i < count; ++i) XB_TRY(store::RecordWriter(**t).integer("id", start + i).text("name", name.left(60)).append());
+    for (int i = 0; i < count; ++i)
+        XB_TRY(store::RecordWriter(**t).integer("id", start + i).text("name", name.left(60)).append());
     return runFolderLayout(reportsFolder, QStringLiteral("imagesheets"), t->get(), {});
 }
 
-xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder, const char *name)
+xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder,
+                                                            const char *name)
 {
     return scratch(folder, name,
-                   "app_id C(30), id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, date D, image M", {});
+                   "app_id C(30), id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, "
+                   "date D, image M",
+                   {});
 }
 
 xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntry &e)
@@ -346,7 +403,8 @@ xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntr
         .append();
 }
 
-xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder, const objects::LibraryEntry &e)
+xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder,
+                                            const objects::LibraryEntry &e)
 {
     QTemporaryDir dir;
     auto t = comparableRows(std::filesystem::path(dir.path().toStdString()), "onecomparable");
@@ -357,34 +415,40 @@ xbase::Result<Document> oneComparableReport(const std::filesystem::path &reports
 
 // ---- reference libraries
 
-xbase::Result<Document> glossaryLibraryReport(const std::filesystem::path &reportsFolder, xbase::Table &library,
-                                              const QString &onlyType)
+xbase::Result<Document> glossaryLibraryReport(const std::filesystem::path &reportsFolder,
+                                              xbase::Table &library, const QString &onlyType)
 {
     QTemporaryDir dir;
     const QString wanted = onlyType.trimmed().toUpper();
-    auto rows = copyRows(std::filesystem::path(dir.path().toStdString()), "glossarylib", &library, {"type", "term", "define"},
-                         [&wanted](xbase::Table &t) {
-                             return wanted.isEmpty() ||
-                                    store::RecordReader(t).text("type").value_or({}).trimmed().toUpper() == wanted;
-                         },
-                         [](xbase::Table &t) {
-                             store::RecordReader r(t);
-                             return r.text("type").value_or({}).trimmed().toUpper().leftJustified(40) +
-                                    r.text("term").value_or({}).trimmed().toUpper();
-                         });
+    auto rows = copyRows(
+        std::filesystem::path(dir.path().toStdString()), "glossarylib", &library, {"type", "term", "define"},
+        [&wanted](xbase::Table &t) {
+            return wanted.isEmpty() ||
+                   store::RecordReader(t).text("type").value_or({}).trimmed().toUpper() == wanted;
+        },
+        [](xbase::Table &t) {
+            store::RecordReader r(t);
+            return r.text("type").value_or({}).trimmed().toUpper().leftJustified(40) +
+                   r.text("term").value_or({}).trimmed().toUpper();
+        });
     if (!rows) return rows.error();
-    return runFolderLayout(reportsFolder, QStringLiteral("glossarylib"), rows->get(),
-                           {{"_printdate", textValue(QDate::currentDate().toString(QStringLiteral("MMMM d, yyyy")))}});
+    return runFolderLayout(
+        reportsFolder, QStringLiteral("glossarylib"), rows->get(),
+        {{"_printdate", textValue(QDate::currentDate().toString(QStringLiteral("MMMM d, yyyy")))}});
 }
 
 namespace {
 
-xbase::Result<Document> appraisalListPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
-                                             const char *table, const QString &layout, const char *titleField,
-                                             const QString &fallbackTitle, const std::function<QString(xbase::Table &)> &key)
+xbase::Result<Document> appraisalListPreview(appraisals::OpenAppraisal &open,
+                                             const std::filesystem::path &reportsFolder, const char *table,
+                                             const QString &layout, const char *titleField,
+                                             const QString &fallbackTitle,
+                                             const std::function<QString(xbase::Table &)> &key)
 {
     xbase::Table *t = open.table(table);
-    if (!t) return xbase::Error{xbase::Err::FileNotFound, std::string("The appraisal's ") + table + " table is not open"};
+    if (!t)
+        return xbase::Error{xbase::Err::FileNotFound,
+                            std::string("The appraisal's ") + table + " table is not open"};
     QTemporaryDir dir;
     auto rows = copyRows(std::filesystem::path(dir.path().toStdString()), table, t, {}, {}, key);
     if (!rows) return rows.error();
@@ -402,39 +466,47 @@ xbase::Result<Document> appraisalListPreview(appraisals::OpenAppraisal &open, co
 
 }  // namespace
 
-xbase::Result<Document> glossaryPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder)
+xbase::Result<Document> glossaryPreview(appraisals::OpenAppraisal &open,
+                                        const std::filesystem::path &reportsFolder)
 {
     return appraisalListPreview(open, reportsFolder, "glossary", QStringLiteral("glossarypreview"), "ti_glo",
                                 QStringLiteral("Glossary"), [](xbase::Table &t) {
                                     store::RecordReader r(t);
-                                    return r.text("type").value_or({}).toUpper() + r.text("term").value_or({}).toUpper();
+                                    return r.text("type").value_or({}).toUpper() +
+                                           r.text("term").value_or({}).toUpper();
                                 });
 }
 
-xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder)
+xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open,
+                                     const std::filesystem::path &reportsFolder)
 {
     return appraisalListPreview(open, reportsFolder, "maker", QStringLiteral("makerpreview"), "ti_maker",
-                                QStringLiteral("Artist/Maker Report Section"),
-                                [](xbase::Table &t) { return store::RecordReader(t).text("term").value_or({}).toUpper(); });
+                                QStringLiteral("Artist/Maker Report Section"), [](xbase::Table &t) {
+                                    return store::RecordReader(t).text("term").value_or({}).toUpper();
+                                });
 }
 
-xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder, const QString &description,
-                                        const QString &mergedText)
+xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder,
+                                        const QString &description, const QString &mergedText)
 {
     QTemporaryDir dir;
-    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "doclibpreview", "descriptio C(60), content M", {});
+    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "doclibpreview",
+                     "descriptio C(60), content M", {});
     if (!t) return t.error();
     XB_TRY(store::RecordWriter(**t).text("descriptio", description).text("content", mergedText).append());
     return runFolderLayout(reportsFolder, QStringLiteral("doclibpreview"), t->get(), {});
 }
 
-xbase::Result<Document> listingReport(const QString &title, const QStringList &headings, const std::vector<QStringList> &rows)
+xbase::Result<Document> listingReport(const QString &title, const QStringList &headings,
+                                      const std::vector<QStringList> &rows)
 {
     const int n = std::max<int>(1, int(headings.size()));
     QTemporaryDir dir;
     QString fields;
-    for (int i = 0; i < n; ++i) fields += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("c%1 M").arg(i);
-    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "listing", fields.toLatin1().constData(), {});
+    for (int i = 0; i < n; ++i)
+        fields += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("c%1 M").arg(i);
+    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "listing",
+                     fields.toLatin1().constData(), {});
     if (!t) return t.error();
     for (const QStringList &row : rows) {
         store::RecordWriter w(**t);
@@ -446,32 +518,59 @@ xbase::Result<Document> listingReport(const QString &title, const QStringList &h
     const double column = width / n;
     const double size = n > 8 ? 7 : 9;
     auto text = [](double x, double y, double w, const QString &s, double size, bool bold) {
-        return QJsonObject{{"type", "text"}, {"x", x}, {"y", y}, {"width", w}, {"height", size + 5}, {"text", s},
+        return QJsonObject{{"type", "text"},
+                           {"x", x},
+                           {"y", y},
+                           {"width", w},
+                           {"height", size + 5},
+                           {"text", s},
                            {"font", QJsonObject{{"family", "Arial"}, {"size", size}, {"bold", bold}}}};
     };
     QJsonArray header{text(0, 0, width * 0.7, title, 14, true),
-                      QJsonObject{{"type", "field"}, {"x", width * 0.7}, {"y", 2}, {"width", width * 0.3}, {"height", 14},
-                                  {"align", "right"}, {"expression", "?_printdate"},
+                      QJsonObject{{"type", "field"},
+                                  {"x", width * 0.7},
+                                  {"y", 2},
+                                  {"width", width * 0.3},
+                                  {"height", 14},
+                                  {"align", "right"},
+                                  {"expression", "?_printdate"},
                                   {"font", QJsonObject{{"family", "Arial"}, {"size", 9}}}}};
     QJsonArray detail;
     for (int i = 0; i < n; ++i) {
         header.append(text(i * column, 26, column - 2, headings.value(i), size, true));
-        detail.append(QJsonObject{{"type", "field"}, {"x", i * column}, {"y", 1}, {"width", column - 2}, {"height", size + 4},
-                                  {"expression", QStringLiteral("c%1").arg(i)}, {"stretch", true},
+        detail.append(QJsonObject{{"type", "field"},
+                                  {"x", i * column},
+                                  {"y", 1},
+                                  {"width", column - 2},
+                                  {"height", size + 4},
+                                  {"expression", QStringLiteral("c%1").arg(i)},
+                                  {"stretch", true},
                                   {"font", QJsonObject{{"family", "Arial"}, {"size", size}}}});
     }
-    header.append(QJsonObject{{"type", "line"}, {"x", 0}, {"y", 26 + size + 6}, {"width", width}, {"height", 0}, {"lineWidth", 0.5}});
+    header.append(QJsonObject{{"type", "line"},
+                              {"x", 0},
+                              {"y", 26 + size + 6},
+                              {"width", width},
+                              {"height", 0},
+                              {"lineWidth", 0.5}});
     const QJsonObject layout{
-        {"page", QJsonObject{{"size", "Letter"}, {"orientation", wide ? "landscape" : "portrait"},
+        {"page", QJsonObject{{"size", "Letter"},
+                             {"orientation", wide ? "landscape" : "portrait"},
                              {"margins", QJsonArray{36, 36, 36, 36}}}},
         {"font", QJsonObject{{"family", "Arial"}, {"size", size}}},
         {"pageHeader", QJsonObject{{"height", 26 + size + 10}, {"elements", header}}},
         {"detail", QJsonObject{{"height", size + 6}, {"elements", detail}}},
-        {"pageFooter", QJsonObject{{"height", 20},
-                                   {"elements", QJsonArray{QJsonObject{{"type", "field"}, {"x", 0}, {"y", 4}, {"width", width},
-                                                                       {"height", 14}, {"align", "center"},
-                                                                       {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
-                                                                       {"font", QJsonObject{{"family", "Arial"}, {"size", 9}}}}}}}}};
+        {"pageFooter",
+         QJsonObject{{"height", 20},
+                     {"elements",
+                      QJsonArray{QJsonObject{{"type", "field"},
+                                             {"x", 0},
+                                             {"y", 4},
+                                             {"width", width},
+                                             {"height", 14},
+                                             {"align", "center"},
+                                             {"expression", "'Page ' + LTRIM(STR(?_pageno))"},
+                                             {"font", QJsonObject{{"family", "Arial"}, {"size", 9}}}}}}}}};
     auto l = parseLayout(QJsonDocument(layout).toJson(), QStringLiteral("listing"));
     if (!l) return l.error();
     Runner runner;
@@ -482,4 +581,3 @@ xbase::Result<Document> listingReport(const QString &title, const QStringList &h
 }
 
 }  // namespace reports
-

@@ -45,23 +45,28 @@ xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open);
 // index sheets ("imagesheets": `count` sheets from `start`, each with the
 // appraiser's name), and one comparable of the comparable library ("onecomparable").
 xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFolder,
-                                          const std::vector<images::FolderChange> &rows, const QString &newFolder);
-xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start, const QString &name,
-                                         int count);
+                                          const std::vector<images::FolderChange> &rows,
+                                          const QString &newFolder);
+xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start,
+                                         const QString &name, int count);
 // A scratch table of comparables as the comparable layouts print them, and one entry written into it.
-xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder, const char *name);
+xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder,
+                                                            const char *name);
 xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntry &entry);
-xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder, const objects::LibraryEntry &entry);
+xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder,
+                                            const objects::LibraryEntry &entry);
 
 // The reference libraries, printed and previewed from the report layouts folder:
 // the glossary library (every type, or one), an appraisal's built glossary and
 // artist/maker list, and one library document merged with the appraisal.
-xbase::Result<Document> glossaryLibraryReport(const std::filesystem::path &reportsFolder, xbase::Table &library,
-                                              const QString &onlyType = {});
-xbase::Result<Document> glossaryPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder);
-xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder);
-xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder, const QString &description,
-                                        const QString &mergedText);
+xbase::Result<Document> glossaryLibraryReport(const std::filesystem::path &reportsFolder,
+                                              xbase::Table &library, const QString &onlyType = {});
+xbase::Result<Document> glossaryPreview(appraisals::OpenAppraisal &open,
+                                        const std::filesystem::path &reportsFolder);
+xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open,
+                                     const std::filesystem::path &reportsFolder);
+xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder,
+                                        const QString &description, const QString &mergedText);
 
 // A listing of rows under headings (the update and transfer-set logs' printouts):
 // the title and today's date on top, "Page n" at the foot, landscape when wide.

@@ -17,7 +17,8 @@ namespace {
 // The chart table: wide enough for any appraisal's sums (the narrow columns an
 // older installation's file may have are made wider; the table holds nothing
 // between runs).
-constexpr const char *kChartFields = "category C(40), value N(16,2), count N(7,0), value1 N(16,2), value2 N(16,2)";
+constexpr const char *kChartFields =
+    "category C(40), value N(16,2), count N(7,0), value1 N(16,2), value2 N(16,2)";
 
 xbase::Result<std::unique_ptr<Table>> chartTable(const fs::path &file)
 {
@@ -26,7 +27,8 @@ xbase::Result<std::unique_ptr<Table>> chartTable(const fs::path &file)
         {
             auto t = Table::open(file, xbase::OpenMode::Exclusive);
             // Another user charting at this moment: said, never pulled from under them.
-            if (!t && (t.error().code == xbase::Err::AccessDenied || t.error().code == xbase::Err::InUseByAnother))
+            if (!t &&
+                (t.error().code == xbase::Err::AccessDenied || t.error().code == xbase::Err::InUseByAnother))
                 return t.error();
             if (t) {
                 const int v = (*t)->fieldIndex("value");
@@ -36,7 +38,8 @@ xbase::Result<std::unique_ptr<Table>> chartTable(const fs::path &file)
                 }
             }
         }  // closed before it is replaced
-        for (const char *ext : {".dbf", ".cdx", ".fpt"}) fs::remove(fs::path(file).replace_extension(ext), ec);
+        for (const char *ext : {".dbf", ".cdx", ".fpt"})
+            fs::remove(fs::path(file).replace_extension(ext), ec);
     }
     XB_TRY(Table::create(file, *xbase::parseFieldList(kChartFields)));
     return Table::open(file, xbase::OpenMode::Exclusive);

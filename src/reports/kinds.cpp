@@ -1,8 +1,8 @@
 #include "reports/kinds.h"
 
 #include <QFontMetricsF>
-#include <QTemporaryDir>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <map>
 
@@ -37,14 +37,18 @@ namespace {
 
 constexpr double kInch = 72.0;
 
-Error needOpen() { return Error{Err::FileNotFound, "The report needs an open appraisal"}; }
+Error needOpen()
+{
+    return Error{Err::FileNotFound, "The report needs an open appraisal"};
+}
 
 QString text(Table &t, const char *field)
 {
     return t.fieldIndex(field) >= 0 ? store::RecordReader(t).text(field).value_or({}).trimmed() : QString();
 }
 
-PageItem textItem(const QRectF &rect, const QString &s, const QFont &font, Qt::Alignment align = Qt::AlignLeft)
+PageItem textItem(const QRectF &rect, const QString &s, const QFont &font,
+                  Qt::Alignment align = Qt::AlignLeft)
 {
     PageItem i;
     i.kind = PageItem::Kind::Text;
@@ -91,8 +95,8 @@ QRectF labelRect(const LabelSheet &s, int n)
     const int perSheet = s.columns * s.rows;
     const int k = n % perSheet;
     const int row = k / s.columns, col = k % s.columns;
-    return QRectF((s.left + col * (s.width + s.gap)) * kInch, (s.top + row * s.height) * kInch, s.width * kInch,
-                  s.height * kInch);
+    return QRectF((s.left + col * (s.width + s.gap)) * kInch, (s.top + row * s.height) * kInch,
+                  s.width * kInch, s.height * kInch);
 }
 
 Result<QStringList> codeValues(Table &object)
@@ -107,8 +111,9 @@ Result<QStringList> codeValues(Table &object)
         if (rd.text("coded").value_or({}).trimmed() == code) continue;
         const bool held = object.isRecordLocked(r);
         if (!held && !object.lockRecord(r)) {
-            locked << (rd.text("id_own").value_or({}).trimmed().isEmpty() ? QString::number(rd.integer("id").value_or(0))
-                                                                           : rd.text("id_own").value_or({}).trimmed());
+            locked << (rd.text("id_own").value_or({}).trimmed().isEmpty()
+                           ? QString::number(rd.integer("id").value_or(0))
+                           : rd.text("id_own").value_or({}).trimmed());
             continue;
         }
         Status st = store::RecordWriter(object).text("coded", code).replace();
@@ -144,8 +149,10 @@ Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet 
         store::RecordReader rd(*object);
         Row row{r, rd.integer("id").value_or(0), rd.text("id_own").value_or({}).trimmed()};
         if (own) {
-            if (!o.fromId.trimmed().isEmpty() && row.own.compare(o.fromId.trimmed(), Qt::CaseInsensitive) < 0) continue;
-            if (!o.toId.trimmed().isEmpty() && row.own.compare(o.toId.trimmed(), Qt::CaseInsensitive) > 0) continue;
+            if (!o.fromId.trimmed().isEmpty() && row.own.compare(o.fromId.trimmed(), Qt::CaseInsensitive) < 0)
+                continue;
+            if (!o.toId.trimmed().isEmpty() && row.own.compare(o.toId.trimmed(), Qt::CaseInsensitive) > 0)
+                continue;
         } else {
             if (okFrom && row.id < fromId) continue;
             if (okTo && row.id > toId) continue;
@@ -160,7 +167,8 @@ Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet 
     const int perSheet = sheet.columns * sheet.rows;
     const int used = std::clamp(o.used, 0, perSheet - 1);
     const bool wide = std::string(sheet.name) == "5160";
-    const QFont small = font("Courier New", 8), typeFont = font("Courier New", 9, !o.thumbnails), plain = font("Courier New", 8);
+    const QFont small = font("Courier New", 8), typeFont = font("Courier New", 9, !o.thumbnails),
+                plain = font("Courier New", 8);
     const double line = QFontMetricsF(small).lineSpacing();
     const int total = used + int(rows.size());
     for (int n = 0; n < total; ++n) {
@@ -175,11 +183,15 @@ Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet 
         store::RecordReader rd(*object);
         // A little room inside the label's edges.
         const QRectF label = labelRect(sheet, n).adjusted(3, 2, -3, -2);
-        const QString id = own ? QStringLiteral("ID: ") + row.own : row.id > 0 ? QStringLiteral("ID: ") + QString::number(row.id) : QString();
+        const QString id = own          ? QStringLiteral("ID: ") + row.own
+                           : row.id > 0 ? QStringLiteral("ID: ") + QString::number(row.id)
+                                        : QString();
         const store::Money value = rd.money("value").value_or({});
         QString valueText;
-        if (o.values && o.code) valueText = text(*object, "coded");
-        else if (o.values && row.id > 0 && value > store::Money{}) valueText = wholeDollars(value);
+        if (o.values && o.code)
+            valueText = text(*object, "coded");
+        else if (o.values && row.id > 0 && value > store::Money{})
+            valueText = wholeDollars(value);
         const QString last = (o.month.trimmed() + QLatin1Char(' ') + valueText).trimmed();
         const QString type = text(*object, "type");
         auto &items = doc.pages.back().items;
@@ -188,7 +200,8 @@ Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet 
             if (s.isEmpty()) return;
             const double h = QFontMetricsF(f).lineSpacing();
             if (y + h > label.bottom() + 0.01) return;  // nothing leaves its label
-            items.push_back(textItem(QRectF(x, y, width, h), QFontMetricsF(f).elidedText(s, Qt::ElideRight, width), f));
+            items.push_back(
+                textItem(QRectF(x, y, width, h), QFontMetricsF(f).elidedText(s, Qt::ElideRight, width), f));
             y += h;
         };
         if (!wide) {
@@ -214,8 +227,10 @@ Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet 
             QString desc = text(*object, "descriptio").left(70).simplified();
             const double w = label.width();
             while (!desc.isEmpty()) {
-                const int fits = std::max(1, int(w / QFontMetricsF(plain).horizontalAdvance(QLatin1Char('M'))));
-                int cut = desc.size() <= fits ? int(desc.size()) : int(desc.left(fits + 1).lastIndexOf(QLatin1Char(' ')));
+                const int fits =
+                    std::max(1, int(w / QFontMetricsF(plain).horizontalAdvance(QLatin1Char('M'))));
+                int cut = desc.size() <= fits ? int(desc.size())
+                                              : int(desc.left(fits + 1).lastIndexOf(QLatin1Char(' ')));
                 if (cut <= 0) cut = std::min<int>(fits, int(desc.size()));
                 put(desc.left(cut), plain, label.left(), w);
                 desc = desc.mid(cut).trimmed();
@@ -237,7 +252,8 @@ Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet 
 
 Result<Document> categoryList(const fs::path &root, bool subcategories)
 {
-    auto t = Table::open(store::tablePath(root / "sharedfiles", subcategories ? "scategory" : "category"), xbase::OpenMode::ReadOnly);
+    auto t = Table::open(store::tablePath(root / "sharedfiles", subcategories ? "scategory" : "category"),
+                         xbase::OpenMode::ReadOnly);
     if (!t) return t.error();
     (*t)->setDeletedHidden(true);
     if ((*t)->hasIndex()) (void)(*t)->setOrder("category");
@@ -263,7 +279,8 @@ Result<std::vector<HistoryRow>> historyRows(const fs::path &root, const QDate &f
         (*time)->setDeletedHidden(true);
         XB_TRY((*time)->goTop());
         while (!(*time)->eof()) {
-            hours[text(**time, "app_id").toUpper()] += store::RecordReader(**time).number("hours").value_or(0);
+            hours[text(**time, "app_id").toUpper()] +=
+                store::RecordReader(**time).number("hours").value_or(0);
             XB_TRY((*time)->skip(1));
         }
     }
@@ -275,7 +292,9 @@ Result<std::vector<HistoryRow>> historyRows(const fs::path &root, const QDate &f
         Table &c = **customer;
         HistoryRow row;
         row.appraisal = text(c, "customerid");
-        if (row.appraisal.toUpper() == QLatin1String("SAMPLE") || entry.name.toUpper() == QLatin1String("SAMPLE")) continue;
+        if (row.appraisal.toUpper() == QLatin1String("SAMPLE") ||
+            entry.name.toUpper() == QLatin1String("SAMPLE"))
+            continue;
         row.end = store::RecordReader(c).date("dateend").value_or(QDate());
         if (!row.end.isValid() || row.end < from || row.end > to) continue;
         row.start = store::RecordReader(c).date("datestart").value_or(QDate());
@@ -294,12 +313,15 @@ Result<std::vector<HistoryRow>> historyRows(const fs::path &root, const QDate &f
         if (auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::ReadOnly);
             prefs && store::onFirstRecord(prefs->get())) {
             const QString type = text(**prefs, "appr_type");
-            row.valueType = type.compare(QLatin1String("Other"), Qt::CaseInsensitive) == 0 ? text(**prefs, "appr_typeo") : type;
+            row.valueType = type.compare(QLatin1String("Other"), Qt::CaseInsensitive) == 0
+                                ? text(**prefs, "appr_typeo")
+                                : type;
         }
         if (row.appraisal.isEmpty()) row.appraisal = entry.name;
         out.push_back(row);
     }
-    std::stable_sort(out.begin(), out.end(), [](const HistoryRow &a, const HistoryRow &b) { return a.end < b.end; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const HistoryRow &a, const HistoryRow &b) { return a.end < b.end; });
     return out;
 }
 
@@ -316,17 +338,21 @@ Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate 
         doc.pages.push_back(p);
         y = 0.6 * kInch;
         auto &items = doc.pages.back().items;
-        items.push_back(textItem(QRectF(left, y, width, 24), QStringLiteral("Appraisal History Report"), title, Qt::AlignHCenter));
+        items.push_back(textItem(QRectF(left, y, width, 24), QStringLiteral("Appraisal History Report"),
+                                 title, Qt::AlignHCenter));
         y += 26;
-        items.push_back(textItem(QRectF(left, y, width, lh), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")), body,
+        items.push_back(textItem(QRectF(left, y, width, lh),
+                                 QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")), body,
                                  Qt::AlignHCenter));
         y += lh;
-        items.push_back(textItem(QRectF(left, y, width, lh),
-                                 QStringLiteral("Date Range: %1 through %2")
-                                     .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))),
-                                 body, Qt::AlignHCenter));
+        items.push_back(textItem(
+            QRectF(left, y, width, lh),
+            QStringLiteral("Date Range: %1 through %2")
+                .arg(from.toString(QStringLiteral("MM/dd/yyyy")), to.toString(QStringLiteral("MM/dd/yyyy"))),
+            body, Qt::AlignHCenter));
         y += 2 * lh;
-        items.push_back(textItem(QRectF(left, bottom + 8, width, lh), QStringLiteral("Page %1").arg(p.number), body, Qt::AlignHCenter));
+        items.push_back(textItem(QRectF(left, bottom + 8, width, lh), QStringLiteral("Page %1").arg(p.number),
+                                 body, Qt::AlignHCenter));
     };
     auto line = [&](const QString &caption, const QString &value) {
         auto &items = doc.pages.back().items;
@@ -334,18 +360,18 @@ Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate 
         items.push_back(textItem(QRectF(left + 2.7 * kInch, y, width - 2.7 * kInch, lh), value, body));
         y += lh;
     };
-    auto money = [](qint64 raw) {
-        return QStringLiteral("$") + store::Money::fromRaw(raw).toDisplay();
-    };
+    auto money = [](qint64 raw) { return QStringLiteral("$") + store::Money::fromRaw(raw).toDisplay(); };
     newPage();
     double hours = 0;
     qint64 objects = 0, value = 0;
     for (const HistoryRow &r : rows) {
         if (y + 8 * lh > bottom) newPage();
-        line((r.valueType.isEmpty() ? QStringLiteral("Value") : r.valueType) + QLatin1Char(':'), money(r.valueRaw));
+        line((r.valueType.isEmpty() ? QStringLiteral("Value") : r.valueType) + QLatin1Char(':'),
+             money(r.valueRaw));
         line(QStringLiteral("Appraisal ID:"), r.appraisal);
         line(QStringLiteral("Client Name:"), r.client);
-        line(QStringLiteral("Appraisal Start Date:"), r.start.isValid() ? r.start.toString(QStringLiteral("MM/dd/yyyy")) : QString());
+        line(QStringLiteral("Appraisal Start Date:"),
+             r.start.isValid() ? r.start.toString(QStringLiteral("MM/dd/yyyy")) : QString());
         line(QStringLiteral("Appraisal End Date:"), r.end.toString(QStringLiteral("MM/dd/yyyy")));
         line(QStringLiteral("Hours Billed:"), QString::number(r.hours, 'f', 2));
         line(QStringLiteral("No. of Objects:"), QLocale(QLocale::English).toString(r.objects));
@@ -356,7 +382,8 @@ Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate 
     }
     if (y + 4 * lh > bottom) newPage();
     line(QStringLiteral("Total Number of Hours Billed on this Report:"), QString::number(hours, 'f', 2));
-    line(QStringLiteral("Total Number of Objects on this Report:"), QLocale(QLocale::English).toString(objects));
+    line(QStringLiteral("Total Number of Objects on this Report:"),
+         QLocale(QLocale::English).toString(objects));
     line(QStringLiteral("Total Value on this Report:"), money(value));
     return doc;
 }
@@ -365,8 +392,9 @@ Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate 
 
 namespace {
 
-Result<Document> objectRun(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QString &layoutName,
-                           Table *rows, const QString &title, const QDate &date, const QString &category = {})
+Result<Document> objectRun(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
+                           const QString &layoutName, Table *rows, const QString &title, const QDate &date,
+                           const QString &category = {})
 {
     XB_TRY(installLayouts(reportsFolder));
     auto layout = loadLayout(reportsFolder, layoutName);
@@ -403,7 +431,8 @@ Result<Document> objectRun(appraisals::OpenAppraisal &open, const fs::path &repo
     runner.setValue("startpn", xbase::Value::number(0));
     runner.setValue("endpn", xbase::Value::number(0));
     if (rows) XB_TRY(rows->goTop());
-    std::vector<ChainEntry> chain{{*layout, rows, [rows] {
+    std::vector<ChainEntry> chain{{*layout, rows,
+                                   [rows] {
                                        if (rows) (void)rows->goTop();
                                    },
                                    true, false}};
@@ -423,17 +452,21 @@ const char *numberOrder(appraisals::OpenAppraisal &open)
 
 }  // namespace
 
-Result<Document> workingCopy(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QDate &date)
+Result<Document> workingCopy(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
+                             const QDate &date)
 {
     Table *object = open.table("object");
     if (!object) return needOpen();
     if (object->hasIndex()) (void)object->setOrder(numberOrder(open));
     const bool onePerPage = store::firstRecordFlag(open.table("preferences"), "p_newpage");
-    return objectRun(open, reportsFolder, onePerPage ? QStringLiteral("objectdetail1-working") : QStringLiteral("objectdetail2-working"),
-                     object, QStringLiteral("Working Copy - Appraisal Detail"), date);
+    return objectRun(
+        open, reportsFolder,
+        onePerPage ? QStringLiteral("objectdetail1-working") : QStringLiteral("objectdetail2-working"),
+        object, QStringLiteral("Working Copy - Appraisal Detail"), date);
 }
 
-Result<Document> objectSummary(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QDate &date)
+Result<Document> objectSummary(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
+                               const QDate &date)
 {
     Table *object = open.table("object");
     if (!object) return needOpen();
@@ -443,8 +476,9 @@ Result<Document> objectSummary(appraisals::OpenAppraisal &open, const fs::path &
                      items ? QStringLiteral("Item Summary") : QStringLiteral("Object Summary"), date);
 }
 
-Result<Document> singleCategoryReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const QString &category,
-                                      bool subcategory, bool images, const QDate &date)
+Result<Document> singleCategoryReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
+                                      const QString &category, bool subcategory, bool images,
+                                      const QDate &date)
 {
     Table *object = open.table("object");
     if (!object) return needOpen();
@@ -453,21 +487,26 @@ Result<Document> singleCategoryReport(appraisals::OpenAppraisal &open, const fs:
     const char *field = subcategory ? "subcat" : "category";
     QTemporaryDir scratchDir;
     if (!scratchDir.isValid()) return Error{Err::WriteFailed, "No room for the report's working table"};
-    auto rows = copyRows(fs::path(scratchDir.path().toStdString()), "singlecat", object, {},
-                         [&](Table &t) { return store::RecordReader(t).text(field).value_or({}).trimmed().toUpper() == want; },
-                         [&](Table &t) {
-                             store::RecordReader r(t);
-                             return own ? r.text("id_own").value_or({}).trimmed().toUpper() : sortNumber(r.integer("id").value_or(0));
-                         });
+    auto rows = copyRows(
+        fs::path(scratchDir.path().toStdString()), "singlecat", object, {},
+        [&](Table &t) { return store::RecordReader(t).text(field).value_or({}).trimmed().toUpper() == want; },
+        [&](Table &t) {
+            store::RecordReader r(t);
+            return own ? r.text("id_own").value_or({}).trimmed().toUpper()
+                       : sortNumber(r.integer("id").value_or(0));
+        });
     if (!rows) return rows.error();
     if (!*rows || (*rows)->recordCount() == 0) return Document{};
     const bool onePerPage = store::firstRecordFlag(open.table("preferences"), "p_newpage");
-    const QString layout = QStringLiteral("objectdetailsingle") + (subcategory ? QStringLiteral("subcat") : QStringLiteral("cat")) +
-                           (images ? QStringLiteral("image") : QString()) + (onePerPage ? QStringLiteral("1") : QStringLiteral("2"));
+    const QString layout = QStringLiteral("objectdetailsingle") +
+                           (subcategory ? QStringLiteral("subcat") : QStringLiteral("cat")) +
+                           (images ? QStringLiteral("image") : QString()) +
+                           (onePerPage ? QStringLiteral("1") : QStringLiteral("2"));
     QString label = store::firstRecordText(open.table("labels"), subcategory ? "scat" : "cat").trimmed();
     if (label.isEmpty()) label = subcategory ? QStringLiteral("SubCategory") : QStringLiteral("Category");
-    return objectRun(open, reportsFolder, layout, rows->get(), QStringLiteral("Appraisal Detail - %1: %2").arg(label, category.trimmed()),
-                     date, category.trimmed());
+    return objectRun(open, reportsFolder, layout, rows->get(),
+                     QStringLiteral("Appraisal Detail - %1: %2").arg(label, category.trimmed()), date,
+                     category.trimmed());
 }
 
 // ---------------------------------------------------------------- the table
@@ -480,7 +519,10 @@ Result<Document> needs(KindContext &c)
     return Document{};
 }
 
-QDate dateOf(const KindContext &c) { return c.options.date.isValid() ? c.options.date : QDate::currentDate(); }
+QDate dateOf(const KindContext &c)
+{
+    return c.options.date.isValid() ? c.options.date : QDate::currentDate();
+}
 
 }  // namespace
 
@@ -505,7 +547,8 @@ const std::vector<ReportKind> &reportKinds()
              Runner runner;
              return runner.runTwoPass(chain);
          }},
-        {"merge-codes", QStringLiteral("the merge code list"), false, [](KindContext &) { return mergeCodeList(); }},
+        {"merge-codes", QStringLiteral("the merge code list"), false,
+         [](KindContext &) { return mergeCodeList(); }},
         {"todo", QStringLiteral("the appraisal's to-do list"), true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
@@ -516,7 +559,8 @@ const std::vector<ReportKind> &reportKinds()
              XB_TRY(needs(c));
              return appraiserStatistics(*c.open);
          }},
-        {"verification", QStringLiteral("the issues of the last quality check (Appraisal Verification Report)"), true,
+        {"verification",
+         QStringLiteral("the issues of the last quality check (Appraisal Verification Report)"), true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              auto verify = Table::open(c.root / "sharedfiles" / "verify.dbf", xbase::OpenMode::ReadOnly);
@@ -529,7 +573,8 @@ const std::vector<ReportKind> &reportKinds()
              Table &t = *c.open->table("object");
              XB_TRY(t.goTop());
              if (c.options.object)
-                 while (!t.eof() && store::RecordReader(t).integer("id").value_or(0) != c.options.object) XB_TRY(t.skip(1));
+                 while (!t.eof() && store::RecordReader(t).integer("id").value_or(0) != c.options.object)
+                     XB_TRY(t.skip(1));
              if (t.eof()) return Error{Err::FileNotFound, "There is no such object"};
              return singleObjectReport(*c.open, dateOf(c));
          }},
@@ -551,17 +596,21 @@ const std::vector<ReportKind> &reportKinds()
                  if (auto r = objects::renumber(*c.open, false, *c.ui); !r) return r.error();
              return objectSummary(*c.open, c.root / "reports", dateOf(c));
          }},
-        {"single-category", QStringLiteral("the detail of one category (--category NAME [--no-images])"), true,
+        {"single-category", QStringLiteral("the detail of one category (--category NAME [--no-images])"),
+         true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
-             auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, false, c.options.images, dateOf(c));
+             auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, false,
+                                           c.options.images, dateOf(c));
              if (d && d->pages.empty()) return Error{Err::FileNotFound, "No Objects in this category"};
              return d;
          }},
-        {"single-subcategory", QStringLiteral("the detail of one subcategory (--category NAME [--no-images])"), true,
+        {"single-subcategory",
+         QStringLiteral("the detail of one subcategory (--category NAME [--no-images])"), true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
-             auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, true, c.options.images, dateOf(c));
+             auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, true,
+                                           c.options.images, dateOf(c));
              if (d && d->pages.empty()) return Error{Err::FileNotFound, "No Objects in this category"};
              return d;
          }},
@@ -569,7 +618,9 @@ const std::vector<ReportKind> &reportKinds()
          [](KindContext &c) { return categoryList(c.root, false); }},
         {"subcategory-list", QStringLiteral("the subcategory list"), false,
          [](KindContext &c) { return categoryList(c.root, true); }},
-        {"labels-8167", QStringLiteral("labels on Avery 8167 sheets (--from ID --to ID --used N --month MM/YYYY --values|--no-values --code)"),
+        {"labels-8167",
+         QStringLiteral("labels on Avery 8167 sheets (--from ID --to ID --used N --month MM/YYYY "
+                        "--values|--no-values --code)"),
          true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
@@ -580,9 +631,11 @@ const std::vector<ReportKind> &reportKinds()
              XB_TRY(needs(c));
              return labelsReport(*c.open, sheet5160(), c.options);
          }},
-        {"index-sheets", QStringLiteral("numbered picture index sheets (--start N --count N --name TEXT)"), false,
+        {"index-sheets", QStringLiteral("numbered picture index sheets (--start N --count N --name TEXT)"),
+         false,
          [](KindContext &c) {
-             return imageIndexSheets(c.root / "reports", c.options.start, c.options.name.isEmpty() ? c.appraiser : c.options.name,
+             return imageIndexSheets(c.root / "reports", c.options.start,
+                                     c.options.name.isEmpty() ? c.appraiser : c.options.name,
                                      std::max(1, c.options.count));
          }},
         {"history", QStringLiteral("the appraisals ended in a date range (--from DATE --to DATE)"), false,
@@ -602,11 +655,12 @@ const std::vector<ReportKind> &reportKinds()
              if (!entries) return entries.error();
              std::vector<QStringList> rows;
              for (const auto &e : *entries)
-                 rows.push_back({e.when.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")), e.error, e.message, e.program,
-                                 e.lineno, e.what});
+                 rows.push_back({e.when.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")), e.error,
+                                 e.message, e.program, e.lineno, e.what});
              return listingReport(QStringLiteral("Error Log"),
-                                  {QStringLiteral("Date/Time"), QStringLiteral("Error"), QStringLiteral("Message"),
-                                   QStringLiteral("Program"), QStringLiteral("Line"), QStringLiteral("What the user was doing")},
+                                  {QStringLiteral("Date/Time"), QStringLiteral("Error"),
+                                   QStringLiteral("Message"), QStringLiteral("Program"),
+                                   QStringLiteral("Line"), QStringLiteral("What the user was doing")},
                                   rows);
          }},
     };

@@ -83,7 +83,8 @@ QRectF labelRect(const LabelSheet &s, int n);
 
 // Labels of the objects from fromId to toId (numbers, or own numbers compared
 // as text with own numbering), after `used` blank labels.
-xbase::Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet &sheet, const KindOptions &o);
+xbase::Result<Document> labelsReport(appraisals::OpenAppraisal &open, const LabelSheet &sheet,
+                                     const KindOptions &o);
 
 // Value coding: every object's `coded` written from its value (all objects, not
 // only those printed), each under its record lock. The ids of the objects that
@@ -101,18 +102,22 @@ struct HistoryRow {
     qint64 objects = 0;
     qint64 valueRaw = 0;  // ten-thousandths
 };
-xbase::Result<std::vector<HistoryRow>> historyRows(const std::filesystem::path &root, const QDate &from, const QDate &to);
-xbase::Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate &from, const QDate &to);
+xbase::Result<std::vector<HistoryRow>> historyRows(const std::filesystem::path &root, const QDate &from,
+                                                   const QDate &to);
+xbase::Result<Document> historyReport(const std::vector<HistoryRow> &rows, const QDate &from,
+                                      const QDate &to);
 
 // The working copy of the report's body (a worksheet), the object summary,
 // and the detail report of one category or subcategory (with or without
 // pictures), each from its layout of the report layouts folder.
-xbase::Result<Document> workingCopy(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
-                                    const QDate &date);
-xbase::Result<Document> objectSummary(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
-                                      const QDate &date);
+xbase::Result<Document> workingCopy(appraisals::OpenAppraisal &open,
+                                    const std::filesystem::path &reportsFolder, const QDate &date);
+xbase::Result<Document> objectSummary(appraisals::OpenAppraisal &open,
+                                      const std::filesystem::path &reportsFolder, const QDate &date);
 // An empty Document (no pages) when no object is in the category.
-xbase::Result<Document> singleCategoryReport(appraisals::OpenAppraisal &open, const std::filesystem::path &reportsFolder,
-                                             const QString &category, bool subcategory, bool images, const QDate &date);
+xbase::Result<Document> singleCategoryReport(appraisals::OpenAppraisal &open,
+                                             const std::filesystem::path &reportsFolder,
+                                             const QString &category, bool subcategory, bool images,
+                                             const QDate &date);
 
 }  // namespace reports

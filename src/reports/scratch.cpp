@@ -10,7 +10,10 @@ namespace fs = std::filesystem;
 using xbase::Result;
 using xbase::Table;
 
-QString sortNumber(qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); }
+QString sortNumber(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0'));
+}
 
 Result<std::unique_ptr<Table>> scratch(const fs::path &folder, const char *name, const char *fields,
                                        const std::vector<xbase::TagDef> &tags)
@@ -41,7 +44,7 @@ Result<std::unique_ptr<Table>> copyRows(const fs::path &folder, const char *name
         if (i < 0) continue;
         xbase::FieldSpec spec = from->field(i).spec;
         if (!spec.name.empty() && spec.name[0] == '_') continue;  // the engine's own column
-        spec.autoinc = false;  // the copy keeps the values
+        spec.autoinc = false;                                     // the copy keeps the values
         specs.push_back(spec);
         source.push_back(i);
     }
@@ -55,7 +58,8 @@ Result<std::unique_ptr<Table>> copyRows(const fs::path &folder, const char *name
         if (!keep || keep(*from)) rows.emplace_back(sortKey ? sortKey(*from) : QString(), from->recno());
         XB_TRY(from->skip(1));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[key, recno] : rows) {
         XB_TRY(from->go(recno));
         std::vector<xbase::Assignment> set;

@@ -19,14 +19,16 @@ QString sortNumber(qint64 n);
 
 // A new table "<name>.dbf" in the folder with the fields ("name C(20), ...") and tags.
 xbase::Result<std::unique_ptr<xbase::Table>> scratch(const std::filesystem::path &folder, const char *name,
-                                                     const char *fields, const std::vector<xbase::TagDef> &tags);
+                                                     const char *fields,
+                                                     const std::vector<xbase::TagDef> &tags);
 
 // The rows of a table chosen and ordered for a section, copied into a scratch
 // table (fields by name; those the table lacks are left out) that the
 // section's layout walks. An empty field list copies every field; nullptr when
 // there is no table to copy from.
 xbase::Result<std::unique_ptr<xbase::Table>> copyRows(const std::filesystem::path &folder, const char *name,
-                                                      xbase::Table *from, const std::vector<std::string> &fields,
+                                                      xbase::Table *from,
+                                                      const std::vector<std::string> &fields,
                                                       const std::function<bool(xbase::Table &)> &keep,
                                                       const std::function<QString(xbase::Table &)> &sortKey);
 

@@ -30,15 +30,19 @@ std::optional<SectionQuestion> questionForSection(appraisals::OpenAppraisal &ope
     const std::string field(f);
     xbase::Table *customer = open.table("customer");
     if (field == "use_uspap" && allEmpty(customer, {"uspap"}))
-        return SectionQuestion{QStringLiteral("The transmittal section is empty, are you sure you wish to select"),
-                               QStringLiteral("Transmittal Page Section Empty")};
-    if (field == "use_cov_pg" && allEmpty(customer, {"scope", "cover1", "cover2", "cover3", "cover4", "cover5"}))
-        return SectionQuestion{QStringLiteral("There are no cover documents in this report, are you sure you wish to select"),
-                               QStringLiteral("No cover documents found")};
-    if (field == "p_addendum" &&
-        allEmpty(customer, {"biblio", "resources", "addendum1", "addendum2", "addendum3", "privacy", "limit"}))
-        return SectionQuestion{QStringLiteral("There are no addendums in this report, are you sure you wish to select?"),
-                               QStringLiteral("No addendums found")};
+        return SectionQuestion{
+            QStringLiteral("The transmittal section is empty, are you sure you wish to select"),
+            QStringLiteral("Transmittal Page Section Empty")};
+    if (field == "use_cov_pg" &&
+        allEmpty(customer, {"scope", "cover1", "cover2", "cover3", "cover4", "cover5"}))
+        return SectionQuestion{
+            QStringLiteral("There are no cover documents in this report, are you sure you wish to select"),
+            QStringLiteral("No cover documents found")};
+    if (field == "p_addendum" && allEmpty(customer, {"biblio", "resources", "addendum1", "addendum2",
+                                                     "addendum3", "privacy", "limit"}))
+        return SectionQuestion{
+            QStringLiteral("There are no addendums in this report, are you sure you wish to select?"),
+            QStringLiteral("No addendums found")};
     if (field == "p_images" && noRows(open, "appraisalimages"))
         return SectionQuestion{QStringLiteral("There are no More Images in this report, are you sure?"),
                                QStringLiteral("No more images found")};
@@ -46,11 +50,13 @@ std::optional<SectionQuestion> questionForSection(appraisals::OpenAppraisal &ope
         return SectionQuestion{QStringLiteral("There are no addendum images in this report, are you sure?"),
                                QStringLiteral("No addendum images found")};
     if (field == "p_gloss" && noRows(open, "glossary"))
-        return SectionQuestion{QStringLiteral("There are no glossary entries in this report, are you sure you wish to select?"),
-                               QStringLiteral("No glossary entries found")};
+        return SectionQuestion{
+            QStringLiteral("There are no glossary entries in this report, are you sure you wish to select?"),
+            QStringLiteral("No glossary entries found")};
     if (field == "p_maker" && noRows(open, "maker"))
-        return SectionQuestion{QStringLiteral("There are no artist maker bios in this report, are you sure you wish to select?"),
-                               QStringLiteral("No artist/maker bio found")};
+        return SectionQuestion{
+            QStringLiteral("There are no artist maker bios in this report, are you sure you wish to select?"),
+            QStringLiteral("No artist/maker bio found")};
     if (field == "print_com" && noRows(open, "comparable"))
         return SectionQuestion{QStringLiteral("There are no comparables in this report, are you sure?"),
                                QStringLiteral("No comparables found"), false};
@@ -68,27 +74,31 @@ std::optional<SectionQuestion> insideDetailNote(const QString &format, const cha
         return std::nullopt;
     const std::string field(f);
     if (field == "print_com")
-        return SectionQuestion{QStringLiteral("You have selected a report format that includes the comparables in the body so "
-                                              "the comparables report section will not print"),
-                               QStringLiteral("Comparables Report Section"), false};
+        return SectionQuestion{
+            QStringLiteral("You have selected a report format that includes the comparables in the body so "
+                           "the comparables report section will not print"),
+            QStringLiteral("Comparables Report Section"), false};
     if (field == "p_set")
-        return SectionQuestion{QStringLiteral("You have selected a report format that includes the set details in the body so "
-                                              "the set details report section will not print"),
-                               QStringLiteral("Set Details Report Section"), false};
+        return SectionQuestion{
+            QStringLiteral("You have selected a report format that includes the set details in the body so "
+                           "the set details report section will not print"),
+            QStringLiteral("Set Details Report Section"), false};
     return std::nullopt;
 }
 
 xbase::Status saveSelectionsAsDefaults(appraisals::OpenAppraisal &open, const std::filesystem::path &root)
 {
     xbase::Table *prefs = open.table("preferences");
-    if (!store::onFirstRecord(prefs)) return xbase::Error{xbase::Err::EndOfFile, "The appraisal has no report settings"};
+    if (!store::onFirstRecord(prefs))
+        return xbase::Error{xbase::Err::EndOfFile, "The appraisal has no report settings"};
     auto tmpl = xbase::Table::open(root / "default" / "preferences.dbf", xbase::OpenMode::Exclusive);
     if (!tmpl) return tmpl.error();
     const bool have = store::onFirstRecord(tmpl->get());
     store::RecordWriter w(**tmpl);
     store::RecordReader r(*prefs);
-    for (const char *f : {"use_title", "use_toc", "use_uspap", "use_certs", "p_addsig", "use_cov_pg", "use_summ", "print_sub",
-                          "p_images", "p_images_f", "p_addimg", "p_gloss", "p_maker", "p_addendum", "p_index", "indx_ord"})
+    for (const char *f :
+         {"use_title", "use_toc", "use_uspap", "use_certs", "p_addsig", "use_cov_pg", "use_summ", "print_sub",
+          "p_images", "p_images_f", "p_addimg", "p_gloss", "p_maker", "p_addendum", "p_index", "indx_ord"})
         w.logical(f, r.logical(f).value_or(false));
     w.logical("print_com", false).logical("p_set", false);
     return have ? w.replace() : w.append();

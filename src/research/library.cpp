@@ -39,7 +39,10 @@ void note(platform::Ui *ui, const QString &text, double seconds)
 
 using xbase::lower;
 
-Value text(const QString &s) { return Value::text(store::encodeText(s)); }
+Value text(const QString &s)
+{
+    return Value::text(store::encodeText(s));
+}
 
 // Copies records of one table into another by field name (and type), with the
 // text of another code page written in the target's.
@@ -54,7 +57,8 @@ public:
             if (j < 0) continue;
             const auto a = from.field(i).spec.type, b = to.field(j).spec.type;
             const bool textual = [](xbase::FieldType t) {
-                return t == xbase::FieldType::Character || t == xbase::FieldType::Memo || t == xbase::FieldType::Varchar;
+                return t == xbase::FieldType::Character || t == xbase::FieldType::Memo ||
+                       t == xbase::FieldType::Varchar;
             }(a);
             const bool textTarget = b == xbase::FieldType::Character || b == xbase::FieldType::Memo ||
                                     b == xbase::FieldType::Varchar;
@@ -122,7 +126,10 @@ qint64 numberOf(const std::vector<xbase::Assignment> &values, int field)
 }
 
 // The research key of an object: the appraisal name and the serial number, run together.
-QString key(const QString &name, qint64 serial) { return name.trimmed() + QString::number(serial); }
+QString key(const QString &name, qint64 serial)
+{
+    return name.trimmed() + QString::number(serial);
+}
 
 struct Source {
     QString name;
@@ -133,13 +140,21 @@ struct Source {
 struct CaptionColumn {
     const char *column, *label, *fallback;
 };
-const CaptionColumn kCaptions[] = {
-    {"nlabtype", "type", "Type"},          {"nlabmat", "material", "Material"},   {"nlabdate", "date", "Date"},
-    {"nlaborigin", "origin", "Origin"},    {"nlabmaker", "maker", "Maker"},       {"nlabinsc", "inscript", "Inscription"},
-    {"nlabtitle", "title", "Title"},       {"nlabsub", "subject", "Subject"},     {"nlabdesc", "desc", "Description"},
-    {"nlabfeat", "features", "Features"},  {"nlabprov", "provenance", "Provenance"},
-    {"nlabcond", "condition", "Condition"}, {"nlabmeas", "measure", "Measurements"}, {"nlabcat", "cat", "Category"},
-    {"nlabscat", "scat", "SubCategory"}};
+const CaptionColumn kCaptions[] = {{"nlabtype", "type", "Type"},
+                                   {"nlabmat", "material", "Material"},
+                                   {"nlabdate", "date", "Date"},
+                                   {"nlaborigin", "origin", "Origin"},
+                                   {"nlabmaker", "maker", "Maker"},
+                                   {"nlabinsc", "inscript", "Inscription"},
+                                   {"nlabtitle", "title", "Title"},
+                                   {"nlabsub", "subject", "Subject"},
+                                   {"nlabdesc", "desc", "Description"},
+                                   {"nlabfeat", "features", "Features"},
+                                   {"nlabprov", "provenance", "Provenance"},
+                                   {"nlabcond", "condition", "Condition"},
+                                   {"nlabmeas", "measure", "Measurements"},
+                                   {"nlabcat", "cat", "Category"},
+                                   {"nlabscat", "scat", "SubCategory"}};
 
 Result<std::unique_ptr<Table>> openSource(const fs::path &folder, const char *table)
 {
@@ -160,7 +175,8 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
     clock.start();
     const fs::path shared = root / "sharedfiles";
     backup::Staging staging(root / "temprestore");
-    if (!staging.ok()) return Error{Err::WriteFailed, "The folder for building the research library cannot be made"};
+    if (!staging.ok())
+        return Error{Err::WriteFailed, "The folder for building the research library cannot be made"};
     for (const char *t : kTables) {
         const store::TableDef *def = store::findTable(t);
         XB_TRY(Table::create(store::tablePath(staging.path, t), def->fields));
@@ -196,9 +212,11 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
             AppraisalCount count{s.name};
             // The captions of this appraisal, written on each of its records.
             std::vector<std::pair<int, Value>> captions;
-            if (auto prefs = openSource(s.folder, "preferences"); prefs && store::onFirstRecord(prefs->get())) {
+            if (auto prefs = openSource(s.folder, "preferences");
+                prefs && store::onFirstRecord(prefs->get())) {
                 store::RecordReader p(**prefs);
-                captions.emplace_back(to.fieldIndex("nvalue1"), text(p.text("appr_type").value_or({}).trimmed()));
+                captions.emplace_back(to.fieldIndex("nvalue1"),
+                                      text(p.text("appr_type").value_or({}).trimmed()));
                 for (int i = 1; i <= 4; ++i)
                     captions.emplace_back(to.fieldIndex("nvalue" + std::to_string(i + 1)),
                                           text(p.text("val" + std::to_string(i)).value_or({}).trimmed()));
@@ -208,20 +226,25 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
                 const bool record = store::onFirstRecord(labels->get());
                 store::RecordReader l(**labels);
                 auto label = [&](const std::string &f, const QString &fallback) {
-                    const QString v = record && (*labels)->fieldIndex(f) >= 0 ? l.text(f).value_or({}).trimmed() : QString();
+                    const QString v = record && (*labels)->fieldIndex(f) >= 0
+                                          ? l.text(f).value_or({}).trimmed()
+                                          : QString();
                     return v.isEmpty() ? fallback : v;
                 };
                 for (int i = 1; i <= 8; ++i)
-                    captions.emplace_back(to.fieldIndex("nlabflex" + std::to_string(i)),
-                                          text(label("flex" + std::to_string(i), QStringLiteral("Flex Field %1").arg(i))));
+                    captions.emplace_back(
+                        to.fieldIndex("nlabflex" + std::to_string(i)),
+                        text(label("flex" + std::to_string(i), QStringLiteral("Flex Field %1").arg(i))));
                 for (const auto &c : kCaptions)
-                    captions.emplace_back(to.fieldIndex(c.column), text(label(c.label, QString::fromLatin1(c.fallback))));
+                    captions.emplace_back(to.fieldIndex(c.column),
+                                          text(label(c.label, QString::fromLatin1(c.fallback))));
             }
             if (auto objects = openSource(s.folder, "object"); objects) {
                 Table &from = **objects;
                 Copier copy(from, to);
                 const std::uint32_t total = from.recordCount();
-                if (total > 0 && from.go(1)) firstIds[a] = store::RecordReader(from).text("app_id").value_or({}).trimmed();
+                if (total > 0 && from.go(1))
+                    firstIds[a] = store::RecordReader(from).text("app_id").value_or({}).trimmed();
                 for (std::uint32_t r = 1; r <= total; ++r) {
                     XB_TRY(from.go(r));
                     if (from.deleted()) continue;
@@ -233,7 +256,8 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
                     XB_TRY(to.append(*values));
                     const std::uint32_t recno = to.recordCount();
                     for (std::size_t k = 0; k < fieldSlots.size(); ++k)
-                        if (const Value *v = valueOf(*values, fieldSlots[k]); v && v->kind() == Value::Kind::Text)
+                        if (const Value *v = valueOf(*values, fieldSlots[k]);
+                            v && v->kind() == Value::Kind::Text)
                             words.add(recno, int(k), v->str());
                     ++count.objects;
                 }
@@ -241,14 +265,19 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
             ++n;
             res.objects += count.objects;
             res.appraisals.push_back(count);
-            note(ui, QStringLiteral("Object research database being created...... %1 of %2 complete").arg(n).arg(std::max(0, m - 1)), 0.05);
+            note(ui,
+                 QStringLiteral("Object research database being created...... %1 of %2 complete")
+                     .arg(n)
+                     .arg(std::max(0, m - 1)),
+                 0.05);
         }
         note(ui, QStringLiteral("Finished creating object database research for %1 appraisals").arg(n), 1);
     }
 
     // ---- comparables and set lines, each with the appraisal's own app_id
-    auto related = [&](const char *source, const char *target, const std::vector<std::string> &only, const QString &start,
-                       const QString &progress, const QString &finished, int AppraisalCount::*counter) -> Status {
+    auto related = [&](const char *source, const char *target, const std::vector<std::string> &only,
+                       const QString &start, const QString &progress, const QString &finished,
+                       int AppraisalCount::*counter) -> Status {
         note(ui, start, 1);
         auto lib = Table::open(store::tablePath(staging.path, target), xbase::OpenMode::Exclusive);
         if (!lib) return lib.error();
@@ -285,13 +314,14 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
         return {};
     };
     XB_TRY(related("comparable", "comparchive",
-                   {"id", "id_own", "serialno", "name", "desc", "valuetype", "value", "date", "image", "print", "order",
-                    "app_id"},
+                   {"id", "id_own", "serialno", "name", "desc", "valuetype", "value", "date", "image",
+                    "print", "order", "app_id"},
                    QStringLiteral("Building comparable research database, this may take a few moments...."),
                    QStringLiteral("Comparables research database being created...... %1 of %2 complete"),
                    QStringLiteral("Finished creating comparables research database for %1 appraisals"),
                    &AppraisalCount::comparables));
-    XB_TRY(related("objectset", "setarchive", {}, QStringLiteral("Building set details research, this may take a few moments...."),
+    XB_TRY(related("objectset", "setarchive", {},
+                   QStringLiteral("Building set details research, this may take a few moments...."),
                    QStringLiteral("Set Details research database being created...... %1 of %2 complete"),
                    QStringLiteral("Finished creating Set Details research database for %1 appraisals"),
                    &AppraisalCount::sets));
@@ -308,7 +338,8 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
         XB_TRY((*lib)->createTags(store::findTable(t)->tags));
         if (std::string(t) == "objectarchive") records = (*lib)->recordCount();
     }
-    XB_TRY(words.write(staging.path / "objectarchive.wix", store::tablePath(staging.path, "objectarchive"), records));
+    XB_TRY(words.write(staging.path / "objectarchive.wix", store::tablePath(staging.path, "objectarchive"),
+                       records));
 
     // Into place, file by file (rename keeps each file's time, so the index stays current).
     std::error_code ec;
@@ -322,7 +353,8 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
     fs::remove(shared / "objectarchive.wix", ec);
     for (const fs::path &f : files) {
         fs::rename(f, shared / f.filename(), ec);
-        if (ec) return Error{Err::WriteFailed, "The research library could not be put in place: " + ec.message()};
+        if (ec)
+            return Error{Err::WriteFailed, "The research library could not be put in place: " + ec.message()};
     }
 
     if (auto company = Table::open(store::tablePath(shared, "company"), xbase::OpenMode::Shared);
@@ -330,7 +362,8 @@ Result<BuildResult> buildLibrary(const fs::path &root, const QDate &today, platf
         XB_TRY(store::RecordWriter(**company).date("archdate", today).replace());
     res.seconds = double(clock.elapsed()) / 1000.0;
     if (ui)
-        ui->message({QStringLiteral("Processed research database in %1 seconds.  Click OK to continue.").arg(qint64(res.seconds)),
+        ui->message({QStringLiteral("Processed research database in %1 seconds.  Click OK to continue.")
+                         .arg(qint64(res.seconds)),
                      QStringLiteral("Finished creating research database"), platform::Icon::Information,
                      platform::Buttons::Ok, 0, 4});
     return res;
@@ -379,7 +412,8 @@ std::vector<std::uint32_t> relatedRecords(Table &related, const QString &appId, 
         if (related.deleted()) return false;
         auto v = related.get(serialField);
         if (!v || v->isNull() || qint64(v->num()) != serialno) return false;
-        return store::RecordReader(related).text("app_id").value_or({}).trimmed().compare(want, Qt::CaseInsensitive) == 0;
+        return store::RecordReader(related).text("app_id").value_or({}).trimmed().compare(
+                   want, Qt::CaseInsensitive) == 0;
     };
     const std::uint32_t at = related.recno();
     const QString k = key(want, serialno);

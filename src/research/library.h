@@ -38,7 +38,8 @@ struct BuildResult {
 // renamed into the shared files when complete, so nobody ever opens a
 // half-built library. The appraisals' "include" choices are only read. The
 // date of the build goes into company.archdate.
-xbase::Result<BuildResult> buildLibrary(const std::filesystem::path &root, const QDate &today, platform::Ui *ui = nullptr);
+xbase::Result<BuildResult> buildLibrary(const std::filesystem::path &root, const QDate &today,
+                                        platform::Ui *ui = nullptr);
 
 // The word index written again from the library as it is now (after edits in the browser).
 xbase::Status reindexWords(const std::filesystem::path &root);
@@ -60,6 +61,7 @@ std::vector<std::uint32_t> historyOf(xbase::Table &library, const QString &guid)
 // Copies the current library record into an appraisal's object table with that
 // appraisal's next numbers, a new GUID, its app_id, quantity 0, no set and no
 // weight pricing. The new serial number.
-xbase::Result<qint64> copyToAppraisal(xbase::Table &library, const std::filesystem::path &root, const QString &appraisal);
+xbase::Result<qint64> copyToAppraisal(xbase::Table &library, const std::filesystem::path &root,
+                                      const QString &appraisal);
 
 }  // namespace research

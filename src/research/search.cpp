@@ -22,7 +22,10 @@ using xbase::Table;
 
 namespace {
 
-Error bad(const QString &text) { return Error{Err::InvalidArgument, text.toStdString()}; }
+Error bad(const QString &text)
+{
+    return Error{Err::InvalidArgument, text.toStdString()};
+}
 
 // A field's text in the library's code page (Windows-1252), whatever the table's.
 std::string textBytes(Table &t, int index)
@@ -52,12 +55,21 @@ bool holds(const std::string &text, const std::string &folded)
 
 const std::map<std::string, const char *> &defaultCaptions()
 {
-    static const std::map<std::string, const char *> m = {
-        {"type", "Type"},          {"material", "Material"},     {"condition", "Condition"},
-        {"date", "Date"},          {"origin", "Origin"},         {"maker", "Maker"},
-        {"inscript", "Inscription"}, {"title", "Title"},         {"subject", "Subject"},
-        {"descriptio", "Description"}, {"features", "Features"}, {"provenance", "Provenance"},
-        {"measure", "Measurements"}, {"category", "Category"},   {"subcat", "SubCategory"}};
+    static const std::map<std::string, const char *> m = {{"type", "Type"},
+                                                          {"material", "Material"},
+                                                          {"condition", "Condition"},
+                                                          {"date", "Date"},
+                                                          {"origin", "Origin"},
+                                                          {"maker", "Maker"},
+                                                          {"inscript", "Inscription"},
+                                                          {"title", "Title"},
+                                                          {"subject", "Subject"},
+                                                          {"descriptio", "Description"},
+                                                          {"features", "Features"},
+                                                          {"provenance", "Provenance"},
+                                                          {"measure", "Measurements"},
+                                                          {"category", "Category"},
+                                                          {"subcat", "SubCategory"}};
     return m;
 }
 
@@ -82,28 +94,34 @@ QString quoted(const QString &v)
 
 const std::vector<std::string> &allTextFields()
 {
-    static const std::vector<std::string> f = {"descriptio", "category", "subcat",    "type",      "material", "measure",
-                                               "inscript",   "features", "title",     "subject",   "date",     "maker",
-                                               "condition",  "provenance", "origin",  "flex1",     "flex2",    "flex3",
-                                               "flex4",      "flex5",    "flex6",     "flex7",     "flex8"};
+    static const std::vector<std::string> f = {
+        "descriptio", "category", "subcat", "type",  "material",  "measure",    "inscript", "features",
+        "title",      "subject",  "date",   "maker", "condition", "provenance", "origin",   "flex1",
+        "flex2",      "flex3",    "flex4",  "flex5", "flex6",     "flex7",      "flex8"};
     return f;
 }
 
 Kind kindOf(const std::string &field)
 {
     if (field == "acq_date") return Kind::Date;
-    if (field == "value" || field == "val1" || field == "val2" || field == "val3" || field == "val4") return Kind::Money;
+    if (field == "value" || field == "val1" || field == "val2" || field == "val3" || field == "val4")
+        return Kind::Money;
     return Kind::Text;
 }
 
 QString opText(Op op)
 {
     switch (op) {
-    case Op::Contains: return QStringLiteral("Contains");
-    case Op::Equal: return QStringLiteral("=");
-    case Op::NotEqual: return QStringLiteral("<>");
-    case Op::Greater: return QStringLiteral(">");
-    case Op::Less: return QStringLiteral("<");
+        case Op::Contains:
+            return QStringLiteral("Contains");
+        case Op::Equal:
+            return QStringLiteral("=");
+        case Op::NotEqual:
+            return QStringLiteral("<>");
+        case Op::Greater:
+            return QStringLiteral(">");
+        case Op::Less:
+            return QStringLiteral("<");
     }
     return {};
 }
@@ -116,26 +134,28 @@ QString statementText(const Query &q, const QString &table)
         if (i > 0) where += q.joins[i - 1] == Join::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
         const QString field = QString::fromStdString(c.field);
         switch (kindOf(c.field)) {
-        case Kind::Text:
-            if (c.field == "all") {
-                QStringList any;
-                for (const auto &f : allTextFields())
-                    any << QStringLiteral("ATC(%1,%2,1)<> 0").arg(quoted(c.text.trimmed().toUpper()), QString::fromStdString(f));
-                where += QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-            } else {
-                where += QStringLiteral("ATC(%1,%2,1)<> 0").arg(quoted(c.text.trimmed().toUpper()), field);
+            case Kind::Text:
+                if (c.field == "all") {
+                    QStringList any;
+                    for (const auto &f : allTextFields())
+                        any << QStringLiteral("ATC(%1,%2,1)<> 0")
+                                   .arg(quoted(c.text.trimmed().toUpper()), QString::fromStdString(f));
+                    where += QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+                } else {
+                    where +=
+                        QStringLiteral("ATC(%1,%2,1)<> 0").arg(quoted(c.text.trimmed().toUpper()), field);
+                }
+                break;
+            case Kind::Date:
+                where += field + QLatin1Char(' ') + opText(c.op) + QStringLiteral(" {") +
+                         c.date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('}');
+                break;
+            case Kind::Money: {
+                const std::int64_t cents = (c.money.raw() + (c.money.raw() >= 0 ? 50 : -50)) / 100;
+                where += field + QLatin1Char(' ') + opText(c.op) + QLatin1Char(' ') +
+                         QString::number(double(cents) / 100.0, 'f', 2);
+                break;
             }
-            break;
-        case Kind::Date:
-            where += field + QLatin1Char(' ') + opText(c.op) + QStringLiteral(" {") +
-                     c.date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('}');
-            break;
-        case Kind::Money: {
-            const std::int64_t cents = (c.money.raw() + (c.money.raw() >= 0 ? 50 : -50)) / 100;
-            where += field + QLatin1Char(' ') + opText(c.op) + QLatin1Char(' ') +
-                     QString::number(double(cents) / 100.0, 'f', 2);
-            break;
-        }
         }
     }
     return QStringLiteral("Select * from ") + table + QStringLiteral(" WHERE ") + where +
@@ -148,24 +168,29 @@ LogLabels logLabels(const Query &q)
     l.query = q.rows.size() <= 1 ? QStringLiteral("Query 1") : QStringLiteral("Query 2");
     auto letter = [](const Criterion &c) {
         switch (kindOf(c.field)) {
-        case Kind::Text: return QStringLiteral("C");
-        case Kind::Date: return QStringLiteral("D");
-        case Kind::Money: return QStringLiteral("N");
+            case Kind::Text:
+                return QStringLiteral("C");
+            case Kind::Date:
+                return QStringLiteral("D");
+            case Kind::Money:
+                return QStringLiteral("N");
         }
         return QString();
     };
     if (q.rows.size() == 1) {
         const Kind k = kindOf(q.rows[0].field);
         l.subquery = q.rows[0].field == "all" ? QStringLiteral("All Text")
-                     : k == Kind::Text       ? QStringLiteral("Subquery 1")
-                     : k == Kind::Date       ? QStringLiteral("Subquery 2")
-                                             : QStringLiteral("Subquery 3");
+                     : k == Kind::Text        ? QStringLiteral("Subquery 1")
+                     : k == Kind::Date        ? QStringLiteral("Subquery 2")
+                                              : QStringLiteral("Subquery 3");
     } else {
         // The combination of kinds as digits, one a row: 1 text, 2 date, 3 money ("Subcase 132").
         QString digits;
         for (const Criterion &c : q.rows) {
             const Kind k = kindOf(c.field);
-            digits += k == Kind::Text ? QLatin1Char('1') : k == Kind::Date ? QLatin1Char('2') : QLatin1Char('3');
+            digits += k == Kind::Text   ? QLatin1Char('1')
+                      : k == Kind::Date ? QLatin1Char('2')
+                                        : QLatin1Char('3');
         }
         l.subquery = QStringLiteral("Subcase ") + digits;
     }
@@ -185,8 +210,8 @@ std::vector<SearchField> searchFields(Table *labels, Table *preferences)
             l = store::RecordReader(*labels).text(labelField(field)).value_or({}).trimmed();
         return l.isEmpty() ? fallback : l;
     };
-    for (const char *f : {"type", "material", "condition", "date", "origin", "maker", "inscript", "title", "subject",
-                          "descriptio", "features", "provenance", "measure", "category", "subcat"})
+    for (const char *f : {"type", "material", "condition", "date", "origin", "maker", "inscript", "title",
+                          "subject", "descriptio", "features", "provenance", "measure", "category", "subcat"})
         out.push_back({label(f, QString::fromLatin1(defaultCaptions().at(f))), f, true});
     for (int i = 1; i <= 8; ++i) {
         const std::string f = "flex" + std::to_string(i);
@@ -198,7 +223,8 @@ std::vector<SearchField> searchFields(Table *labels, Table *preferences)
         auto text = [&](const char *f) { return p.text(f).value_or({}).trimmed(); };
         if (flag("use_val")) {
             const QString type = text("appr_type");
-            out.push_back({type.toUpper() == QLatin1String("OTHER") ? text("appr_typeo") : type, "value", true});
+            out.push_back(
+                {type.toUpper() == QLatin1String("OTHER") ? text("appr_typeo") : type, "value", true});
         }
         for (int i = 1; i <= 4; ++i) {
             const std::string f = "val" + std::to_string(i);
@@ -209,8 +235,9 @@ std::vector<SearchField> searchFields(Table *labels, Table *preferences)
     }
     out.push_back({QStringLiteral("Value Date"), "acq_date", true});
     out.push_back({QStringLiteral("Unique ID"), "guid", true});
-    std::stable_sort(out.begin(), out.end(),
-                     [](const SearchField &a, const SearchField &b) { return a.caption.toUpper() < b.caption.toUpper(); });
+    std::stable_sort(out.begin(), out.end(), [](const SearchField &a, const SearchField &b) {
+        return a.caption.toUpper() < b.caption.toUpper();
+    });
     return out;
 }
 
@@ -221,7 +248,8 @@ const std::vector<std::string> &knownFields()
 {
     static const std::vector<std::string> known = [] {
         std::vector<std::string> k = allTextFields();
-        for (const char *f : {"all", "value", "val1", "val2", "val3", "val4", "acq_date", "guid"}) k.push_back(f);
+        for (const char *f : {"all", "value", "val1", "val2", "val3", "val4", "acq_date", "guid"})
+            k.push_back(f);
         return k;
     }();
     return known;
@@ -231,8 +259,10 @@ const std::vector<std::string> &knownFields()
 
 Status check(const Query &q)
 {
-    if (q.rows.empty() || q.rows.size() > 4) return bad(QStringLiteral("A search has one to four conditions"));
-    if (q.joins.size() + 1 != q.rows.size()) return bad(QStringLiteral("Each condition after the first needs AND or OR"));
+    if (q.rows.empty() || q.rows.size() > 4)
+        return bad(QStringLiteral("A search has one to four conditions"));
+    if (q.joins.size() + 1 != q.rows.size())
+        return bad(QStringLiteral("Each condition after the first needs AND or OR"));
     const std::vector<std::string> &known = knownFields();
     for (const Criterion &c : q.rows) {
         if (std::find(known.begin(), known.end(), c.field) == known.end())
@@ -241,9 +271,11 @@ Status check(const Query &q)
             return bad(QStringLiteral("All Text Fields can only be searched alone"));
         const bool text = kindOf(c.field) == Kind::Text;
         if (text != (c.op == Op::Contains))
-            return bad(QStringLiteral("%1 takes %2").arg(QString::fromStdString(c.field),
-                                                         text ? QStringLiteral("contains") : QStringLiteral("=, <>, > or <")));
-        if (text && c.text.trimmed().size() > 50) return bad(QStringLiteral("A search text has at most 50 characters"));
+            return bad(QStringLiteral("%1 takes %2")
+                           .arg(QString::fromStdString(c.field),
+                                text ? QStringLiteral("contains") : QStringLiteral("=, <>, > or <")));
+        if (text && c.text.trimmed().size() > 50)
+            return bad(QStringLiteral("A search text has at most 50 characters"));
     }
     return {};
 }
@@ -317,7 +349,7 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
         const Kind kind = kindOf(c.field);
         if (kind == Kind::Text) {
             const auto look = needle(c.text);
-            const std::uint32_t want = slotMask(c.field);  // the text fields this condition looks in
+            const std::uint32_t want = slotMask(c.field);          // the text fields this condition looks in
             const int single = want ? -1 : t.fieldIndex(c.field);  // a text field outside the list (guid)
             if (look && !look->empty()) {
                 std::optional<WordIndex::Answer> answer;
@@ -342,7 +374,8 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
                             XB_TRY(t.go(r));
                             std::uint32_t verified = 0;
                             for (std::size_t s = 0; s < fieldSlots.size(); ++s)
-                                if ((bits >> s & 1u) && slotIndex[s] >= 0 && holds(textBytes(t, slotIndex[s]), *look))
+                                if ((bits >> s & 1u) && slotIndex[s] >= 0 &&
+                                    holds(textBytes(t, slotIndex[s]), *look))
                                     verified |= 1u << s;
                             bits = verified;
                             if (!bits) continue;
@@ -445,7 +478,8 @@ Result<std::vector<Hit>> run(Table &t, const Query &q, const SearchOptions &o)
     hits.reserve(count);
     for (std::uint32_t r = 1; r <= n; ++r)
         if (chosen[r] != -2)
-            hits.push_back({r, chosen[r] >= 0 ? std::string_view(fieldSlots[std::size_t(chosen[r])]) : fallbackField});
+            hits.push_back(
+                {r, chosen[r] >= 0 ? std::string_view(fieldSlots[std::size_t(chosen[r])]) : fallbackField});
     return hits;
 }
 
@@ -517,7 +551,9 @@ Result<Query> parseWhere(const QString &text)
         if (!op) return bad(QStringLiteral("The condition on %1 is missing its operator").arg(*field));
         bool quoted = false;
         auto value = lx.token(&quoted);
-        if (!value) return bad(QStringLiteral("The condition on %1 is missing its value (or a closing quote)").arg(*field));
+        if (!value)
+            return bad(
+                QStringLiteral("The condition on %1 is missing its value (or a closing quote)").arg(*field));
         Criterion c;
         c.field = field->toLower().toStdString();
         const QString o = op->toLower();
@@ -527,29 +563,36 @@ Result<Query> parseWhere(const QString &text)
                : o == QLatin1String(">")      ? Op::Greater
                : o == QLatin1String("<")      ? Op::Less
                                               : Op(-1);
-        if (int(c.op) == -1) return bad(QStringLiteral("%1 is not an operator (contains, =, <>, >, <)").arg(*op));
+        if (int(c.op) == -1)
+            return bad(QStringLiteral("%1 is not an operator (contains, =, <>, >, <)").arg(*op));
         switch (kindOf(c.field)) {
-        case Kind::Text: c.text = *value; break;
-        case Kind::Date: {
-            c.date = QDate::fromString(*value, Qt::ISODate);
-            if (!c.date.isValid()) c.date = QDate::fromString(*value, QStringLiteral("MM/dd/yyyy"));
-            if (!c.date.isValid()) return bad(QStringLiteral("%1 is not a date (yyyy-mm-dd or mm/dd/yyyy)").arg(*value));
-            break;
-        }
-        case Kind::Money: {
-            auto m = store::Money::parse(*value);
-            if (!m) return bad(QStringLiteral("%1 is not an amount").arg(*value));
-            c.money = *m;
-            break;
-        }
+            case Kind::Text:
+                c.text = *value;
+                break;
+            case Kind::Date: {
+                c.date = QDate::fromString(*value, Qt::ISODate);
+                if (!c.date.isValid()) c.date = QDate::fromString(*value, QStringLiteral("MM/dd/yyyy"));
+                if (!c.date.isValid())
+                    return bad(QStringLiteral("%1 is not a date (yyyy-mm-dd or mm/dd/yyyy)").arg(*value));
+                break;
+            }
+            case Kind::Money: {
+                auto m = store::Money::parse(*value);
+                if (!m) return bad(QStringLiteral("%1 is not an amount").arg(*value));
+                c.money = *m;
+                break;
+            }
         }
         q.rows.push_back(c);
         if (lx.atEnd()) break;
         auto join = lx.token();
         const QString j = join ? join->toLower() : QString();
-        if (j == QLatin1String("and")) q.joins.push_back(Join::And);
-        else if (j == QLatin1String("or")) q.joins.push_back(Join::Or);
-        else return bad(QStringLiteral("Expected AND or OR, found %1").arg(join.value_or(QString())));
+        if (j == QLatin1String("and"))
+            q.joins.push_back(Join::And);
+        else if (j == QLatin1String("or"))
+            q.joins.push_back(Join::Or);
+        else
+            return bad(QStringLiteral("Expected AND or OR, found %1").arg(join.value_or(QString())));
     }
     XB_TRY(check(q));
     return q;
@@ -562,7 +605,8 @@ namespace {
 QUrl withQuery(const QString &address, const QString &name, const QString &text)
 {
     QUrl url(address);
-    url.setQuery(name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(text)), QUrl::StrictMode);
+    url.setQuery(name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(text)),
+                 QUrl::StrictMode);
     return url;
 }
 
@@ -571,9 +615,12 @@ QUrl withQuery(const QString &address, const QString &name, const QString &text)
 QUrl webSearchUrl(const QString &engine, const QString &text)
 {
     const QString e = engine.trimmed().toUpper();
-    if (e == QLatin1String("GOOGLE")) return withQuery(QStringLiteral("https://www.google.com/search"), QStringLiteral("q"), text);
-    if (e == QLatin1String("BING")) return withQuery(QStringLiteral("https://www.bing.com/search"), QStringLiteral("q"), text);
-    if (e == QLatin1String("YAHOO")) return withQuery(QStringLiteral("https://search.yahoo.com/search"), QStringLiteral("p"), text);
+    if (e == QLatin1String("GOOGLE"))
+        return withQuery(QStringLiteral("https://www.google.com/search"), QStringLiteral("q"), text);
+    if (e == QLatin1String("BING"))
+        return withQuery(QStringLiteral("https://www.bing.com/search"), QStringLiteral("q"), text);
+    if (e == QLatin1String("YAHOO"))
+        return withQuery(QStringLiteral("https://search.yahoo.com/search"), QStringLiteral("p"), text);
     return {};
 }
 
@@ -592,8 +639,14 @@ Status logSearch(const fs::path &shared, const Query &q, const QString &table, c
     if (!log) return log.error();
     const LogLabels l = logLabels(q);
     store::RecordWriter w(**log);
-    w.dateTime("date", now).text("query", l.query).text("subquery", l.subquery).text("sql", statementText(q, table))
-        .text("appraiser", appraiser).text("var1", l.var1).text("var2", l.var2).text("var3", l.var3);
+    w.dateTime("date", now)
+        .text("query", l.query)
+        .text("subquery", l.subquery)
+        .text("sql", statementText(q, table))
+        .text("appraiser", appraiser)
+        .text("var1", l.var1)
+        .text("var2", l.var2)
+        .text("var3", l.var3);
     if ((*log)->fieldIndex("pk") >= 0 && !(*log)->field((*log)->fieldIndex("pk")).spec.autoinc) {
         qint64 top = 0;
         for (std::uint32_t r = 1; r <= (*log)->recordCount(); ++r)

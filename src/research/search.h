@@ -37,9 +37,9 @@ QString opText(Op op);  // "Contains", "=", "<>", ">", "<"
 struct Criterion {
     std::string field;  // "all" for every text field
     Op op = Op::Contains;
-    QString text;       // Contains: the text looked for
-    QDate date;         // Date kind
-    store::Money money; // Money kind
+    QString text;        // Contains: the text looked for
+    QDate date;          // Date kind
+    store::Money money;  // Money kind
 };
 
 enum class Join { And, Or };

@@ -1,13 +1,13 @@
 #include "research/wordindex.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -80,8 +80,14 @@ Stamp stampOf(const fs::path &library)
 
 }  // namespace
 
-unsigned char foldByte(unsigned char c) { return tables().fold[c]; }
-bool isWordByte(unsigned char c) { return tables().word[c]; }
+unsigned char foldByte(unsigned char c)
+{
+    return tables().fold[c];
+}
+bool isWordByte(unsigned char c)
+{
+    return tables().word[c];
+}
 
 std::string fold(std::string_view bytes)
 {
@@ -117,17 +123,21 @@ void WordIndexBuilder::add(std::uint32_t recno, int slot, std::string_view bytes
     while (i < bytes.size()) {
         while (i < bytes.size() && !w[static_cast<unsigned char>(bytes[i])]) ++i;
         word.clear();
-        while (i < bytes.size() && w[static_cast<unsigned char>(bytes[i])]) word.push_back(static_cast<char>(f[static_cast<unsigned char>(bytes[i++])]));
+        while (i < bytes.size() && w[static_cast<unsigned char>(bytes[i])])
+            word.push_back(static_cast<char>(f[static_cast<unsigned char>(bytes[i++])]));
         if (word.empty()) continue;
         auto &list = postings_[word];
-        if (!list.empty() && list.back().first == recno) list.back().second |= bit;
-        else list.emplace_back(recno, bit);
+        if (!list.empty() && list.back().first == recno)
+            list.back().second |= bit;
+        else
+            list.emplace_back(recno, bit);
     }
 }
 
 xbase::Status WordIndexBuilder::write(const fs::path &file, const fs::path &library, std::uint32_t records)
 {
-    std::vector<const std::pair<const std::string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> *> sorted;
+    std::vector<const std::pair<const std::string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> *>
+        sorted;
     sorted.reserve(postings_.size());
     for (const auto &p : postings_) sorted.push_back(&p);
     std::sort(sorted.begin(), sorted.end(), [](auto *a, auto *b) { return a->first < b->first; });
@@ -146,8 +156,8 @@ xbase::Status WordIndexBuilder::write(const fs::path &file, const fs::path &libr
     std::string strings;
     std::uint64_t first = 0;
     for (auto *p : sorted) {
-        entries.push_back({std::uint32_t(strings.size()), std::uint32_t(p->first.size()), std::uint32_t(first),
-                           std::uint32_t(p->second.size())});
+        entries.push_back({std::uint32_t(strings.size()), std::uint32_t(p->first.size()),
+                           std::uint32_t(first), std::uint32_t(p->second.size())});
         strings += p->first;
         first += p->second.size();
     }
@@ -158,24 +168,31 @@ xbase::Status WordIndexBuilder::write(const fs::path &file, const fs::path &libr
     const fs::path part = fs::path(file).concat(".part");
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return xbase::Error{xbase::Err::WriteFailed, "The word index " + file.string() + " could not be written"};
+        if (!out)
+            return xbase::Error{xbase::Err::WriteFailed,
+                                "The word index " + file.string() + " could not be written"};
         out.write(reinterpret_cast<const char *>(&h), sizeof h);
-        out.write(reinterpret_cast<const char *>(entries.data()), std::streamsize(entries.size() * sizeof(WordEntry)));
+        out.write(reinterpret_cast<const char *>(entries.data()),
+                  std::streamsize(entries.size() * sizeof(WordEntry)));
         out.write(strings.data(), std::streamsize(strings.size()));
         const std::string pad(h.postingsOffset - h.stringsOffset - strings.size(), '\0');
         out.write(pad.data(), std::streamsize(pad.size()));
         for (auto *p : sorted)
-            out.write(reinterpret_cast<const char *>(p->second.data()), std::streamsize(p->second.size() * 8));
+            out.write(reinterpret_cast<const char *>(p->second.data()),
+                      std::streamsize(p->second.size() * 8));
         out.flush();
         if (!out) {
             std::error_code ec;
             fs::remove(part, ec);
-            return xbase::Error{xbase::Err::WriteFailed, "The word index " + file.string() + " could not be written"};
+            return xbase::Error{xbase::Err::WriteFailed,
+                                "The word index " + file.string() + " could not be written"};
         }
     }
     std::error_code ec;
     fs::rename(part, file, ec);
-    if (ec) return xbase::Error{xbase::Err::WriteFailed, "The word index could not be put in place: " + ec.message()};
+    if (ec)
+        return xbase::Error{xbase::Err::WriteFailed,
+                            "The word index could not be put in place: " + ec.message()};
     return {};
 }
 
@@ -205,8 +222,8 @@ std::unique_ptr<WordIndex> WordIndex::open(const fs::path &file, const fs::path 
     std::memcpy(&h, m, sizeof h);
     const Stamp s = stampOf(library);
     // Another state of the library than the one indexed: not answered here.
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.dbfSize != s.dbfSize || h.dbfTime != s.dbfTime ||
-        h.fptSize != s.fptSize || h.fptTime != s.fptTime)
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.dbfSize != s.dbfSize ||
+        h.dbfTime != s.dbfTime || h.fptSize != s.fptSize || h.fptTime != s.fptTime)
         return nullptr;
     // Sizes are checked without overflowing: a damaged header is refused, never followed.
     const std::uint64_t wordsEnd = sizeof(Header) + std::uint64_t(h.wordCount) * sizeof(WordEntry);
@@ -224,7 +241,8 @@ std::unique_ptr<WordIndex> WordIndex::open(const fs::path &file, const fs::path 
     for (std::uint32_t i = 0; i < h.wordCount; ++i) {
         WordEntry e;
         std::memcpy(&e, idx->words_ + i * sizeof(WordEntry), sizeof e);
-        if (h.stringsOffset + e.text + e.length > h.postingsOffset || std::uint64_t(e.first) + e.count > h.postingCount)
+        if (h.stringsOffset + e.text + e.length > h.postingsOffset ||
+            std::uint64_t(e.first) + e.count > h.postingCount)
             return nullptr;
     }
     return idx;
@@ -257,10 +275,14 @@ std::optional<WordIndex::Answer> WordIndex::find(const std::string &folded) cons
             std::memcpy(&e, words_ + i * sizeof(WordEntry), sizeof e);
             const std::string_view word(reinterpret_cast<const char *>(strings_ + e.text), e.length);
             bool match;
-            if (piece.startsWord && piece.endsWord) match = word == piece.text;
-            else if (piece.startsWord) match = word.starts_with(piece.text);
-            else if (piece.endsWord) match = word.ends_with(piece.text);
-            else match = word.find(piece.text) != std::string_view::npos;
+            if (piece.startsWord && piece.endsWord)
+                match = word == piece.text;
+            else if (piece.startsWord)
+                match = word.starts_with(piece.text);
+            else if (piece.endsWord)
+                match = word.ends_with(piece.text);
+            else
+                match = word.find(piece.text) != std::string_view::npos;
             if (!match) continue;
             const unsigned char *post = postings_ + std::size_t(e.first) * 8;
             for (std::uint32_t k = 0; k < e.count; ++k) {

@@ -39,7 +39,8 @@ public:
     void add(std::uint32_t recno, int slot, std::string_view bytes);
     // Written under a temporary name and renamed into place; `library` is the
     // table whose state the index records.
-    xbase::Status write(const std::filesystem::path &file, const std::filesystem::path &library, std::uint32_t records);
+    xbase::Status write(const std::filesystem::path &file, const std::filesystem::path &library,
+                        std::uint32_t records);
 
 private:
     std::unordered_map<std::string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> postings_;
@@ -49,7 +50,8 @@ class WordIndex {
 public:
     ~WordIndex();
     // The index of the library, when it is there and current; nothing otherwise.
-    static std::unique_ptr<WordIndex> open(const std::filesystem::path &file, const std::filesystem::path &library);
+    static std::unique_ptr<WordIndex> open(const std::filesystem::path &file,
+                                           const std::filesystem::path &library);
 
     struct Answer {
         // Per record (index = recno): the text fields (bits by slot) that may hold the text.

@@ -25,7 +25,10 @@ namespace {
 
 constexpr double kTwipsPerPoint = 20.0;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Decodes the bytes of one code page; 1252 (and anything unknown) by our own table.
 class CodePage {
@@ -36,14 +39,16 @@ public:
         number_ = number;
         decoder_.reset();
         if (number == 1252 || number <= 0) return;
-        const QByteArray name = number == 65001 ? QByteArray("UTF-8") : "windows-" + QByteArray::number(number);
+        const QByteArray name =
+            number == 65001 ? QByteArray("UTF-8") : "windows-" + QByteArray::number(number);
         auto d = std::make_unique<QStringDecoder>(name.constData());
         if (d->isValid()) decoder_ = std::move(d);
     }
     int number() const { return number_; }
     QString decode(const QByteArray &bytes) const
     {
-        if (!decoder_) return store::decodeText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        if (!decoder_)
+            return store::decodeText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         return (*decoder_)(bytes);
     }
 
@@ -56,16 +61,26 @@ private:
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 238: return 1250;
-    case 204: return 1251;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 163: return 1258;
-    case 222: return 874;
-    default: return 0;  // the document's code page
+        case 238:
+            return 1250;
+        case 204:
+            return 1251;
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 163:
+            return 1258;
+        case 222:
+            return 874;
+        default:
+            return 0;  // the document's code page
     }
 }
 
@@ -129,7 +144,8 @@ private:
     void endGroup()
     {
         if (state_.dest == Dest::FontTable && fontBuilding_) finishFont();
-        if (state_.dest == Dest::Picture && (stack_.empty() || stack_.back().dest != Dest::Picture)) insertPicture();
+        if (state_.dest == Dest::Picture && (stack_.empty() || stack_.back().dest != Dest::Picture))
+            insertPicture();
         if (stack_.empty()) return;  // an unbalanced brace is ignored
         const bool charsChanged = stack_.back().chars != state_.chars;
         state_ = stack_.back();
@@ -176,25 +192,34 @@ private:
     std::size_t symbol(char c, std::size_t next)
     {
         switch (c) {
-        case '\'': {
-            if (next + 2 > std::size_t(in_.size())) return std::size_t(in_.size());
-            bool ok = false;
-            const int v = in_.mid(qsizetype(next), 2).toInt(&ok, 16);
-            if (ok) textByte(char(v));
-            return next + 2;
-        }
-        case '*':
-            starred_ = true;
-            return next;
-        case '~': addChar(QChar(0x00A0)); return next;
-        case '_': addChar(QChar(0x2011)); return next;
-        case '-': return next;  // an optional hyphen
-        case '\r':
-        case '\n': paragraph(); return next;
-        case '\t': addChar(QLatin1Char('\t')); return next;
-        default:
-            textByte(c);  // \\ \{ \} and any other symbol stand for themselves
-            return next;
+            case '\'': {
+                if (next + 2 > std::size_t(in_.size())) return std::size_t(in_.size());
+                bool ok = false;
+                const int v = in_.mid(qsizetype(next), 2).toInt(&ok, 16);
+                if (ok) textByte(char(v));
+                return next + 2;
+            }
+            case '*':
+                starred_ = true;
+                return next;
+            case '~':
+                addChar(QChar(0x00A0));
+                return next;
+            case '_':
+                addChar(QChar(0x2011));
+                return next;
+            case '-':
+                return next;  // an optional hyphen
+            case '\r':
+            case '\n':
+                paragraph();
+                return next;
+            case '\t':
+                addChar(QLatin1Char('\t'));
+                return next;
+            default:
+                textByte(c);  // \\ \{ \} and any other symbol stand for themselves
+                return next;
         }
     }
 
@@ -214,8 +239,10 @@ private:
             return;
         }
         if (state_.dest == Dest::FontTable) {
-            if (c == ';') finishFont();
-            else fontName_ += c;
+            if (c == ';')
+                finishFont();
+            else
+                fontName_ += c;
             return;
         }
         if (state_.dest == Dest::ColorTable) {
@@ -322,11 +349,18 @@ private:
             return;
         }
         if (w == "shppict") return;  // holds the picture proper: read it
-        static const char *const skipped[] = {
-            "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
-            "listtable", "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl", "generator", "fldinst", "nonshppict",
-            "object", "themedata", "colorschememapping", "datastore", "latentstyles", "mmathPr", "pgdsctbl", "shp",
-            "footnote", "annotation", "pn", "filetbl", "template", "userprops", "xe", "tc", "bkmkstart", "bkmkend"};
+        static const char *const skipped[] = {"stylesheet", "info",         "header",
+                                              "headerl",    "headerr",      "headerf",
+                                              "footer",     "footerl",      "footerr",
+                                              "footerf",    "listtable",    "listoverridetable",
+                                              "revtbl",     "rsidtbl",      "xmlnstbl",
+                                              "generator",  "fldinst",      "nonshppict",
+                                              "object",     "themedata",    "colorschememapping",
+                                              "datastore",  "latentstyles", "mmathPr",
+                                              "pgdsctbl",   "shp",          "footnote",
+                                              "annotation", "pn",           "filetbl",
+                                              "template",   "userprops",    "xe",
+                                              "tc",         "bkmkstart",    "bkmkend"};
         for (const char *s : skipped)
             if (w == s) {
                 flush();
@@ -353,19 +387,29 @@ private:
             return;
         }
         if (state_.dest == Dest::ColorTable) {
-            if (w == "red") red_ = std::clamp(p, 0, 255), colorSet_ = true;
-            else if (w == "green") green_ = std::clamp(p, 0, 255), colorSet_ = true;
-            else if (w == "blue") blue_ = std::clamp(p, 0, 255), colorSet_ = true;
+            if (w == "red")
+                red_ = std::clamp(p, 0, 255), colorSet_ = true;
+            else if (w == "green")
+                green_ = std::clamp(p, 0, 255), colorSet_ = true;
+            else if (w == "blue")
+                blue_ = std::clamp(p, 0, 255), colorSet_ = true;
             return;
         }
         if (state_.dest == Dest::Picture) {
-            if (w == "pngblip" || w == "jpegblip") picture_.supported = true;
-            else if (w == "picw") picture_.picw = p;
-            else if (w == "pich") picture_.pich = p;
-            else if (w == "picwgoal") picture_.goalw = p;
-            else if (w == "pichgoal") picture_.goalh = p;
-            else if (w == "picscalex") picture_.scalex = p;
-            else if (w == "picscaley") picture_.scaley = p;
+            if (w == "pngblip" || w == "jpegblip")
+                picture_.supported = true;
+            else if (w == "picw")
+                picture_.picw = p;
+            else if (w == "pich")
+                picture_.pich = p;
+            else if (w == "picwgoal")
+                picture_.goalw = p;
+            else if (w == "pichgoal")
+                picture_.goalh = p;
+            else if (w == "picscalex")
+                picture_.scalex = p;
+            else if (w == "picscaley")
+                picture_.scaley = p;
             return;
         }
         // The document.
@@ -377,7 +421,8 @@ private:
             state_.uc = std::max(0, p);
         } else if (w == "u") {
             flush();
-            if (!state_.hidden) cursor_.insertText(QString(QChar(char16_t(p < 0 ? p + 65536 : p))), state_.chars);
+            if (!state_.hidden)
+                cursor_.insertText(QString(QChar(char16_t(p < 0 ? p + 65536 : p))), state_.chars);
             skip_ = state_.uc;
             return;
         } else if (w == "par" || w == "sect") {
@@ -416,7 +461,10 @@ private:
         } else if (w == "pard") {
             setBlock([](QTextBlockFormat &f) { f = QTextBlockFormat(); });
         } else if (w == "ql" || w == "qc" || w == "qr" || w == "qj") {
-            const Qt::Alignment a = w == "qc" ? Qt::AlignHCenter : w == "qr" ? Qt::AlignRight : w == "qj" ? Qt::AlignJustify : Qt::AlignLeft;
+            const Qt::Alignment a = w == "qc"   ? Qt::AlignHCenter
+                                    : w == "qr" ? Qt::AlignRight
+                                    : w == "qj" ? Qt::AlignJustify
+                                                : Qt::AlignLeft;
             setBlock([a](QTextBlockFormat &f) { f.setAlignment(a); });
         } else if (w == "li") {
             setBlock([p](QTextBlockFormat &f) { f.setLeftMargin(p / kTwipsPerPoint); });
@@ -442,12 +490,14 @@ private:
             state_.hidden = false;
             applyFont(defaultFont_);
         } else if (w == "b") {
-            setChars([&](QTextCharFormat &f) { f.setFontWeight(has && p == 0 ? QFont::Normal : QFont::Bold); });
+            setChars(
+                [&](QTextCharFormat &f) { f.setFontWeight(has && p == 0 ? QFont::Normal : QFont::Bold); });
         } else if (w == "i") {
             setChars([&](QTextCharFormat &f) { f.setFontItalic(!(has && p == 0)); });
         } else if (w == "ulnone" || (w == "ul" && has && p == 0)) {
             setChars([](QTextCharFormat &f) { f.setFontUnderline(false); });
-        } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash" || w == "ulwave") {
+        } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash" ||
+                   w == "ulwave") {
             setChars([](QTextCharFormat &f) { f.setFontUnderline(true); });
         } else if (w == "strike") {
             setChars([&](QTextCharFormat &f) { f.setFontStrikeOut(!(has && p == 0)); });
@@ -456,7 +506,9 @@ private:
                 f.setFontCapitalization(has && p == 0 ? QFont::MixedCase : QFont::AllUppercase);
             });
         } else if (w == "scaps") {
-            setChars([&](QTextCharFormat &f) { f.setFontCapitalization(has && p == 0 ? QFont::MixedCase : QFont::SmallCaps); });
+            setChars([&](QTextCharFormat &f) {
+                f.setFontCapitalization(has && p == 0 ? QFont::MixedCase : QFont::SmallCaps);
+            });
         } else if (w == "fs") {
             if (p > 0) setChars([p](QTextCharFormat &f) { f.setFontPointSize(p / 2.0); });
         } else if (w == "f") {
@@ -464,14 +516,18 @@ private:
         } else if (w == "cf") {
             const QColor c = color(p);
             setChars([&](QTextCharFormat &f) {
-                if (c.isValid()) f.setForeground(c);
-                else f.clearForeground();
+                if (c.isValid())
+                    f.setForeground(c);
+                else
+                    f.clearForeground();
             });
         } else if (w == "highlight" || w == "cb" || w == "chcbpat") {
             const QColor c = color(p);
             setChars([&](QTextCharFormat &f) {
-                if (c.isValid() && p != 0) f.setBackground(c);
-                else f.clearBackground();
+                if (c.isValid() && p != 0)
+                    f.setBackground(c);
+                else
+                    f.clearBackground();
             });
         } else if (w == "super") {
             setChars([](QTextCharFormat &f) { f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); });
@@ -491,10 +547,14 @@ private:
         const int sl = lineSpacing_;
         const bool multiple = lineMultiple_;
         setBlock([sl, multiple](QTextBlockFormat &f) {
-            if (sl == 0 || sl == 1000) f.setLineHeight(100, QTextBlockFormat::SingleHeight);
-            else if (multiple && sl > 0) f.setLineHeight(sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-            else if (sl > 0) f.setLineHeight(sl / kTwipsPerPoint, QTextBlockFormat::MinimumHeight);
-            else f.setLineHeight(-sl / kTwipsPerPoint, QTextBlockFormat::FixedHeight);
+            if (sl == 0 || sl == 1000)
+                f.setLineHeight(100, QTextBlockFormat::SingleHeight);
+            else if (multiple && sl > 0)
+                f.setLineHeight(sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+            else if (sl > 0)
+                f.setLineHeight(sl / kTwipsPerPoint, QTextBlockFormat::MinimumHeight);
+            else
+                f.setLineHeight(-sl / kTwipsPerPoint, QTextBlockFormat::FixedHeight);
         });
     }
 
@@ -507,7 +567,8 @@ private:
     void insertPicture()
     {
         if (!picture_.supported) return;  // metafiles and device bitmaps are not shown
-        const QByteArray bytes = picture_.binary.isEmpty() ? QByteArray::fromHex(picture_.hex) : picture_.binary;
+        const QByteArray bytes =
+            picture_.binary.isEmpty() ? QByteArray::fromHex(picture_.hex) : picture_.binary;
         QImage image;
         if (!image.loadFromData(bytes)) return;
         const QString name = QStringLiteral("rtf-picture-%1").arg(++pictures_);
@@ -632,7 +693,8 @@ QByteArray findRtf(const QByteArray &stored)
 
 xbase::Status readRtf(const QByteArray &rtf, QTextDocument &doc)
 {
-    if (!isRtf(rtf)) return xbase::Error{xbase::Err::InvalidArgument, "The text is not a rich text (RTF) document"};
+    if (!isRtf(rtf))
+        return xbase::Error{xbase::Err::InvalidArgument, "The text is not a rich text (RTF) document"};
     doc.clear();
     Reader(rtf, doc).run();
     return {};
@@ -669,9 +731,12 @@ QByteArray writeRtf(const QTextDocument &doc)
         body += QStringLiteral("\\pard");
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) body += QStringLiteral("\\pagebb");
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignHCenter) body += QStringLiteral("\\qc");
-        else if (a & Qt::AlignRight) body += QStringLiteral("\\qr");
-        else if (a & Qt::AlignJustify) body += QStringLiteral("\\qj");
+        if (a & Qt::AlignHCenter)
+            body += QStringLiteral("\\qc");
+        else if (a & Qt::AlignRight)
+            body += QStringLiteral("\\qr");
+        else if (a & Qt::AlignJustify)
+            body += QStringLiteral("\\qj");
         auto twips = [](double points) { return qRound(points * kTwipsPerPoint); };
         if (bf.leftMargin() != 0) body += QStringLiteral("\\li%1").arg(twips(bf.leftMargin()));
         if (bf.rightMargin() != 0) body += QStringLiteral("\\ri%1").arg(twips(bf.rightMargin()));
@@ -679,12 +744,18 @@ QByteArray writeRtf(const QTextDocument &doc)
         if (bf.topMargin() != 0) body += QStringLiteral("\\sb%1").arg(twips(bf.topMargin()));
         if (bf.bottomMargin() != 0) body += QStringLiteral("\\sa%1").arg(twips(bf.bottomMargin()));
         switch (bf.lineHeightType()) {
-        case QTextBlockFormat::ProportionalHeight:
-            if (bf.lineHeight() != 100) body += QStringLiteral("\\sl%1\\slmult1").arg(qRound(bf.lineHeight() * 240 / 100));
-            break;
-        case QTextBlockFormat::MinimumHeight: body += QStringLiteral("\\sl%1\\slmult0").arg(twips(bf.lineHeight())); break;
-        case QTextBlockFormat::FixedHeight: body += QStringLiteral("\\sl-%1\\slmult0").arg(twips(bf.lineHeight())); break;
-        default: break;
+            case QTextBlockFormat::ProportionalHeight:
+                if (bf.lineHeight() != 100)
+                    body += QStringLiteral("\\sl%1\\slmult1").arg(qRound(bf.lineHeight() * 240 / 100));
+                break;
+            case QTextBlockFormat::MinimumHeight:
+                body += QStringLiteral("\\sl%1\\slmult0").arg(twips(bf.lineHeight()));
+                break;
+            case QTextBlockFormat::FixedHeight:
+                body += QStringLiteral("\\sl-%1\\slmult0").arg(twips(bf.lineHeight()));
+                break;
+            default:
+                break;
         }
         body += QLatin1Char(' ');
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -711,17 +782,22 @@ QByteArray writeRtf(const QTextDocument &doc)
                 body += QStringLiteral("}");
                 continue;
             }
-            QString fmt = QStringLiteral("{\\f%1").arg(fontIndex(cf.fontFamilies().toStringList().value(0, defaultFamily)));
+            QString fmt = QStringLiteral("{\\f%1").arg(
+                fontIndex(cf.fontFamilies().toStringList().value(0, defaultFamily)));
             const double size = cf.fontPointSize() > 0 ? cf.fontPointSize() : doc.defaultFont().pointSizeF();
             if (size > 0) fmt += QStringLiteral("\\fs%1").arg(qRound(size * 2));
             if (cf.fontWeight() >= QFont::DemiBold) fmt += QStringLiteral("\\b");
             if (cf.fontItalic()) fmt += QStringLiteral("\\i");
             if (cf.fontUnderline()) fmt += QStringLiteral("\\ul");
             if (cf.fontStrikeOut()) fmt += QStringLiteral("\\strike");
-            if (cf.fontCapitalization() == QFont::AllUppercase) fmt += QStringLiteral("\\caps");
-            else if (cf.fontCapitalization() == QFont::SmallCaps) fmt += QStringLiteral("\\scaps");
-            if (cf.verticalAlignment() == QTextCharFormat::AlignSuperScript) fmt += QStringLiteral("\\super");
-            else if (cf.verticalAlignment() == QTextCharFormat::AlignSubScript) fmt += QStringLiteral("\\sub");
+            if (cf.fontCapitalization() == QFont::AllUppercase)
+                fmt += QStringLiteral("\\caps");
+            else if (cf.fontCapitalization() == QFont::SmallCaps)
+                fmt += QStringLiteral("\\scaps");
+            if (cf.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+                fmt += QStringLiteral("\\super");
+            else if (cf.verticalAlignment() == QTextCharFormat::AlignSubScript)
+                fmt += QStringLiteral("\\sub");
             if (cf.hasProperty(QTextFormat::ForegroundBrush) && cf.foreground().style() != Qt::NoBrush)
                 fmt += QStringLiteral("\\cf%1").arg(colorIndex(cf.foreground().color()));
             if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
@@ -734,7 +810,8 @@ QByteArray writeRtf(const QTextDocument &doc)
     for (int i = 0; i < int(fonts.size()); ++i)
         out += QStringLiteral("{\\f%1\\fnil\\fcharset0 %2;}").arg(i).arg(escapeText(fonts[i], false));
     out += QStringLiteral("}\n{\\colortbl ;");
-    for (const QColor &c : colors) out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+    for (const QColor &c : colors)
+        out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
     out += QStringLiteral("}\n");
     out += body;
     out += QStringLiteral("\n}\n");
@@ -743,12 +820,16 @@ QByteArray writeRtf(const QTextDocument &doc)
 
 QByteArray plainToRtf(const QString &text)
 {
-    return (QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}}\n"
+    return (QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl{\\f0\\fnil\\fcharset0 Times "
+                           "New Roman;}}\n"
                            "\\pard\\f0\\fs24 ") +
             escapeText(text, true) + QStringLiteral("\n}\n"))
         .toLatin1();
 }
 
-QString escape(const QString &text) { return escapeText(text, true); }
+QString escape(const QString &text)
+{
+    return escapeText(text, true);
+}
 
 }  // namespace richtext

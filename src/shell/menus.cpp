@@ -13,8 +13,8 @@ constexpr int kUnexpectedErrorNumber = 1098;
 
 namespace {
 
-MenuEntry cmd(const QString &caption, const QString &command, const QString &picture = {}, const QString &shortcut = {},
-              const QString &status = {})
+MenuEntry cmd(const QString &caption, const QString &command, const QString &picture = {},
+              const QString &shortcut = {}, const QString &status = {})
 {
     MenuEntry e;
     e.caption = caption;
@@ -43,21 +43,27 @@ MenuEntry sub(const QString &caption, std::vector<MenuEntry> children)
 
 std::vector<MenuEntry> editEntries()
 {
-    return {cmd(QStringLiteral("&Undo"), kEditCommandPrefix + QStringLiteral("undo"), QStringLiteral("undo"), QStringLiteral("Ctrl+Z")),
-            cmd(QStringLiteral("&Redo"), kEditCommandPrefix + QStringLiteral("redo"), QStringLiteral("redo"), QStringLiteral("Ctrl+R")),
+    return {cmd(QStringLiteral("&Undo"), kEditCommandPrefix + QStringLiteral("undo"), QStringLiteral("undo"),
+                QStringLiteral("Ctrl+Z")),
+            cmd(QStringLiteral("&Redo"), kEditCommandPrefix + QStringLiteral("redo"), QStringLiteral("redo"),
+                QStringLiteral("Ctrl+R")),
             sep(),
-            cmd(QStringLiteral("Cu&t"), kEditCommandPrefix + QStringLiteral("cut"), QStringLiteral("cut"), QStringLiteral("Ctrl+X")),
-            cmd(QStringLiteral("&Copy"), kEditCommandPrefix + QStringLiteral("copy"), QStringLiteral("copy"), QStringLiteral("Ctrl+C")),
-            cmd(QStringLiteral("&Paste"), kEditCommandPrefix + QStringLiteral("paste"), QStringLiteral("paste"), QStringLiteral("Ctrl+V")),
-            cmd(QStringLiteral("&Select All"), kEditCommandPrefix + QStringLiteral("selectAll"), QStringLiteral("selectall"),
-                QStringLiteral("Ctrl+A"))};
+            cmd(QStringLiteral("Cu&t"), kEditCommandPrefix + QStringLiteral("cut"), QStringLiteral("cut"),
+                QStringLiteral("Ctrl+X")),
+            cmd(QStringLiteral("&Copy"), kEditCommandPrefix + QStringLiteral("copy"), QStringLiteral("copy"),
+                QStringLiteral("Ctrl+C")),
+            cmd(QStringLiteral("&Paste"), kEditCommandPrefix + QStringLiteral("paste"),
+                QStringLiteral("paste"), QStringLiteral("Ctrl+V")),
+            cmd(QStringLiteral("&Select All"), kEditCommandPrefix + QStringLiteral("selectAll"),
+                QStringLiteral("selectall"), QStringLiteral("Ctrl+A"))};
 }
 
 std::vector<MenuEntry> reportEntries(const QString &timePicture, const QString &expensePicture)
 {
     return {cmd(QStringLiteral("Time Entry Report"), QStringLiteral("selecttimereport"), timePicture),
             cmd(QStringLiteral("Expense Report"), QStringLiteral("selectexpensereport"), expensePicture),
-            cmd(QStringLiteral("Appraisal History Report"), QStringLiteral("selectcertreport"), QStringLiteral("notebook")),
+            cmd(QStringLiteral("Appraisal History Report"), QStringLiteral("selectcertreport"),
+                QStringLiteral("notebook")),
             sep(),
             cmd(QStringLiteral("Print a Category List"), QStringLiteral("categorylist")),
             cmd(QStringLiteral("Print a Subcategory List"), QStringLiteral("scategorylist")),
@@ -113,8 +119,8 @@ std::vector<MenuEntry> helpEntries()
             cmd(QStringLiteral("About Curavel Appraiser Edition"), QStringLiteral("about"))};
 }
 
-MenuPad pad(const QString &caption, const QString &shortcut, const QString &status, std::vector<MenuEntry> entries,
-            bool adminOnly = false)
+MenuPad pad(const QString &caption, const QString &shortcut, const QString &status,
+            std::vector<MenuEntry> entries, bool adminOnly = false)
 {
     return MenuPad{caption, shortcut, status, std::move(entries), adminOnly};
 }
@@ -129,7 +135,8 @@ std::vector<MenuEntry> maintenanceHead()
             sep(),
             cmd(QStringLiteral("Replace Field Data Wizard"), QStringLiteral("replace_fields_wizard")),
             sep(),
-            cmd(QStringLiteral("Clone Active Appraisal to a new Appraisal"), QStringLiteral("copytonewappraisal")),
+            cmd(QStringLiteral("Clone Active Appraisal to a new Appraisal"),
+                QStringLiteral("copytonewappraisal")),
             sep()};
 }
 
@@ -153,138 +160,144 @@ std::vector<MenuEntry> join(std::vector<MenuEntry> a, const std::vector<MenuEntr
 
 }  // namespace
 
-
 std::vector<MenuPad> singleUserMenu()
 {
     std::vector<MenuPad> m;
-    m.push_back(pad(QStringLiteral("File"), QStringLiteral("Ctrl+F"), QStringLiteral("Opens the File Menu"),
-                    {cmd(QStringLiteral("View All Customers/Appraisals"), QStringLiteral("clients-all"), QStringLiteral("users")),
-                     cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"), QStringLiteral("open")),
-                     cmd(QStringLiteral("Create New Appraisal"), QStringLiteral("appraisal_create"), QStringLiteral("create")),
-                     cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"), QStringLiteral("delete")),
-                     sep(),
-                     cmd(QStringLiteral("Time Entry"), QStringLiteral("time"), QStringLiteral("clock")),
-                     cmd(QStringLiteral("Expense Entry"), QStringLiteral("expense"), QStringLiteral("dollar")),
-                     sep(),
-                     cmd(QStringLiteral("Close Curavel"), QStringLiteral("shutdown"), QStringLiteral("close"))}));
-    m.push_back(pad(QStringLiteral("Edit"), QStringLiteral("Alt+E"), QStringLiteral("Opens the Edit Menu"), editEntries()));
-    m.push_back(pad(QStringLiteral("Reports"), QStringLiteral("Alt+R"), QStringLiteral("Opens the Reports Menu"),
+    m.push_back(
+        pad(QStringLiteral("File"), QStringLiteral("Ctrl+F"), QStringLiteral("Opens the File Menu"),
+            {cmd(QStringLiteral("View All Customers/Appraisals"), QStringLiteral("clients-all"),
+                 QStringLiteral("users")),
+             cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"),
+                 QStringLiteral("open")),
+             cmd(QStringLiteral("Create New Appraisal"), QStringLiteral("appraisal_create"),
+                 QStringLiteral("create")),
+             cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"),
+                 QStringLiteral("delete")),
+             sep(), cmd(QStringLiteral("Time Entry"), QStringLiteral("time"), QStringLiteral("clock")),
+             cmd(QStringLiteral("Expense Entry"), QStringLiteral("expense"), QStringLiteral("dollar")), sep(),
+             cmd(QStringLiteral("Close Curavel"), QStringLiteral("shutdown"), QStringLiteral("close"))}));
+    m.push_back(pad(QStringLiteral("Edit"), QStringLiteral("Alt+E"), QStringLiteral("Opens the Edit Menu"),
+                    editEntries()));
+    m.push_back(pad(QStringLiteral("Reports"), QStringLiteral("Alt+R"),
+                    QStringLiteral("Opens the Reports Menu"),
                     reportEntries(QStringLiteral("clock"), QStringLiteral("dollar"))));
-    m.push_back(pad(QStringLiteral("Appraisals"), QStringLiteral("Alt+A"), QStringLiteral("Opens the Appraisal Menu"),
-                    {cmd(QStringLiteral("Create New Appraisal"), QStringLiteral("appraisal_create"), QStringLiteral("create")),
-                     cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"), QStringLiteral("open")),
+    m.push_back(pad(QStringLiteral("Appraisals"), QStringLiteral("Alt+A"),
+                    QStringLiteral("Opens the Appraisal Menu"),
+                    {cmd(QStringLiteral("Create New Appraisal"), QStringLiteral("appraisal_create"),
+                         QStringLiteral("create")),
+                     cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"),
+                         QStringLiteral("open")),
                      sep(),
-                     cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"), QStringLiteral("delete"))}));
+                     cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"),
+                         QStringLiteral("delete"))}));
     {
-        std::vector<MenuEntry> setup = {cmd(QStringLiteral("Setup Appraiser Information"), QStringLiteral("company")),
-                                        cmd(QStringLiteral("Setup User Logins"), QStringLiteral("usersetup")),
-                                        sep(),
-                                        cmd(QStringLiteral("Setup Expense Categories"), QStringLiteral("expcat")),
-                                        cmd(QStringLiteral("Setup Expense Types"), QStringLiteral("exptype")),
-                                        sep()};
+        std::vector<MenuEntry> setup = {
+            cmd(QStringLiteral("Setup Appraiser Information"), QStringLiteral("company")),
+            cmd(QStringLiteral("Setup User Logins"), QStringLiteral("usersetup")),
+            sep(),
+            cmd(QStringLiteral("Setup Expense Categories"), QStringLiteral("expcat")),
+            cmd(QStringLiteral("Setup Expense Types"), QStringLiteral("exptype")),
+            sep()};
         for (auto &e : libraryEntries()) setup.push_back(e);
         setup.push_back(sep());
         setup.push_back(cmd(QStringLiteral("Appraisal Maintenance"), QStringLiteral("appraisalmaint")));
-        m.push_back(pad(QStringLiteral("Setup"), QStringLiteral("Alt+S"), QStringLiteral("Opens the Setup Menu"), setup));
+        m.push_back(pad(QStringLiteral("Setup"), QStringLiteral("Alt+S"),
+                        QStringLiteral("Opens the Setup Menu"), setup));
     }
     m.push_back(pad(QStringLiteral("Research"), QStringLiteral("Alt+R"), {}, researchEntries()));
     m.push_back(pad(
         QStringLiteral("Utilities"), QStringLiteral("Alt+U"), {},
         {cmd(QStringLiteral("Spell Check All Objects"), QStringLiteral("closespellmasterall")),
          cmd(QStringLiteral("Backup / Restore Dashboard"), QStringLiteral("backup_dashboard")),
-         cmd(QStringLiteral("Renumber Objects"), QStringLiteral("renumber")),
-         sep(),
-         sub(QStringLiteral("Transfer Sets"), transferEntries()),
-         sep(),
+         cmd(QStringLiteral("Renumber Objects"), QStringLiteral("renumber")), sep(),
+         sub(QStringLiteral("Transfer Sets"), transferEntries()), sep(),
          cmd(QStringLiteral("Devices and Printers"), QStringLiteral("printers")),
-         cmd(QStringLiteral("Open File Explorer"), QStringLiteral("explorer_open")),
-         sep(),
+         cmd(QStringLiteral("Open File Explorer"), QStringLiteral("explorer_open")), sep(),
          cmd(QStringLiteral("Edit AutoText"), QStringLiteral("editautotext")),
-         sub(QStringLiteral("Image/Picture Management"), imageEntries()),
-         sep(),
+         sub(QStringLiteral("Image/Picture Management"), imageEntries()), sep(),
          sub(QStringLiteral("Import/Export Data"),
-             {cmd(QStringLiteral("Import Objects into Current Appraisal"), QStringLiteral("importobjectsfromcsv")),
+             {cmd(QStringLiteral("Import Objects into Current Appraisal"),
+                  QStringLiteral("importobjectsfromcsv")),
               cmd(QStringLiteral("Undo Last Object Import"), QStringLiteral("importobjectsfromcsvundo")),
               cmd(QStringLiteral("Export Objects-Comparables to Excel"), QStringLiteral("exportobj"))}),
          sub(QStringLiteral("Data Maintenance"),
-             join(maintenanceHead(), {
-              cmd(QStringLiteral("Undo Automatic Renumbering"), QStringLiteral("undonumbering")),
-              sep(),
-              cmd(QStringLiteral("Import a Prior Version Appraisal"), QStringLiteral("importv2appraisal")),
-              sep()},
+             join(maintenanceHead(),
+                  {cmd(QStringLiteral("Undo Automatic Renumbering"), QStringLiteral("undonumbering")), sep(),
+                   cmd(QStringLiteral("Import a Prior Version Appraisal"),
+                       QStringLiteral("importv2appraisal")),
+                   sep()},
                   maintenanceTail())),
-         sep(),
-         cmd(QStringLiteral("Download Latest Report Layouts"), QStringLiteral("get_new_reports")),
+         sep(), cmd(QStringLiteral("Download Latest Report Layouts"), QStringLiteral("get_new_reports")),
          cmd(QStringLiteral("Check for  Curavel Updates"), QStringLiteral("check_for_updates")),
          sub(QStringLiteral("System Logs"), logEntries(false))}));
-    m.push_back(pad(QStringLiteral("Help"), QStringLiteral("Alt+H"), QStringLiteral("Opens the Help Menu"), helpEntries()));
+    m.push_back(pad(QStringLiteral("Help"), QStringLiteral("Alt+H"), QStringLiteral("Opens the Help Menu"),
+                    helpEntries()));
     return m;
 }
 
 std::vector<MenuPad> multiUserMenu()
 {
     std::vector<MenuPad> m;
-    m.push_back(pad(QStringLiteral("File"), QStringLiteral("Ctrl+F"), QStringLiteral("Opens the File Menu"),
-                    {cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"), QStringLiteral("new")),
-                     sep(),
-                     cmd(QStringLiteral("Time Entry"), QStringLiteral("time"), QStringLiteral("time")),
-                     cmd(QStringLiteral("Expense Entry"), QStringLiteral("expense"), QStringLiteral("prop")),
-                     sep(),
-                     cmd(QStringLiteral("Close Curavel"), QStringLiteral("shutdown"), QStringLiteral("wzclose"))}));
-    m.push_back(pad(QStringLiteral("Edit"), QStringLiteral("Alt+E"), QStringLiteral("Opens the Edit Menu"), editEntries()));
-    m.push_back(pad(QStringLiteral("Reports"), QStringLiteral("Alt+R"), QStringLiteral("Opens the Reports Menu"),
+    m.push_back(
+        pad(QStringLiteral("File"), QStringLiteral("Ctrl+F"), QStringLiteral("Opens the File Menu"),
+            {cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"),
+                 QStringLiteral("new")),
+             sep(), cmd(QStringLiteral("Time Entry"), QStringLiteral("time"), QStringLiteral("time")),
+             cmd(QStringLiteral("Expense Entry"), QStringLiteral("expense"), QStringLiteral("prop")), sep(),
+             cmd(QStringLiteral("Close Curavel"), QStringLiteral("shutdown"), QStringLiteral("wzclose"))}));
+    m.push_back(pad(QStringLiteral("Edit"), QStringLiteral("Alt+E"), QStringLiteral("Opens the Edit Menu"),
+                    editEntries()));
+    m.push_back(pad(QStringLiteral("Reports"), QStringLiteral("Alt+R"),
+                    QStringLiteral("Opens the Reports Menu"),
                     reportEntries(QStringLiteral("time"), QStringLiteral("prop"))));
     m.push_back(pad(QStringLiteral("Appraisals"), QStringLiteral("Alt+A"), {},
                     {cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open")),
                      cmd(QStringLiteral("Create New Appraisal"), QStringLiteral("appraisal_create"))}));
     {
-        std::vector<MenuEntry> setup = {cmd(QStringLiteral("Setup Expense Categories"), QStringLiteral("expcat")),
-                                        cmd(QStringLiteral("Setup Expense Types"), QStringLiteral("exptype")), sep()};
+        std::vector<MenuEntry> setup = {
+            cmd(QStringLiteral("Setup Expense Categories"), QStringLiteral("expcat")),
+            cmd(QStringLiteral("Setup Expense Types"), QStringLiteral("exptype")), sep()};
         for (auto &e : libraryEntries()) setup.push_back(e);
-        m.push_back(pad(QStringLiteral("Setup"), QStringLiteral("Alt+S"), QStringLiteral("Opens the Setup Menu"), setup));
+        m.push_back(pad(QStringLiteral("Setup"), QStringLiteral("Alt+S"),
+                        QStringLiteral("Opens the Setup Menu"), setup));
     }
     m.push_back(pad(QStringLiteral("Research"), QStringLiteral("Alt+R"), {}, researchEntries()));
-    m.push_back(pad(QStringLiteral("Administration"), QStringLiteral("Alt+A"), {},
-                    {cmd(QStringLiteral("Setup Company Information"), QStringLiteral("admincheckcompany")),
-                     cmd(QStringLiteral("Setup Appraisers"), QStringLiteral("appraiserinfo")),
-                     cmd(QStringLiteral("Appraiser Statistics Report"), QStringLiteral("stats")),
-                     sep(),
-                     cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"), QStringLiteral("delete")),
-                     cmd(QStringLiteral("Appraisal Maintenance"), QStringLiteral("admincheckappmaint")),
-                     sep(),
-                     cmd(QStringLiteral("Copy Appraisal to New Appraisal"), QStringLiteral("admincheckclone")),
-                     cmd(QStringLiteral("Reindex Current Appraisal"), QStringLiteral("admincheckreindex")),
-                     cmd(QStringLiteral("Repair Current Appraisal"), QStringLiteral("admincheckrepair")),
-                     cmd(QStringLiteral("Rebuild Appraisal List"), QStringLiteral("admincheckrebuild")),
-                     sep(),
-                     cmd(QStringLiteral("Download Latest Report Layouts"), QStringLiteral("get_new_reports"))},
-                    true));
+    m.push_back(
+        pad(QStringLiteral("Administration"), QStringLiteral("Alt+A"), {},
+            {cmd(QStringLiteral("Setup Company Information"), QStringLiteral("admincheckcompany")),
+             cmd(QStringLiteral("Setup Appraisers"), QStringLiteral("appraiserinfo")),
+             cmd(QStringLiteral("Appraiser Statistics Report"), QStringLiteral("stats")), sep(),
+             cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"),
+                 QStringLiteral("delete")),
+             cmd(QStringLiteral("Appraisal Maintenance"), QStringLiteral("admincheckappmaint")), sep(),
+             cmd(QStringLiteral("Copy Appraisal to New Appraisal"), QStringLiteral("admincheckclone")),
+             cmd(QStringLiteral("Reindex Current Appraisal"), QStringLiteral("admincheckreindex")),
+             cmd(QStringLiteral("Repair Current Appraisal"), QStringLiteral("admincheckrepair")),
+             cmd(QStringLiteral("Rebuild Appraisal List"), QStringLiteral("admincheckrebuild")), sep(),
+             cmd(QStringLiteral("Download Latest Report Layouts"), QStringLiteral("get_new_reports"))},
+            true));
     m.push_back(pad(
         QStringLiteral("Utilities"), QStringLiteral("Alt+U"), {},
         {cmd(QStringLiteral("Spell Check All Objects"), QStringLiteral("spellmasterall")),
          cmd(QStringLiteral("Spell Check a Text File..."), QStringLiteral("fs_spellfile")),
          cmd(QStringLiteral("Backup / Restore Dashboard"), QStringLiteral("backup_dashboard")),
-         cmd(QStringLiteral("Renumber Objects"), QStringLiteral("renumber")),
-         sep(),
-         sub(QStringLiteral("Transfer Sets"), transferEntries()),
-         sep(),
+         cmd(QStringLiteral("Renumber Objects"), QStringLiteral("renumber")), sep(),
+         sub(QStringLiteral("Transfer Sets"), transferEntries()), sep(),
          cmd(QStringLiteral("Devices and Printers"), QStringLiteral("printers")),
-         cmd(QStringLiteral("Open File Explorer"), QStringLiteral("explorer_open")),
-         sep(),
-         cmd(QStringLiteral("Edit AutoText"), QStringLiteral("editautotext")),
-         sep(),
-         sub(QStringLiteral("Image/Picture Management"), imageEntries()),
-         sep(),
+         cmd(QStringLiteral("Open File Explorer"), QStringLiteral("explorer_open")), sep(),
+         cmd(QStringLiteral("Edit AutoText"), QStringLiteral("editautotext")), sep(),
+         sub(QStringLiteral("Image/Picture Management"), imageEntries()), sep(),
          sub(QStringLiteral("Data Maintenance/Import-Export Data"),
-             join(maintenanceHead(), {
-              cmd(QStringLiteral("Import Objects into Current Appraisal"), QStringLiteral("importobjectsfromcsv")),
-              cmd(QStringLiteral("Undo Last Object Import"), QStringLiteral("importobjectsfromcsvundo")),
-              cmd(QStringLiteral("Export Objects to Excel"), QStringLiteral("exportobj")),
-              sep()},
+             join(maintenanceHead(),
+                  {cmd(QStringLiteral("Import Objects into Current Appraisal"),
+                       QStringLiteral("importobjectsfromcsv")),
+                   cmd(QStringLiteral("Undo Last Object Import"), QStringLiteral("importobjectsfromcsvundo")),
+                   cmd(QStringLiteral("Export Objects to Excel"), QStringLiteral("exportobj")), sep()},
                   maintenanceTail())),
          sub(QStringLiteral("System Logs"), logEntries(true))},
         true));
-    m.push_back(pad(QStringLiteral("Help"), QStringLiteral("Alt+H"), QStringLiteral("Opens the Help Menu"), helpEntries()));
+    m.push_back(pad(QStringLiteral("Help"), QStringLiteral("Alt+H"), QStringLiteral("Opens the Help Menu"),
+                    helpEntries()));
     return m;
 }
 
@@ -292,20 +305,29 @@ std::vector<ToolButton> toolbarButtons()
 {
     return {
         {QStringLiteral("&Open Appraisal Screen"), QStringLiteral("open"),
-         QStringLiteral("Click here to add, change, or delete objects from this appraisal"), QStringLiteral("appraisal")},
-        {QStringLiteral("Create New &Appraisal"), QStringLiteral("create"), QStringLiteral("Click here to create a new appraisal"),
-         QStringLiteral("appraisal_create")},
+         QStringLiteral("Click here to add, change, or delete objects from this appraisal"),
+         QStringLiteral("appraisal")},
+        {QStringLiteral("Create New &Appraisal"), QStringLiteral("create"),
+         QStringLiteral("Click here to create a new appraisal"), QStringLiteral("appraisal_create")},
         {QStringLiteral("Open &Existing Appraisal"), QStringLiteral("open-toolbar"),
          QStringLiteral("Click here to select an appraisal to work with"), QStringLiteral("appraisal_open")},
-        {QStringLiteral("&Time Entry"), QStringLiteral("clock"), QStringLiteral("Click here to enter time "), QStringLiteral("time")},
-        {QStringLiteral("Ex&pense Entry"), QStringLiteral("dollar"), QStringLiteral("Click here to enter expenses"),
-         QStringLiteral("expense")},
-        {QStringLiteral("&Close Curavel"), QStringLiteral("close"), QStringLiteral("Close Curavel"), QStringLiteral("shutdown")},
-        {QStringLiteral("&View all Clients and Appraisals"), QStringLiteral("users"), {}, QStringLiteral("clients-all")},
+        {QStringLiteral("&Time Entry"), QStringLiteral("clock"), QStringLiteral("Click here to enter time "),
+         QStringLiteral("time")},
+        {QStringLiteral("Ex&pense Entry"), QStringLiteral("dollar"),
+         QStringLiteral("Click here to enter expenses"), QStringLiteral("expense")},
+        {QStringLiteral("&Close Curavel"), QStringLiteral("close"), QStringLiteral("Close Curavel"),
+         QStringLiteral("shutdown")},
+        {QStringLiteral("&View all Clients and Appraisals"),
+         QStringLiteral("users"),
+         {},
+         QStringLiteral("clients-all")},
         {QStringLiteral("Prospects"), QStringLiteral("prospect"), {}, QStringLiteral("prospects_contacts")},
         {QStringLiteral("File Explorer"), QStringLiteral("folder"), {}, QStringLiteral("explorer_open")},
         {QStringLiteral("Printers"), QStringLiteral("printer"), {}, QStringLiteral("printers")},
-        {QStringLiteral("Document Library"), QStringLiteral("document"), {}, QStringLiteral("document_library")},
+        {QStringLiteral("Document Library"),
+         QStringLiteral("document"),
+         {},
+         QStringLiteral("document_library")},
     };
 }
 
@@ -321,7 +343,8 @@ bool CommandRegistry::run(const QString &name) const
         it->second();
     } catch (const platform::Failure &f) {
         report({f.number(), QString::fromStdString(f.what()), QString::fromStdString(f.source()),
-                name + QStringLiteral(" (") + QString::fromStdString(f.function()) + QLatin1Char(')'), f.line()});
+                name + QStringLiteral(" (") + QString::fromStdString(f.function()) + QLatin1Char(')'),
+                f.line()});
     } catch (const std::exception &e) {
         report({kUnexpectedErrorNumber, QString::fromLocal8Bit(e.what()), QString(), name, 0});
     } catch (...) {

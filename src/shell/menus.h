@@ -5,9 +5,9 @@
 #include <QString>
 #include <functional>
 
-#include "admin/errorlog.h"
 #include <map>
 #include <vector>
+#include "admin/errorlog.h"
 
 namespace shell {
 
@@ -16,9 +16,9 @@ struct MenuEntry {
     Kind kind = Kind::Command;
     QString caption;  // with '&' before the access key
     QString shortcut;
-    QString picture;  // name of the picture drawn for it
-    QString command;  // the command or form it runs
-    QString status;   // status-bar message
+    QString picture;                  // name of the picture drawn for it
+    QString command;                  // the command or form it runs
+    QString status;                   // status-bar message
     std::vector<MenuEntry> children;  // a sub-popup's entries
 };
 

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "store/catalogue.h"
 #include "repair/reindex.h"
 #include "repair/upgrade.h"
+#include "store/catalogue.h"
 #include "store/install.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -13,10 +13,10 @@ namespace fs = std::filesystem;
 
 namespace shell {
 
-
 void Startup::fail(const xbase::Error &e, const QString &source, int line)
 {
-    if (errors_) errors_({e.number(), QString::fromStdString(e.text()), source, QStringLiteral("start"), line});
+    if (errors_)
+        errors_({e.number(), QString::fromStdString(e.text()), source, QStringLiteral("start"), line});
 }
 
 std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
@@ -30,7 +30,8 @@ std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
         return std::nullopt;
     }
     if (!where.ok()) {
-        ui_.message({where.message(), where.title(), platform::Icon::Stop, platform::Buttons::Ok, 0, where.seconds()});
+        ui_.message({where.message(), where.title(), platform::Icon::Stop, platform::Buttons::Ok, 0,
+                     where.seconds()});
         return std::nullopt;
     }
     Session s;
@@ -44,7 +45,8 @@ std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
         step(QStringLiteral("runupdates"));
         const repair::UpgradeRun run = repair::runUpgrades(where.folder, clock_.now(), &ui_);
         for (const QString &f : run.failures)
-            fail(xbase::Error{xbase::Err::WriteFailed, f.toStdString()}, QStringLiteral("runupdates"), __LINE__);
+            fail(xbase::Error{xbase::Err::WriteFailed, f.toStdString()}, QStringLiteral("runupdates"),
+                 __LINE__);
         upgrades_ = run.ran;
     }
 
@@ -91,7 +93,8 @@ void namesFrom(const store::RecordReader &r, Session &s)
 void Startup::refreshNames(Session &s)
 {
     auto company = xbase::Table::open(s.sharedFolder() / "company.dbf", xbase::OpenMode::ReadOnly);
-    if (company && store::goFirstRecord(**company) && !(*company)->eof()) namesFrom(store::RecordReader(**company), s);
+    if (company && store::goFirstRecord(**company) && !(*company)->eof())
+        namesFrom(store::RecordReader(**company), s);
 }
 
 void Startup::readCompany(Session &s)
@@ -126,9 +129,10 @@ void Startup::openAppraisal(Session &s)
         !fs::exists(folder / "object.dbf", ec)) {
         // The last appraisal is gone (deleted, or another computer's): the Sample
         // one stands in, and the user is told which one is missing.
-        ui_.message({QStringLiteral("Oops, cannot find the last appraisal you opened\nLoading sample appraisal."),
-                     QStringLiteral("Cannot find %1 appraisal").arg(s.global), platform::Icon::Information,
-                     platform::Buttons::Ok, 0, s.multi ? 5 : 0});
+        ui_.message(
+            {QStringLiteral("Oops, cannot find the last appraisal you opened\nLoading sample appraisal."),
+             QStringLiteral("Cannot find %1 appraisal").arg(s.global), platform::Icon::Information,
+             platform::Buttons::Ok, 0, s.multi ? 5 : 0});
         s.global = QStringLiteral("Sample");
         folder = s.dataFolder / "sample";
     }
@@ -168,7 +172,8 @@ bool Startup::afterWindow(const Session &s)
         firstStart_ = true;
         // The first start: the one-time control registration of Windows has no
         // counterpart; what remains is to start the update reminder's clock.
-        if (auto st = store::RecordWriter(t).logical("first_time", false).date("update", today).replace(); !st)
+        if (auto st = store::RecordWriter(t).logical("first_time", false).date("update", today).replace();
+            !st)
             fail(st.error(), QStringLiteral("replace first_time"), __LINE__);
         return false;
     }
@@ -190,12 +195,14 @@ bool integrityCheck(platform::Ui &ui, const fs::path &root, const QString &appra
     auto r = repair::reindexAppraisal(root, appraisal);
     if (!r) {
         if (errors)
-            errors({r.error().number(), QString::fromStdString(r.error().text()), QStringLiteral("reindexcurrentappraisal"),
-                    QStringLiteral("start"), __LINE__});
+            errors({r.error().number(), QString::fromStdString(r.error().text()),
+                    QStringLiteral("reindexcurrentappraisal"), QStringLiteral("start"), __LINE__});
         return true;
     }
-    if (r->missing.empty() || appraisal.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) == 0) return true;
-    const QString folder = QString::fromStdString(store::appraisalFolder(root, appraisal).filename().string());
+    if (r->missing.empty() || appraisal.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString folder =
+        QString::fromStdString(store::appraisalFolder(root, appraisal).filename().string());
     ui.message({repair::missingFilesMessage(folder), repair::missingFilesTitle(folder), platform::Icon::Stop,
                 platform::Buttons::Ok, 0, 0});
     return false;

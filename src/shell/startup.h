@@ -22,7 +22,7 @@ namespace shell {
 
 // The program-wide values the other parts read.
 struct Session {
-    std::filesystem::path dataFolder;   // the root data folder
+    std::filesystem::path dataFolder;           // the root data folder
     QString global = QStringLiteral("Sample");  // folder name of the current appraisal
     bool multi = false;
     bool useLogin = false;
@@ -109,6 +109,9 @@ bool companyIsMulti(const std::filesystem::path &root);
 xbase::Status saveWindowState(const Session &s, const WindowPlacement &p);
 
 // Whether shutdown offers the quick backup: single-user mode outside a cloud folder.
-inline bool offersBackupAtExit(const Session &s) { return !s.multi && s.cloud.isEmpty(); }
+inline bool offersBackupAtExit(const Session &s)
+{
+    return !s.multi && s.cloud.isEmpty();
+}
 
 }  // namespace shell

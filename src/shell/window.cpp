@@ -15,8 +15,8 @@ WindowPlacement restoredPlacement(int wstate, int left, int top, int width, int 
 
 QString mainCaption(const QString &cloud, const QString &appraisal)
 {
-    return QStringLiteral("Curavel Appraiser Edition ") + cloud + QStringLiteral(" -The current active appraisal is ") +
-           appraisal;
+    return QStringLiteral("Curavel Appraiser Edition ") + cloud +
+           QStringLiteral(" -The current active appraisal is ") + appraisal;
 }
 
 }  // namespace shell

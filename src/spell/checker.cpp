@@ -21,26 +21,39 @@ const QSet<QString> &commonWords()
         QSet<QString> s;
         const char *lists[] = {
             "ad an as at be by do ex go he if in is it me my no of on or so to up us we",
-            "ago all and any are ask bad but can did etc for get got had has her him his how its let lot may non nor not one "
+            "ago all and any are ask bad but can did etc for get got had has her him his how its let lot may "
+            "non nor not one "
             "our put say see she the too top try two use via was way who why win yes yet you",
-            "able also away been best both come does each else ever from gets good have here hers into i've just lets lots "
-            "make many most must need none once ones only past said same says seem self some such sure take than that them "
+            "able also away been best both come does each else ever from gets good have here hers into i've "
+            "just lets lots "
+            "make many most must need none once ones only past said same says seem self some such sure take "
+            "than that them "
             "then they this took upon vary very want went were what when will with your",
-            "about again among asked based bases basis being can't comes could doing don't every going hence isn't later "
-            "makes maybe might never other quite seems shall since taken their there these thing those three types using "
+            "about again among asked based bases basis being can't comes could doing don't every going hence "
+            "isn't later "
+            "makes maybe might never other quite seems shall since taken their there these thing those three "
+            "types using "
             "until wants where which while whose won't would yours",
-            "always anyhow anyone anyway aren't asking aspect awhile become better called cannot device didn't during either "
-            "enable happen indeed having itself making myself nearly others person placed rather really seemed should "
+            "always anyhow anyone anyway aren't asking aspect awhile become better called cannot device "
+            "didn't during either "
+            "enable happen indeed having itself making myself nearly others person placed rather really "
+            "seemed should "
             "surely theirs things though versus wasn't within you're you've",
-            "against another anymore because besides devices doesn't enabled enables existed getting happens herself "
-            "himself however instead neither nominal overall perhaps several somehow someone whether whoever without",
-            "actually although anything anywhere couldn't everyone existing happened likewise moreover probable probably "
-            "question somebody somewhat suddenly together upcoming whatever whenever wherever wouldn't yourself",
-            "elsewhere everybody extremely generally happening otherwise ourselves something sometimes somewhere therefore "
+            "against another anymore because besides devices doesn't enabled enables existed getting happens "
+            "herself "
+            "himself however instead neither nominal overall perhaps several somehow someone whether whoever "
+            "without",
+            "actually although anything anywhere couldn't everyone existing happened likewise moreover "
+            "probable probably "
+            "question somebody somewhat suddenly together upcoming whatever whenever wherever wouldn't "
+            "yourself",
+            "elsewhere everybody extremely generally happening otherwise ourselves something sometimes "
+            "somewhere therefore "
             "shouldn't withstand",
             "especially everything everywhere heretofore themselves thereafter"};
         for (const char *l : lists)
-            for (const QString &w : QString::fromLatin1(l).split(QLatin1Char(' '), Qt::SkipEmptyParts)) s.insert(w);
+            for (const QString &w : QString::fromLatin1(l).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                s.insert(w);
         return s;
     }();
     return words;
@@ -54,8 +67,8 @@ bool isSkip(QChar c)
 
 bool isSentenceEnd(QChar c, bool forFile)
 {
-    return c == QLatin1Char('\r') || c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?') ||
-           (forFile && c == QLatin1Char('\n'));
+    return c == QLatin1Char('\r') || c == QLatin1Char('.') || c == QLatin1Char('!') ||
+           c == QLatin1Char('?') || (forFile && c == QLatin1Char('\n'));
 }
 
 bool regularCase(const QString &w)
@@ -64,7 +77,10 @@ bool regularCase(const QString &w)
     return w.at(0).isUpper() && w.mid(1) == w.mid(1).toLower();
 }
 
-QString soundCode(const QString &w) { return QString::fromStdString(xbase::soundex(store::encodeText(w))); }
+QString soundCode(const QString &w)
+{
+    return QString::fromStdString(xbase::soundex(store::encodeText(w)));
+}
 
 // Two letters whose keys touch on a QWERTY keyboard.
 bool keyboardNeighbours(QChar a, QChar b)
@@ -92,14 +108,20 @@ bool keyboardNeighbours(QChar a, QChar b)
 QString kindText(Kind k)
 {
     switch (k) {
-    case Kind::NotInDictionary: return QStringLiteral("Not in Dictionary");
-    case Kind::UnknownCapitalization: return QStringLiteral("Unknown capitalization");
-    case Kind::Repeated: return QStringLiteral("Repeated Word");
+        case Kind::NotInDictionary:
+            return QStringLiteral("Not in Dictionary");
+        case Kind::UnknownCapitalization:
+            return QStringLiteral("Unknown capitalization");
+        case Kind::Repeated:
+            return QStringLiteral("Repeated Word");
     }
     return {};
 }
 
-bool isCommonWord(const QString &word) { return commonWords().contains(word); }
+bool isCommonWord(const QString &word)
+{
+    return commonWords().contains(word);
+}
 
 Checker::Checker(const Dictionary &dictionary, QString text, bool forFile, CheckRun *run)
     : d_(dictionary), text_(std::move(text)), forFile_(forFile), run_(run ? run : &own_)
@@ -139,7 +161,8 @@ std::optional<Suspect> Checker::next()
         const QString before = previous_;
         previous_ = word;
         // Repeated words, inside a sentence ("that that" is English).
-        if (run_->detectRepeated && !initial && word == before && word.compare(QLatin1String("that"), Qt::CaseInsensitive) != 0) {
+        if (run_->detectRepeated && !initial && word == before &&
+            word.compare(QLatin1String("that"), Qt::CaseInsensitive) != 0) {
             s.kind = Kind::Repeated;
             ++suspects_;
             ++run_->suspects;
@@ -162,8 +185,9 @@ std::optional<Suspect> Checker::next()
         if (!form.isEmpty()) {
             if (regularCase(word)) continue;
             s.kind = Kind::UnknownCapitalization;
-            s.proposal = form + (s.possessive.isEmpty() ? QString()
-                                                        : (word.back().isUpper() ? QStringLiteral("'S") : QStringLiteral("'s")));
+            s.proposal = form + (s.possessive.isEmpty()
+                                     ? QString()
+                                     : (word.back().isUpper() ? QStringLiteral("'S") : QStringLiteral("'s")));
             ++suspects_;
             ++run_->suspects;
             return s;
@@ -181,7 +205,8 @@ void Checker::replace(const Suspect &s, const QString &with, bool fromSuggestion
     QString text = with;
     if (fromSuggestion) {
         text = matchCase(with, s.word);
-        if (!s.possessive.isEmpty() && !text.endsWith(QLatin1String("'s"), Qt::CaseInsensitive)) text += s.possessive;
+        if (!s.possessive.isEmpty() && !text.endsWith(QLatin1String("'s"), Qt::CaseInsensitive))
+            text += s.possessive;
     }
     text_.replace(s.start, s.length, text);
     pos_ = s.start + int(text.size());
@@ -219,7 +244,8 @@ QString Checker::endText(bool quit) const
 
 QString matchCase(const QString &suggestion, const QString &original)
 {
-    if (original.size() > 1 && original == original.toUpper() && original != original.toLower()) return suggestion.toUpper();
+    if (original.size() > 1 && original == original.toUpper() && original != original.toLower())
+        return suggestion.toUpper();
     if (!original.isEmpty() && original.at(0).isUpper() && !suggestion.isEmpty())
         return suggestion.at(0).toUpper() + suggestion.mid(1);
     return suggestion;
@@ -231,11 +257,16 @@ QStringList suggest(const Dictionary &d, const QString &word, bool sentenceIniti
     const int len = int(key.size());
     if (len < 2 || len > 20) return {};
     std::vector<int> tables;
-    if (len < 4) tables = {0};
-    else if (len <= 8) tables = {0, 1};
-    else if (len <= 12) tables = {0, 1, 2};
-    else if (len <= 16) tables = {1, 2};
-    else tables = {2};
+    if (len < 4)
+        tables = {0};
+    else if (len <= 8)
+        tables = {0, 1};
+    else if (len <= 12)
+        tables = {0, 1, 2};
+    else if (len <= 16)
+        tables = {1, 2};
+    else
+        tables = {2};
 
     struct Candidate {
         QString word;
@@ -308,7 +339,10 @@ QStringList suggest(const Dictionary &d, const QString &word, bool sentenceIniti
     const QString code = soundCode(key);
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const std::size_t left = tables.size() - i;
-        const std::size_t limit = left == 1 ? kMaxGathered : found.size() + (kMaxGathered - std::min<std::size_t>(found.size(), kMaxGathered)) / left;
+        const std::size_t limit =
+            left == 1
+                ? kMaxGathered
+                : found.size() + (kMaxGathered - std::min<std::size_t>(found.size(), kMaxGathered)) / left;
         for (const QString &w : d.withSound(tables[i], code)) {
             if (found.size() >= limit) break;
             gather(w, 0);
@@ -352,7 +386,8 @@ QStringList suggest(const Dictionary &d, const QString &word, bool sentenceIniti
     };
     std::vector<std::pair<int, QString>> scored;
     for (const Candidate &c : found) scored.emplace_back(score(c), c.word);
-    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList out;
     for (const auto &[s, w] : scored) {
         if (s <= 0 || out.size() >= kMaxShown) break;

@@ -15,13 +15,13 @@ enum class Kind { NotInDictionary, UnknownCapitalization, Repeated };
 QString kindText(Kind k);  // "Not in Dictionary", "Unknown capitalization", "Repeated Word"
 
 struct Suspect {
-    int start = 0;   // in the text, the whole word with any possessive
+    int start = 0;  // in the text, the whole word with any possessive
     int length = 0;
-    QString word;    // as written, without a possessive "'s"
+    QString word;        // as written, without a possessive "'s"
     QString possessive;  // "'s", "'S" or empty
     bool sentenceInitial = false;
     Kind kind = Kind::NotInDictionary;
-    QString proposal;    // the dictionary's form, or the replacement made earlier
+    QString proposal;  // the dictionary's form, or the replacement made earlier
 };
 
 inline constexpr int kMaxRemembered = 150;

@@ -26,7 +26,10 @@ namespace {
 
 const char *const kNames[3] = {"words1", "words2", "words3"};
 
-QString code(const QString &word) { return QString::fromStdString(xbase::soundex(store::encodeText(word))); }
+QString code(const QString &word)
+{
+    return QString::fromStdString(xbase::soundex(store::encodeText(word)));
+}
 
 // The SOUND tag in our Soundex order: walking it, the codes never go down.
 bool soundTagAgrees(Table &t)
@@ -100,7 +103,8 @@ std::optional<Loaded> readCache(const fs::path &shared, const std::vector<std::i
             std::uint8_t cl, wl;
             char code[255];
             char16_t units[255];
-            if (!take(&cl, 1) || !take(code, cl) || !take(&wl, 1) || !take(units, std::size_t(wl) * 2)) return std::nullopt;
+            if (!take(&cl, 1) || !take(code, cl) || !take(&wl, 1) || !take(units, std::size_t(wl) * 2))
+                return std::nullopt;
             l.codes[t].append(QString::fromLatin1(code, cl));
             l.words[t].append(QString(reinterpret_cast<const QChar *>(units), wl));
         }
@@ -126,7 +130,8 @@ void writeCache(const fs::path &shared, const std::vector<std::int64_t> &stamp, 
         for (std::uint32_t i = 0; i < n; ++i) {
             const QByteArray code = l.codes[t][i].toLatin1().left(255);
             const QString &w = l.words[t][i];
-            const std::uint8_t cl = std::uint8_t(code.size()), wl = std::uint8_t(std::min<qsizetype>(w.size(), 255));
+            const std::uint8_t cl = std::uint8_t(code.size()),
+                               wl = std::uint8_t(std::min<qsizetype>(w.size(), 255));
             put(&cl, 1);
             put(code.constData(), cl);
             put(&wl, 1);
@@ -140,7 +145,8 @@ void writeCache(const fs::path &shared, const std::vector<std::int64_t> &stamp, 
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     const bool ok = f.write(out) == out.size();
     f.close();
-    if (!ok || std::rename(temp.toLocal8Bit().constData(), final.toLocal8Bit().constData()) != 0) QFile::remove(temp);
+    if (!ok || std::rename(temp.toLocal8Bit().constData(), final.toLocal8Bit().constData()) != 0)
+        QFile::remove(temp);
 }
 
 }  // namespace
@@ -249,7 +255,8 @@ Result<std::unique_ptr<Dictionary>> Dictionary::open(const fs::path &shared, pla
     return d;
 }
 
-void Dictionary::fill(int table, const QStringList &words, const QStringList &codes, const std::vector<std::uint32_t> &order)
+void Dictionary::fill(int table, const QStringList &words, const QStringList &codes,
+                      const std::vector<std::uint32_t> &order)
 {
     exact_.reserve(exact_.size() + words.size());
     for (qsizetype k = 0; k < words.size(); ++k) {
@@ -323,7 +330,10 @@ void Dictionary::unindex(int table, const QString &word)
     sound_[table][code(word)].removeAll(word);
 }
 
-bool Dictionary::contains(const QString &word) const { return exact_.contains(word); }
+bool Dictionary::contains(const QString &word) const
+{
+    return exact_.contains(word);
+}
 
 QString Dictionary::anyCase(const QString &word) const
 {
@@ -372,7 +382,8 @@ Result<int> Dictionary::learn(const QStringList &words, QStringList *notAdded)
         // The blank records of removed words are used first.
         std::vector<std::uint32_t> blanks;
         for (std::uint32_t r = 1; r <= tab.recordCount(); ++r)
-            if (tab.go(r) && !tab.deleted() && store::RecordReader(tab).text("word").value_or(QStringLiteral("x")).trimmed().isEmpty())
+            if (tab.go(r) && !tab.deleted() &&
+                store::RecordReader(tab).text("word").value_or(QStringLiteral("x")).trimmed().isEmpty())
                 blanks.push_back(r);
         Status st;
         for (const QString &w : missing[t]) {
@@ -405,7 +416,8 @@ Result<Dictionary::Added> Dictionary::add(const QString &word)
     std::uint32_t blank = 0;
     for (std::uint32_t r = 1; r <= tab.recordCount() && !blank; ++r) {
         if (!tab.go(r) || tab.deleted()) continue;
-        if (store::RecordReader(tab).text("word").value_or(QStringLiteral("x")).trimmed().isEmpty()) blank = r;
+        if (store::RecordReader(tab).text("word").value_or(QStringLiteral("x")).trimmed().isEmpty())
+            blank = r;
     }
     Status st = blank ? (tab.go(blank) ? store::RecordWriter(tab).text("word", w).replace() : Status{})
                       : store::RecordWriter(tab).text("word", w).append();
@@ -449,7 +461,8 @@ Result<Dictionary::Removed> Dictionary::remove(const QString &word, QString *fou
 Result<int> Dictionary::import(const QString &file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return xbase::Error{xbase::Err::FileNotFound, ("No file was found named: " + file).toStdString()};
+    if (!f.open(QIODevice::ReadOnly))
+        return xbase::Error{xbase::Err::FileNotFound, ("No file was found named: " + file).toStdString()};
     int added = 0;
     while (!f.atEnd()) {
         const QString w = QString::fromUtf8(f.readLine()).trimmed();

@@ -31,7 +31,8 @@ public:
     // Opens the shared folder's three tables. A missing index is rebuilt first
     // (with the six notices); a SOUND tag whose order disagrees with our Soundex
     // codes is rebuilt when the table can be had alone.
-    static xbase::Result<std::unique_ptr<Dictionary>> open(const std::filesystem::path &shared, platform::Ui *ui = nullptr);
+    static xbase::Result<std::unique_ptr<Dictionary>> open(const std::filesystem::path &shared,
+                                                           platform::Ui *ui = nullptr);
     // A dictionary in memory only (tests, tools).
     static std::unique_ptr<Dictionary> fromWords(const QStringList &words);
 
@@ -61,7 +62,8 @@ public:
 private:
     void index(int table, const QString &word, bool keepSorted = false);
     // One table's words (record order), their Soundex codes and their TEXT order.
-    void fill(int table, const QStringList &words, const QStringList &codes, const std::vector<std::uint32_t> &order);
+    void fill(int table, const QStringList &words, const QStringList &codes,
+              const std::vector<std::uint32_t> &order);
     void unindex(int table, const QString &word);
     std::unique_ptr<xbase::Table> tables_[3];
     QStringList sorted_[3];

@@ -43,7 +43,7 @@ struct Outcome {
     bool completed = true;  // the user did not quit
     bool accepted = true;   // the changes are to be kept
     bool changed = false;
-    int suspects = 0;       // suspect words put to the user
+    int suspects = 0;  // suspect words put to the user
     QString text;
 };
 
@@ -95,6 +95,7 @@ struct AllParts {
 };
 // "Spell Check All Objects". quitAsked: polled between fields (Escape).
 bool checkAllObjects(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt, platform::Ui &ui,
-                     const platform::Clock &clock, AllParts parts, const std::function<bool()> &quitAsked = {});
+                     const platform::Clock &clock, AllParts parts,
+                     const std::function<bool()> &quitAsked = {});
 
 }  // namespace spell

@@ -12,10 +12,12 @@ const std::vector<std::pair<QString, const char *>> &standardLabelNames()
 {
     static const std::vector<std::pair<QString, const char *>> n = [] {
         std::vector<std::pair<QString, const char *>> v = {
-            {"Category", "cat"},     {"SubCategory", "scat"},  {"Chapter", "chap"},         {"Type", "type"},
-            {"Material", "material"}, {"Date", "date"},         {"Origin", "origin"},        {"Maker", "maker"},
-            {"Inscription", "inscript"}, {"Title", "title"},    {"Subject", "subject"},      {"Description", "desc"},
-            {"Features", "features"}, {"Provenance", "provenance"}, {"Condition", "condition"}, {"Measurements", "measure"}};
+            {"Category", "cat"},        {"SubCategory", "scat"},      {"Chapter", "chap"},
+            {"Type", "type"},           {"Material", "material"},     {"Date", "date"},
+            {"Origin", "origin"},       {"Maker", "maker"},           {"Inscription", "inscript"},
+            {"Title", "title"},         {"Subject", "subject"},       {"Description", "desc"},
+            {"Features", "features"},   {"Provenance", "provenance"}, {"Condition", "condition"},
+            {"Measurements", "measure"}};
         static const char *flex[] = {"flex1", "flex2", "flex3", "flex4", "flex5", "flex6", "flex7", "flex8"};
         for (int i = 0; i < 8; ++i) v.push_back({QStringLiteral("Flex %1").arg(i + 1), flex[i]});
         return v;
@@ -64,7 +66,8 @@ const std::vector<BuiltInCaptionSet> &builtInCaptionSets()
             for (std::size_t r = 0; r < table.size(); ++r) {
                 const QString cell = QString::fromLatin1(table[r][std::size_t(s)]);
                 if (cell.isEmpty()) continue;
-                set.rows.push_back({standardLabelNames()[r].first, cell == QLatin1String("-") ? QString() : cell});
+                set.rows.push_back(
+                    {standardLabelNames()[r].first, cell == QLatin1String("-") ? QString() : cell});
             }
             out.push_back(std::move(set));
         }
@@ -73,7 +76,8 @@ const std::vector<BuiltInCaptionSet> &builtInCaptionSets()
     return sets;
 }
 
-xbase::Result<int> addBuiltInCaptionSets(xbase::Table &parent, xbase::Table &child, const std::vector<QString> &names)
+xbase::Result<int> addBuiltInCaptionSets(xbase::Table &parent, xbase::Table &child,
+                                         const std::vector<QString> &names)
 {
     std::set<QString> present;
     XB_TRY(eachLiveRecord(parent, [&](xbase::Table &row) {
@@ -87,7 +91,11 @@ xbase::Result<int> addBuiltInCaptionSets(xbase::Table &parent, xbase::Table &chi
         XB_TRY(RecordWriter(parent).text("name", set.name).append());
         const qint64 pk = RecordReader(parent).integer("pk").value_or(0);
         for (const auto &[standard, caption] : set.rows)
-            XB_TRY(RecordWriter(child).integer("fk", pk).text("old_name", standard).text("new_name", caption).append());
+            XB_TRY(RecordWriter(child)
+                       .integer("fk", pk)
+                       .text("old_name", standard)
+                       .text("new_name", caption)
+                       .append());
         ++added;
     }
     return added;
@@ -98,13 +106,18 @@ xbase::Result<int> addGroupingCaptionRows(xbase::Table &child)
     std::set<QString> present;
     XB_TRY(eachLiveRecord(child, [&](xbase::Table &row) {
         RecordReader r(row);
-        if (r.integer("fk").value_or(0) == 1) present.insert(r.text("old_name").value_or({}).trimmed().toUpper());
+        if (r.integer("fk").value_or(0) == 1)
+            present.insert(r.text("old_name").value_or({}).trimmed().toUpper());
         return xbase::Status{};
     }));
     int added = 0;
     for (const char *name : {"Category", "SubCategory", "Chapter"}) {
         if (present.count(QString::fromLatin1(name).toUpper())) continue;
-        XB_TRY(RecordWriter(child).integer("fk", 1).text("old_name", QString::fromLatin1(name)).text("new_name", QString()).append());
+        XB_TRY(RecordWriter(child)
+                   .integer("fk", 1)
+                   .text("old_name", QString::fromLatin1(name))
+                   .text("new_name", QString())
+                   .append());
         ++added;
     }
     return added;

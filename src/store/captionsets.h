@@ -28,7 +28,8 @@ const std::vector<BuiltInCaptionSet> &builtInCaptionSets();
 
 // Adds each named built-in set that the library lacks (names compared
 // case-blind) with its rows. The number of sets added.
-xbase::Result<int> addBuiltInCaptionSets(xbase::Table &parent, xbase::Table &child, const std::vector<QString> &names);
+xbase::Result<int> addBuiltInCaptionSets(xbase::Table &parent, xbase::Table &child,
+                                         const std::vector<QString> &names);
 // The rows for "Category", "SubCategory" and "Chapter" that the set with key 1
 // lacks (older libraries were made before these fields had captions).
 xbase::Result<int> addGroupingCaptionRows(xbase::Table &child);

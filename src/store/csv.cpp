@@ -1,7 +1,7 @@
 #include "store/csv.h"
 
-#include <QStringDecoder>
 #include <csv.h>
+#include <QStringDecoder>
 
 #include "store/codepage.h"
 
@@ -72,7 +72,8 @@ CsvTable readCsv(const QByteArray &input)
     out.utf8 = isUtf8(bytes);
     out.delimiter = guessDelimiter(bytes);
     auto text = [&](const QByteArray &b) {
-        return out.utf8 ? QString::fromUtf8(b) : decodeText(std::string_view(b.constData(), std::size_t(b.size())));
+        return out.utf8 ? QString::fromUtf8(b)
+                        : decodeText(std::string_view(b.constData(), std::size_t(b.size())));
     };
     const std::vector<QByteArray> lines = linesOf(bytes);
     std::size_t next = 0;  // the next line to feed
@@ -96,10 +97,11 @@ CsvTable readCsv(const QByteArray &input)
             c.done.clear();
             if (used != std::size_t(l.size())) {
                 const int error = csv_error(&p);
-                out.bad.push_back({int(start) + 1, error == CSV_EPARSE
-                                                       ? QStringLiteral("a quote is out of place (a quoted value must end "
-                                                                        "at a comma, a tab or the end of the line)")
-                                                       : QString::fromLatin1(csv_strerror(error))});
+                out.bad.push_back(
+                    {int(start) + 1, error == CSV_EPARSE
+                                         ? QStringLiteral("a quote is out of place (a quoted value must end "
+                                                          "at a comma, a tab or the end of the line)")
+                                         : QString::fromLatin1(csv_strerror(error))});
                 failed = true;
                 next = std::max(next, start) + 1;  // on after the line the bad row started on
                 break;

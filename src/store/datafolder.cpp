@@ -13,13 +13,17 @@ namespace fs = std::filesystem;
 QString DataFolderResult::message() const
 {
     switch (outcome) {
-    case Outcome::NoLocation:
-        return QStringLiteral("No network location specified for appraisals.... Use Set Network Location to setup...");
-    case Outcome::LocationMissing:
-        return QStringLiteral("Curavel cannot find the data files on the server. Be sure your %1 is mapped correctly "
-                              "to the server. Curavel will close now.")
-            .arg(location);
-    default: return {};
+        case Outcome::NoLocation:
+            return QStringLiteral(
+                "No network location specified for appraisals.... Use Set Network Location to setup...");
+        case Outcome::LocationMissing:
+            return QStringLiteral(
+                       "Curavel cannot find the data files on the server. Be sure your %1 is mapped "
+                       "correctly "
+                       "to the server. Curavel will close now.")
+                .arg(location);
+        default:
+            return {};
     }
 }
 
@@ -31,9 +35,12 @@ QString DataFolderResult::title() const
 int DataFolderResult::seconds() const
 {
     switch (outcome) {
-    case Outcome::NoLocation: return 5;
-    case Outcome::LocationMissing: return 10;
-    default: return 0;
+        case Outcome::NoLocation:
+            return 5;
+        case Outcome::LocationMissing:
+            return 10;
+        default:
+            return 0;
     }
 }
 
@@ -83,7 +90,8 @@ DataFolderResult resolveDataFolder(const fs::path &configFolder, const fs::path 
 
 DataFolderResult resolveDataFolder()
 {
-    const fs::path documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+    const fs::path documents(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
     return resolveDataFolder(configurationFolder(), documents);
 }
 

@@ -9,10 +9,10 @@ namespace store {
 
 struct DataFolderResult {
     enum class Outcome {
-        Local,             // the Documents folder's data folder
-        Network,           // the location of the configuration table
-        NoLocation,        // configuration table present, location empty: end the program
-        LocationMissing,   // configuration table names a folder that cannot be reached: end the program
+        Local,            // the Documents folder's data folder
+        Network,          // the location of the configuration table
+        NoLocation,       // configuration table present, location empty: end the program
+        LocationMissing,  // configuration table names a folder that cannot be reached: end the program
     };
     Outcome outcome = Outcome::Local;
     std::filesystem::path folder;  // the root data folder (Local, Network)
@@ -30,7 +30,8 @@ std::filesystem::path configurationFolder();
 
 // configFolder holds network.dbf when a network location is set; documents is the
 // user's Documents folder. Nothing is written.
-DataFolderResult resolveDataFolder(const std::filesystem::path &configFolder, const std::filesystem::path &documents);
+DataFolderResult resolveDataFolder(const std::filesystem::path &configFolder,
+                                   const std::filesystem::path &documents);
 
 // The same, from the environment (the desktop program and the CLI without --data).
 DataFolderResult resolveDataFolder();

@@ -5,23 +5,26 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QUuid>
 
 #include "store/catalogue.h"
 #include "store/codepage.h"
 #include "store/layouts.h"
-#include "store/starter.h"
 #include "store/money.h"
 #include "store/password.h"
 #include "store/record.h"
+#include "store/starter.h"
 
 // The trade word list is a resource of this library: registered before its first use.
-static void initTradeWordResources() { Q_INIT_RESOURCE(tradewords); }
+static void initTradeWordResources()
+{
+    Q_INIT_RESOURCE(tradewords);
+}
 
 namespace store {
 
@@ -89,7 +92,8 @@ struct Installer {
         std::error_code fec;
         const bool fresh = !fs::exists(tablePath(dir, "preferences"), fec);
         for (const auto &def : catalogue()) {
-            if (def.home != Home::Appraisal && def.home != Home::SharedAndTemplate && def.home != Home::TemplateOnly)
+            if (def.home != Home::Appraisal && def.home != Home::SharedAndTemplate &&
+                def.home != Home::TemplateOnly)
                 continue;
             std::error_code ec;
             if (fs::exists(tablePath(dir, def.name), ec)) continue;
@@ -124,7 +128,8 @@ struct Installer {
         return (*t)->sync();
     }
 
-    Status picture(const fs::path &path, int width, int height, const std::function<void(QPainter &, QRectF)> &draw)
+    Status picture(const fs::path &path, int width, int height,
+                   const std::function<void(QPainter &, QRectF)> &draw)
     {
         std::error_code ec;
         if (fs::exists(path, ec)) return {};
@@ -212,7 +217,8 @@ struct Installer {
 // ---------------------------------------------------------------- the Sample appraisal
 
 struct SampleObject {
-    const char *chapter, *category, *subcat, *title, *description, *maker, *date, *material, *measure, *condition;
+    const char *chapter, *category, *subcat, *title, *description, *maker, *date, *material, *measure,
+        *condition;
     const char *value;  // primary value
     int quantity;
     const char *valueEach;  // when the value is quantity x value each
@@ -222,49 +228,59 @@ struct SampleObject {
 
 const SampleObject kObjects[] = {
     {"Fine Art", "Paintings", "Oil on Canvas", "Harbor at Dusk",
-     "Harbor view at dusk with moored sailing vessels, a lighthouse on the far point and figures on the quay. "
+     "Harbor view at dusk with moored sailing vessels, a lighthouse on the far point and figures on the "
+     "quay. "
      "Warm palette, loose brushwork in the sky, tight detail in the rigging.",
      "Thomas Whitcombe (attributed)", "c. 1850", "Oil on canvas", "24 x 36 in. (sight)",
-     "Relined; minor inpainting in the sky, lower left; varnish even.", "12500", 1, nullptr, QColor(40, 70, 120), 0},
+     "Relined; minor inpainting in the sky, lower left; varnish even.", "12500", 1, nullptr,
+     QColor(40, 70, 120), 0},
     {"Fine Art", "Paintings", "Watercolor", "Spring Garden",
-     "Garden path bordered by tulips and flowering fruit trees; signed and dated lower right.", "Eleanor Hart", "1924",
-     "Watercolor on paper", "14 x 20 in. (sight)", "Light toning; no foxing.", "1800", 1, nullptr, QColor(90, 150, 80), 0},
+     "Garden path bordered by tulips and flowering fruit trees; signed and dated lower right.",
+     "Eleanor Hart", "1924", "Watercolor on paper", "14 x 20 in. (sight)", "Light toning; no foxing.", "1800",
+     1, nullptr, QColor(90, 150, 80), 0},
     {"Fine Art", "Prints", "Etching", "Cathedral Steps",
-     "Etching of a cathedral portal with figures on the steps; pencil signed, numbered 12/50.", "J. Pennell", "1910",
-     "Etching on laid paper", "10 x 8 in. (plate)", "Good impression; margins full.", "650", 1, nullptr,
-     QColor(110, 100, 90), 0},
+     "Etching of a cathedral portal with figures on the steps; pencil signed, numbered 12/50.", "J. Pennell",
+     "1910", "Etching on laid paper", "10 x 8 in. (plate)", "Good impression; margins full.", "650", 1,
+     nullptr, QColor(110, 100, 90), 0},
     {"Silver", "Hollowware", "Bowls", "Revere Bowl",
-     "Sterling silver footed bowl in the Revere pattern, plain polished body with everted rim.", "Gorham", "1915",
-     "Sterling silver, 18.4 troy oz.", "9 in. diameter", "Light surface scratches consistent with use.", "920", 1,
-     nullptr, QColor(170, 170, 180), 1},
+     "Sterling silver footed bowl in the Revere pattern, plain polished body with everted rim.", "Gorham",
+     "1915", "Sterling silver, 18.4 troy oz.", "9 in. diameter",
+     "Light surface scratches consistent with use.", "920", 1, nullptr, QColor(170, 170, 180), 1},
     {"Silver", "Hollowware", "Tea Services", "Five-Piece Tea and Coffee Service",
-     "Sterling silver service of teapot, coffeepot, creamer, covered sugar and waste bowl; fluted bodies, ebonized "
+     "Sterling silver service of teapot, coffeepot, creamer, covered sugar and waste bowl; fluted bodies, "
+     "ebonized "
      "handles. Valued as a set from its components.",
-     "Reed & Barton", "c. 1930", "Sterling silver", "Coffeepot 10 in. high", "Minor dents to the waste bowl.", "0", 1,
-     nullptr, QColor(160, 160, 175), 1},
+     "Reed & Barton", "c. 1930", "Sterling silver", "Coffeepot 10 in. high", "Minor dents to the waste bowl.",
+     "0", 1, nullptr, QColor(160, 160, 175), 1},
     {"Silver", "Flatware", "Sterling", "Chantilly Flatware Service for Twelve",
-     "Sterling silver flatware in the Chantilly pattern: twelve place settings of five pieces and eight serving pieces, "
+     "Sterling silver flatware in the Chantilly pattern: twelve place settings of five pieces and eight "
+     "serving pieces, "
      "in a fitted chest.",
-     "Gorham", "20th century", "Sterling silver", "68 pieces", "Excellent.", "4200", 1, nullptr, QColor(150, 150, 165), 1},
+     "Gorham", "20th century", "Sterling silver", "68 pieces", "Excellent.", "4200", 1, nullptr,
+     QColor(150, 150, 165), 1},
     {"Furniture", "Case Pieces", "Chests", "Chippendale Chest of Drawers",
      "Mahogany chest with four graduated drawers, molded top, ogee bracket feet and original brasses.", "",
      "c. 1780", "Mahogany, secondary woods pine and poplar", "34 x 38 x 20 in.",
      "Old finish; one foot restored; brasses original.", "8500", 1, nullptr, QColor(120, 60, 30), 2},
     {"Furniture", "Seating", "Chairs", "Pair of Windsor Side Chairs",
-     "Bow-back Windsor side chairs with seven spindles, saddle seats and turned legs joined by an H-stretcher.", "",
-     "c. 1800", "Ash, pine and maple", "37 in. high", "Later paint; sound.", "2200", 2, "1100", QColor(140, 100, 60),
-     2},
+     "Bow-back Windsor side chairs with seven spindles, saddle seats and turned legs joined by an "
+     "H-stretcher.",
+     "", "c. 1800", "Ash, pine and maple", "37 in. high", "Later paint; sound.", "2200", 2, "1100",
+     QColor(140, 100, 60), 2},
     {"Jewelry", "Rings", "Diamond", "Platinum Diamond Solitaire Ring",
-     "Platinum ring set with a round brilliant-cut diamond of about 1.52 ct, G color, VS2 clarity, in a six-prong head.",
-     "", "Contemporary", "Platinum, diamond", "Size 6", "Excellent.", "14000", 1, nullptr, QColor(200, 210, 230), 3},
+     "Platinum ring set with a round brilliant-cut diamond of about 1.52 ct, G color, VS2 clarity, in a "
+     "six-prong head.",
+     "", "Contemporary", "Platinum, diamond", "Size 6", "Excellent.", "14000", 1, nullptr,
+     QColor(200, 210, 230), 3},
     {"Jewelry", "Watches", "Pocket Watches", "Gold Pocket Watch",
-     "18k gold open-face pocket watch, 17 jewels, white enamel dial with Roman numerals and subsidiary seconds.",
+     "18k gold open-face pocket watch, 17 jewels, white enamel dial with Roman numerals and subsidiary "
+     "seconds.",
      "Waltham", "1899", "18k gold", "50 mm case", "Running; crystal replaced.", "2300", 1, nullptr,
      QColor(200, 170, 60), 3},
     {"Fine Art", "Paintings", "Oil on Canvas", "Portrait of a Lady",
-     "Half-length portrait of a lady in a black dress with lace collar, against a dark ground.", "American School",
-     "c. 1840", "Oil on canvas", "30 x 25 in.", "Craquelure throughout; stable.", "5400", 1, nullptr,
-     QColor(60, 40, 40), 0},
+     "Half-length portrait of a lady in a black dress with lace collar, against a dark ground.",
+     "American School", "c. 1840", "Oil on canvas", "30 x 25 in.", "Craquelure throughout; stable.", "5400",
+     1, nullptr, QColor(60, 40, 40), 0},
     {"Furniture", "Seating", "Chairs", "Victorian Walnut Armchair",
      "Carved walnut armchair with crest rail of fruit and leaves, upholstered seat and back.", "", "c. 1870",
      "Walnut, upholstery", "40 in. high", "Later upholstery; minor losses to carving.", "750", 1, nullptr,
@@ -281,37 +297,39 @@ void drawObject(QPainter &p, QRectF r, QColor colour, int shape)
     p.setBrush(colour);
     const QPointF c = r.center();
     switch (shape) {
-    case 0: {  // a painting in its frame
-        p.setBrush(QColor(150, 120, 60));
-        p.drawRect(QRectF(c.x() - 120, c.y() - 85, 240, 170));
-        p.setBrush(colour);
-        p.drawRect(QRectF(c.x() - 100, c.y() - 65, 200, 130));
-        break;
-    }
-    case 1: {  // a bowl
-        QPainterPath path;
-        path.moveTo(c.x() - 110, c.y() - 30);
-        path.cubicTo(c.x() - 100, c.y() + 70, c.x() + 100, c.y() + 70, c.x() + 110, c.y() - 30);
-        path.closeSubpath();
-        p.drawPath(path);
-        p.drawRect(QRectF(c.x() - 40, c.y() + 48, 80, 16));
-        break;
-    }
-    case 2: {  // a piece of furniture
-        p.drawRect(QRectF(c.x() - 100, c.y() - 80, 200, 150));
-        for (int i = 0; i < 3; ++i) p.drawLine(QPointF(c.x() - 100, c.y() - 30 + 45 * i), QPointF(c.x() + 100, c.y() - 30 + 45 * i));
-        p.drawRect(QRectF(c.x() - 95, c.y() + 70, 20, 20));
-        p.drawRect(QRectF(c.x() + 75, c.y() + 70, 20, 20));
-        break;
-    }
-    default: {  // a ring or a watch
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(colour.darker(130), 14));
-        p.drawEllipse(c, 70, 70);
-        p.setBrush(colour.lighter(130));
-        p.setPen(QPen(colour.darker(160), 3));
-        p.drawEllipse(QPointF(c.x(), c.y() - 70), 24, 24);
-    }
+        case 0: {  // a painting in its frame
+            p.setBrush(QColor(150, 120, 60));
+            p.drawRect(QRectF(c.x() - 120, c.y() - 85, 240, 170));
+            p.setBrush(colour);
+            p.drawRect(QRectF(c.x() - 100, c.y() - 65, 200, 130));
+            break;
+        }
+        case 1: {  // a bowl
+            QPainterPath path;
+            path.moveTo(c.x() - 110, c.y() - 30);
+            path.cubicTo(c.x() - 100, c.y() + 70, c.x() + 100, c.y() + 70, c.x() + 110, c.y() - 30);
+            path.closeSubpath();
+            p.drawPath(path);
+            p.drawRect(QRectF(c.x() - 40, c.y() + 48, 80, 16));
+            break;
+        }
+        case 2: {  // a piece of furniture
+            p.drawRect(QRectF(c.x() - 100, c.y() - 80, 200, 150));
+            for (int i = 0; i < 3; ++i)
+                p.drawLine(QPointF(c.x() - 100, c.y() - 30 + 45 * i),
+                           QPointF(c.x() + 100, c.y() - 30 + 45 * i));
+            p.drawRect(QRectF(c.x() - 95, c.y() + 70, 20, 20));
+            p.drawRect(QRectF(c.x() + 75, c.y() + 70, 20, 20));
+            break;
+        }
+        default: {  // a ring or a watch
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(colour.darker(130), 14));
+            p.drawEllipse(c, 70, 70);
+            p.setBrush(colour.lighter(130));
+            p.setPen(QPen(colour.darker(160), 3));
+            p.drawEllipse(QPointF(c.x(), c.y() - 70), 24, 24);
+        }
     }
 }
 
@@ -323,68 +341,82 @@ Status Installer::sample()
     report.sample = true;
     XB_TRY(makeFolder(dir));
     for (const auto &def : catalogue())
-        if (def.home == Home::Appraisal && def.name != "transfer") XB_TRY(copyTable(root / "default", dir, def.name, true));
+        if (def.home == Home::Appraisal && def.name != "transfer")
+            XB_TRY(copyTable(root / "default", dir, def.name, true));
 
     const QString folder = QString::fromStdString(dir.string()) + QLatin1Char('/');
     const QString appId = QStringLiteral("Sample");
     const QDate today = QDate::currentDate();
 
-    auto open = [&](const char *name) { return Table::open(dir / (std::string(name) + ".dbf"), OpenMode::Exclusive); };
+    auto open = [&](const char *name) {
+        return Table::open(dir / (std::string(name) + ".dbf"), OpenMode::Exclusive);
+    };
 
     {
         auto t = open("customer");
         if (!t) return t.error();
         XB_TRY((*t)->zap());  // the Sample's own client, not the template's starter record
-        XB_TRY(RecordWriter(**t)
-                   .text("customerid", appId)
-                   .text("conttitle", QStringLiteral("Mrs."))
-                   .text("firstname", QStringLiteral("Margaret"))
-                   .text("lastname", QStringLiteral("Ellison"))
-                   .text("address1", QStringLiteral("42 Linden Avenue"))
-                   .text("city", QStringLiteral("Springfield"))
-                   .text("state", QStringLiteral("IL"))
-                   .text("zip", QStringLiteral("62704"))
-                   .text("country", QStringLiteral("USA"))
-                   .text("phone1", QStringLiteral("(217) 555-0142"))
-                   .text("email", QStringLiteral("m.ellison@example.com"))
-                   .text("note", QStringLiteral("Client asked for the silver and the chest to be photographed in place."))
-                   .date("datestart", today.addDays(-14))
-                   .date("eff_date", today.addDays(-7))
-                   .date("insp_date", today.addDays(-7))
-                   .logical("draftmode", true)
-                   .money("fee", Money::fromCents(85000))
-                   .money("rate", Money::fromCents(17500))
-                   .text("capp_use", QStringLiteral("Insurance"))
-                   .text("cpurp", QStringLiteral("To estimate replacement value for insurance scheduling"))
-                   .text("cint_use", QStringLiteral("Scheduling of personal property on a homeowner's policy"))
-                   .text("cint_usr", QStringLiteral("The client and her insurance carrier."))
-                   .text("cpremise", QStringLiteral("Replacement Value"))
-                   .text("cprop_type", QStringLiteral("Household contents: fine art, silver, furniture, jewelry"))
-                   .text("cprop_name", QStringLiteral("Ellison residence"))
-                   .text("cprop_add", QStringLiteral("42 Linden Avenue"))
-                   .text("cprop_city", QStringLiteral("Springfield"))
-                   .text("cprop_st", QStringLiteral("IL"))
-                   .text("cprop_zip", QStringLiteral("62704"))
-                   .text("m_ocond", QStringLiteral("The property is well kept; condition is noted object by object."))
-                   .text("cover1t", QStringLiteral("Cover Letter"))
-                   .text("cover1",
-                         QStringLiteral("<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\nDear <firstname>,\n\n"
-                                        "Enclosed is the appraisal of the <numberofobjects> objects inspected on "
-                                        "<inspectiondate>, valued as of <effectivedate>. The total value is <totalvalue>.\n\n"
-                                        "Sincerely,\n\n<appraisername>\n<appraisertitle>\n<appraisercompany>"))
-                   .text("uspap",
-                         QStringLiteral("This letter transmits the appraisal prepared for <fullname> of the personal "
-                                        "property at <address1>, <city>, <state>."))
-                   .text("cert",
-                         QStringLiteral("I certify that, to the best of my knowledge and belief, the statements of fact "
-                                        "contained in this report are true and correct.\n\n<appraisername>"))
-                   .text("scopet", QStringLiteral("Scope of Work"))
-                   .text("scope",
-                         QStringLiteral("Each object was inspected, measured and photographed; values were researched "
-                                        "in the appropriate replacement market."))
-                   .text("limitt", QStringLiteral("Limiting Conditions"))
-                   .text("limit", QStringLiteral("This appraisal is valid only for the stated purpose and date."))
-                   .append());
+        XB_TRY(
+            RecordWriter(**t)
+                .text("customerid", appId)
+                .text("conttitle", QStringLiteral("Mrs."))
+                .text("firstname", QStringLiteral("Margaret"))
+                .text("lastname", QStringLiteral("Ellison"))
+                .text("address1", QStringLiteral("42 Linden Avenue"))
+                .text("city", QStringLiteral("Springfield"))
+                .text("state", QStringLiteral("IL"))
+                .text("zip", QStringLiteral("62704"))
+                .text("country", QStringLiteral("USA"))
+                .text("phone1", QStringLiteral("(217) 555-0142"))
+                .text("email", QStringLiteral("m.ellison@example.com"))
+                .text("note", QStringLiteral(
+                                  "Client asked for the silver and the chest to be photographed in place."))
+                .date("datestart", today.addDays(-14))
+                .date("eff_date", today.addDays(-7))
+                .date("insp_date", today.addDays(-7))
+                .logical("draftmode", true)
+                .money("fee", Money::fromCents(85000))
+                .money("rate", Money::fromCents(17500))
+                .text("capp_use", QStringLiteral("Insurance"))
+                .text("cpurp", QStringLiteral("To estimate replacement value for insurance scheduling"))
+                .text("cint_use", QStringLiteral("Scheduling of personal property on a homeowner's policy"))
+                .text("cint_usr", QStringLiteral("The client and her insurance carrier."))
+                .text("cpremise", QStringLiteral("Replacement Value"))
+                .text("cprop_type",
+                      QStringLiteral("Household contents: fine art, silver, furniture, jewelry"))
+                .text("cprop_name", QStringLiteral("Ellison residence"))
+                .text("cprop_add", QStringLiteral("42 Linden Avenue"))
+                .text("cprop_city", QStringLiteral("Springfield"))
+                .text("cprop_st", QStringLiteral("IL"))
+                .text("cprop_zip", QStringLiteral("62704"))
+                .text("m_ocond",
+                      QStringLiteral("The property is well kept; condition is noted object by object."))
+                .text("cover1t", QStringLiteral("Cover Letter"))
+                .text(
+                    "cover1",
+                    QStringLiteral(
+                        "<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\nDear "
+                        "<firstname>,\n\n"
+                        "Enclosed is the appraisal of the <numberofobjects> objects inspected on "
+                        "<inspectiondate>, valued as of <effectivedate>. The total value is <totalvalue>.\n\n"
+                        "Sincerely,\n\n<appraisername>\n<appraisertitle>\n<appraisercompany>"))
+                .text("uspap",
+                      QStringLiteral(
+                          "This letter transmits the appraisal prepared for <fullname> of the personal "
+                          "property at <address1>, <city>, <state>."))
+                .text("cert",
+                      QStringLiteral(
+                          "I certify that, to the best of my knowledge and belief, the statements of fact "
+                          "contained in this report are true and correct.\n\n<appraisername>"))
+                .text("scopet", QStringLiteral("Scope of Work"))
+                .text("scope",
+                      QStringLiteral(
+                          "Each object was inspected, measured and photographed; values were researched "
+                          "in the appropriate replacement market."))
+                .text("limitt", QStringLiteral("Limiting Conditions"))
+                .text("limit",
+                      QStringLiteral("This appraisal is valid only for the stated purpose and date."))
+                .append());
     }
     {
         auto t = open("preferences");
@@ -478,7 +510,9 @@ Status Installer::sample()
         }
         if (n == 5) w.logical("use_set", true);
         if (n == 4) {
-            w.number("weight", 18.4).text("wmeas", QStringLiteral("troy oz")).money("perweight", Money::fromCents(5000));
+            w.number("weight", 18.4)
+                .text("wmeas", QStringLiteral("troy oz"))
+                .money("perweight", Money::fromCents(5000));
         }
         w.money("value", value);
         w.money("val1", Money::fromRaw(value.raw() * 3 / 4));
@@ -493,7 +527,10 @@ Status Installer::sample()
         const struct {
             const char *desc;
             const char *each;
-        } parts[] = {{"Teapot", "1450"}, {"Coffeepot", "1600"}, {"Creamer", "380"}, {"Covered sugar bowl", "420"},
+        } parts[] = {{"Teapot", "1450"},
+                     {"Coffeepot", "1600"},
+                     {"Creamer", "380"},
+                     {"Covered sugar bowl", "420"},
                      {"Waste bowl", "300"}};
         for (const auto &part : parts) {
             const Money each = *Money::parse(QString::fromLatin1(part.each));
@@ -510,7 +547,10 @@ Status Installer::sample()
                        .append());
         }
         XB_TRY((*objects)->go(5));
-        XB_TRY(RecordWriter(**objects).money("value", total).money("val1", Money::fromRaw(total.raw() * 3 / 4)).replace());
+        XB_TRY(RecordWriter(**objects)
+                   .money("value", total)
+                   .money("val1", Money::fromRaw(total.raw() * 3 / 4))
+                   .replace());
     }
     XB_TRY((*objects)->sync());
 
@@ -523,7 +563,8 @@ Status Installer::sample()
             const char *name, *desc, *value;
             int daysAgo;
         } sales[] = {
-            {7, "Regional auction, lot 214", "Mahogany chest of drawers, Massachusetts, c. 1780; restored feet.", "7800", 120},
+            {7, "Regional auction, lot 214",
+             "Mahogany chest of drawers, Massachusetts, c. 1780; restored feet.", "7800", 120},
             {7, "Dealer offering", "Chippendale mahogany chest, original brasses, similar size.", "9200", 60},
             {9, "Jeweler's retail price", "Platinum solitaire, 1.50 ct round brilliant, G/VS2.", "14500", 30},
             {9, "Online retail listing", "Platinum solitaire, 1.55 ct round brilliant, H/VS1.", "13600", 45},
@@ -614,7 +655,8 @@ Status Installer::sample()
             const char *type, *term, *define;
         };
         const Term terms[] = {
-            {"Technique", "Inpainting", "Paint a restorer applies to areas of loss only, matched to the original around them."},
+            {"Technique", "Inpainting",
+             "Paint a restorer applies to areas of loss only, matched to the original around them."},
             {"Form", "Ogee", "An S-shaped curve, as in the profile of a molding or of a bracket foot."},
             {"Material", "Sterling", "Silver of at least 92.5 percent purity, the rest usually copper."}};
         auto glossary = open("glossary");
@@ -644,7 +686,8 @@ Status Installer::sample()
         auto has = [](Table &t, const QString &term) -> xbase::Result<bool> {
             XB_TRY(t.goTop());
             while (!t.eof()) {
-                if (!t.deleted() && RecordReader(t).text("term").value_or({}).trimmed().compare(term, Qt::CaseInsensitive) == 0)
+                if (!t.deleted() && RecordReader(t).text("term").value_or({}).trimmed().compare(
+                                        term, Qt::CaseInsensitive) == 0)
                     return true;
                 XB_TRY(t.skip(1));
             }
@@ -736,10 +779,12 @@ xbase::Status recordGivenTradeWords(const fs::path &shared, const QStringList &w
 {
     QSaveFile f(QString::fromStdString((shared / "tradewords.given").string()));
     if (!f.open(QIODevice::WriteOnly))
-        return xbase::Error{xbase::Err::WriteFailed, (shared / "tradewords.given").string() + ": " + f.errorString().toStdString()};
+        return xbase::Error{xbase::Err::WriteFailed,
+                            (shared / "tradewords.given").string() + ": " + f.errorString().toStdString()};
     f.write(words.join(QLatin1Char('\n')).toUtf8() + '\n');
     if (!f.commit())
-        return xbase::Error{xbase::Err::WriteFailed, (shared / "tradewords.given").string() + ": " + f.errorString().toStdString()};
+        return xbase::Error{xbase::Err::WriteFailed,
+                            (shared / "tradewords.given").string() + ": " + f.errorString().toStdString()};
     return {};
 }
 

@@ -11,9 +11,9 @@
 namespace store {
 
 struct InstallReport {
-    bool templates = false;  // tables were added to default/
-    bool shared = false;     // sharedfiles/ was installed
-    bool sample = false;     // the Sample appraisal was (re)built
+    bool templates = false;            // tables were added to default/
+    bool shared = false;               // sharedfiles/ was installed
+    bool sample = false;               // the Sample appraisal was (re)built
     std::vector<std::string> created;  // files made, relative to the root
 };
 
@@ -27,7 +27,8 @@ xbase::Result<InstallReport> install(const std::filesystem::path &root);
 inline const std::filesystem::path kWordList = "/usr/share/dict/american-english";
 // Fills the three dictionary tables of the shared files from a word list (one
 // word per line; possessives dropped) when all three are empty. The number of words loaded.
-xbase::Result<int> installDictionary(const std::filesystem::path &shared, const std::filesystem::path &wordList);
+xbase::Result<int> installDictionary(const std::filesystem::path &shared,
+                                     const std::filesystem::path &wordList);
 // The words of the appraiser's trade (materials, techniques, periods, styles,
 // makers and marks) that installDictionary loads beside the general list.
 QStringList tradeWords();

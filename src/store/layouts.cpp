@@ -6,7 +6,10 @@
 #include <algorithm>
 
 // The layouts are a resource of this library: registered before their first use.
-static void initLayoutResources() { Q_INIT_RESOURCE(layouts); }
+static void initLayoutResources()
+{
+    Q_INIT_RESOURCE(layouts);
+}
 
 namespace store {
 
@@ -14,7 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString qs(const fs::path &p) { return QString::fromStdString(p.string()); }
+QString qs(const fs::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
 xbase::Status writeFile(const fs::path &to, const QByteArray &bytes)
 {
@@ -24,14 +30,16 @@ xbase::Status writeFile(const fs::path &to, const QByteArray &bytes)
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
         out.close();
         QFile::remove(qs(part));
-        return xbase::Error{xbase::Err::WriteFailed, "The report layout " + to.string() + " cannot be written"};
+        return xbase::Error{xbase::Err::WriteFailed,
+                            "The report layout " + to.string() + " cannot be written"};
     }
     out.close();
     std::error_code ec;
     fs::rename(part, to, ec);
     if (ec) {
         QFile::remove(qs(part));
-        return xbase::Error{xbase::Err::WriteFailed, "The report layout " + to.string() + " cannot be written: " + ec.message()};
+        return xbase::Error{xbase::Err::WriteFailed,
+                            "The report layout " + to.string() + " cannot be written: " + ec.message()};
     }
     return {};
 }
@@ -97,7 +105,9 @@ xbase::Result<LayoutRefresh> refreshLayouts(const fs::path &folder, const QDateT
             if (ec) return xbase::Error{xbase::Err::WriteFailed, r.aside.string() + ": " + ec.message()};
         }
         fs::copy_file(to, r.aside / name, fs::copy_options::overwrite_existing, ec);
-        if (ec) return xbase::Error{xbase::Err::WriteFailed, "The layout " + to.string() + " could not be kept aside: " + ec.message()};
+        if (ec)
+            return xbase::Error{xbase::Err::WriteFailed,
+                                "The layout " + to.string() + " could not be kept aside: " + ec.message()};
         XB_TRY(writeFile(to, bytes));
         ++r.replaced;
         return {};

@@ -21,8 +21,8 @@ const std::vector<std::pair<std::string, QByteArray>> &shippedLayouts();
 xbase::Status installLayouts(const std::filesystem::path &folder);
 
 struct LayoutRefresh {
-    int written = 0;   // missing ones written
-    int replaced = 0;  // shipped ones that differed, replaced
+    int written = 0;              // missing ones written
+    int replaced = 0;             // shipped ones that differed, replaced
     std::filesystem::path aside;  // where the replaced ones were kept (empty when none)
 };
 // Brings the program's own layouts up to date: a missing one is written, one
@@ -31,6 +31,7 @@ struct LayoutRefresh {
 // are never touched. `only`, when given, limits the refresh to those names;
 // `last` is written after all the others (it marks the refresh as done).
 xbase::Result<LayoutRefresh> refreshLayouts(const std::filesystem::path &folder, const QDateTime &now,
-                                            const std::vector<std::string> &only = {}, const std::string &last = {});
+                                            const std::vector<std::string> &only = {},
+                                            const std::string &last = {});
 
 }  // namespace store

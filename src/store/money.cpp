@@ -23,7 +23,10 @@ std::optional<Money> Money::parse(const QString &input)
     return Money(negative ? -c.raw : c.raw);
 }
 
-QString Money::toString() const { return QString::fromStdString(xbase::Currency{raw_}.toString()); }
+QString Money::toString() const
+{
+    return QString::fromStdString(xbase::Currency{raw_}.toString());
+}
 
 QString Money::toDisplay() const
 {
@@ -34,7 +37,8 @@ QString Money::toDisplay() const
     const unsigned long long cents = (magnitude + 50) / 100;
     QString whole = QString::number(cents / 100);
     for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
-    const QString text = whole + QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    const QString text =
+        whole + QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
     return negative && cents ? QLatin1Char('-') + text : text;
 }
 

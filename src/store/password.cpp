@@ -27,12 +27,16 @@ QString hashPassword(const QString &password)
     if (!sodiumReady()) return {};
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOps, kMem) != 0)
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOps, kMem) !=
+        0)
         return {};
     return QString::fromLatin1(out);
 }
 
-bool isPasswordHash(const QString &stored) { return stored.startsWith(QLatin1String("$argon2")); }
+bool isPasswordHash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String("$argon2"));
+}
 
 bool checkPassword(const QString &stored, const QString &typed)
 {
@@ -40,7 +44,8 @@ bool checkPassword(const QString &stored, const QString &typed)
     if (!sodiumReady()) return false;
     const QByteArray hash = stored.toLatin1();
     const QByteArray utf8 = typed.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
 }
 
 xbase::Result<int> hashStoredPasswords(const std::filesystem::path &sharedFolder)

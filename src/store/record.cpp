@@ -44,7 +44,10 @@ xbase::Status goFirstRecord(xbase::Table &table)
     return table.go(1);
 }
 
-xbase::Result<Value> RecordReader::get(std::string_view field) const { return t_.get(field); }
+xbase::Result<Value> RecordReader::get(std::string_view field) const
+{
+    return t_.get(field);
+}
 
 xbase::Result<QString> RecordReader::text(std::string_view field) const
 {
@@ -65,11 +68,16 @@ xbase::Result<Money> RecordReader::money(std::string_view field) const
     auto v = get(field);
     if (!v) return v.error();
     switch (v->kind()) {
-    case Value::Kind::Null: return Money();
-    case Value::Kind::Currency: return Money::fromCurrency(v->currency());
-    case Value::Kind::Integer: return Money::fromRaw(std::int64_t(v->integer()) * 10000);
-    case Value::Kind::Number: return Money::fromRaw(std::llround(v->num() * 10000.0));
-    default: return xbase::makeError(Err::TypeMismatch, std::string(field) + " is not an amount");
+        case Value::Kind::Null:
+            return Money();
+        case Value::Kind::Currency:
+            return Money::fromCurrency(v->currency());
+        case Value::Kind::Integer:
+            return Money::fromRaw(std::int64_t(v->integer()) * 10000);
+        case Value::Kind::Number:
+            return Money::fromRaw(std::llround(v->num() * 10000.0));
+        default:
+            return xbase::makeError(Err::TypeMismatch, std::string(field) + " is not an amount");
     }
 }
 
@@ -78,7 +86,8 @@ xbase::Result<double> RecordReader::number(std::string_view field) const
     auto v = get(field);
     if (!v) return v.error();
     if (v->isNull()) return 0.0;
-    if (v->kind() != Value::Kind::Number && v->kind() != Value::Kind::Integer && v->kind() != Value::Kind::Currency)
+    if (v->kind() != Value::Kind::Number && v->kind() != Value::Kind::Integer &&
+        v->kind() != Value::Kind::Currency)
         return xbase::makeError(Err::TypeMismatch, std::string(field) + " is not a number");
     return v->num();
 }
@@ -116,7 +125,8 @@ xbase::Result<bool> RecordReader::logical(std::string_view field) const
     auto v = get(field);
     if (!v) return v.error();
     if (v->isNull()) return false;
-    if (v->kind() != Value::Kind::Logical) return xbase::makeError(Err::TypeMismatch, std::string(field) + " is not logical");
+    if (v->kind() != Value::Kind::Logical)
+        return xbase::makeError(Err::TypeMismatch, std::string(field) + " is not logical");
     return v->logical();
 }
 
@@ -152,8 +162,9 @@ RecordWriter &RecordWriter::text(std::string_view field, const QString &value)
     bool lossy = false;
     std::string bytes = encodeText(value, t_.codePage(), &lossy);
     if (lossy && !error_)
-        error_ = xbase::makeError(Err::TypeMismatch,
-                                  std::string(field) + ": the text has characters the table's code page cannot hold");
+        error_ = xbase::makeError(
+            Err::TypeMismatch,
+            std::string(field) + ": the text has characters the table's code page cannot hold");
     set(field, Value::text(std::move(bytes)));
     return *this;
 }

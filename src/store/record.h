@@ -27,7 +27,7 @@ public:
     xbase::Result<QDate> date(std::string_view field) const;          // invalid QDate when empty
     xbase::Result<QDateTime> dateTime(std::string_view field) const;  // invalid QDateTime when empty
     xbase::Result<bool> logical(std::string_view field) const;
-    xbase::Result<QByteArray> bytes(std::string_view field) const;    // general and binary fields
+    xbase::Result<QByteArray> bytes(std::string_view field) const;  // general and binary fields
     xbase::Result<bool> isNull(std::string_view field) const;
 
 private:
@@ -83,7 +83,10 @@ private:
 xbase::Status goFirstRecord(xbase::Table &table);
 // For one-record tables that may be missing: true when the table is there and
 // positioned on its first record.
-inline bool onFirstRecord(xbase::Table *table) { return table && goFirstRecord(*table) && !table->eof(); }
+inline bool onFirstRecord(xbase::Table *table)
+{
+    return table && goFirstRecord(*table) && !table->eof();
+}
 // A logical or (trimmed) text of such a table's first record; false or empty
 // when the table, its record or the field is missing.
 bool firstRecordFlag(xbase::Table *table, std::string_view field);

@@ -17,9 +17,10 @@ using xbase::Table;
 namespace {
 
 // Rooms and places, the way a household inventory is walked.
-const char *const kChapters[] = {"Entrance Hall", "Living Room", "Dining Room", "Kitchen", "Library", "Study",
-                                 "Primary Bedroom", "Bedroom", "Guest Room", "Garage", "Basement", "Attic",
-                                 "Storage", "Outdoors", "Safe Deposit Box"};
+const char *const kChapters[] = {"Entrance Hall", "Living Room", "Dining Room",     "Kitchen",
+                                 "Library",       "Study",       "Primary Bedroom", "Bedroom",
+                                 "Guest Room",    "Garage",      "Basement",        "Attic",
+                                 "Storage",       "Outdoors",    "Safe Deposit Box"};
 
 struct Category {
     const char *name;
@@ -56,20 +57,55 @@ const Category kCategories[] = {
     {"Works on Paper", "Drawings, pastels and watercolors on paper"},
 };
 
-const char *const kSubcategories[] = {
-    "Armchairs", "Beds", "Bookcases", "Bowls", "Bracelets", "Brooches", "Bureaus", "Cabinets", "Candlesticks",
-    "Chairs", "Chests", "Coffee and Tea Services", "Commodes", "Cups and Saucers", "Desks", "Dinnerware",
-    "Earrings", "Figurines", "Flatware", "Hollowware", "Landscapes", "Mantel Clocks", "Marine Scenes", "Mirrors",
-    "Necklaces", "Pendants", "Plates", "Portraits", "Rings", "Settees and Sofas", "Sideboards", "Still Lifes",
-    "Stools", "Tables", "Tall Case Clocks", "Trays", "Vases", "Wall Clocks", "Wristwatches", "Pocket Watches"};
+const char *const kSubcategories[] = {"Armchairs",
+                                      "Beds",
+                                      "Bookcases",
+                                      "Bowls",
+                                      "Bracelets",
+                                      "Brooches",
+                                      "Bureaus",
+                                      "Cabinets",
+                                      "Candlesticks",
+                                      "Chairs",
+                                      "Chests",
+                                      "Coffee and Tea Services",
+                                      "Commodes",
+                                      "Cups and Saucers",
+                                      "Desks",
+                                      "Dinnerware",
+                                      "Earrings",
+                                      "Figurines",
+                                      "Flatware",
+                                      "Hollowware",
+                                      "Landscapes",
+                                      "Mantel Clocks",
+                                      "Marine Scenes",
+                                      "Mirrors",
+                                      "Necklaces",
+                                      "Pendants",
+                                      "Plates",
+                                      "Portraits",
+                                      "Rings",
+                                      "Settees and Sofas",
+                                      "Sideboards",
+                                      "Still Lifes",
+                                      "Stools",
+                                      "Tables",
+                                      "Tall Case Clocks",
+                                      "Trays",
+                                      "Vases",
+                                      "Wall Clocks",
+                                      "Wristwatches",
+                                      "Pocket Watches"};
 
 // Which starter subcategories go with which starter category.
 const struct {
     const char *category;
     std::vector<const char *> subcategories;
 } kSubcategoriesOf[] = {
-    {"Furniture", {"Armchairs", "Beds", "Bookcases", "Bureaus", "Cabinets", "Chairs", "Chests", "Commodes", "Desks",
-                   "Mirrors", "Settees and Sofas", "Sideboards", "Stools", "Tables"}},
+    {"Furniture",
+     {"Armchairs", "Beds", "Bookcases", "Bureaus", "Cabinets", "Chairs", "Chests", "Commodes", "Desks",
+      "Mirrors", "Settees and Sofas", "Sideboards", "Stools", "Tables"}},
     {"Silver", {"Bowls", "Candlesticks", "Coffee and Tea Services", "Flatware", "Hollowware", "Trays"}},
     {"Ceramics", {"Bowls", "Cups and Saucers", "Dinnerware", "Figurines", "Plates", "Vases"}},
     {"Glass", {"Bowls", "Candlesticks", "Plates", "Vases"}},
@@ -94,14 +130,15 @@ struct Setting {
 // (Comparables and set details are stored off in a template, as the report
 // settings' "use for future reports" stores them.)
 const Setting kReportSettings[] = {
-    {"use_title", true},  {"use_toc", true},    {"use_uspap", true}, {"use_certs", true},   {"use_cov_pg", true},
-    {"use_valsum", true}, {"print_det", true},  {"p_addendum", true}, {"p_index", true},    {"p_qty", true},
-    {"p_values", true},   {"p_addsig", false},  {"use_summ", false}, {"print_com", false}, {"p_set", false},
-    {"p_date", true},     {"p_prepared", true}, {"p_app_nam", true}, {"p_app_comp", true}, {"p_effdate", true},
+    {"use_title", true},  {"use_toc", true},    {"use_uspap", true},  {"use_certs", true},
+    {"use_cov_pg", true}, {"use_valsum", true}, {"print_det", true},  {"p_addendum", true},
+    {"p_index", true},    {"p_qty", true},      {"p_values", true},   {"p_addsig", false},
+    {"use_summ", false},  {"print_com", false}, {"p_set", false},     {"p_date", true},
+    {"p_prepared", true}, {"p_app_nam", true},  {"p_app_comp", true}, {"p_effdate", true},
 };
 
-Status fillList(const fs::path &folder, const char *table, const char *field, const std::vector<QString> &names,
-                const std::vector<QString> &descriptions = {})
+Status fillList(const fs::path &folder, const char *table, const char *field,
+                const std::vector<QString> &names, const std::vector<QString> &descriptions = {})
 {
     auto t = Table::open(tablePath(folder, table), OpenMode::Exclusive);
     if (!t) return t.error();
@@ -123,7 +160,10 @@ Status fillCodes(const fs::path &folder, const char *table, const char *field,
     if (!t) return t.error();
     if ((*t)->recordCount() > 0) return {};
     for (const auto &[code, desc] : rows)
-        XB_TRY(RecordWriter(**t).text(field, QString::fromLatin1(code)).text("desc", QString::fromLatin1(desc)).append());
+        XB_TRY(RecordWriter(**t)
+                   .text(field, QString::fromLatin1(code))
+                   .text("desc", QString::fromLatin1(desc))
+                   .append());
     return (*t)->sync();
 }
 
@@ -136,60 +176,65 @@ const std::vector<StarterDocument> &starterDocuments()
         // address line or a captioned line whose value is empty is left out
         // of the printed letter.
         {"uspap", nullptr, QString(),
-         QStringLiteral("<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\n"
-                        "Re: Appraisal of personal property\n\n"
-                        "At your request I have appraised the personal property described in the enclosed report, "
-                        "<numberofobjects> objects in all. The appraisal rests on the following:\n\n"
-                        "Purpose of the appraisal: <purposeofappraisal>\n"
-                        "Intended use: <intendeduse>\n"
-                        "Premise of value: <premiseofvalue>\n"
-                        "Effective date of value: <effectivedate>\n"
-                        "Date of inspection: <inspectiondate>\n"
-                        "Total value: <totalvalue>\n\n"
-                        "The values, the reasoning behind them and the conditions that limit their use are set out in "
-                        "the pages that follow; the report should be read as a whole.\n\n"
-                        "Thank you for the opportunity to be of service.\n\nSincerely,\n\n<appraisername>\n"
-                        "<appraisercompany>")},
+         QStringLiteral(
+             "<currentdate>\n\n<fullname>\n<address1>\n<city>, <state> <zip>\n\n"
+             "Re: Appraisal of personal property\n\n"
+             "At your request I have appraised the personal property described in the enclosed report, "
+             "<numberofobjects> objects in all. The appraisal rests on the following:\n\n"
+             "Purpose of the appraisal: <purposeofappraisal>\n"
+             "Intended use: <intendeduse>\n"
+             "Premise of value: <premiseofvalue>\n"
+             "Effective date of value: <effectivedate>\n"
+             "Date of inspection: <inspectiondate>\n"
+             "Total value: <totalvalue>\n\n"
+             "The values, the reasoning behind them and the conditions that limit their use are set out in "
+             "the pages that follow; the report should be read as a whole.\n\n"
+             "Thank you for the opportunity to be of service.\n\nSincerely,\n\n<appraisername>\n"
+             "<appraisercompany>")},
         {"cert", nullptr, QString(),
-         QStringLiteral("I certify that, to the best of my knowledge and belief:\n\n"
-                        "The statements of fact contained in this report are true and correct.\n\n"
-                        "The reported analyses, opinions and conclusions are limited only by the stated assumptions and "
-                        "limiting conditions, and are my personal, impartial and unbiased professional analyses, "
-                        "opinions and conclusions.\n\n"
-                        "I have no present or prospective interest in the property that is the subject of this report, "
-                        "and no personal interest with respect to the parties involved.\n\n"
-                        "My engagement in this assignment was not contingent upon developing or reporting "
-                        "predetermined results, and my compensation is not contingent upon the value reported, the "
-                        "attainment of a stipulated result or the occurrence of a subsequent event.\n\n"
-                        "I have made a personal inspection of the property that is the subject of this report.\n\n"
-                        "<appraisername>\n<appraisercompany>")},
+         QStringLiteral(
+             "I certify that, to the best of my knowledge and belief:\n\n"
+             "The statements of fact contained in this report are true and correct.\n\n"
+             "The reported analyses, opinions and conclusions are limited only by the stated assumptions and "
+             "limiting conditions, and are my personal, impartial and unbiased professional analyses, "
+             "opinions and conclusions.\n\n"
+             "I have no present or prospective interest in the property that is the subject of this report, "
+             "and no personal interest with respect to the parties involved.\n\n"
+             "My engagement in this assignment was not contingent upon developing or reporting "
+             "predetermined results, and my compensation is not contingent upon the value reported, the "
+             "attainment of a stipulated result or the occurrence of a subsequent event.\n\n"
+             "I have made a personal inspection of the property that is the subject of this report.\n\n"
+             "<appraisername>\n<appraisercompany>")},
         {"scope", "scopet", QStringLiteral("Scope of Work"),
-         QStringLiteral("The assignment is defined as follows:\n\n"
-                        "Purpose: <purposeofappraisal>\n"
-                        "Intended use: <intendeduse>\n"
-                        "Intended users: <intendedusers>\n"
-                        "Premise of value: <premiseofvalue>\n"
-                        "Effective date of value: <effectivedate>\n"
-                        "Date of inspection: <inspectiondate>\n\n"
-                        "Each object was examined, measured and photographed, and its condition noted. Makers, "
-                        "marks, materials and periods were identified from the objects themselves and from "
-                        "published references. Values were researched in the market appropriate to the premise of "
-                        "value, using comparable sales where they were available.")},
+         QStringLiteral(
+             "The assignment is defined as follows:\n\n"
+             "Purpose: <purposeofappraisal>\n"
+             "Intended use: <intendeduse>\n"
+             "Intended users: <intendedusers>\n"
+             "Premise of value: <premiseofvalue>\n"
+             "Effective date of value: <effectivedate>\n"
+             "Date of inspection: <inspectiondate>\n\n"
+             "Each object was examined, measured and photographed, and its condition noted. Makers, "
+             "marks, materials and periods were identified from the objects themselves and from "
+             "published references. Values were researched in the market appropriate to the premise of "
+             "value, using comparable sales where they were available.")},
         {"limit", "limitt", QStringLiteral("Limiting Conditions"),
-         QStringLiteral("This appraisal is valid only for the purpose, intended use and effective date stated in "
-                        "it, and only as a whole; no part of it may be used apart from the rest.\n\n"
-                        "No responsibility is taken for matters of a legal nature affecting title to the property, "
-                        "and good title is assumed.\n\n"
-                        "Descriptions of makers, materials and periods are opinions formed from inspection and "
-                        "research; no scientific testing was performed unless the report says so.\n\n"
-                        "The appraiser is not required to give testimony or appear in court by reason of this "
-                        "appraisal unless arrangements have been made in advance.\n\n"
-                        "Values are stated in United States dollars unless noted otherwise.")},
+         QStringLiteral(
+             "This appraisal is valid only for the purpose, intended use and effective date stated in "
+             "it, and only as a whole; no part of it may be used apart from the rest.\n\n"
+             "No responsibility is taken for matters of a legal nature affecting title to the property, "
+             "and good title is assumed.\n\n"
+             "Descriptions of makers, materials and periods are opinions formed from inspection and "
+             "research; no scientific testing was performed unless the report says so.\n\n"
+             "The appraiser is not required to give testimony or appear in court by reason of this "
+             "appraisal unless arrangements have been made in advance.\n\n"
+             "Values are stated in United States dollars unless noted otherwise.")},
         {"privacy", "privacyt", QStringLiteral("Privacy Statement"),
-         QStringLiteral("The information in this report, and the information given to the appraiser in preparing it, "
-                        "is kept confidential. It is disclosed only to the client and to those the client authorizes, "
-                        "or as the law requires. Records of the assignment are kept securely for the period the "
-                        "appraiser's professional standards require, and are then destroyed.")},
+         QStringLiteral(
+             "The information in this report, and the information given to the appraiser in preparing it, "
+             "is kept confidential. It is disclosed only to the client and to those the client authorizes, "
+             "or as the law requires. Records of the assignment are kept securely for the period the "
+             "appraiser's professional standards require, and are then destroyed.")},
     };
     return docs;
 }
@@ -251,18 +296,20 @@ Status fillDocumentLibrary(const fs::path &folder)
         auto k = kinds.find(d.field);
         if (k != kinds.end()) docs.push_back({k->second.first, k->second.second, d.text});
     }
-    docs.push_back({"Limiting Conditions", QStringLiteral("Limiting Conditions - Insurance"),
-                    QStringLiteral("The values in this report are replacement values for insurance: the cost of "
-                                   "replacing each object with one of like kind and quality in the retail market "
-                                   "appropriate to it, as of the effective date of the appraisal. They are not the "
-                                   "values a sale would bring, and should not be used for any other purpose.\n\n"
-                                   "Values change with the market; the appraiser recommends the schedule be reviewed "
-                                   "every three to five years.")});
-    docs.push_back({"Profile", QStringLiteral("Appraiser Profile"),
-                    QStringLiteral("Appraiser: <appraisername>\nCompany: <appraisercompany>\n\n"
-                                   "The appraiser appraises personal property for estates, insurance, donation and "
-                                   "division of property. Describe your training, credentials and the areas you "
-                                   "specialise in here.")});
+    docs.push_back(
+        {"Limiting Conditions", QStringLiteral("Limiting Conditions - Insurance"),
+         QStringLiteral("The values in this report are replacement values for insurance: the cost of "
+                        "replacing each object with one of like kind and quality in the retail market "
+                        "appropriate to it, as of the effective date of the appraisal. They are not the "
+                        "values a sale would bring, and should not be used for any other purpose.\n\n"
+                        "Values change with the market; the appraiser recommends the schedule be reviewed "
+                        "every three to five years.")});
+    docs.push_back(
+        {"Profile", QStringLiteral("Appraiser Profile"),
+         QStringLiteral("Appraiser: <appraisername>\nCompany: <appraisercompany>\n\n"
+                        "The appraiser appraises personal property for estates, insurance, donation and "
+                        "division of property. Describe your training, credentials and the areas you "
+                        "specialise in here.")});
     docs.push_back({"Resource", QStringLiteral("Resources"),
                     QStringLiteral("Sources consulted include auction records, dealer price lists and the "
                                    "published references listed in the bibliography.")});
@@ -281,19 +328,21 @@ Status fillDocumentLibrary(const fs::path &folder)
         XB_TRY(RecordWriter(**inv)
                    .text("type", QStringLiteral("Scope of Work"))
                    .text("descriptio", QStringLiteral("Business Inventory - Scope of Work"))
-                   .text("content", QStringLiteral("Business: <company>\nDate of inspection: <inspectiondate>\n"
-                                                   "Effective date of value: <effectivedate>\n"
-                                                   "Premise of value: <premiseofvalue>\n\n"
-                                                   "The inventory was counted and inspected on site. Equipment, "
-                                                   "furnishings and stock were listed by location and valued under "
-                                                   "the premise of value stated above."))
+                   .text("content",
+                         QStringLiteral("Business: <company>\nDate of inspection: <inspectiondate>\n"
+                                        "Effective date of value: <effectivedate>\n"
+                                        "Premise of value: <premiseofvalue>\n\n"
+                                        "The inventory was counted and inspected on site. Equipment, "
+                                        "furnishings and stock were listed by location and valued under "
+                                        "the premise of value stated above."))
                    .append());
         XB_TRY(RecordWriter(**inv)
                    .text("type", QStringLiteral("Limiting Conditions"))
                    .text("descriptio", QStringLiteral("Business Inventory - Limiting Conditions"))
-                   .text("content", QStringLiteral("Quantities are as counted on the day of inspection; goods "
-                                                   "received or sold afterwards are not included. Real property, "
-                                                   "intangible assets and goodwill are not part of this appraisal."))
+                   .text("content",
+                         QStringLiteral("Quantities are as counted on the day of inspection; goods "
+                                        "received or sold afterwards are not included. Real property, "
+                                        "intangible assets and goodwill are not part of this appraisal."))
                    .append());
     }
     for (std::uint32_t r = 1; r <= (*inv)->recordCount(); ++r) {
@@ -344,7 +393,8 @@ Status fillTemplate(const fs::path &folder)
         if (!t) return t.error();
         if ((*t)->recordCount() == 0)
             for (const char *type : {"Material", "Technique", "Style", "Period", "Form", "Mark"})
-                XB_TRY(RecordWriter(**t).text("type", QString::fromLatin1(type)).logical("use", true).append());
+                XB_TRY(
+                    RecordWriter(**t).text("type", QString::fromLatin1(type)).logical("use", true).append());
     }
     XB_TRY(fillCodes(folder, "expcat", "categoryid",
                      {{"TRAVEL", "Travel to and from the property"},

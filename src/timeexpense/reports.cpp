@@ -19,9 +19,15 @@ using xbase::Value;
 
 namespace {
 
-Value text(const QString &s) { return Value::text(store::encodeText(s)); }
+Value text(const QString &s)
+{
+    return Value::text(store::encodeText(s));
+}
 
-QString shortDate(const QDate &d) { return d.toString(QStringLiteral("MM/dd/yyyy")); }
+QString shortDate(const QDate &d)
+{
+    return d.toString(QStringLiteral("MM/dd/yyyy"));
+}
 
 Result<reports::Document> run(const fs::path &reportsFolder, const char *layoutName, Table *rows,
                               const std::map<std::string, Value> &values)
@@ -54,7 +60,8 @@ xbase::Status appendExpense(Table &t, const Expense &e)
 }
 
 const char *kExpenseFields =
-    "expenseid I, employeeid C(15), app_id C(30), categoryid C(15), expenstype C(20), purposeexp C(50), amtspent Y, "
+    "expenseid I, employeeid C(15), app_id C(30), categoryid C(15), expenstype C(20), purposeexp C(50), "
+    "amtspent Y, "
     "descexpens M, datepurch D, datesubmit D, advamount Y, pymtmethod C(15)";
 
 }  // namespace
@@ -73,8 +80,9 @@ Result<reports::Document> timeReport(const fs::path &reportsFolder, const std::v
                                      const TimeSelection &s, const QDate &printed)
 {
     QTemporaryDir dir;
-    auto t = reports::scratch(fs::path(dir.path().toStdString()), "cur_time",
-                              "id I, app_id C(30), date D, desc C(200), hours Y, rate Y, extended Y, billable L", {});
+    auto t = reports::scratch(
+        fs::path(dir.path().toStdString()), "cur_time",
+        "id I, app_id C(30), date D, desc C(200), hours Y, rate Y, extended Y, billable L", {});
     if (!t) return t.error();
     for (const TimeEntry &e : rows)
         XB_TRY(store::RecordWriter(**t)
@@ -87,13 +95,16 @@ Result<reports::Document> timeReport(const fs::path &reportsFolder, const std::v
                    .money("extended", extended(e.rate, e.hours))
                    .logical("billable", e.billable)
                    .append());
-    return run(reportsFolder, "timegroupedbyappid", t->get(),
-               {{"_range", text(QStringLiteral("Time entries from %1 through %2").arg(shortDate(s.from), shortDate(s.to)))},
-                {"_printed", text(shortDate(printed))}});
+    return run(
+        reportsFolder, "timegroupedbyappid", t->get(),
+        {{"_range",
+          text(QStringLiteral("Time entries from %1 through %2").arg(shortDate(s.from), shortDate(s.to)))},
+         {"_printed", text(shortDate(printed))}});
 }
 
-Result<reports::Document> expenseReport(const fs::path &reportsFolder, const std::vector<Expense> &rows, const QDate &from,
-                                        const QDate &to, const Letterhead &head, const QDate &printed)
+Result<reports::Document> expenseReport(const fs::path &reportsFolder, const std::vector<Expense> &rows,
+                                        const QDate &from, const QDate &to, const Letterhead &head,
+                                        const QDate &printed)
 {
     QTemporaryDir dir;
     auto t = reports::scratch(fs::path(dir.path().toStdString()), "cur_expense", kExpenseFields, {});
@@ -107,20 +118,23 @@ Result<reports::Document> expenseReport(const fs::path &reportsFolder, const std
                 {"_printed", text(shortDate(printed))}});
 }
 
-Result<reports::Document> singleExpenseReport(const fs::path &reportsFolder, const Expense &expense, const Letterhead &head,
-                                              const QDate &printed)
+Result<reports::Document> singleExpenseReport(const fs::path &reportsFolder, const Expense &expense,
+                                              const Letterhead &head, const QDate &printed)
 {
     QTemporaryDir dir;
     auto t = reports::scratch(fs::path(dir.path().toStdString()), "cur_single", kExpenseFields, {});
     if (!t) return t.error();
     XB_TRY(appendExpense(**t, expense));
     return run(reportsFolder, "expense-single", t->get(),
-               {{"_orgname", text(head.orgname)}, {"_workphone", text(head.workphone)}, {"_printed", text(shortDate(printed))}});
+               {{"_orgname", text(head.orgname)},
+                {"_workphone", text(head.workphone)},
+                {"_printed", text(shortDate(printed))}});
 }
 
 Result<reports::Document> prospectReport(const fs::path &reportsFolder, Table &prospect, const QDate &printed)
 {
-    if (prospect.eof() || prospect.bof()) return xbase::Error{xbase::Err::EndOfFile, "There is no prospect to print"};
+    if (prospect.eof() || prospect.bof())
+        return xbase::Error{xbase::Err::EndOfFile, "There is no prospect to print"};
     const std::uint32_t current = prospect.recno();
     QTemporaryDir dir;
     auto one = reports::copyRows(fs::path(dir.path().toStdString()), "cur_prospect", &prospect, {},

@@ -30,7 +30,10 @@ qint64 hundredths(const store::RecordReader &r, const char *field)
     return std::llround(r.number(field).value_or(0) * 100.0);
 }
 
-bool sameAppraisal(const QString &a, const QString &b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+bool sameAppraisal(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
 // A record written under its lock (other workstations may have the shared table open).
 Status replaceLocked(Table &t, std::uint32_t recno, store::RecordWriter &w)
@@ -64,7 +67,8 @@ std::optional<Hours> Hours::parse(const QString &text)
     t.remove(QLatin1Char(','));
     static const QRegularExpression re(QStringLiteral("^(-?)(\\d*)(?:\\.(\\d{0,2}))?$"));
     const auto m = re.match(t);
-    if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
+    if (t.isEmpty() || !m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return std::nullopt;
     if (m.captured(2).size() > 12) return std::nullopt;
     const qint64 whole = m.captured(2).toLongLong();
     const QString frac = (m.captured(3) + QStringLiteral("00")).left(2);
@@ -120,7 +124,8 @@ Result<std::vector<TimeEntry>> timeEntries(Table &time, const QString &appId)
         return appId.trimmed().isEmpty() || sameAppraisal(e.appId, appId);
     });
     if (!rows) return rows.error();
-    std::stable_sort(rows->begin(), rows->end(), [](const TimeEntry &a, const TimeEntry &b) { return a.id < b.id; });
+    std::stable_sort(rows->begin(), rows->end(),
+                     [](const TimeEntry &a, const TimeEntry &b) { return a.id < b.id; });
     return rows;
 }
 
@@ -197,7 +202,10 @@ qint64 Stopwatch::elapsedSeconds() const
 QString Stopwatch::display() const
 {
     const qint64 s = elapsedSeconds();
-    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 Hours timerDuration(qint64 seconds)
@@ -245,7 +253,8 @@ Result<std::vector<Expense>> expenses(Table &t, const QString &appId)
         return appId.trimmed().isEmpty() || sameAppraisal(e.appId, appId);
     });
     if (!rows) return rows.error();
-    std::stable_sort(rows->begin(), rows->end(), [](const Expense &a, const Expense &b) { return a.id < b.id; });
+    std::stable_sort(rows->begin(), rows->end(),
+                     [](const Expense &a, const Expense &b) { return a.id < b.id; });
     return rows;
 }
 
@@ -273,7 +282,10 @@ Status saveExpense(Table &t, Expense &e)
     return {};
 }
 
-Status deleteExpense(Table &t, std::uint32_t recno) { return deleteTimeEntry(t, recno); }
+Status deleteExpense(Table &t, std::uint32_t recno)
+{
+    return deleteTimeEntry(t, recno);
+}
 
 Result<std::vector<Expense>> selectExpenses(Table &t, const QDate &from, const QDate &to)
 {
@@ -290,27 +302,33 @@ Result<std::vector<Expense>> selectExpenses(Table &t, const QDate &from, const Q
 // ---------------------------------------------------------------- category and type lists
 
 namespace {
-const char *codeField(ExpenseList which) { return which == ExpenseList::Category ? "categoryid" : "expenstype"; }
+const char *codeField(ExpenseList which)
+{
+    return which == ExpenseList::Category ? "categoryid" : "expenstype";
+}
 }  // namespace
 
 Result<std::vector<ListEntry>> listEntries(Table &list, ExpenseList which)
 {
-    auto rows = liveRows<ListEntry>(
-        list,
-        [which](Table &t) -> Result<ListEntry> {
-            store::RecordReader r(t);
-            return ListEntry{t.recno(), r.text(codeField(which)).value_or({}).trimmed(), r.text("desc").value_or({}).trimmed()};
-        },
-        {});
+    auto rows =
+        liveRows<ListEntry>(list,
+                            [which](Table &t) -> Result<ListEntry> {
+                                store::RecordReader r(t);
+                                return ListEntry{t.recno(), r.text(codeField(which)).value_or({}).trimmed(),
+                                                 r.text("desc").value_or({}).trimmed()};
+                            },
+                            {});
     if (!rows) return rows.error();
-    std::stable_sort(rows->begin(), rows->end(),
-                     [](const ListEntry &a, const ListEntry &b) { return a.code.toUpper() < b.code.toUpper(); });
+    std::stable_sort(rows->begin(), rows->end(), [](const ListEntry &a, const ListEntry &b) {
+        return a.code.toUpper() < b.code.toUpper();
+    });
     return rows;
 }
 
 Status saveListEntry(Table &list, ExpenseList which, ListEntry &entry)
 {
-    const QString noun = which == ExpenseList::Category ? QStringLiteral("category") : QStringLiteral("expense type");
+    const QString noun =
+        which == ExpenseList::Category ? QStringLiteral("category") : QStringLiteral("expense type");
     if (entry.code.trimmed().isEmpty())
         return xbase::Error{xbase::Err::InvalidArgument,
                             (which == ExpenseList::Category ? QStringLiteral("A category needs a Category ID")
@@ -321,7 +339,9 @@ Status saveListEntry(Table &list, ExpenseList which, ListEntry &entry)
     for (const auto &e : *all)
         if (e.recno != entry.recno && sameAppraisal(e.code, entry.code))
             return xbase::Error{xbase::Err::InvalidArgument,
-                                QStringLiteral("The %1 %2 is already in the list").arg(noun, entry.code.trimmed()).toStdString()};
+                                QStringLiteral("The %1 %2 is already in the list")
+                                    .arg(noun, entry.code.trimmed())
+                                    .toStdString()};
     store::RecordWriter w(list);
     w.text(codeField(which), entry.code.trimmed()).text("desc", entry.desc.trimmed());
     if (entry.recno == 0) {
@@ -333,6 +353,9 @@ Status saveListEntry(Table &list, ExpenseList which, ListEntry &entry)
     return {};
 }
 
-Status deleteListEntry(Table &list, std::uint32_t recno) { return deleteTimeEntry(list, recno); }
+Status deleteListEntry(Table &list, std::uint32_t recno)
+{
+    return deleteTimeEntry(list, recno);
+}
 
 }  // namespace timeexpense

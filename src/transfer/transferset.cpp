@@ -1,12 +1,12 @@
 #include "transfer/transferset.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <algorithm>
-#include <pwd.h>
-#include <unistd.h>
 #include <map>
 #include <set>
 
@@ -41,7 +41,10 @@ using xbase::Table;
 
 namespace {
 
-QString qs(const fs::path &p) { return QString::fromStdString(p.string()); }
+QString qs(const fs::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
 using xbase::lower;
 
@@ -51,9 +54,9 @@ const char *const kSetTables[] = {"addendumimages", "appraisalimages", "contacts
                                   "preferences",    "glossary",        "maker",    "comparable", "todo"};
 // Shared lists carried under their own names, and those carried as "tr_" + name.
 const char *const kSharedPlain[] = {"category", "scategory", "chapter", "biblio"};
-const char *const kSharedPrefixed[] = {"glossarylib", "glossarylibtype", "field_labels_parent", "field_labels_child",
-                                       "makerlib",    "company",         "template",            "appraiserinfo",
-                                       "auditlogin",  "auditobject"};
+const char *const kSharedPrefixed[] = {
+    "glossarylib", "glossarylibtype", "field_labels_parent", "field_labels_child", "makerlib",
+    "company",     "template",        "appraiserinfo",       "auditlogin",         "auditobject"};
 
 void note(platform::Ui *ui, const QString &text, double seconds)
 {
@@ -77,7 +80,8 @@ QString folderPart(const QString &stored)
     return slash < 0 ? QString() : p.left(slash);
 }
 
-Result<std::unique_ptr<Table>> openIfThere(const fs::path &folder, const std::string &name, xbase::OpenMode mode)
+Result<std::unique_ptr<Table>> openIfThere(const fs::path &folder, const std::string &name,
+                                           xbase::OpenMode mode)
 {
     std::error_code ec;
     const fs::path p = store::tablePath(folder, name);
@@ -86,14 +90,16 @@ Result<std::unique_ptr<Table>> openIfThere(const fs::path &folder, const std::st
 }
 
 // The files of a table copied under another base name (its memo and index along).
-Status copyTableAs(const fs::path &from, const std::string &name, const fs::path &to, const std::string &as, int *copied = nullptr)
+Status copyTableAs(const fs::path &from, const std::string &name, const fs::path &to, const std::string &as,
+                   int *copied = nullptr)
 {
     std::error_code ec;
     for (const fs::path &f : store::tableFiles(from, name)) {
         const fs::path target = to / (as + lower(f.extension().string()));
         fs::copy_file(f, target, fs::copy_options::overwrite_existing, ec);
         if (ec)
-            return failure(Err::WriteFailed, QStringLiteral("%1 could not be copied: %2").arg(qs(f), QString::fromStdString(ec.message())));
+            return failure(Err::WriteFailed, QStringLiteral("%1 could not be copied: %2")
+                                                 .arg(qs(f), QString::fromStdString(ec.message())));
         if (copied) ++*copied;
     }
     return {};
@@ -144,9 +150,17 @@ Status writeLog(const fs::path &root, const QDateTime &now, const LogRow &l)
     auto log = openLog(root);
     if (!log) return log.error();
     store::RecordWriter w(**log);
-    w.dateTime("datetime", now).text("appraisal", l.appraisal).integer("noobj", l.objects).text("pict", l.pict)
-        .text("artist", l.artist).integer("inc_img", l.incImg).integer("inc_aimg", l.incAimg)
-        .integer("incshared", l.incShared).text("exist", l.exist).text("corr", l.corr).text("overwrite", l.overwrite)
+    w.dateTime("datetime", now)
+        .text("appraisal", l.appraisal)
+        .integer("noobj", l.objects)
+        .text("pict", l.pict)
+        .text("artist", l.artist)
+        .integer("inc_img", l.incImg)
+        .integer("inc_aimg", l.incAimg)
+        .integer("incshared", l.incShared)
+        .text("exist", l.exist)
+        .text("corr", l.corr)
+        .text("overwrite", l.overwrite)
         .text("computer", computerAndUser().left(45));
     if (l.created.isValid()) w.dateTime("dcreate", l.created);
     return w.append();
@@ -184,7 +198,8 @@ Result<SetInfo> readInfo(const fs::path &staging)
     info.appraisal = r.text("appraisal").value_or({}).trimmed();
     info.description = r.text("desc").value_or({}).trimmed();
     // Sets without the version column are "Unknown".
-    info.version = (*t)->fieldIndex("ver") < 0 ? QStringLiteral("Unknown") : r.text("ver").value_or({}).trimmed();
+    info.version =
+        (*t)->fieldIndex("ver") < 0 ? QStringLiteral("Unknown") : r.text("ver").value_or({}).trimmed();
     info.created = r.dateTime("date").value_or(QDateTime());
     // Older sets kept the count in a field too narrow for it; any width reads.
     info.objects = r.number("objects").value_or(0);
@@ -222,8 +237,8 @@ Status replaceSettings(const fs::path &staging, const fs::path &root)
         if (!dst) return dst.error();
         if (store::onFirstRecord(src->get()) && store::onFirstRecord(dst->get()))
             XB_TRY(copyFields(**src, **dst,
-                              {"multi", "uselog", "lastdb", "wstate", "wleft", "wtop", "wwidth", "wheight", "first_time",
-                               "version", "update", "archdate", "m_img_loc", "m_timg_loc"}));
+                              {"multi", "uselog", "lastdb", "wstate", "wleft", "wtop", "wwidth", "wheight",
+                               "first_time", "version", "update", "archdate", "m_img_loc", "m_timg_loc"}));
     }
     if (auto src = openIfThere(staging, "tr_appraiserinfo", xbase::OpenMode::ReadOnly); src) {
         auto dst = Table::open(store::tablePath(shared, "appraiserinfo"), xbase::OpenMode::Exclusive);
@@ -237,8 +252,10 @@ Status replaceSettings(const fs::path &staging, const fs::path &root)
             bool found = false;
             XB_TRY((*dst)->goTop());
             while (!(*dst)->eof() && !found) {
-                if (store::RecordReader(**dst).integer("id").value_or(-1) == id) found = true;
-                else XB_TRY((*dst)->skip(1));
+                if (store::RecordReader(**dst).integer("id").value_or(-1) == id)
+                    found = true;
+                else
+                    XB_TRY((*dst)->skip(1));
             }
             if (!found) {
                 XB_TRY((*dst)->append({}));
@@ -289,7 +306,10 @@ Result<int> mergeOne(const fs::path &staging, const fs::path &shared, const Merg
     }
     // Into an empty bibliography the sample entry comes first.
     if (biblio && existing.empty()) {
-        XB_TRY(store::RecordWriter(d).integer("pk", library::nextKey(d)).text("author", QStringLiteral("Sample Author")).append());
+        XB_TRY(store::RecordWriter(d)
+                   .integer("pk", library::nextKey(d))
+                   .text("author", QStringLiteral("Sample Author"))
+                   .append());
         existing.push_back(keyOf(d, m.key));
     }
     std::set<QString> types;  // glossary types known to the type list
@@ -316,8 +336,7 @@ Result<int> mergeOne(const fs::path &staging, const fs::path &shared, const Merg
     while (!s.eof()) {
         const QString k = keyOf(s, m.key);
         bool present = false;
-        for (const QString &e : existing)
-            present |= biblio ? e.startsWith(k) : e == k;
+        for (const QString &e : existing) present |= biblio ? e.startsWith(k) : e == k;
         if (!k.isEmpty() && !present) {
             store::RecordReader r(s);
             std::vector<xbase::Assignment> values;
@@ -326,11 +345,15 @@ Result<int> mergeOne(const fs::path &staging, const fs::path &shared, const Merg
                 if (si < 0 || di < 0) continue;
                 auto v = s.get(si);
                 if (!v) return v.error();
-                if (s.field(si).spec.type == d.field(di).spec.type) values.emplace_back(di, *v);
-                else if (auto t = r.text(f); t) values.emplace_back(di, xbase::Value::text(store::encodeText(*t)));
+                if (s.field(si).spec.type == d.field(di).spec.type)
+                    values.emplace_back(di, *v);
+                else if (auto t = r.text(f); t)
+                    values.emplace_back(di, xbase::Value::text(store::encodeText(*t)));
             }
-            if (d.fieldIndex("show") >= 0) values.emplace_back(d.fieldIndex("show"), xbase::Value::logical(true));
-            for (auto &[field, next] : numbered) values.emplace_back(field, xbase::Value::number(double(next++)));
+            if (d.fieldIndex("show") >= 0)
+                values.emplace_back(d.fieldIndex("show"), xbase::Value::logical(true));
+            for (auto &[field, next] : numbered)
+                values.emplace_back(field, xbase::Value::number(double(next++)));
             XB_TRY(d.append(values));
             existing.push_back(k);
             ++added;
@@ -354,10 +377,11 @@ Result<int> mergeOne(const fs::path &staging, const fs::path &shared, const Merg
 
 QString setName(const QString &appraisal, const QDateTime &at)
 {
-    return appraisal + QStringLiteral("-Appraisal-Transfer-Set-%1-%2-%3-")
-                           .arg(at.date().month())
-                           .arg(at.date().day())
-                           .arg(at.date().year(), 4, 10, QLatin1Char('0')) +
+    return appraisal +
+           QStringLiteral("-Appraisal-Transfer-Set-%1-%2-%3-")
+               .arg(at.date().month())
+               .arg(at.date().day())
+               .arg(at.date().year(), 4, 10, QLatin1Char('0')) +
            at.time().toString(QStringLiteral("hh.mm.ss")) + QStringLiteral(".zip");
 }
 
@@ -366,8 +390,9 @@ Result<fs::path> freshStaging(const fs::path &root)
     std::error_code ec;
     const fs::path base = fs::weakly_canonical(root, ec);
     if (ec || base.empty() || base == base.root_path() || !fs::is_directory(base / "sharedfiles", ec))
-        return failure(Err::InvalidArgument,
-                       QStringLiteral("%1 is not a data folder; the transfer folder was not touched").arg(qs(root)));
+        return failure(
+            Err::InvalidArgument,
+            QStringLiteral("%1 is not a data folder; the transfer folder was not touched").arg(qs(root)));
     const fs::path staging = base / "transfer";
     const auto st = fs::symlink_status(staging, ec);
     if (fs::is_symlink(st) || (fs::exists(st) && !fs::is_directory(st)))
@@ -383,7 +408,9 @@ Result<fs::path> freshStaging(const fs::path &root)
                                                  .arg(QString::fromStdString(ec.message())));
     }
     fs::create_directories(staging, ec);
-    if (ec) return failure(Err::WriteFailed, QStringLiteral("The transfer folder could not be made: %1").arg(qs(staging)));
+    if (ec)
+        return failure(Err::WriteFailed,
+                       QStringLiteral("The transfer folder could not be made: %1").arg(qs(staging)));
     return staging;
 }
 
@@ -420,8 +447,9 @@ Result<UnpackedSet> unpackSet(const fs::path &root, const fs::path &archive, pla
 
 bool isSetPicture(const fs::path &file)
 {
-    static const std::set<std::string> kExtensions = {".bmp", ".dib", ".exif", ".gif", ".gfa", ".jpg", ".jpeg",
-                                                      ".jpe", ".jfif", ".ico", ".png", ".tif", ".tiff", ".emf"};
+    static const std::set<std::string> kExtensions = {".bmp", ".dib",  ".exif", ".gif",  ".gfa",
+                                                      ".jpg", ".jpeg", ".jpe",  ".jfif", ".ico",
+                                                      ".png", ".tif",  ".tiff", ".emf"};
     return kExtensions.count(lower(file.extension().string())) > 0;
 }
 
@@ -454,7 +482,8 @@ Result<std::vector<OutsideImage>> imageCheck(const fs::path &folder)
                                : l.kind == Kind::Comparable ? QStringLiteral("Object Comparable")
                                : l.kind == Kind::More       ? QStringLiteral("More Image")
                                                             : QStringLiteral("Addendum Image");
-        out.push_back({l.kind == Kind::Comparable ? 0 : l.id, l.idOwn, entity, where, images::fileNamePart(l.path), inFolder});
+        out.push_back({l.kind == Kind::Comparable ? 0 : l.id, l.idOwn, entity, where,
+                       images::fileNamePart(l.path), inFolder});
     }
     return out;
 }
@@ -465,27 +494,35 @@ QString unreachableText(const std::vector<OutsideImage> &rows, const QString &im
     for (const auto &r : rows) {
         QString who = r.entity;
         if (r.id) who += QLatin1Char(' ') + (r.idOwn.isEmpty() ? QString::number(r.id) : r.idOwn);
-        names << QStringLiteral("%1 (%2%3)").arg(r.image, who, r.missing ? QStringLiteral(", the file is gone") : QString());
+        names << QStringLiteral("%1 (%2%3)")
+                     .arg(r.image, who, r.missing ? QStringLiteral(", the file is gone") : QString());
     }
-    return QStringLiteral("%1 linked %2 cannot go with this transfer set: kept outside the appraisal's picture folder (%3), "
-                          "or the file is gone:\n\n%4\n\nCopy them into the picture folder (Appraisal Setup shows it) and "
-                          "create the set again, or create it without them.")
+    return QStringLiteral(
+               "%1 linked %2 cannot go with this transfer set: kept outside the appraisal's picture folder "
+               "(%3), "
+               "or the file is gone:\n\n%4\n\nCopy them into the picture folder (Appraisal Setup shows it) "
+               "and "
+               "create the set again, or create it without them.")
         .arg(rows.size())
         .arg(rows.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
-        .arg(imageFolder.trimmed().isEmpty() ? QStringLiteral("none is set up") : imageFolder.trimmed(), images::shortList(names));
+        .arg(imageFolder.trimmed().isEmpty() ? QStringLiteral("none is set up") : imageFolder.trimmed(),
+             images::shortList(names));
 }
 
 // ---- creating a set
 
-Result<Created> createSet(const Context &c, const QString &appraisal, const fs::path &targetDir, const CreateOptions &o)
+Result<Created> createSet(const Context &c, const QString &appraisal, const fs::path &targetDir,
+                          const CreateOptions &o)
 {
     platform::Ui *ui = c.ui;
     std::error_code ec;
     const fs::path folder = store::appraisalFolder(c.root, appraisal);
     if (appraisal.trimmed().isEmpty() || !fs::exists(store::tablePath(folder, "object"), ec))
-        return failure(Err::FileNotFound, QStringLiteral("The appraisal folder %1 was not found").arg(appraisal));
+        return failure(Err::FileNotFound,
+                       QStringLiteral("The appraisal folder %1 was not found").arg(appraisal));
     if (!fs::is_directory(targetDir, ec))
-        return failure(Err::FileNotFound, QStringLiteral("Select the disk and folder to store the transfer set"));
+        return failure(Err::FileNotFound,
+                       QStringLiteral("Select the disk and folder to store the transfer set"));
     if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
     // The name as the appraisal list spells it (the folder may be in other letter case).
     const auto registered = appraisals::findRegistered(c.root, qs(folder.filename()));
@@ -535,14 +572,16 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
         XB_TRY(copyTableAs(folder, t, staging, std::string("tr_") + t, &files));
         if (!files) continue;
         ++res.tables;
-        auto copy = Table::open(store::tablePath(staging, std::string("tr_") + t), xbase::OpenMode::ReadOnly, false);
+        auto copy =
+            Table::open(store::tablePath(staging, std::string("tr_") + t), xbase::OpenMode::ReadOnly, false);
         if (copy) res.records += int((*copy)->recordCount());
     }
     note(ui, QStringLiteral("Finished copying %1 appraisal files to the transfer folder.....").arg(name), 1);
 
     std::vector<backup::Source> pictures;
-    auto pictureFolder = [&](bool wanted, const QString &from, const char *into, int &count, const QString &checking,
-                             const QString &notSet, const QString &none, const QString &missing, const QString &done) {
+    auto pictureFolder = [&](bool wanted, const QString &from, const char *into, int &count,
+                             const QString &checking, const QString &notSet, const QString &none,
+                             const QString &missing, const QString &done) {
         if (!wanted) return;
         note(ui, checking, 1);
         if (from.isEmpty()) {
@@ -564,33 +603,42 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
             return;
         }
         note(ui, QStringLiteral("Copying pictures to transfer set, this may take a few minutes......."), 1);
-        for (const fs::path &f : files) pictures.push_back({f, std::string(into) + "/" + f.filename().string()});
+        for (const fs::path &f : files)
+            pictures.push_back({f, std::string(into) + "/" + f.filename().string()});
         count = int(files.size());
         note(ui, done, 1);
     };
-    pictureFolder(o.pictures, pict, "transfer_pictures", res.pictures,
-                  QStringLiteral("Now checking for picture files to add to the transfer set....."),
-                  QStringLiteral("No folder specified for images in Report Preferences, cannot copy images...."),
-                  QStringLiteral("No picture files found in the %1 folder.  Check the Appraisal Setup tab\nto make sure you "
-                                 "have selected the folder where the pictures for this appraisal are stored.\nThen create "
-                                 "the transfer set again.")
-                      .arg(pict),
-                  QStringLiteral("Cannot find the picture folder specified in the Appraisal Setup screen...."),
-                  QStringLiteral("Picture copying complete......."));
-    pictureFolder(o.makerPictures, makerPict, "maker_pictures", res.makerPictures,
-                  QStringLiteral("Now checking for artist/maker picture files to add to the transfer set....."),
-                  QStringLiteral("No folder specified for artist/maker images in Setup Appraiser Information, cannot copy "
-                                 "images...."),
-                  QStringLiteral("No picture files found in the %1 folder.  Check the Setup Appraiser screen\nto make sure "
-                                 "you have selected the folder where the pictures of artist/makers are stored.\nThen "
-                                 "create the transfer set again.")
-                      .arg(makerPict),
-                  QStringLiteral("Cannot find the artist/maker picture folder specified in the Appraiser Setup screen...."),
-                  QStringLiteral("Artist/Maker picture copying complete......."));
+    pictureFolder(
+        o.pictures, pict, "transfer_pictures", res.pictures,
+        QStringLiteral("Now checking for picture files to add to the transfer set....."),
+        QStringLiteral("No folder specified for images in Report Preferences, cannot copy images...."),
+        QStringLiteral(
+            "No picture files found in the %1 folder.  Check the Appraisal Setup tab\nto make sure you "
+            "have selected the folder where the pictures for this appraisal are stored.\nThen create "
+            "the transfer set again.")
+            .arg(pict),
+        QStringLiteral("Cannot find the picture folder specified in the Appraisal Setup screen...."),
+        QStringLiteral("Picture copying complete......."));
+    pictureFolder(
+        o.makerPictures, makerPict, "maker_pictures", res.makerPictures,
+        QStringLiteral("Now checking for artist/maker picture files to add to the transfer set....."),
+        QStringLiteral(
+            "No folder specified for artist/maker images in Setup Appraiser Information, cannot copy "
+            "images...."),
+        QStringLiteral(
+            "No picture files found in the %1 folder.  Check the Setup Appraiser screen\nto make sure "
+            "you have selected the folder where the pictures of artist/makers are stored.\nThen "
+            "create the transfer set again.")
+            .arg(makerPict),
+        QStringLiteral(
+            "Cannot find the artist/maker picture folder specified in the Appraiser Setup screen...."),
+        QStringLiteral("Artist/Maker picture copying complete......."));
 
     if (o.shared) {
-        note(ui, QStringLiteral("Now copying category, subcategory, artist/maker, document library, and glossary library to "
-                                "transfer set....."),
+        note(ui,
+             QStringLiteral(
+                 "Now copying category, subcategory, artist/maker, document library, and glossary library to "
+                 "transfer set....."),
              1);
         const fs::path shared = c.root / "sharedfiles";
         for (const char *t : kSharedPlain) {
@@ -612,24 +660,29 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
                     XB_TRY(store::RecordWriter(t).text("password", {}).replace());
                 }
         }
-        note(ui, QStringLiteral("Category, subcategory, bibliography, artist/maker, document library, and glossary library "
-                                "copying is complete....."),
+        note(ui,
+             QStringLiteral(
+                 "Category, subcategory, bibliography, artist/maker, document library, and glossary library "
+                 "copying is complete....."),
              1);
     }
     note(ui, QStringLiteral("Finished creating transfer set for %1 appraisal....").arg(name), 1);
     note(ui, QStringLiteral("Now compressing transfer set, please wait..."), 1);
 
     std::vector<backup::Source> files;
-    for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
-    std::sort(files.begin(), files.end(), [](const backup::Source &a, const backup::Source &b) { return a.name < b.name; });
+    for (auto it = fs::recursive_directory_iterator(staging, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            files.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
+    std::sort(files.begin(), files.end(),
+              [](const backup::Source &a, const backup::Source &b) { return a.name < b.name; });
     files.insert(files.end(), pictures.begin(), pictures.end());
     // The originals of reduced pictures, when asked for.
     if (const fs::path kept = folder / backup::kOriginalsFolder; o.originals && fs::is_directory(kept, ec))
         for (const auto &e : fs::directory_iterator(kept, ec))
             if (e.is_regular_file(ec))
-                files.push_back({e.path(), std::string(backup::kOriginalsFolder) + "/" + e.path().filename().string()});
+                files.push_back(
+                    {e.path(), std::string(backup::kOriginalsFolder) + "/" + e.path().filename().string()});
     qint64 bytes = 0;
     for (const auto &f : files) bytes += qint64(fs::file_size(f.file, ec));
     if (auto space = backup::spaceProblem(targetDir, bytes)) return failure(Err::DiskFull, *space);
@@ -661,31 +714,61 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
 Result<std::vector<Merged>> mergeLists(const fs::path &staging, const fs::path &root, platform::Ui *ui)
 {
     static const std::vector<MergeSpec> kMerges = {
-        {"categories", "category", "category", {"category"}, {"category", "cat_desc"},
+        {"categories",
+         "category",
+         "category",
+         {"category"},
+         {"category", "cat_desc"},
          "Now adding any new categories in the transfer set to the category list....",
          "Added %1 new categories from the transfer set to the category list...."},
-        {"subcategories", "scategory", "scategory", {"category"}, {"category", "cat_desc"},
+        {"subcategories",
+         "scategory",
+         "scategory",
+         {"category"},
+         {"category", "cat_desc"},
          "Now adding any new subcategories in the transfer set to the subcategory list....",
          "Added %1 new subcategories from the transfer set to the subcategory list...."},
-        {"chapters", "chapter", "chapter", {"name"}, {"name", "desc"},
+        {"chapters",
+         "chapter",
+         "chapter",
+         {"name"},
+         {"name", "desc"},
          "Now adding any new chapters in the transfer set to the chapter list....",
          "Added %1 new chapters from the transfer set to the chapter list...."},
-        {"glossary terms", "tr_glossarylib", "glossarylib", {"type", "term"}, {"type", "term", "define"},
+        {"glossary terms",
+         "tr_glossarylib",
+         "glossarylib",
+         {"type", "term"},
+         {"type", "term", "define"},
          "Now adding any new glossary terms in the transfer set to the glossary library....",
          "Added %1 new glossary terms from the transfer set to the glossary library...."},
-        {"library documents (older sets)", "template", "template", {"descriptio"},
+        {"library documents (older sets)",
+         "template",
+         "template",
+         {"descriptio"},
          {"descriptio", "content", "type", "last_spell"},
          "Now adding any new library documents in the transfer set to the document library....",
          "Added %1 new document from the transfer set to the document library...."},
-        {"bibliography", "biblio", "biblio", {"author", "title"},
+        {"bibliography",
+         "biblio",
+         "biblio",
+         {"author", "title"},
          {"author", "pub_date", "title", "subtitle", "edition", "place", "publisher", "userdef01", "note"},
          "Now adding any new bibliography documents in the transfer set to the bibliography library....",
          "Added %1 new bibliography from the transfer set to the bibliography library...."},
         // A maker comes with its dates and picture (pointed at the copied maker pictures).
-        {"artist/makers", "tr_makerlib", "makerlib", {"term"}, {"term", "define", "date", "image"},
+        {"artist/makers",
+         "tr_makerlib",
+         "makerlib",
+         {"term"},
+         {"term", "define", "date", "image"},
          "Now adding any new artist/makers in the transfer set to the maker library....",
          "Added %1 new artist/makers transfer set to the maker library...."},
-        {"documents", "tr_template", "template", {"type", "descriptio"}, {"type", "descriptio", "content"},
+        {"documents",
+         "tr_template",
+         "template",
+         {"type", "descriptio"},
+         {"type", "descriptio", "content"},
          "Now adding any new documents in the transfer set to the document library....",
          "Added %1 new documents transfer set to the document library...."}};
     std::vector<Merged> out;
@@ -713,26 +796,30 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     res.info = info;
     // The name becomes a folder: it is held to the rules of a new appraisal's name.
     if (!appraisals::isFolderName(info.appraisal))
-        return failure(Err::InvalidArgument, QStringLiteral("The transfer set names the appraisal \"%1\", which cannot be "
-                                                            "used as an appraisal folder; nothing was retrieved.")
-                                                 .arg(info.appraisal));
+        return failure(Err::InvalidArgument,
+                       QStringLiteral("The transfer set names the appraisal \"%1\", which cannot be "
+                                      "used as an appraisal folder; nothing was retrieved.")
+                           .arg(info.appraisal));
     // A set made where the company table travels plainly says whether its
     // installation was multi-user.
     bool sourceMulti = false;
     if (auto company = openIfThere(staging, "company", xbase::OpenMode::ReadOnly); company)
-        sourceMulti = store::onFirstRecord(company->get()) && store::RecordReader(**company).logical("multi").value_or(false);
+        sourceMulti = store::onFirstRecord(company->get()) &&
+                      store::RecordReader(**company).logical("multi").value_or(false);
     const bool bothSingle = !o.multi && !sourceMulti;
 
     // The incoming appraisal, under its own names, verified and brought to the
     // current layout before anything of this installation changes.
     backup::Staging incoming(c.root / "temprestore");
-    if (!incoming.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
+    if (!incoming.ok())
+        return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
     for (const char *t : kSetTables) XB_TRY(copyTableAs(staging, std::string("tr_") + t, incoming.path, t));
     XB_TRY(backup::verifyTables(incoming.path));
     {
         repair::ChangeReport report;
         for (const char *t : kSetTables) {
-            auto conformed = repair::conformTable(incoming.path, *store::findTable(t), {c.now.date(), info.appraisal}, report);
+            auto conformed = repair::conformTable(incoming.path, *store::findTable(t),
+                                                  {c.now.date(), info.appraisal}, report);
             if (!conformed) return conformed.error();
         }
     }
@@ -753,14 +840,18 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     row.corr = QStringLiteral("Retrieve");
     row.overwrite = QStringLiteral("Yes");
     if (res.existed && o.ask && ui &&
-        !ui->ask(QStringLiteral("The %1 appraisal being retrieved already exists. Retrieving this transfer set will "
-                                "overwrite the appraisal information with the information in the transfer set. Do you want "
-                                "to continue?")
-                     .arg(res.appraisal),
-                 res.appraisal + QStringLiteral(" Appraisal Already Exists"))) {
+        !ui->ask(
+            QStringLiteral(
+                "The %1 appraisal being retrieved already exists. Retrieving this transfer set will "
+                "overwrite the appraisal information with the information in the transfer set. Do you want "
+                "to continue?")
+                .arg(res.appraisal),
+            res.appraisal + QStringLiteral(" Appraisal Already Exists"))) {
         if (ui)
-            ui->message({QStringLiteral("Retrieval of transfer set cancelled. One minute while we clean up temporary files."),
-                         QStringLiteral("Cleaning up"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+            ui->message(
+                {QStringLiteral(
+                     "Retrieval of transfer set cancelled. One minute while we clean up temporary files."),
+                 QStringLiteral("Cleaning up"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
         row.overwrite = QStringLiteral("No");
         XB_TRY(writeLog(c.root, c.now, row));
         res.declined = true;
@@ -775,12 +866,16 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
         if (!kept) return kept.error();
         res.backup = *kept;
         if (ui)
-            ui->message({QStringLiteral("We just made a quick backup of this appraisal before retrieving the transfer "
-                                        "set...Click OK to continue"),
-                         QStringLiteral("Backup complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+            ui->message({QStringLiteral(
+                             "We just made a quick backup of this appraisal before retrieving the transfer "
+                             "set...Click OK to continue"),
+                         QStringLiteral("Backup complete"), platform::Icon::Information,
+                         platform::Buttons::Ok, 0, 3});
     }
     fs::create_directories(folder, ec);
-    if (ec) return failure(Err::WriteFailed, QStringLiteral("The appraisal folder cannot be created: %1").arg(qs(folder)));
+    if (ec)
+        return failure(Err::WriteFailed,
+                       QStringLiteral("The appraisal folder cannot be created: %1").arg(qs(folder)));
 
     note(ui, QStringLiteral("Retrieving transfer set....."), 0.5);
     std::vector<std::pair<fs::path, fs::path>> files;
@@ -791,7 +886,8 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
             brought.insert(e.path().filename());
         }
     files.emplace_back(staging / "transfer.dbf", folder / "transfer.dbf");
-    if (fs::exists(staging / "transfer.fpt", ec)) files.emplace_back(staging / "transfer.fpt", folder / "transfer.fpt");
+    if (fs::exists(staging / "transfer.fpt", ec))
+        files.emplace_back(staging / "transfer.fpt", folder / "transfer.fpt");
     // The field labels travel with the shared lists.
     for (const char *t : {"field_labels_parent", "field_labels_child"})
         for (const fs::path &f : store::tableFiles(staging, std::string("tr_") + t)) {
@@ -802,7 +898,8 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     // The set's tables are in place: from here a step that fails is reported
     // with the retrieval, which stands, and the steps after it still run.
     auto late = [&res](const QString &what, const xbase::Status &st) {
-        if (!st) res.problems << QStringLiteral("%1: %2").arg(what, QString::fromStdString(st.error().message));
+        if (!st)
+            res.problems << QStringLiteral("%1: %2").arg(what, QString::fromStdString(st.error().message));
     };
     // A table the set brought without its index or memo keeps none of the old ones.
     for (const char *t : kSetTables) {
@@ -813,7 +910,8 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     for (const auto &[from, to] : files)
         if (to.parent_path() == folder && lower(to.extension().string()) == ".dbf") {
             ++res.tables;
-            if (auto t = Table::open(to, xbase::OpenMode::ReadOnly, false); t && to.filename() != "transfer.dbf")
+            if (auto t = Table::open(to, xbase::OpenMode::ReadOnly, false);
+                t && to.filename() != "transfer.dbf")
                 res.records += int((*t)->recordCount());
         }
     if (o.replaceSettings && bothSingle) {
@@ -831,136 +929,172 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     if (info.includesPictures) {
         QString into;
         if (!fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
-            note(ui, QStringLiteral("No object, comparable, more, or addendum pictures found in this transfer set....."), 1);
+            note(ui,
+                 QStringLiteral(
+                     "No object, comparable, more, or addendum pictures found in this transfer set....."),
+                 1);
         } else if (!o.ask || !ui) {
             into = o.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder)) : o.pictures;
         } else {
             note(ui, QStringLiteral("Beginning processing of any pictures....."), 0.5);
             ui->info(QStringLiteral("Next you can select the folder to place the pictures in"),
                      QStringLiteral("Select Folder for Pictures"));
-            auto chosen = ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
-                                     o.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder)) : o.pictures);
+            auto chosen = ui->folder(
+                QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                o.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder)) : o.pictures);
             if (!chosen || chosen->trimmed().isEmpty())
-                ui->info(QStringLiteral("Picture retrieval was cancelled. Transfer set retrieval will continue."),
-                         QStringLiteral("Picture retrieval cancelled"));
+                ui->info(
+                    QStringLiteral("Picture retrieval was cancelled. Transfer set retrieval will continue."),
+                    QStringLiteral("Picture retrieval cancelled"));
             else
                 into = *chosen;
         }
-        if (!into.isEmpty()) late(QStringLiteral("the pictures could not be retrieved"), [&]() -> xbase::Status {
-            const fs::path dir(into.toStdString());
-            fs::create_directories(dir, ec);
-            note(ui, QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."), 0.5);
-            auto relink = backup::copyPictures(setPictures, dir);
-            if (!relink) return relink.error();
-            for (const QString &n : relink->skipped) res.skipped << QStringLiteral("transfer_pictures/") + n;
-            note(ui, QStringLiteral("Picture copying finished......."), 0.5);
-            XB_TRY(backup::relinkField(folder, "object", {"image1", "image2", "image3", "image4", "image5", "image6"}, *relink));
-            XB_TRY(backup::relinkField(folder, "comparable", {"image"}, *relink));
-            XB_TRY(backup::relinkField(folder, "appraisalimages", {"image_loc"}, *relink));
-            XB_TRY(backup::relinkField(folder, "addendumimages", {"image_loc"}, *relink));
-            note(ui, QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 0.5);
-            res.pictures = relink->copied;
-            res.picturesFolder = QDir::cleanPath(into);
-            return backup::setPictureFolder(folder, res.picturesFolder);
-        }());
+        if (!into.isEmpty())
+            late(QStringLiteral("the pictures could not be retrieved"), [&]() -> xbase::Status {
+                const fs::path dir(into.toStdString());
+                fs::create_directories(dir, ec);
+                note(
+                    ui,
+                    QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."),
+                    0.5);
+                auto relink = backup::copyPictures(setPictures, dir);
+                if (!relink) return relink.error();
+                for (const QString &n : relink->skipped)
+                    res.skipped << QStringLiteral("transfer_pictures/") + n;
+                note(ui, QStringLiteral("Picture copying finished......."), 0.5);
+                XB_TRY(backup::relinkField(
+                    folder, "object", {"image1", "image2", "image3", "image4", "image5", "image6"}, *relink));
+                XB_TRY(backup::relinkField(folder, "comparable", {"image"}, *relink));
+                XB_TRY(backup::relinkField(folder, "appraisalimages", {"image_loc"}, *relink));
+                XB_TRY(backup::relinkField(folder, "addendumimages", {"image_loc"}, *relink));
+                note(ui, QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 0.5);
+                res.pictures = relink->copied;
+                res.picturesFolder = QDir::cleanPath(into);
+                return backup::setPictureFolder(folder, res.picturesFolder);
+            }());
     }
     // The lists first: a maker the merge adds is pointed at its copied picture too.
     if (o.mergeLists) {
-        note(ui, QStringLiteral("Updating chapters, categories, subcategories, artist/makers, bibliography, document "
-                                "library and glossary library......."),
+        note(ui,
+             QStringLiteral(
+                 "Updating chapters, categories, subcategories, artist/makers, bibliography, document "
+                 "library and glossary library......."),
              0.25);
         auto merged = mergeLists(staging, c.root, ui);
-        if (merged) res.merged = *merged;
-        else late(QStringLiteral("the shared lists could not be merged"), merged.error());
-        note(ui, QStringLiteral("Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
-                                "Glossary Library updating finished......."),
+        if (merged)
+            res.merged = *merged;
+        else
+            late(QStringLiteral("the shared lists could not be merged"), merged.error());
+        note(ui,
+             QStringLiteral(
+                 "Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
+                 "Glossary Library updating finished......."),
              0.5);
     }
     // The originals of reduced pictures, when the set carries them: pictures only.
     if (const fs::path kept = staging / backup::kOriginalsFolder; fs::is_directory(kept, ec))
-        late(QStringLiteral("the originals of reduced pictures could not be retrieved"), [&]() -> xbase::Status {
-            fs::create_directories(folder / backup::kOriginalsFolder, ec);
-            auto copied = backup::copyPictures(kept, folder / backup::kOriginalsFolder);
-            if (!copied) return copied.error();
-            for (const QString &n : copied->skipped) res.skipped << QStringLiteral("%1/%2").arg(QLatin1String(backup::kOriginalsFolder), n);
+        late(QStringLiteral("the originals of reduced pictures could not be retrieved"),
+             [&]() -> xbase::Status {
+                 fs::create_directories(folder / backup::kOriginalsFolder, ec);
+                 auto copied = backup::copyPictures(kept, folder / backup::kOriginalsFolder);
+                 if (!copied) return copied.error();
+                 for (const QString &n : copied->skipped)
+                     res.skipped << QStringLiteral("%1/%2").arg(QLatin1String(backup::kOriginalsFolder), n);
+                 return {};
+             }());
+    const fs::path makerPictures = staging / "maker_pictures";
+    if (info.includesMakerPictures)
+        late(QStringLiteral("the artist/maker pictures could not be retrieved"), [&]() -> xbase::Status {
+            note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
+            QString into;
+            bool chosen = !o.makerPictures.isEmpty();
+            if (info.makerPictures.isEmpty() || !fs::exists(makerPictures, ec)) {
+                note(ui, QStringLiteral("No artist/maker pictures found in this transfer set....."), 1);
+            } else {
+                QString ownFolder;
+                if (auto company = openIfThere(c.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly);
+                    company)
+                    ownFolder = store::firstRecordText(company->get(), "m_img_loc").trimmed();
+                const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+                if (chosen) {
+                    into = o.makerPictures;
+                } else if (o.ask && ui) {
+                    ui->info(
+                        QStringLiteral("Next you can select the folder to place the artist/maker images in"),
+                        QStringLiteral("Select Folder for Images"));
+                    auto picked = ui->folder(
+                        QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                        ownFolder.isEmpty() ? pictures : ownFolder);
+                    if (picked && !picked->trimmed().isEmpty()) {
+                        into = *picked;
+                        chosen = true;
+                    } else {
+                        ui->info(
+                            QStringLiteral("A folder was not selected, will use your My Pictures folder"),
+                            QStringLiteral("No Folder Selected for Images"));
+                        into = pictures;
+                    }
+                } else {
+                    into = ownFolder.isEmpty() ? pictures : ownFolder;
+                }
+                const fs::path dir(into.toStdString());
+                fs::create_directories(dir, ec);
+                note(ui,
+                     QStringLiteral(
+                         "Checking to see how many artist/maker pictures are in this transfer set......."),
+                     0.5);
+                if (!anyFileIn(makerPictures)) {
+                    note(ui, QStringLiteral("Found the folder but no picture files in this folder....."), 1);
+                } else {
+                    note(ui,
+                         QStringLiteral(
+                             "Copying pictures from transfer set.  This may take a few minutes......."),
+                         0.5);
+                    auto relink = backup::copyPictures(makerPictures, dir);
+                    if (!relink) return relink.error();
+                    for (const QString &n : relink->skipped)
+                        res.skipped << QStringLiteral("maker_pictures/") + n;
+                    note(ui, QStringLiteral("Artist/Maker Picture copying finished......."), 1);
+                    note(ui, QStringLiteral("Relinking the makers to the images in the new folder......"),
+                         0.5);
+                    XB_TRY(backup::relinkField(folder, "maker", {"image"}, *relink));
+                    // Only the library entries the set brought are pointed at the copies.
+                    std::set<QString> terms;
+                    if (auto lib = openIfThere(staging, "tr_makerlib", xbase::OpenMode::ReadOnly); lib) {
+                        (*lib)->setDeletedHidden(true);
+                        XB_TRY((*lib)->goTop());
+                        while (!(*lib)->eof()) {
+                            terms.insert(keyOf(**lib, {"term"}));
+                            XB_TRY((*lib)->skip(1));
+                        }
+                    }
+                    if (!terms.empty()) {
+                        auto lib = Table::open(store::tablePath(c.root / "sharedfiles", "makerlib"),
+                                               xbase::OpenMode::Shared);
+                        if (!lib) return lib.error();
+                        for (std::uint32_t r = 1; r <= (*lib)->recordCount(); ++r) {
+                            XB_TRY((*lib)->go(r));
+                            if ((*lib)->deleted() || !terms.count(keyOf(**lib, {"term"}))) continue;
+                            const QString v = store::RecordReader(**lib).text("image").value_or({}).trimmed();
+                            const QString now = v.isEmpty() ? QString() : relink->find(v);
+                            if (!now.isEmpty() && now != v)
+                                XB_TRY(store::RecordWriter(**lib).text("image", now).replace());
+                        }
+                    }
+                    note(ui, QStringLiteral("Artist Maker pictures relinked..."), 0.5);
+                    res.makerPictures = relink->copied;
+                    res.makerPicturesFolder = QDir::cleanPath(into);
+                }
+            }
+            if (chosen && !res.makerPicturesFolder.isEmpty()) {
+                auto company =
+                    Table::open(store::tablePath(c.root / "sharedfiles", "company"), xbase::OpenMode::Shared);
+                if (company && store::onFirstRecord(company->get()))
+                    XB_TRY(
+                        store::RecordWriter(**company).text("m_img_loc", res.makerPicturesFolder).replace());
+            }
             return {};
         }());
-    const fs::path makerPictures = staging / "maker_pictures";
-    if (info.includesMakerPictures) late(QStringLiteral("the artist/maker pictures could not be retrieved"), [&]() -> xbase::Status {
-        note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
-        QString into;
-        bool chosen = !o.makerPictures.isEmpty();
-        if (info.makerPictures.isEmpty() || !fs::exists(makerPictures, ec)) {
-            note(ui, QStringLiteral("No artist/maker pictures found in this transfer set....."), 1);
-        } else {
-            QString ownFolder;
-            if (auto company = openIfThere(c.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly); company)
-                ownFolder = store::firstRecordText(company->get(), "m_img_loc").trimmed();
-            const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-            if (chosen) {
-                into = o.makerPictures;
-            } else if (o.ask && ui) {
-                ui->info(QStringLiteral("Next you can select the folder to place the artist/maker images in"),
-                         QStringLiteral("Select Folder for Images"));
-                auto picked = ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
-                                         ownFolder.isEmpty() ? pictures : ownFolder);
-                if (picked && !picked->trimmed().isEmpty()) {
-                    into = *picked;
-                    chosen = true;
-                } else {
-                    ui->info(QStringLiteral("A folder was not selected, will use your My Pictures folder"),
-                             QStringLiteral("No Folder Selected for Images"));
-                    into = pictures;
-                }
-            } else {
-                into = ownFolder.isEmpty() ? pictures : ownFolder;
-            }
-            const fs::path dir(into.toStdString());
-            fs::create_directories(dir, ec);
-            note(ui, QStringLiteral("Checking to see how many artist/maker pictures are in this transfer set......."), 0.5);
-            if (!anyFileIn(makerPictures)) {
-                note(ui, QStringLiteral("Found the folder but no picture files in this folder....."), 1);
-            } else {
-                note(ui, QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."), 0.5);
-                auto relink = backup::copyPictures(makerPictures, dir);
-                if (!relink) return relink.error();
-                for (const QString &n : relink->skipped) res.skipped << QStringLiteral("maker_pictures/") + n;
-                note(ui, QStringLiteral("Artist/Maker Picture copying finished......."), 1);
-                note(ui, QStringLiteral("Relinking the makers to the images in the new folder......"), 0.5);
-                XB_TRY(backup::relinkField(folder, "maker", {"image"}, *relink));
-                // Only the library entries the set brought are pointed at the copies.
-                std::set<QString> terms;
-                if (auto lib = openIfThere(staging, "tr_makerlib", xbase::OpenMode::ReadOnly); lib) {
-                    (*lib)->setDeletedHidden(true);
-                    XB_TRY((*lib)->goTop());
-                    while (!(*lib)->eof()) {
-                        terms.insert(keyOf(**lib, {"term"}));
-                        XB_TRY((*lib)->skip(1));
-                    }
-                }
-                if (!terms.empty()) {
-                    auto lib = Table::open(store::tablePath(c.root / "sharedfiles", "makerlib"), xbase::OpenMode::Shared);
-                    if (!lib) return lib.error();
-                    for (std::uint32_t r = 1; r <= (*lib)->recordCount(); ++r) {
-                        XB_TRY((*lib)->go(r));
-                        if ((*lib)->deleted() || !terms.count(keyOf(**lib, {"term"}))) continue;
-                        const QString v = store::RecordReader(**lib).text("image").value_or({}).trimmed();
-                        const QString now = v.isEmpty() ? QString() : relink->find(v);
-                        if (!now.isEmpty() && now != v) XB_TRY(store::RecordWriter(**lib).text("image", now).replace());
-                    }
-                }
-                note(ui, QStringLiteral("Artist Maker pictures relinked..."), 0.5);
-                res.makerPictures = relink->copied;
-                res.makerPicturesFolder = QDir::cleanPath(into);
-            }
-        }
-        if (chosen && !res.makerPicturesFolder.isEmpty()) {
-            auto company = Table::open(store::tablePath(c.root / "sharedfiles", "company"), xbase::OpenMode::Shared);
-            if (company && store::onFirstRecord(company->get()))
-                XB_TRY(store::RecordWriter(**company).text("m_img_loc", res.makerPicturesFolder).replace());
-        }
-        return {};
-    }());
 
     note(ui, QStringLiteral("Transfer set retrieved for %1 appraisal....").arg(res.appraisal), 1);
     row.pict = res.picturesFolder;
@@ -972,7 +1106,8 @@ Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const R
     res.problems << backup::mendAppraisal(folder, c.now.date(), o.multi);
     if (o.multi && !o.appraiser.isEmpty()) {
         auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive);
-        if (!prefs) late(QStringLiteral("the appraiser could not be set"), prefs.error());
+        if (!prefs)
+            late(QStringLiteral("the appraiser could not be set"), prefs.error());
         else if (store::onFirstRecord(prefs->get()))
             late(QStringLiteral("the appraiser could not be set"),
                  store::RecordWriter(**prefs).text("appraiser", o.appraiser).replace());
@@ -994,7 +1129,8 @@ Result<ClientSet> appendClientSet(const Context &c, const fs::path &archive, app
     const fs::path staging = unpacked->staging;
     const SetInfo &info = unpacked->info;
     backup::Staging incoming(c.root / "temprestore");
-    if (!incoming.ok()) return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
+    if (!incoming.ok())
+        return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
     for (const char *t : {"object", "objectset", "appraisalimages"})
         XB_TRY(copyTableAs(staging, std::string("tr_") + t, incoming.path, t));
     XB_TRY(backup::verifyTables(incoming.path));
@@ -1010,10 +1146,12 @@ Result<ClientSet> appendClientSet(const Context &c, const fs::path &archive, app
         if (ask && ui) {
             ui->info(QStringLiteral("Next you can select the folder to place the pictures in"),
                      QStringLiteral("Select Folder for Pictures"));
-            auto chosen = ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
-                                     qs(into));
+            auto chosen = ui->folder(
+                QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                qs(into));
             if (!chosen || chosen->trimmed().isEmpty()) {
-                ui->info(QStringLiteral("Picture retrieval was cancelled. Client data set retrieval will continue."),
+                ui->info(QStringLiteral(
+                             "Picture retrieval was cancelled. Client data set retrieval will continue."),
                          QStringLiteral("Picture retrieval cancelled"));
                 into.clear();
             } else {
@@ -1023,13 +1161,15 @@ Result<ClientSet> appendClientSet(const Context &c, const fs::path &archive, app
     }
     if (!into.empty()) {
         fs::create_directories(into, ec);
-        note(ui, QStringLiteral("Copying pictures from client data set.  This may take a few minutes......."), 0.5);
+        note(ui, QStringLiteral("Copying pictures from client data set.  This may take a few minutes......."),
+             0.5);
         auto copied = backup::copyPictures(setPictures, into);
         if (!copied) return copied.error();
         res.pictures = copied->copied;
         res.picturesFolder = QDir::cleanPath(qs(into));
         note(ui, QStringLiteral("Picture copying finished......."), 0.5);
-        note(ui, QStringLiteral("Atttemptng relinking the objects to the images in the new folder......"), 0.5);
+        note(ui, QStringLiteral("Atttemptng relinking the objects to the images in the new folder......"),
+             0.5);
     }
     note(ui, QStringLiteral("Retrieving client data set....."), 0.5);
     note(ui, QStringLiteral("Updating objects....."), 1);

@@ -28,9 +28,11 @@ class OpenAppraisal;
 namespace transfer {
 
 inline const QString kInvalidSet = QStringLiteral(
-    "The zip file selected does not appear to be a valid transfer set.  Recreate or select another zip file.");
+    "The zip file selected does not appear to be a valid transfer set.  Recreate or select another zip "
+    "file.");
 inline const QString kLocked = QStringLiteral(
-    "This appraisal is open by another user and cannot be transferred at this time. \nHave the other user close the "
+    "This appraisal is open by another user and cannot be transferred at this time. \nHave the other user "
+    "close the "
     "appraisal or try later.");
 
 // "Smith-Appraisal-Transfer-Set-3-5-2024-14.07.09.zip": month and day without
@@ -58,10 +60,10 @@ struct Context {
 // ---- creating a set
 
 struct CreateOptions {
-    bool pictures = false;       // object, comparable, more and addendum pictures of the image folder
-    bool makerPictures = false;  // the artist/maker image folder
-    bool shared = false;         // the shared lists and libraries
-    bool originals = false;      // the originals of reduced pictures (the appraisal's originals folder)
+    bool pictures = false;          // object, comparable, more and addendum pictures of the image folder
+    bool makerPictures = false;     // the artist/maker image folder
+    bool shared = false;            // the shared lists and libraries
+    bool originals = false;         // the originals of reduced pictures (the appraisal's originals folder)
     std::filesystem::path archive;  // the file to write; empty: the set's own name in targetDir
 };
 
@@ -70,9 +72,9 @@ struct CreateOptions {
 struct OutsideImage {
     qint64 id = 0;
     QString idOwn;
-    QString entity;      // "Object", "Object Comparable", "More Image", "Addendum Image"
-    QString actualPath;  // the folder part
-    QString image;       // the file name
+    QString entity;        // "Object", "Object Comparable", "More Image", "Addendum Image"
+    QString actualPath;    // the folder part
+    QString image;         // the file name
     bool missing = false;  // in the image folder, but the file is gone
 };
 // The image check: every stored picture path a set cannot carry: its folder is
@@ -94,8 +96,8 @@ struct Created {
 // The set of one appraisal written into targetDir (an older set of the same
 // name is replaced). The appraisal's tables must not be held by anyone.
 // The creation row of the transfer log is written.
-xbase::Result<Created> createSet(const Context &c, const QString &appraisal, const std::filesystem::path &targetDir,
-                                 const CreateOptions &options);
+xbase::Result<Created> createSet(const Context &c, const QString &appraisal,
+                                 const std::filesystem::path &targetDir, const CreateOptions &options);
 
 // ---- retrieving a set
 
@@ -114,9 +116,9 @@ struct RetrieveOptions {
     // installations are single-user). Off unless asked: an installation's own
     // settings are not overwritten by a laptop's.
     bool replaceSettings = false;
-    bool multi = false;     // this installation is multi-user
-    QString appraiser;      // the working appraiser (multi-user)
-    QString login;          // the signed-in account (multi-user), for its last appraisal
+    bool multi = false;  // this installation is multi-user
+    QString appraiser;   // the working appraiser (multi-user)
+    QString login;       // the signed-in account (multi-user), for its last appraisal
     // Without questions (the command line): an existing appraisal is replaced,
     // pictures go to `pictures` (else the appraisal's own pictures folder),
     // maker pictures to `makerPictures` (else the installation's maker folder,
@@ -147,12 +149,13 @@ struct Retrieved {
     QStringList problems;
 };
 
-xbase::Result<Retrieved> retrieveSet(const Context &c, const std::filesystem::path &archive, const RetrieveOptions &options);
+xbase::Result<Retrieved> retrieveSet(const Context &c, const std::filesystem::path &archive,
+                                     const RetrieveOptions &options);
 
 // The merges of the shared lists from an extracted set (each only when the set
 // holds its source): rows whose key is missing are added, nothing is changed.
-xbase::Result<std::vector<Merged>> mergeLists(const std::filesystem::path &staging, const std::filesystem::path &root,
-                                              platform::Ui *ui);
+xbase::Result<std::vector<Merged>> mergeLists(const std::filesystem::path &staging,
+                                              const std::filesystem::path &root, platform::Ui *ui);
 
 // ---- client data sets
 
@@ -166,6 +169,7 @@ struct ClientSet {
 // pictures go (empty: the appraisal's own pictures folder); with `ask` the
 // user chooses the folder (cancelling leaves the pictures out).
 xbase::Result<ClientSet> appendClientSet(const Context &c, const std::filesystem::path &archive,
-                                         appraisals::OpenAppraisal &open, const QString &pictures, bool ask = false);
+                                         appraisals::OpenAppraisal &open, const QString &pictures,
+                                         bool ask = false);
 
 }  // namespace transfer

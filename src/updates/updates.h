@@ -27,7 +27,8 @@ int compareVersions(const QString &a, const QString &b);
 
 // The update server of this installation (a setting, "updates/server").
 QString serverSetting();
-inline const QString kNoServer = QStringLiteral("No update server is set up (Setup, or the setting updates/server).");
+inline const QString kNoServer =
+    QStringLiteral("No update server is set up (Setup, or the setting updates/server).");
 
 struct TransferLimits {
     long connectSeconds = 15;

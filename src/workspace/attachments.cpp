@@ -26,7 +26,8 @@ xbase::Result<std::vector<Attachment>> attachments(xbase::Table &attach, std::op
 }
 
 xbase::Result<std::optional<std::uint32_t>> addAttachment(xbase::Table &attach, platform::Ui &ui,
-                                                          const QString &startFolder, std::optional<qint64> owner)
+                                                          const QString &startFolder,
+                                                          std::optional<qint64> owner)
 {
     const auto file = ui.openFile(QStringLiteral("Locate File to Attach"), startFolder, kAttachmentFilters);
     if (!file || file->trimmed().isEmpty()) {
@@ -35,7 +36,8 @@ xbase::Result<std::optional<std::uint32_t>> addAttachment(xbase::Table &attach, 
     }
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly))
-        return xbase::makeError(xbase::Err::FileNotFound, file->toStdString() + ": " + f.errorString().toStdString());
+        return xbase::makeError(xbase::Err::FileNotFound,
+                                file->toStdString() + ": " + f.errorString().toStdString());
     const QByteArray content = f.readAll();
     auto all = attachments(attach);
     if (!all) return all.error();

@@ -26,7 +26,8 @@ inline const QStringList kAttachmentFilters = {
     QStringLiteral("Documents and pictures (*.pdf *.doc *.docx *.xls *.xlsx *.jpg *.bmp *.png)")};
 
 // owner: only the attachments of that object (attachobj.serialno); none: all.
-xbase::Result<std::vector<Attachment>> attachments(xbase::Table &attach, std::optional<qint64> owner = std::nullopt);
+xbase::Result<std::vector<Attachment>> attachments(xbase::Table &attach,
+                                                   std::optional<qint64> owner = std::nullopt);
 // "Add New": asks for the file; an empty choice says "Document Add Cancelled...."
 // and adds nothing. The file's content goes into the record; its name is the
 // first description. Nothing when cancelled.

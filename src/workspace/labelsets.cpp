@@ -8,7 +8,10 @@
 
 namespace workspace {
 
-const std::vector<std::pair<QString, const char *>> &standardLabelNames() { return store::standardLabelNames(); }
+const std::vector<std::pair<QString, const char *>> &standardLabelNames()
+{
+    return store::standardLabelNames();
+}
 
 xbase::Result<std::vector<CaptionSet>> captionSets(xbase::Table &parent)
 {
@@ -29,14 +32,15 @@ xbase::Result<std::vector<CaptionRow>> captionRows(xbase::Table &child, qint64 p
     while (!child.eof()) {
         store::RecordReader r(child);
         if (r.integer("fk").value_or(-1) == pk)
-            out.push_back({child.recno(), r.text("old_name").value_or({}).trimmed(), r.text("new_name").value_or({}).trimmed()});
+            out.push_back({child.recno(), r.text("old_name").value_or({}).trimmed(),
+                           r.text("new_name").value_or({}).trimmed()});
         XB_TRY(child.skip(1));
     }
     return out;
 }
 
-xbase::Result<std::optional<qint64>> addCaptionSet(xbase::Table &parent, xbase::Table &child, const QString &name,
-                                                   platform::Ui &ui)
+xbase::Result<std::optional<qint64>> addCaptionSet(xbase::Table &parent, xbase::Table &child,
+                                                   const QString &name, platform::Ui &ui)
 {
     if (name.trimmed().isEmpty()) {
         ui.message({QStringLiteral("A name is required.  Try again."), QStringLiteral("Name Required"),
@@ -46,15 +50,23 @@ xbase::Result<std::optional<qint64>> addCaptionSet(xbase::Table &parent, xbase::
     XB_TRY(store::RecordWriter(parent).text("name", name.trimmed().left(15)).append());
     const qint64 pk = store::RecordReader(parent).integer("pk").value_or(0);
     for (const auto &[standard, field] : standardLabelNames())
-        XB_TRY(store::RecordWriter(child).integer("fk", pk).text("old_name", standard).text("new_name", QString()).append());
-    ui.message({QStringLiteral("New label library entry created, select the new entry and change the New Names column to "
-                               "your desired labels, then click the Use Selected button to use the new labels for this "
-                               "appraisal."),
-                QStringLiteral("New Label Library Entry Created"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        XB_TRY(store::RecordWriter(child)
+                   .integer("fk", pk)
+                   .text("old_name", standard)
+                   .text("new_name", QString())
+                   .append());
+    ui.message(
+        {QStringLiteral(
+             "New label library entry created, select the new entry and change the New Names column to "
+             "your desired labels, then click the Use Selected button to use the new labels for this "
+             "appraisal."),
+         QStringLiteral("New Label Library Entry Created"), platform::Icon::Information,
+         platform::Buttons::Ok, 0, 0});
     return std::optional<qint64>(pk);
 }
 
-xbase::Status deleteCaptionSet(xbase::Table &parent, xbase::Table &child, const CaptionSet &set, platform::Ui &ui)
+xbase::Status deleteCaptionSet(xbase::Table &parent, xbase::Table &child, const CaptionSet &set,
+                               platform::Ui &ui)
 {
     if (set.name.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0) {
         ui.notice(QStringLiteral("Cannot delete the default labels"), 2);

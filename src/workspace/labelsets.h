@@ -31,10 +31,11 @@ xbase::Result<std::vector<CaptionSet>> captionSets(xbase::Table &parent);
 xbase::Result<std::vector<CaptionRow>> captionRows(xbase::Table &child, qint64 pk);
 // "Add New" → "Save": a set with one row per standard name. An empty name is refused
 // ("A name is required.  Try again."). Its key, or nothing when refused.
-xbase::Result<std::optional<qint64>> addCaptionSet(xbase::Table &parent, xbase::Table &child, const QString &name,
-                                                   platform::Ui &ui);
+xbase::Result<std::optional<qint64>> addCaptionSet(xbase::Table &parent, xbase::Table &child,
+                                                   const QString &name, platform::Ui &ui);
 // "Delete Selected": not the "Default" set.
-xbase::Status deleteCaptionSet(xbase::Table &parent, xbase::Table &child, const CaptionSet &set, platform::Ui &ui);
+xbase::Status deleteCaptionSet(xbase::Table &parent, xbase::Table &child, const CaptionSet &set,
+                               platform::Ui &ui);
 xbase::Status setCaption(xbase::Table &child, std::uint32_t recno, const QString &newName);
 // "Use Selected": the set's captions into labels; captions that equal the
 // field's own name are emptied (inscription: when it begins so).

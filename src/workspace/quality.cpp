@@ -16,18 +16,19 @@ using xbase::Table;
 
 QString trimEnd(QString s)
 {
-    while (!s.isEmpty() && (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\r') || s.back() == QLatin1Char('\n')))
+    while (!s.isEmpty() &&
+           (s.back() == QLatin1Char(' ') || s.back() == QLatin1Char('\r') || s.back() == QLatin1Char('\n')))
         s.chop(1);
     return s;
 }
 
 struct Level {
-    const char *useFlag;     // preferences switch
-    const char *objectField; // the object's value
-    const char *table;       // grouping table
-    const char *tableField;  // its name column
-    const char *missingText; // "No ... Assigned to this Object"
-    const char *word;        // "Chapter " ...
+    const char *useFlag;      // preferences switch
+    const char *objectField;  // the object's value
+    const char *table;        // grouping table
+    const char *tableField;   // its name column
+    const char *missingText;  // "No ... Assigned to this Object"
+    const char *word;         // "Chapter " ...
 };
 
 const Level kLevels[] = {
@@ -38,9 +39,9 @@ const Level kLevels[] = {
 
 }  // namespace
 
-xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal &open, const QualityChecks &checks,
-                                                      const QString &appraiser, platform::Ui &ui,
-                                                      const platform::Clock &clock)
+xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal &open,
+                                                      const QualityChecks &checks, const QString &appraiser,
+                                                      platform::Ui &ui, const platform::Clock &clock)
 {
     Table *objects = open.table("object");
     Table *prefs = open.table("preferences");
@@ -59,7 +60,8 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
     XB_TRY(objects->goTop());
     while (!objects->eof()) {
         store::RecordReader r(*objects);
-        all.push_back({objects->recno(), r.integer("id").value_or(0), r.text("id_own").value_or({}).trimmed()});
+        all.push_back(
+            {objects->recno(), r.integer("id").value_or(0), r.text("id_own").value_or({}).trimmed()});
         XB_TRY(objects->skip(1));
     }
     auto issue = [&](const Obj &o, const QString &text) { issues.push_back({o.id, o.idOwn, text}); };
@@ -75,37 +77,44 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
     };
 
     if (checks.groupings)
-        XB_TRY(announce(QStringLiteral("Checking all objects for blank groupings fields"), [&]() -> xbase::Status {
-            for (const Obj &o : all)
-                for (const Level &l : kLevels)
-                    if (store::firstRecordFlag(prefs, l.useFlag) && text(o, l.objectField).trimmed().isEmpty())
-                        issue(o, QString::fromLatin1(l.missingText));
-            for (const Level &l : kLevels) {
-                if (!store::firstRecordFlag(prefs, l.useFlag)) continue;
-                Table *groups = open.table(l.table);
-                if (!groups) continue;
-                std::set<QString> known;
-                XB_TRY(groups->goTop());
-                while (!groups->eof()) {
-                    known.insert(store::RecordReader(*groups).text(l.tableField).value_or({}).trimmed().toUpper());
-                    XB_TRY(groups->skip(1));
-                }
-                std::set<QString> added;
-                for (const Obj &o : all) {
-                    const QString v = text(o, l.objectField).trimmed();
-                    if (v.isEmpty()) continue;
-                    const QString key = v.toUpper();
-                    if (!known.count(key) && !added.count(key)) {
-                        // Added once; every object that uses it is still told.
-                        XB_TRY(store::RecordWriter(*groups).text(l.tableField, v).logical("show", true).append());
-                        added.insert(key);
+        XB_TRY(announce(
+            QStringLiteral("Checking all objects for blank groupings fields"), [&]() -> xbase::Status {
+                for (const Obj &o : all)
+                    for (const Level &l : kLevels)
+                        if (store::firstRecordFlag(prefs, l.useFlag) &&
+                            text(o, l.objectField).trimmed().isEmpty())
+                            issue(o, QString::fromLatin1(l.missingText));
+                for (const Level &l : kLevels) {
+                    if (!store::firstRecordFlag(prefs, l.useFlag)) continue;
+                    Table *groups = open.table(l.table);
+                    if (!groups) continue;
+                    std::set<QString> known;
+                    XB_TRY(groups->goTop());
+                    while (!groups->eof()) {
+                        known.insert(
+                            store::RecordReader(*groups).text(l.tableField).value_or({}).trimmed().toUpper());
+                        XB_TRY(groups->skip(1));
                     }
-                    if (added.count(key))
-                        issue(o, QString::fromLatin1(l.word) + v + QStringLiteral(" missing from groupings-was added"));
+                    std::set<QString> added;
+                    for (const Obj &o : all) {
+                        const QString v = text(o, l.objectField).trimmed();
+                        if (v.isEmpty()) continue;
+                        const QString key = v.toUpper();
+                        if (!known.count(key) && !added.count(key)) {
+                            // Added once; every object that uses it is still told.
+                            XB_TRY(store::RecordWriter(*groups)
+                                       .text(l.tableField, v)
+                                       .logical("show", true)
+                                       .append());
+                            added.insert(key);
+                        }
+                        if (added.count(key))
+                            issue(o, QString::fromLatin1(l.word) + v +
+                                         QStringLiteral(" missing from groupings-was added"));
+                    }
                 }
-            }
-            return {};
-        }));
+                return {};
+            }));
 
     if (checks.zeroValue)
         XB_TRY(announce(QStringLiteral("Checking all objects where value is zero"), [&]() -> xbase::Status {
@@ -118,75 +127,83 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
         }));
 
     if (checks.images)
-        XB_TRY(announce(QStringLiteral("Checking objects and more images for broken image links"), [&]() -> xbase::Status {
-            static const char *images[] = {"image1", "image2", "image3", "image4", "image5", "image6"};
-            for (const Obj &o : all)
-                for (int i = 0; i < 6; ++i) {
-                    const QString p = text(o, images[i]).trimmed();
-                    if (!p.isEmpty() && !QFileInfo::exists(p))
-                        issue(o, QStringLiteral("Object Image %1 file is not found").arg(i + 1));
-                }
-            if (Table *more = open.table("appraisalimages"); more && more->goTop()) {
-                while (!more->eof()) {
-                    store::RecordReader r(*more);
-                    const QString p = r.text("image_loc").value_or({}).trimmed();
-                    if (!p.isEmpty() && !QFileInfo::exists(p))
-                        issues.push_back({0, QString(),
-                                          QStringLiteral("More Image file is not found-Check More Images image #") +
-                                              QString::number(r.integer("id").value_or(0))});
-                    XB_TRY(more->skip(1));
-                }
-            }
-            return {};
-        }));
-
-    if (checks.blankLines)
-        XB_TRY(announce(QStringLiteral("Checking all objects for blank lines at the end of the fields"), [&]() -> xbase::Status {
-            static const char *fields[] = {"descriptio", "type",    "material", "measure", "inscript", "features",
-                                           "title",      "subject", "date",     "maker",   "condition", "provenance",
-                                           "origin",     "flex1",   "flex2",    "flex3",   "flex4",    "image1c",
-                                           "image2c",    "image3c", "image4c",  "image5c", "image6c"};
-            auto strip = [](Table &t, const char *const *names, std::size_t n) -> xbase::Status {
-                store::RecordReader r(t);
-                store::RecordWriter w(t);
-                bool changed = false;
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (t.fieldIndex(names[i]) < 0) continue;
-                    const QString v = r.text(names[i]).value_or({});
-                    if (trimEnd(v) != v) {
-                        w.text(names[i], trimEnd(v));
-                        changed = true;
+        XB_TRY(announce(
+            QStringLiteral("Checking objects and more images for broken image links"),
+            [&]() -> xbase::Status {
+                static const char *images[] = {"image1", "image2", "image3", "image4", "image5", "image6"};
+                for (const Obj &o : all)
+                    for (int i = 0; i < 6; ++i) {
+                        const QString p = text(o, images[i]).trimmed();
+                        if (!p.isEmpty() && !QFileInfo::exists(p))
+                            issue(o, QStringLiteral("Object Image %1 file is not found").arg(i + 1));
+                    }
+                if (Table *more = open.table("appraisalimages"); more && more->goTop()) {
+                    while (!more->eof()) {
+                        store::RecordReader r(*more);
+                        const QString p = r.text("image_loc").value_or({}).trimmed();
+                        if (!p.isEmpty() && !QFileInfo::exists(p))
+                            issues.push_back(
+                                {0, QString(),
+                                 QStringLiteral("More Image file is not found-Check More Images image #") +
+                                     QString::number(r.integer("id").value_or(0))});
+                        XB_TRY(more->skip(1));
                     }
                 }
-                return changed ? w.replace() : xbase::Status{};
-            };
-            for (const Obj &o : all) {
-                XB_TRY(objects->go(o.recno));
-                XB_TRY(strip(*objects, fields, std::size(fields)));
-            }
-            if (Table *c = open.table("customer"); store::onFirstRecord(c)) {
-                static const char *memos[] = {"addendum1", "addendum2", "biblio", "addendum3", "resources"};
-                XB_TRY(strip(*c, memos, std::size(memos)));
-            }
-            return {};
-        }));
+                return {};
+            }));
+
+    if (checks.blankLines)
+        XB_TRY(announce(QStringLiteral("Checking all objects for blank lines at the end of the fields"),
+                        [&]() -> xbase::Status {
+                            static const char *fields[] = {
+                                "descriptio", "type",    "material", "measure", "inscript",  "features",
+                                "title",      "subject", "date",     "maker",   "condition", "provenance",
+                                "origin",     "flex1",   "flex2",    "flex3",   "flex4",     "image1c",
+                                "image2c",    "image3c", "image4c",  "image5c", "image6c"};
+                            auto strip = [](Table &t, const char *const *names,
+                                            std::size_t n) -> xbase::Status {
+                                store::RecordReader r(t);
+                                store::RecordWriter w(t);
+                                bool changed = false;
+                                for (std::size_t i = 0; i < n; ++i) {
+                                    if (t.fieldIndex(names[i]) < 0) continue;
+                                    const QString v = r.text(names[i]).value_or({});
+                                    if (trimEnd(v) != v) {
+                                        w.text(names[i], trimEnd(v));
+                                        changed = true;
+                                    }
+                                }
+                                return changed ? w.replace() : xbase::Status{};
+                            };
+                            for (const Obj &o : all) {
+                                XB_TRY(objects->go(o.recno));
+                                XB_TRY(strip(*objects, fields, std::size(fields)));
+                            }
+                            if (Table *c = open.table("customer"); store::onFirstRecord(c)) {
+                                static const char *memos[] = {"addendum1", "addendum2", "biblio", "addendum3",
+                                                              "resources"};
+                                XB_TRY(strip(*c, memos, std::size(memos)));
+                            }
+                            return {};
+                        }));
 
     if (checks.documents)
-        XB_TRY(announce(QStringLiteral("Checking the documents for merge codes with nothing to print"), [&]() -> xbase::Status {
-            merge::Context context;
-            context.multiUser = objects->mode() == xbase::OpenMode::Shared;
-            context.today = clock.today();
-            context.totalPages = 1;  // known when the report runs
-            const merge::Values values = merge::collect(open, context);
-            for (const merge::PrintedDocument &d : merge::printedDocuments(open))
-                for (const merge::Unfilled &u : merge::unfilledCodes(d.text, values)) {
-                    if (u.switchedOff) continue;  // nothing to fill: the value is not in use
-                    issues.push_back({0, QString(),
-                                      QStringLiteral("%1: %2 prints empty-fill %3 on %4")
-                                          .arg(d.title.left(40), u.code, u.desc, u.where)});
-                }
-            return {};
-        }));
+        XB_TRY(announce(QStringLiteral("Checking the documents for merge codes with nothing to print"),
+                        [&]() -> xbase::Status {
+                            merge::Context context;
+                            context.multiUser = objects->mode() == xbase::OpenMode::Shared;
+                            context.today = clock.today();
+                            context.totalPages = 1;  // known when the report runs
+                            const merge::Values values = merge::collect(open, context);
+                            for (const merge::PrintedDocument &d : merge::printedDocuments(open))
+                                for (const merge::Unfilled &u : merge::unfilledCodes(d.text, values)) {
+                                    if (u.switchedOff) continue;  // nothing to fill: the value is not in use
+                                    issues.push_back({0, QString(),
+                                                      QStringLiteral("%1: %2 prints empty-fill %3 on %4")
+                                                          .arg(d.title.left(40), u.code, u.desc, u.where)});
+                                }
+                            return {};
+                        }));
 
     if (!order.empty()) (void)objects->setOrder(order);
 
@@ -207,10 +224,13 @@ xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal 
 
     if (issues.empty())
         ui.message({QStringLiteral("Good news....") + appraiser + QStringLiteral(", No Quality Issues Found"),
-                    QStringLiteral("Good news...no quality issues"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                    QStringLiteral("Good news...no quality issues"), platform::Icon::Information,
+                    platform::Buttons::Ok, 0, 0});
     else
-        ui.message({appraiser + QStringLiteral(", We found one or more quality issues...click OK to see a report."),
-                    QStringLiteral("Some quality issues found"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui.message(
+            {appraiser + QStringLiteral(", We found one or more quality issues...click OK to see a report."),
+             QStringLiteral("Some quality issues found"), platform::Icon::Information, platform::Buttons::Ok,
+             0, 0});
     return issues;
 }
 

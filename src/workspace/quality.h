@@ -31,8 +31,8 @@ struct QualityIssue {
 // Runs the ticked checks over the open appraisal, writes the issue list, stamps
 // customer.last_ver and tells the user the outcome. A grouping that objects use
 // but its table lacks is added once, and reported for every object using it.
-xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal &open, const QualityChecks &checks,
-                                                      const QString &appraiser, platform::Ui &ui,
-                                                      const platform::Clock &clock);
+xbase::Result<std::vector<QualityIssue>> checkQuality(appraisals::OpenAppraisal &open,
+                                                      const QualityChecks &checks, const QString &appraiser,
+                                                      platform::Ui &ui, const platform::Clock &clock);
 
 }  // namespace workspace

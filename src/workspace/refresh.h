@@ -44,6 +44,9 @@ private:
 // The comparables of an object, counted by its serial number: the permanent link
 // (the own number and the id can change).
 int comparableCount(xbase::Table &comparable, qint64 serialno);
-inline QString comparablesCaption(int count) { return QStringLiteral("Comparables-") + QString::number(count); }
+inline QString comparablesCaption(int count)
+{
+    return QStringLiteral("Comparables-") + QString::number(count);
+}
 
 }  // namespace workspace

@@ -12,15 +12,16 @@ namespace {
 xbase::Status reorder(xbase::Table &preferences, xbase::Table *objects)
 {
     if (!objects) return {};
-    const char *order = appraisals::objectOrder(store::firstRecordFlag(&preferences, "use_sort"), store::firstRecordFlag(&preferences, "use_number"));
+    const char *order = appraisals::objectOrder(store::firstRecordFlag(&preferences, "use_sort"),
+                                                store::firstRecordFlag(&preferences, "use_number"));
     if (auto st = objects->setOrder(order); !st && st.error().code != xbase::Err::TagNotFound) return st;
     return {};
 }
 
 }  // namespace
 
-xbase::Status setOwnNumbering(xbase::Table &preferences, xbase::Table &customer, xbase::Table *objects, bool on,
-                              platform::Ui &ui)
+xbase::Status setOwnNumbering(xbase::Table &preferences, xbase::Table &customer, xbase::Table *objects,
+                              bool on, platform::Ui &ui)
 {
     XB_TRY(store::goFirstRecord(preferences));
     XB_TRY(store::RecordWriter(preferences).logical("use_number", on).replace());
@@ -29,10 +30,12 @@ xbase::Status setOwnNumbering(xbase::Table &preferences, xbase::Table &customer,
     XB_TRY(reorder(preferences, objects));
     if (on)
         ui.message({QStringLiteral("Since your own numbering is selected the Draft mode is disabled."),
-                    QStringLiteral("Draft Mode Disabled"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+                    QStringLiteral("Draft Mode Disabled"), platform::Icon::Information, platform::Buttons::Ok,
+                    0, 3});
     else
         ui.message({QStringLiteral("Since automatic numbering is selected the Draft mode is enabled."),
-                    QStringLiteral("Draft Mode Enabled"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+                    QStringLiteral("Draft Mode Enabled"), platform::Icon::Information, platform::Buttons::Ok,
+                    0, 3});
     return {};
 }
 
@@ -46,12 +49,23 @@ xbase::Status setSortKeyOrder(xbase::Table &preferences, xbase::Table *objects, 
 const std::vector<LabelField> &labelFields()
 {
     static const std::vector<LabelField> f = [] {
-        std::vector<LabelField> v = {{"id", "ID:"},           {"chap", "Chapter:"},       {"cat", "Category:"},
-                                     {"scat", "Subcategory:"}, {"type", "Type:"},          {"material", "Material:"},
-                                     {"date", "Date:"},        {"origin", "Origin:"},      {"maker", "Maker:"},
-                                     {"inscript", "Inscription:"}, {"title", "Title:"},    {"subject", "Subject:"},
-                                     {"desc", "Description:"}, {"features", "Features:"}, {"provenance", "Provenance:"},
-                                     {"condition", "Condition:"}, {"measure", "Measurements:"}};
+        std::vector<LabelField> v = {{"id", "ID:"},
+                                     {"chap", "Chapter:"},
+                                     {"cat", "Category:"},
+                                     {"scat", "Subcategory:"},
+                                     {"type", "Type:"},
+                                     {"material", "Material:"},
+                                     {"date", "Date:"},
+                                     {"origin", "Origin:"},
+                                     {"maker", "Maker:"},
+                                     {"inscript", "Inscription:"},
+                                     {"title", "Title:"},
+                                     {"subject", "Subject:"},
+                                     {"desc", "Description:"},
+                                     {"features", "Features:"},
+                                     {"provenance", "Provenance:"},
+                                     {"condition", "Condition:"},
+                                     {"measure", "Measurements:"}};
         static const char *flex[] = {"flex1", "flex2", "flex3", "flex4", "flex5", "flex6", "flex7", "flex8"};
         for (int i = 0; i < 8; ++i) v.push_back({flex[i], QStringLiteral("Flex Field %1:").arg(i + 1)});
         return v;
@@ -64,7 +78,8 @@ QString shownLabel(const QString &label, const QString &defaultCaption)
     return label.trimmed().isEmpty() ? defaultCaption : label.trimmed() + QLatin1Char(':');
 }
 
-xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::path &templateFolder, platform::Ui &ui)
+xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::path &templateFolder,
+                                  platform::Ui &ui)
 {
     XB_TRY(store::goFirstRecord(labels));
     if (labels.eof()) return {};

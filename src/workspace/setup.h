@@ -19,8 +19,8 @@ namespace workspace {
 // be set, and the user is told ("Draft Mode Disabled", 3 seconds). Off: by id,
 // draft mode set and enabled again ("Draft Mode Enabled"). Sort-key ordering
 // goes before either.
-xbase::Status setOwnNumbering(xbase::Table &preferences, xbase::Table &customer, xbase::Table *objects, bool on,
-                              platform::Ui &ui);
+xbase::Status setOwnNumbering(xbase::Table &preferences, xbase::Table &customer, xbase::Table *objects,
+                              bool on, platform::Ui &ui);
 xbase::Status setSortKeyOrder(xbase::Table &preferences, xbase::Table *objects, bool on);
 
 // The object fields whose captions can be changed, with their default captions.
@@ -33,7 +33,8 @@ const std::vector<LabelField> &labelFields();
 QString shownLabel(const QString &label, const QString &defaultCaption);
 
 // "Use as Defaults": this appraisal's labels become those of every new appraisal.
-xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::path &templateFolder, platform::Ui &ui);
+xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::path &templateFolder,
+                                  platform::Ui &ui);
 // "Clear Labels": every label emptied.
 xbase::Status clearLabels(xbase::Table &labels);
 

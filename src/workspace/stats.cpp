@@ -56,9 +56,12 @@ Statistics statistics(appraisals::OpenAppraisal &open)
         static const char *images[] = {"image1", "image2", "image3", "image4", "image5", "image6"};
         for (const char *f : images) picture(r.text(f).value_or({}));
     });
-    each(open.table("appraisalimages"), [&](const store::RecordReader &r) { picture(r.text("image_loc").value_or({})); });
-    each(open.table("addendumimages"), [&](const store::RecordReader &r) { picture(r.text("image_loc").value_or({})); });
-    each(open.table("comparable"), [&](const store::RecordReader &r) { picture(r.text("image").value_or({})); });
+    each(open.table("appraisalimages"),
+         [&](const store::RecordReader &r) { picture(r.text("image_loc").value_or({})); });
+    each(open.table("addendumimages"),
+         [&](const store::RecordReader &r) { picture(r.text("image_loc").value_or({})); });
+    each(open.table("comparable"),
+         [&](const store::RecordReader &r) { picture(r.text("image").value_or({})); });
     s.megabytes = double(bytes) / 1000000.0;
     return s;
 }

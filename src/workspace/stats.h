@@ -32,8 +32,9 @@ struct Statistics {
     double megabytes = 0;  // of the picture files that exist
 };
 
-inline const QStringList kWeightUnits = {QStringLiteral("Lbs"), QStringLiteral("Troy Oz"), QStringLiteral("Oz"),
-                                         QStringLiteral("Grams"), QStringLiteral("DWT")};
+inline const QStringList kWeightUnits = {QStringLiteral("Lbs"), QStringLiteral("Troy Oz"),
+                                         QStringLiteral("Oz"), QStringLiteral("Grams"),
+                                         QStringLiteral("DWT")};
 
 Statistics statistics(appraisals::OpenAppraisal &open);
 

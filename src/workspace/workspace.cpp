@@ -20,7 +20,8 @@ std::vector<Page> pages(bool items)
     return {{QStringLiteral("Client"), QStringLiteral("Client Info"), true},
             {QStringLiteral("Appraisal Setup"), QStringLiteral("Appraisal Setup"), true},
             {QStringLiteral("Groupings"), QStringLiteral("Grouping"), true},
-            {items ? QStringLiteral("Items") : QStringLiteral("Objects"), items ? QStringLiteral("Items") : QStringLiteral("Objects"), true},
+            {items ? QStringLiteral("Items") : QStringLiteral("Objects"),
+             items ? QStringLiteral("Items") : QStringLiteral("Objects"), true},
             {QStringLiteral("Image Mgr"), QStringLiteral("Image Mgr"), false},
             {QStringLiteral("More Images"), QStringLiteral("More Images"), true},
             {QStringLiteral("Cover Docs"), QStringLiteral("Cover Docs"), false},
@@ -36,7 +37,8 @@ int openTodos(xbase::Table &todo)
     int open = 0;
     if (!todo.goTop()) return 0;
     while (!todo.eof()) {
-        if (store::RecordReader(todo).text("status").value_or({}).trimmed() != QLatin1String("Complete")) ++open;
+        if (store::RecordReader(todo).text("status").value_or({}).trimmed() != QLatin1String("Complete"))
+            ++open;
         if (!todo.skip(1)) break;
     }
     return open;
@@ -64,8 +66,9 @@ QUrl mapUrl(const QString &address, const QString &city, const QString &state, c
 
 const QStringList &descriptiveFields()
 {
-    static const QStringList f = {"title",  "type",     "material", "date",      "origin",     "maker",  "inscript",
-                                  "subject", "descriptio", "features", "provenance", "condition", "measure"};
+    static const QStringList f = {"title",      "type",      "material", "date",       "origin",
+                                  "maker",      "inscript",  "subject",  "descriptio", "features",
+                                  "provenance", "condition", "measure"};
     return f;
 }
 
@@ -74,13 +77,15 @@ FieldRestriction restrictionFor(const QString &reportFormat)
     const QString f = reportFormat.trimmed();
     if (f == QLatin1String("Use Report Format D"))
         return {{QStringLiteral("descriptio")},
-                QStringLiteral("You have report format D selected.  Report format D only uses the description, first "
-                               "value, and the date acquired, fields.")};
+                QStringLiteral(
+                    "You have report format D selected.  Report format D only uses the description, first "
+                    "value, and the date acquired, fields.")};
     if (f == QLatin1String("Condensed (Table)"))
-        return {{QStringLiteral("title"), QStringLiteral("date"), QStringLiteral("descriptio"), QStringLiteral("condition"),
-                 QStringLiteral("measure")},
-                QStringLiteral("You have  the Condensed - Table report format.  This  format only uses the description, "
-                               "dimensions, condition, date, and first value fields.")};
+        return {{QStringLiteral("title"), QStringLiteral("date"), QStringLiteral("descriptio"),
+                 QStringLiteral("condition"), QStringLiteral("measure")},
+                QStringLiteral(
+                    "You have  the Condensed - Table report format.  This  format only uses the description, "
+                    "dimensions, condition, date, and first value fields.")};
     return {descriptiveFields(), QString()};
 }
 

@@ -18,9 +18,9 @@ namespace workspace {
 QString caption(const QString &appraiser, const QString &appraisal, bool filterSet);
 
 struct Page {
-    QString button;   // the caption on the page bar
-    QString title;    // the page's own name
-    bool built;       // false: the page says plainly that it comes later
+    QString button;  // the caption on the page bar
+    QString title;   // the page's own name
+    bool built;      // false: the page says plainly that it comes later
 };
 // The twelve pages in page-bar order; "Objects" or "Items" by p_itm_obj.
 std::vector<Page> pages(bool items);
@@ -49,7 +49,8 @@ struct ImageCheck {
 inline constexpr qint64 kLargeImageBytes = 500000;
 ImageCheck checkImage(const QString &path, int previous);
 inline const QString kImageMissing = QStringLiteral(
-    "There is an image linked but the image file cannot be found on your system. Open the Images tab and click the "
+    "There is an image linked but the image file cannot be found on your system. Open the Images tab and "
+    "click the "
     "View Links button to correct.");
 
 // Which of the thirteen descriptive object fields a report format uses: formats

@@ -61,7 +61,6 @@ std::string trimmed(std::string_view key, char pad)
     return std::string(key.substr(0, end));
 }
 
-
 // Leaf entry widths for a node whose largest record number is maxRecno.
 struct Widths {
     int rb, db, tb, e;
@@ -144,7 +143,8 @@ Result<CdxFile::Page *> CdxFile::page(std::uint32_t offset)
 {
     auto it = cache_.find(offset);
     if (it != cache_.end()) return it->second.get();
-    if (offset % kPage) return corrupt(path(), "page offset " + std::to_string(offset) + " is not on a page boundary");
+    if (offset % kPage)
+        return corrupt(path(), "page offset " + std::to_string(offset) + " is not on a page boundary");
     auto p = std::make_unique<Page>();
     auto st = file_->readAt(offset, p->bytes, kPage);
     if (!st) return corrupt(path(), "page at " + std::to_string(offset) + " lies past the end of the file");
@@ -272,7 +272,8 @@ Result<std::uint32_t> CdxFile::allocate()
     }
     // The end of the file, counting pages not written yet.
     const std::uint64_t end = (fileEnd_ + kPage - 1) / kPage * kPage;
-    if (end > 0xFFFFFE00ull) return makeError(Err::DiskFull, path().string() + ": index file would exceed 4 GB");
+    if (end > 0xFFFFFE00ull)
+        return makeError(Err::DiskFull, path().string() + ": index file would exceed 4 GB");
     unsigned char zero[kPage] = {};
     XB_TRY(writePage(static_cast<std::uint32_t>(end), zero));
     return static_cast<std::uint32_t>(end);
@@ -289,7 +290,8 @@ Status CdxFile::checkFree(std::uint32_t free)
         return corrupt(path(), "the free page list is damaged (page " + std::to_string(at) + " " + why + ")");
     };
     auto sound = [&](std::uint32_t at) -> Status {
-        if (at % kPage || at < 2 * kPage || std::uint64_t(at) + kPage > fileEnd_) return bad(at, "lies outside the pages");
+        if (at % kPage || at < 2 * kPage || std::uint64_t(at) + kPage > fileEnd_)
+            return bad(at, "lies outside the pages");
         if (nodes_.count(at) || at == directory_.root) return bad(at, "is in use");
         for (const Tag &t : tags_)
             if (at == t.header || at == t.header + kPage || at == t.root) return bad(at, "is in use");
@@ -326,8 +328,10 @@ Status CdxFile::checkFree(std::uint32_t free)
             if (le16(b) & 2) continue;
             const std::size_t size = std::size_t(t->keyLength) + 8;
             const std::uint16_t count = le16(b + 2);
-            if (12 + count * size > kPage) return corrupt(path(), "tag " + t->name + " has an impossible interior node");
-            for (std::size_t i = 0; i < count; ++i) todo.push_back(be32(b + 12 + i * size + t->keyLength + 4));
+            if (12 + count * size > kPage)
+                return corrupt(path(), "tag " + t->name + " has an impossible interior node");
+            for (std::size_t i = 0; i < count; ++i)
+                todo.push_back(be32(b + 12 + i * size + t->keyLength + 4));
         }
     }
     freeChecked_ = true;
@@ -361,14 +365,16 @@ Status CdxFile::readTagHeader(Tag &t)
     t.keyLength = le16(h + 12);
     t.options = h[14];
     if (h[15] != 1 && h[15] != 0) return corrupt(path(), "tag " + t.name + " has an unknown signature");
-    if (t.keyLength == 0 || t.keyLength > 240) return corrupt(path(), "tag " + t.name + " has an impossible key length");
+    if (t.keyLength == 0 || t.keyLength > 240)
+        return corrupt(path(), "tag " + t.name + " has an impossible key length");
     t.descending = le16(h + 502) != 0;
     const std::uint16_t forOff = le16(h + 504), forLen = le16(h + 506);
     const std::uint16_t keyOff = le16(h + 508), keyLen = le16(h + 510);
     auto text = [&](std::uint16_t off, std::uint16_t len) -> std::string {
         if (off >= kPage || len == 0) return {};
         const std::size_t n = std::min<std::size_t>(len, kPage - off);
-        return std::string(reinterpret_cast<const char *>(pool + off), strnlen(reinterpret_cast<const char *>(pool + off), n));
+        return std::string(reinterpret_cast<const char *>(pool + off),
+                           strnlen(reinterpret_cast<const char *>(pool + off), n));
     };
     t.keyExpr = text(keyOff, keyLen);
     t.forExpr = text(forOff, forLen);
@@ -446,7 +452,8 @@ void CdxFile::measure(Node &n)
     n.dup.resize(count);
     n.maxRecno = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        n.dup[i] = i == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key));
+        n.dup[i] =
+            i == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key));
         n.maxRecno = std::max(n.maxRecno, n.entries[i].recno);
     }
     n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
@@ -460,13 +467,16 @@ void CdxFile::insertEntry(Node &n, std::size_t pos, CdxEntry e)
         return;
     }
     const std::uint32_t recno = e.recno;
-    const auto cost = [&](std::size_t i) { return n.entryBytes + static_cast<int>(n.entries[i].key.size()) - n.dup[i]; };
+    const auto cost = [&](std::size_t i) {
+        return n.entryBytes + static_cast<int>(n.entries[i].key.size()) - n.dup[i];
+    };
     // The entry after the new one is the only other whose shared prefix changes.
     const int before = pos < n.entries.size() ? cost(pos) : 0;
     n.entries.insert(n.entries.begin() + std::ptrdiff_t(pos), std::move(e));
     n.dup.insert(n.dup.begin() + std::ptrdiff_t(pos), 0);
     for (std::size_t i = pos; i <= pos + 1 && i < n.entries.size(); ++i)
-        n.dup[i] = i == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key));
+        n.dup[i] =
+            i == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[i - 1].key, n.entries[i].key));
     if (recno > n.maxRecno) {
         n.maxRecno = recno;
         const int e2 = widthsFor(n.keyLength, n.maxRecno).e;
@@ -488,7 +498,8 @@ void CdxFile::eraseEntry(Node &n, std::size_t pos)
     }
     n.dup.erase(n.dup.begin() + std::ptrdiff_t(pos));
     if (pos < n.entries.size())
-        n.dup[pos] = pos == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[pos - 1].key, n.entries[pos].key));
+        n.dup[pos] =
+            pos == 0 ? 0 : static_cast<std::uint16_t>(dupBetween(n.entries[pos - 1].key, n.entries[pos].key));
     n.maxRecno = 0;
     for (const auto &en : n.entries) n.maxRecno = std::max(n.maxRecno, en.recno);
     n.entryBytes = widthsFor(n.keyLength, n.maxRecno).e;
@@ -602,7 +613,8 @@ void CdxFile::encode(const Node &n, unsigned char *b)
         for (std::size_t i = 0; i < n.entries.size(); ++i) {
             unsigned char *e = b + 12 + i * size;
             std::memset(e, static_cast<unsigned char>(n.pad), keyLength);
-            std::memcpy(e, n.entries[i].key.data(), std::min<std::size_t>(n.entries[i].key.size(), keyLength));
+            std::memcpy(e, n.entries[i].key.data(),
+                        std::min<std::size_t>(n.entries[i].key.size(), keyLength));
             putBe32(e + keyLength, n.entries[i].recno);
             putBe32(e + keyLength + 4, n.children[i]);
         }
@@ -671,7 +683,9 @@ Status CdxFile::split(Tag &t, Node &n, std::vector<Node *> &parts)
         const std::size_t from = starts[k], to = k + 1 < starts.size() ? starts[k + 1] : n.entries.size();
         r->entries.assign(std::make_move_iterator(n.entries.begin() + std::ptrdiff_t(from)),
                           std::make_move_iterator(n.entries.begin() + std::ptrdiff_t(to)));
-        if (!n.leaf()) r->children.assign(n.children.begin() + std::ptrdiff_t(from), n.children.begin() + std::ptrdiff_t(to));
+        if (!n.leaf())
+            r->children.assign(n.children.begin() + std::ptrdiff_t(from),
+                               n.children.begin() + std::ptrdiff_t(to));
         measure(*r);
         parts.push_back(r);
     }
@@ -685,7 +699,8 @@ Status CdxFile::split(Tag &t, Node &n, std::vector<Node *> &parts)
         p->left = prev;
         prev = p->offset;
     }
-    for (std::size_t k = 0; k < parts.size(); ++k) parts[k]->right = k + 1 < parts.size() ? parts[k + 1]->offset : oldRight;
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        parts[k]->right = k + 1 < parts.size() ? parts[k + 1]->offset : oldRight;
     n.right = parts.front()->offset;
     if (oldRight != kNone) {
         auto nb = node(oldRight, t);
@@ -814,7 +829,8 @@ Status CdxFile::lend(Tag &t, std::size_t level)
             auto n = node(a->children[idx], t);
             if (!n) return n.error();
             a = *n;
-            if (a->leaf() || a->entries.empty()) return corrupt(this->path(), "tag " + t.name + " has levels of unequal depth");
+            if (a->leaf() || a->entries.empty())
+                return corrupt(this->path(), "tag " + t.name + " has levels of unequal depth");
             idx = left ? a->entries.size() - 1 : 0;
         }
         return a;
@@ -959,7 +975,8 @@ Result<std::pair<std::uint32_t, bool>> CdxFile::claim()
         return std::make_pair(*at, false);
     }
     const std::uint64_t end = (fileEnd_ + kPage - 1) / kPage * kPage;
-    if (end > 0xFFFFFE00ull) return makeError(Err::DiskFull, path().string() + ": index file would exceed 4 GB");
+    if (end > 0xFFFFFE00ull)
+        return makeError(Err::DiskFull, path().string() + ": index file would exceed 4 GB");
     fileEnd_ = end + kPage;
     return std::make_pair(static_cast<std::uint32_t>(end), true);
 }
@@ -981,7 +998,8 @@ public:
         if (key.size() > K) key = key.substr(0, K);
         while (!key.empty() && key.back() == t_.pad) key.remove_suffix(1);
         if (recno > (w_.rb >= 32 ? 0xFFFFFFFFu : (1u << w_.rb) - 1))
-            return makeError(Err::IndexMismatch, "record " + std::to_string(recno) + " beyond the tag's record widths");
+            return makeError(Err::IndexMismatch,
+                             "record " + std::to_string(recno) + " beyond the tag's record widths");
         if (!open_) XB_TRY(startLeaf(kNone));
         int dup = count_ ? dupBetween(prev_, key) : 0;
         int cost = w_.e + static_cast<int>(key.size()) - dup;
@@ -1135,7 +1153,8 @@ Status CdxFile::addTag(Tag def, std::uint32_t maxRecno, const EntrySource &sourc
     if (def.name.empty()) return makeError(Err::InvalidArgument, "tag name is empty");
     if (findTag(def.name) >= 0) return makeError(Err::InvalidArgument, "tag " + def.name + " exists");
     // Real candidate tags carry the candidate bit alone (0x64, 0x6C with FOR).
-    const std::uint8_t kind = (def.options & kCandidate) ? kCandidate : static_cast<std::uint8_t>(def.options & kUnique);
+    const std::uint8_t kind =
+        (def.options & kCandidate) ? kCandidate : static_cast<std::uint8_t>(def.options & kUnique);
     def.options = static_cast<std::uint8_t>(0x60 | kind | (def.forExpr.empty() ? 0 : kHasFor));
     XB_TRY(settle(-1));  // tags are numbered anew
     deferred_.reset();
@@ -1182,8 +1201,10 @@ Status CdxFile::freeTree(std::uint32_t offset, const Tag &t)
         if (!(le16(b) & 2)) {
             const std::size_t size = std::size_t(t.keyLength) + 8;
             const std::uint16_t count = le16(b + 2);
-            if (12 + count * size > kPage) return corrupt(path(), "tag " + t.name + " has an impossible interior node");
-            for (std::size_t i = 0; i < count; ++i) children.push_back(be32(b + 12 + i * size + t.keyLength + 4));
+            if (12 + count * size > kPage)
+                return corrupt(path(), "tag " + t.name + " has an impossible interior node");
+            for (std::size_t i = 0; i < count; ++i)
+                children.push_back(be32(b + 12 + i * size + t.keyLength + 4));
         }
     }
     for (auto child : children) XB_TRY(freeTree(child, t));
@@ -1316,7 +1337,8 @@ Status CdxFile::settleTag(int tag)
             old.clear();
             pos = 0;
             while (at != kNone && old.empty()) {
-                if (++hops > fileEnd_ / kPage + 1) return corrupt(path(), "the leaves of a tag link in a circle");
+                if (++hops > fileEnd_ / kPage + 1)
+                    return corrupt(path(), "the leaves of a tag link in a circle");
                 auto n = decode(at, t.keyLength, t.pad);
                 if (!n) return n.error();
                 auto cached = nodes_.find(at);
@@ -1356,7 +1378,8 @@ Status CdxFile::settleTag(int tag)
 // the entry it was on.
 Status CdxFile::resync(Cursor &c)
 {
-    if (c.tag < 0 || !deferred_ || std::size_t(c.tag) >= deferred_->tags() || deferred_->empty(std::size_t(c.tag)))
+    if (c.tag < 0 || !deferred_ || std::size_t(c.tag) >= deferred_->tags() ||
+        deferred_->empty(std::size_t(c.tag)))
         return {};
     const bool was = c.valid();
     const CdxEntry here = was ? c.entry() : CdxEntry{};
@@ -1443,8 +1466,9 @@ Status CdxFile::seek(int tag, std::string_view key, std::uint32_t recno, Cursor 
     auto leaf = descend(t, probe, recno, nullptr);
     if (!leaf) return leaf.error();
     XB_TRY(loadLeaf(c, *leaf, t));
-    auto it = std::lower_bound(c.entries.begin(), c.entries.end(), 0,
-                               [&](const CdxEntry &e, int) { return compareEntry(probe, recno, e, t.pad) > 0; });
+    auto it = std::lower_bound(c.entries.begin(), c.entries.end(), 0, [&](const CdxEntry &e, int) {
+        return compareEntry(probe, recno, e, t.pad) > 0;
+    });
     c.index = static_cast<int>(it - c.entries.begin());
     return forwardPastLeafEnd(c, t);
 }

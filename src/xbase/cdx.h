@@ -79,7 +79,8 @@ public:
     };
 
     ~CdxFile();
-    static Result<std::unique_ptr<CdxFile>> open(const std::filesystem::path &path, bool writable, bool shared);
+    static Result<std::unique_ptr<CdxFile>> open(const std::filesystem::path &path, bool writable,
+                                                 bool shared);
     // A new, empty compound index (overwrites).
     static Result<std::unique_ptr<CdxFile>> create(const std::filesystem::path &path);
 
@@ -179,7 +180,7 @@ private:
         std::uint32_t left = 0xFFFFFFFF, right = 0xFFFFFFFF;
         std::vector<CdxEntry> entries;
         std::vector<std::uint32_t> children;  // interior nodes
-        std::vector<std::uint16_t> dup;  // leaves: prefix shared with the entry before
+        std::vector<std::uint16_t> dup;       // leaves: prefix shared with the entry before
         std::uint16_t keyLength = 0;
         char pad = ' ';
         std::uint32_t maxRecno = 0;
@@ -242,7 +243,7 @@ private:
     bool writable_ = false;
     std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
     std::unordered_map<std::uint32_t, std::unique_ptr<Node>> nodes_;
-    std::size_t nodeBytes_ = 0;  // rough size of the decoded nodes
+    std::size_t nodeBytes_ = 0;                                 // rough size of the decoded nodes
     std::vector<std::pair<std::uint32_t, std::size_t>> trail_;  // scratch: the path of a descent
     std::uint64_t fileEnd_ = 0;  // end of the file, pages not yet written included
     std::vector<Tag> tags_;

@@ -15,31 +15,31 @@ namespace xbase {
 
 enum class Err : int {
     None = 0,
-    FileNotFound = 1,        // "File does not exist"
-    FileInUse = 3,           // "File is in use" (same session)
-    EndOfFile = 4,           // "End of file encountered"
-    RecordOutOfRange = 5,    // "Record is out of range"
-    FileExists = 7,          // "File already exists"
-    TypeMismatch = 9,        // "Data type mismatch"
-    InvalidArgument = 11,    // "Function argument value, type, or count is invalid"
-    FieldNotFound = 12,      // "Field is not found"
-    NotATable = 15,          // "Not a table"
-    BeginningOfFile = 38,    // "Beginning of file encountered"
-    NumericOverflow = 39,    // "Numeric overflow. Data was lost"
-    MemoInvalid = 41,        // "Memo file is missing or is invalid"
-    DiskFull = 56,           // "Not enough disk space"
-    InUseByAnother = 108,    // "File is in use by another user"
-    RecordInUse = 109,       // "Record is in use by another user"
-    ReadOnly = 111,          // "Cannot update the table opened read-only"
-    IndexMismatch = 114,     // "Index does not match the table"
-    ReadFailed = 1104,       // "Error reading file"
-    WriteFailed = 1105,      // "Error writing to file"
-    NullNotAllowed = 1581,   // "Field does not accept null values"
-    TagNotFound = 1683,      // "Index tag is not found"
-    AccessDenied = 1705,     // "File access is denied" (held exclusively elsewhere)
-    CdxMissing = 1707,       // "Structural .CDX file is not found"
-    UniqueViolated = 1884,   // "Uniqueness of index is violated"
-    TableCorrupt = 2091,     // "Table has become corrupted"
+    FileNotFound = 1,       // "File does not exist"
+    FileInUse = 3,          // "File is in use" (same session)
+    EndOfFile = 4,          // "End of file encountered"
+    RecordOutOfRange = 5,   // "Record is out of range"
+    FileExists = 7,         // "File already exists"
+    TypeMismatch = 9,       // "Data type mismatch"
+    InvalidArgument = 11,   // "Function argument value, type, or count is invalid"
+    FieldNotFound = 12,     // "Field is not found"
+    NotATable = 15,         // "Not a table"
+    BeginningOfFile = 38,   // "Beginning of file encountered"
+    NumericOverflow = 39,   // "Numeric overflow. Data was lost"
+    MemoInvalid = 41,       // "Memo file is missing or is invalid"
+    DiskFull = 56,          // "Not enough disk space"
+    InUseByAnother = 108,   // "File is in use by another user"
+    RecordInUse = 109,      // "Record is in use by another user"
+    ReadOnly = 111,         // "Cannot update the table opened read-only"
+    IndexMismatch = 114,    // "Index does not match the table"
+    ReadFailed = 1104,      // "Error reading file"
+    WriteFailed = 1105,     // "Error writing to file"
+    NullNotAllowed = 1581,  // "Field does not accept null values"
+    TagNotFound = 1683,     // "Index tag is not found"
+    AccessDenied = 1705,    // "File access is denied" (held exclusively elsewhere)
+    CdxMissing = 1707,      // "Structural .CDX file is not found"
+    UniqueViolated = 1884,  // "Uniqueness of index is violated"
+    TableCorrupt = 2091,    // "Table has become corrupted"
 };
 
 struct Error {
@@ -67,9 +67,21 @@ public:
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T &value() & { assert(ok()); return std::get<0>(v_); }
-    const T &value() const & { assert(ok()); return std::get<0>(v_); }
-    T &&value() && { assert(ok()); return std::get<0>(std::move(v_)); }
+    T &value() &
+    {
+        assert(ok());
+        return std::get<0>(v_);
+    }
+    const T &value() const &
+    {
+        assert(ok());
+        return std::get<0>(v_);
+    }
+    T &&value() &&
+    {
+        assert(ok());
+        return std::get<0>(std::move(v_));
+    }
     T *operator->() { return &value(); }
     const T *operator->() const { return &value(); }
     T &operator*() & { return value(); }
@@ -78,7 +90,11 @@ public:
     // result that is gone before the loop runs.
     T operator*() && { return std::move(*this).value(); }
 
-    const Error &error() const { assert(!ok()); return std::get<1>(v_); }
+    const Error &error() const
+    {
+        assert(!ok());
+        return std::get<1>(v_);
+    }
     // The value, or the fallback when there is an error.
     T value_or(T fallback) const & { return ok() ? std::get<0>(v_) : std::move(fallback); }
 
@@ -94,7 +110,11 @@ public:
 
     bool ok() const { return !e_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const Error &error() const { assert(!ok()); return *e_; }
+    const Error &error() const
+    {
+        assert(!ok());
+        return *e_;
+    }
 
 private:
     std::optional<Error> e_;
@@ -105,8 +125,8 @@ using Status = Result<void>;
 }  // namespace xbase
 
 // Propagates the error of an expression yielding a Status/Result.
-#define XB_TRY(expr)                                      \
-    do {                                                  \
-        auto xb_try_result_ = (expr);                     \
+#define XB_TRY(expr)                                        \
+    do {                                                    \
+        auto xb_try_result_ = (expr);                       \
         if (!xb_try_result_) return xb_try_result_.error(); \
     } while (0)

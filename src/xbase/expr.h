@@ -72,7 +72,7 @@ void setExprClock(std::function<DateTime()> clock);
 
 // Text forms shared with the report engine.
 std::string formatStr(double value, int length = 10, int decimals = 0);  // STR()
-std::string formatDtoc(Date d);                                           // MM/DD/YYYY
+std::string formatDtoc(Date d);                                          // MM/DD/YYYY
 
 // The published American Soundex code of a text: a letter and three digits
 // ("0000" when it has no letter). The SOUNDEX() of expressions and index keys.

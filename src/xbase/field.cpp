@@ -8,17 +8,21 @@ namespace xbase {
 int fixedWidth(FieldType type)
 {
     switch (type) {
-    case FieldType::Integer:
-    case FieldType::Memo:
-    case FieldType::General:
-    case FieldType::Picture:
-    case FieldType::Blob: return 4;
-    case FieldType::Currency:
-    case FieldType::Double:
-    case FieldType::Date:
-    case FieldType::DateTime: return 8;
-    case FieldType::Logical: return 1;
-    default: return 0;
+        case FieldType::Integer:
+        case FieldType::Memo:
+        case FieldType::General:
+        case FieldType::Picture:
+        case FieldType::Blob:
+            return 4;
+        case FieldType::Currency:
+        case FieldType::Double:
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return 8;
+        case FieldType::Logical:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -28,14 +32,32 @@ bool isMemoType(FieldType type)
            type == FieldType::Blob;
 }
 
-bool isVarType(FieldType type) { return type == FieldType::Varchar || type == FieldType::Varbinary; }
+bool isVarType(FieldType type)
+{
+    return type == FieldType::Varchar || type == FieldType::Varbinary;
+}
 
 bool isKnownType(char c)
 {
     switch (c) {
-    case 'C': case 'V': case 'Q': case 'N': case 'F': case 'B': case 'I': case 'Y':
-    case 'D': case 'T': case 'L': case 'M': case 'G': case 'P': case 'W': return true;
-    default: return false;
+        case 'C':
+        case 'V':
+        case 'Q':
+        case 'N':
+        case 'F':
+        case 'B':
+        case 'I':
+        case 'Y':
+        case 'D':
+        case 'T':
+        case 'L':
+        case 'M':
+        case 'G':
+        case 'P':
+        case 'W':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -54,7 +76,8 @@ Status checkFieldSpec(FieldSpec &spec, bool wideText)
         return makeError(Err::InvalidArgument, "field name '" + spec.name + "' must start with a letter");
     for (char c : spec.name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return makeError(Err::InvalidArgument, "field name '" + spec.name + "' has a character other than letters, digits and _");
+            return makeError(Err::InvalidArgument, "field name '" + spec.name +
+                                                       "' has a character other than letters, digits and _");
     spec.name = upper(spec.name);
     if (!isKnownType(static_cast<char>(spec.type)))
         return makeError(Err::InvalidArgument, "unknown field type for " + spec.name);
@@ -63,25 +86,27 @@ Status checkFieldSpec(FieldSpec &spec, bool wideText)
         if (spec.type != FieldType::Double) spec.decimals = 0;
     }
     switch (spec.type) {
-    case FieldType::Character:
-    case FieldType::Varchar:
-    case FieldType::Varbinary:
-        if (spec.length < 1 || spec.length > (wideText && spec.type == FieldType::Character ? 65500 : 254))
-            return makeError(Err::InvalidArgument, spec.name + ": width must be 1 to 254");
-        spec.decimals = 0;
-        break;
-    case FieldType::Numeric:
-    case FieldType::Float:
-        if (spec.length < 1 || spec.length > 20)
-            return makeError(Err::InvalidArgument, spec.name + ": width must be 1 to 20");
-        if (spec.decimals < 0 || (spec.decimals > 0 && spec.decimals > spec.length - 2))
-            return makeError(Err::InvalidArgument, spec.name + ": too many decimals for the width");
-        break;
-    case FieldType::Double:
-        if (spec.decimals < 0 || spec.decimals > 18)
-            return makeError(Err::InvalidArgument, spec.name + ": decimals must be 0 to 18");
-        break;
-    default: break;
+        case FieldType::Character:
+        case FieldType::Varchar:
+        case FieldType::Varbinary:
+            if (spec.length < 1 ||
+                spec.length > (wideText && spec.type == FieldType::Character ? 65500 : 254))
+                return makeError(Err::InvalidArgument, spec.name + ": width must be 1 to 254");
+            spec.decimals = 0;
+            break;
+        case FieldType::Numeric:
+        case FieldType::Float:
+            if (spec.length < 1 || spec.length > 20)
+                return makeError(Err::InvalidArgument, spec.name + ": width must be 1 to 20");
+            if (spec.decimals < 0 || (spec.decimals > 0 && spec.decimals > spec.length - 2))
+                return makeError(Err::InvalidArgument, spec.name + ": too many decimals for the width");
+            break;
+        case FieldType::Double:
+            if (spec.decimals < 0 || spec.decimals > 18)
+                return makeError(Err::InvalidArgument, spec.name + ": decimals must be 0 to 18");
+            break;
+        default:
+            break;
     }
     if (spec.autoinc && spec.type != FieldType::Integer)
         return makeError(Err::InvalidArgument, spec.name + ": only integer fields can auto-increment");
@@ -120,9 +145,7 @@ struct Lexer {
     {
         skipSpace();
         const std::size_t start = pos;
-        while (pos < s.size() &&
-               (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_'))
-            ++pos;
+        while (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_')) ++pos;
         return std::string(s.substr(start, pos - start));
     }
     bool number(long long &out)
@@ -143,22 +166,38 @@ bool typeFromWord(const std::string &w, FieldType &t)
         const char *name;
         FieldType type;
     } names[] = {
-        {"C", FieldType::Character},  {"CHAR", FieldType::Character},
-        {"CHARACTER", FieldType::Character}, {"V", FieldType::Varchar},
-        {"VARCHAR", FieldType::Varchar}, {"Q", FieldType::Varbinary},
-        {"VARBINARY", FieldType::Varbinary}, {"N", FieldType::Numeric},
-        {"NUMERIC", FieldType::Numeric}, {"F", FieldType::Float},
-        {"FLOAT", FieldType::Float},  {"B", FieldType::Double},
-        {"DOUBLE", FieldType::Double}, {"I", FieldType::Integer},
-        {"INT", FieldType::Integer}, {"INTEGER", FieldType::Integer},
-        {"Y", FieldType::Currency}, {"CURRENCY", FieldType::Currency},
-        {"D", FieldType::Date},      {"DATE", FieldType::Date},
-        {"T", FieldType::DateTime},  {"DATETIME", FieldType::DateTime},
-        {"L", FieldType::Logical},   {"LOGICAL", FieldType::Logical},
-        {"M", FieldType::Memo},      {"MEMO", FieldType::Memo},
-        {"G", FieldType::General},   {"GENERAL", FieldType::General},
-        {"P", FieldType::Picture},   {"PICTURE", FieldType::Picture},
-        {"W", FieldType::Blob},      {"BLOB", FieldType::Blob},
+        {"C", FieldType::Character},
+        {"CHAR", FieldType::Character},
+        {"CHARACTER", FieldType::Character},
+        {"V", FieldType::Varchar},
+        {"VARCHAR", FieldType::Varchar},
+        {"Q", FieldType::Varbinary},
+        {"VARBINARY", FieldType::Varbinary},
+        {"N", FieldType::Numeric},
+        {"NUMERIC", FieldType::Numeric},
+        {"F", FieldType::Float},
+        {"FLOAT", FieldType::Float},
+        {"B", FieldType::Double},
+        {"DOUBLE", FieldType::Double},
+        {"I", FieldType::Integer},
+        {"INT", FieldType::Integer},
+        {"INTEGER", FieldType::Integer},
+        {"Y", FieldType::Currency},
+        {"CURRENCY", FieldType::Currency},
+        {"D", FieldType::Date},
+        {"DATE", FieldType::Date},
+        {"T", FieldType::DateTime},
+        {"DATETIME", FieldType::DateTime},
+        {"L", FieldType::Logical},
+        {"LOGICAL", FieldType::Logical},
+        {"M", FieldType::Memo},
+        {"MEMO", FieldType::Memo},
+        {"G", FieldType::General},
+        {"GENERAL", FieldType::General},
+        {"P", FieldType::Picture},
+        {"PICTURE", FieldType::Picture},
+        {"W", FieldType::Blob},
+        {"BLOB", FieldType::Blob},
     };
     for (const auto &n : names)
         if (w == n.name) {
@@ -234,7 +273,8 @@ Result<std::vector<FieldSpec>> parseFieldList(std::string_view text)
         }
         XB_TRY(checkFieldSpec(f));
         for (const auto &prev : out)
-            if (prev.name == f.name) return makeError(Err::InvalidArgument, "field " + f.name + " appears twice");
+            if (prev.name == f.name)
+                return makeError(Err::InvalidArgument, "field " + f.name + " appears twice");
         out.push_back(std::move(f));
         if (lx.atEnd()) break;
         if (!lx.take(',')) return fail("',' expected");
@@ -247,15 +287,13 @@ std::string describeType(const FieldSpec &f)
     std::string s(1, static_cast<char>(f.type));
     if (!fixedWidth(f.type)) {
         s += "(" + std::to_string(f.length);
-        if (f.type == FieldType::Numeric || f.type == FieldType::Float)
-            s += "," + std::to_string(f.decimals);
+        if (f.type == FieldType::Numeric || f.type == FieldType::Float) s += "," + std::to_string(f.decimals);
         s += ")";
     } else if (f.type == FieldType::Double && f.decimals) {
         s += "(8," + std::to_string(f.decimals) + ")";
     }
     if (f.autoinc)
-        s += " AUTOINC NEXTVALUE " + std::to_string(f.autoincNext) + " STEP " +
-             std::to_string(f.autoincStep);
+        s += " AUTOINC NEXTVALUE " + std::to_string(f.autoincNext) + " STEP " + std::to_string(f.autoincStep);
     if (f.nullable) s += " NULL";
     if (f.binary) s += " NOCPTRANS";
     return s;

@@ -46,8 +46,8 @@ struct FieldSpec {
 
 // The fixed width of a type, or 0 when the width is chosen per field.
 int fixedWidth(FieldType type);
-bool isMemoType(FieldType type);   // M, G, P, W: a block number into the memo file
-bool isVarType(FieldType type);    // V, Q: owns a varlength bit in _NullFlags
+bool isMemoType(FieldType type);  // M, G, P, W: a block number into the memo file
+bool isVarType(FieldType type);   // V, Q: owns a varlength bit in _NullFlags
 bool isKnownType(char letter);
 
 // Normalises a spec (upper-case name, fixed widths) and checks it can be stored.

@@ -1,10 +1,10 @@
 #include "xbase/file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace xbase {
 
@@ -12,16 +12,25 @@ Error errnoError(int err, Err fallback, const std::string &detail)
 {
     Err code = fallback;
     switch (err) {
-    case ENOENT:
-    case ENOTDIR: code = Err::FileNotFound; break;
-    case EACCES:
-    case EPERM:
-    case EROFS: code = Err::AccessDenied; break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: code = Err::DiskFull; break;
-    case EEXIST: code = Err::FileExists; break;
-    default: break;
+        case ENOENT:
+        case ENOTDIR:
+            code = Err::FileNotFound;
+            break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            code = Err::AccessDenied;
+            break;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            code = Err::DiskFull;
+            break;
+        case EEXIST:
+            code = Err::FileExists;
+            break;
+        default:
+            break;
     }
     return makeError(code, detail + ": " + std::strerror(err));
 }
@@ -35,10 +44,18 @@ Result<std::shared_ptr<File>> File::open(const std::filesystem::path &path, Mode
 {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case Mode::ReadOnly: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-    case Mode::CreateOrTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case Mode::ReadOnly:
+            flags |= O_RDONLY;
+            break;
+        case Mode::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case Mode::CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL;
+            break;
+        case Mode::CreateOrTruncate:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     int fd;
     do {

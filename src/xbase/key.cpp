@@ -40,7 +40,8 @@ Result<KeySpec> keySpecFor(const Value &sample, bool bareIntegerField, bool null
     s->nullable = true;
     s->length += 1;
     if (s->type == KeyType::Character && s->length > 240)
-        return makeError(Err::InvalidArgument, "a character key must be 1 to 240 bytes long, not " + std::to_string(s->length));
+        return makeError(Err::InvalidArgument,
+                         "a character key must be 1 to 240 bytes long, not " + std::to_string(s->length));
     return s;
 }
 
@@ -48,39 +49,40 @@ static Result<KeySpec> baseKeySpec(const Value &sample, bool bareIntegerField)
 {
     KeySpec s;
     switch (sample.kind()) {
-    case Value::Kind::Text:
-    case Value::Kind::Bytes:
-        s.type = KeyType::Character;
-        s.length = static_cast<int>(sample.str().size());
-        if (s.length < 1 || s.length > 240)
-            return makeError(Err::InvalidArgument, "a character key must be 1 to 240 bytes long, not " +
-                                                       std::to_string(s.length));
-        return s;
-    case Value::Kind::Integer:
-        if (bareIntegerField) {
-            s.type = KeyType::Integer;
-            s.length = 4;
+        case Value::Kind::Text:
+        case Value::Kind::Bytes:
+            s.type = KeyType::Character;
+            s.length = static_cast<int>(sample.str().size());
+            if (s.length < 1 || s.length > 240)
+                return makeError(Err::InvalidArgument, "a character key must be 1 to 240 bytes long, not " +
+                                                           std::to_string(s.length));
             return s;
-        }
-        [[fallthrough]];
-    case Value::Kind::Number:
-    case Value::Kind::Currency:
-        s.type = KeyType::Numeric;
-        s.length = 8;
-        return s;
-    case Value::Kind::Date:
-        s.type = KeyType::Date;
-        s.length = 8;
-        return s;
-    case Value::Kind::DateTime:
-        s.type = KeyType::DateTime;
-        s.length = 8;
-        return s;
-    case Value::Kind::Logical:
-        s.type = KeyType::Logical;
-        s.length = 1;
-        return s;
-    case Value::Kind::Null: break;
+        case Value::Kind::Integer:
+            if (bareIntegerField) {
+                s.type = KeyType::Integer;
+                s.length = 4;
+                return s;
+            }
+            [[fallthrough]];
+        case Value::Kind::Number:
+        case Value::Kind::Currency:
+            s.type = KeyType::Numeric;
+            s.length = 8;
+            return s;
+        case Value::Kind::Date:
+            s.type = KeyType::Date;
+            s.length = 8;
+            return s;
+        case Value::Kind::DateTime:
+            s.type = KeyType::DateTime;
+            s.length = 8;
+            return s;
+        case Value::Kind::Logical:
+            s.type = KeyType::Logical;
+            s.length = 1;
+            return s;
+        case Value::Kind::Null:
+            break;
     }
     return makeError(Err::InvalidArgument, "the key expression gives no value on a blank record");
 }
@@ -89,48 +91,52 @@ namespace {
 
 Result<std::string> encode(const KeySpec &spec, const Value &v, bool search)
 {
-    const auto mismatch = [&]() { return makeError(Err::TypeMismatch, "value does not match the index key type"); };
+    const auto mismatch = [&]() {
+        return makeError(Err::TypeMismatch, "value does not match the index key type");
+    };
     switch (spec.type) {
-    case KeyType::Character: {
-        if (v.isNull()) return std::string(std::size_t(spec.length), ' ');
-        if (v.kind() != Value::Kind::Text && v.kind() != Value::Kind::Bytes) return mismatch();
-        std::string k = v.str().substr(0, std::size_t(spec.length));
-        if (!search) k.resize(std::size_t(spec.length), ' ');
-        return k;
-    }
-    case KeyType::Integer: {
-        std::int64_t i = 0;
-        if (v.kind() == Value::Kind::Integer)
-            i = v.integer();
-        else if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Currency)
-            i = static_cast<std::int64_t>(v.num());
-        else if (!v.isNull())
+        case KeyType::Character: {
+            if (v.isNull()) return std::string(std::size_t(spec.length), ' ');
+            if (v.kind() != Value::Kind::Text && v.kind() != Value::Kind::Bytes) return mismatch();
+            std::string k = v.str().substr(0, std::size_t(spec.length));
+            if (!search) k.resize(std::size_t(spec.length), ' ');
+            return k;
+        }
+        case KeyType::Integer: {
+            std::int64_t i = 0;
+            if (v.kind() == Value::Kind::Integer)
+                i = v.integer();
+            else if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Currency)
+                i = static_cast<std::int64_t>(v.num());
+            else if (!v.isNull())
+                return mismatch();
+            const std::uint32_t u = static_cast<std::uint32_t>(static_cast<std::int32_t>(i)) ^ 0x80000000u;
+            std::string k(4, '\0');
+            for (int b = 0; b < 4; ++b) k[std::size_t(b)] = static_cast<char>(u >> (24 - 8 * b));
+            return k;
+        }
+        case KeyType::Numeric:
+            if (v.isNull()) return encodeDouble(0);
+            if (v.kind() != Value::Kind::Number && v.kind() != Value::Kind::Integer &&
+                v.kind() != Value::Kind::Currency)
+                return mismatch();
+            return encodeDouble(v.num());
+        case KeyType::Date:
+            if (v.isNull()) return encodeDouble(0);
+            if (v.kind() == Value::Kind::Date) return encodeDouble(v.date().jdn);
+            if (v.kind() == Value::Kind::DateTime) return encodeDouble(v.dateTime().jdn);
             return mismatch();
-        const std::uint32_t u = static_cast<std::uint32_t>(static_cast<std::int32_t>(i)) ^ 0x80000000u;
-        std::string k(4, '\0');
-        for (int b = 0; b < 4; ++b) k[std::size_t(b)] = static_cast<char>(u >> (24 - 8 * b));
-        return k;
-    }
-    case KeyType::Numeric:
-        if (v.isNull()) return encodeDouble(0);
-        if (v.kind() != Value::Kind::Number && v.kind() != Value::Kind::Integer && v.kind() != Value::Kind::Currency)
+        case KeyType::DateTime:
+            if (v.isNull()) return encodeDouble(0);
+            if (v.kind() == Value::Kind::DateTime)
+                return encodeDouble(v.dateTime().empty() ? 0.0
+                                                         : v.dateTime().jdn + v.dateTime().msec / 86400000.0);
+            if (v.kind() == Value::Kind::Date) return encodeDouble(v.date().jdn);
             return mismatch();
-        return encodeDouble(v.num());
-    case KeyType::Date:
-        if (v.isNull()) return encodeDouble(0);
-        if (v.kind() == Value::Kind::Date) return encodeDouble(v.date().jdn);
-        if (v.kind() == Value::Kind::DateTime) return encodeDouble(v.dateTime().jdn);
-        return mismatch();
-    case KeyType::DateTime:
-        if (v.isNull()) return encodeDouble(0);
-        if (v.kind() == Value::Kind::DateTime)
-            return encodeDouble(v.dateTime().empty() ? 0.0 : v.dateTime().jdn + v.dateTime().msec / 86400000.0);
-        if (v.kind() == Value::Kind::Date) return encodeDouble(v.date().jdn);
-        return mismatch();
-    case KeyType::Logical:
-        if (v.isNull()) return std::string("F");
-        if (v.kind() != Value::Kind::Logical) return mismatch();
-        return std::string(v.logical() ? "T" : "F");
+        case KeyType::Logical:
+            if (v.isNull()) return std::string("F");
+            if (v.kind() != Value::Kind::Logical) return mismatch();
+            return std::string(v.logical() ? "T" : "F");
     }
     return mismatch();
 }
@@ -149,7 +155,13 @@ Result<std::string> withNullPrefix(const KeySpec &spec, const Value &v, bool sea
 
 }  // namespace
 
-Result<std::string> makeKey(const KeySpec &spec, const Value &v) { return withNullPrefix(spec, v, false); }
-Result<std::string> makeSearchKey(const KeySpec &spec, const Value &v) { return withNullPrefix(spec, v, true); }
+Result<std::string> makeKey(const KeySpec &spec, const Value &v)
+{
+    return withNullPrefix(spec, v, false);
+}
+Result<std::string> makeSearchKey(const KeySpec &spec, const Value &v)
+{
+    return withNullPrefix(spec, v, true);
+}
 
 }  // namespace xbase

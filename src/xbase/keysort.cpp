@@ -80,8 +80,9 @@ bool KeySorter::cancel(std::size_t tag, std::string_view key, std::uint32_t recn
     };
     if (t.recnoOrder) {
         // Appends come in rising record order: the entries of one record sit together.
-        auto it = std::lower_bound(t.items.begin(), t.items.end(), recno,
-                                   [](const Item &i, std::uint32_t r) { return i.recno != 0 && i.recno < r; });
+        auto it = std::lower_bound(t.items.begin(), t.items.end(), recno, [](const Item &i, std::uint32_t r) {
+            return i.recno != 0 && i.recno < r;
+        });
         // Cancelled entries (record 0) break the order locally: look around.
         for (auto j = it; j != t.items.end() && (j->recno == 0 || j->recno == recno); ++j)
             if (match(*j)) return true;
@@ -97,9 +98,15 @@ bool KeySorter::cancel(std::size_t tag, std::string_view key, std::uint32_t recn
     return false;
 }
 
-bool KeySorter::empty(std::size_t tag) const { return tags_[tag].live == 0 && tags_[tag].runs.empty(); }
+bool KeySorter::empty(std::size_t tag) const
+{
+    return tags_[tag].live == 0 && tags_[tag].runs.empty();
+}
 
-std::size_t KeySorter::count(std::size_t tag) const { return tags_[tag].live + tags_[tag].spilledCount; }
+std::size_t KeySorter::count(std::size_t tag) const
+{
+    return tags_[tag].live + tags_[tag].spilledCount;
+}
 
 void KeySorter::sortItems(TagKeys &t)
 {
@@ -183,7 +190,8 @@ Status KeySorter::spill()
         for (std::size_t done = 0; done < out.size();) {
             const ssize_t n = ::pwrite(fd_, out.data() + done, out.size() - done, off_t(end_ + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return errnoError(n < 0 ? errno : ENOSPC, Err::WriteFailed, "the scratch file of a sort");
+            if (n <= 0)
+                return errnoError(n < 0 ? errno : ENOSPC, Err::WriteFailed, "the scratch file of a sort");
             done += std::size_t(n);
         }
         t.runs.push_back({end_, t.items.size()});
@@ -228,7 +236,8 @@ Status KeySorter::drain(std::size_t tag, const Emit &emit)
             std::uint32_t recno = 0;
         };
         std::vector<Source> src(t.runs.size());
-        const std::size_t bufSize = std::max<std::size_t>(64 << 10, std::min<std::size_t>(1 << 20, budget_ / (src.size() + 1) / 2));
+        const std::size_t bufSize =
+            std::max<std::size_t>(64 << 10, std::min<std::size_t>(1 << 20, budget_ / (src.size() + 1) / 2));
         auto fill = [&](Source &s, std::size_t need) -> Status {
             // Keeps the unread tail and reads on behind it.
             s.buf.erase(s.buf.begin(), s.buf.begin() + std::ptrdiff_t(s.at));
@@ -250,12 +259,14 @@ Status KeySorter::drain(std::size_t tag, const Emit &emit)
         auto advance = [&](Source &s) -> Result<bool> {
             if (s.left == 0) return false;
             if (s.buf.size() - s.at < kRunHead) XB_TRY(fill(s, kRunHead));
-            if (s.buf.size() - s.at < kRunHead) return makeError(Err::ReadFailed, "the scratch file of a sort ends early");
+            if (s.buf.size() - s.at < kRunHead)
+                return makeError(Err::ReadFailed, "the scratch file of a sort ends early");
             std::uint16_t len;
             std::memcpy(&s.recno, s.buf.data() + s.at, 4);
             std::memcpy(&len, s.buf.data() + s.at + 4, 2);
             if (s.buf.size() - s.at < kRunHead + len) XB_TRY(fill(s, kRunHead + len));
-            if (s.buf.size() - s.at < kRunHead + len) return makeError(Err::ReadFailed, "the scratch file of a sort ends early");
+            if (s.buf.size() - s.at < kRunHead + len)
+                return makeError(Err::ReadFailed, "the scratch file of a sort ends early");
             s.key.assign(s.buf.data() + s.at + kRunHead, len);
             s.at += kRunHead + len;
             --s.left;
@@ -280,8 +291,10 @@ Status KeySorter::drain(std::size_t tag, const Emit &emit)
         std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(less)> heap(less);
         for (std::size_t i = 0; i < src.size() && st; ++i) {
             auto more = advance(src[i]);
-            if (!more) st = more.error();
-            else if (*more) heap.push(i);
+            if (!more)
+                st = more.error();
+            else if (*more)
+                heap.push(i);
         }
         if (st && !t.items.empty()) heap.push(src.size());
         while (st && !heap.empty()) {
@@ -294,8 +307,10 @@ Status KeySorter::drain(std::size_t tag, const Emit &emit)
                 st = emit(src[s].key, src[s].recno);
                 if (!st) break;
                 auto more = advance(src[s]);
-                if (!more) st = more.error();
-                else if (*more) heap.push(s);
+                if (!more)
+                    st = more.error();
+                else if (*more)
+                    heap.push(s);
             }
         }
     }

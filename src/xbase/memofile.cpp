@@ -20,7 +20,8 @@ Error invalid(const std::filesystem::path &p, const std::string &what)
 
 }  // namespace
 
-Status MemoFile::create(const std::filesystem::path &path, std::uint16_t blockSize, bool overwrite, Format format)
+Status MemoFile::create(const std::filesystem::path &path, std::uint16_t blockSize, bool overwrite,
+                        Format format)
 {
     if (blockSize == 0) blockSize = kDefaultBlockSize;
     if (format != Format::Fpt) blockSize = 512;
@@ -193,16 +194,19 @@ Result<std::optional<std::vector<std::uint32_t>>> MemoFile::valueStarts() const
 Status MemoFile::check(std::uint32_t block) const
 {
     if (block == 0) return {};
-    if (block < firstBlock()) return invalid(path(), "block " + std::to_string(block) + " lies inside the header");
+    if (block < firstBlock())
+        return invalid(path(), "block " + std::to_string(block) + " lies inside the header");
     XB_TRY(flushTail());
     auto size = file_->size();
     if (!size) return size.error();
     const std::uint64_t at = std::uint64_t(block) * blockSize_;
     if (format_ == Format::Dbt3) {
-        if (at >= *size) return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
+        if (at >= *size)
+            return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
         return {};
     }
-    if (at + 8 > *size) return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
+    if (at + 8 > *size)
+        return invalid(path(), "block " + std::to_string(block) + " lies past the end of the file");
     unsigned char h[8];
     XB_TRY(file_->readAt(at, h, sizeof h));
     std::uint64_t len = be32(h + 4);
@@ -242,7 +246,8 @@ Result<std::string> MemoFile::readDbt(std::uint32_t block) const
         if (end != std::string_view::npos) return data.append(chunk.substr(0, end));
         data.append(chunk);
         pos += *n;
-        if (data.size() > 0x7FFFFFF0u) return invalid(path(), "value at block " + std::to_string(block) + " has no end mark");
+        if (data.size() > 0x7FFFFFF0u)
+            return invalid(path(), "value at block " + std::to_string(block) + " has no end mark");
     }
 }
 
@@ -257,7 +262,8 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
         if (type) *type = kTypeText;
         return readDbt(block);
     }
-    if (block < firstBlock()) return invalid(path(), "block " + std::to_string(block) + " lies inside the header");
+    if (block < firstBlock())
+        return invalid(path(), "block " + std::to_string(block) + " lies inside the header");
     if (inTail(block)) {
         const std::size_t at = std::size_t(block - tailBlock_) * blockSize_;
         if (at + 8 > tail_.size())
@@ -266,7 +272,8 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
         if (type) *type = be32(h);
         const std::uint32_t len = be32(h + 4);
         if (at + 8 + len > tail_.size())
-            return invalid(path(), "value at block " + std::to_string(block) + " runs past the end of the file");
+            return invalid(path(),
+                           "value at block " + std::to_string(block) + " runs past the end of the file");
         return tail_.substr(at + 8, len);
     }
     // One read for the block header and (most often) the whole value; a value
@@ -286,12 +293,14 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
         auto size = file_->size();
         if (!size) return size.error();
         if (at + 8 + len > *size)
-            return invalid(path(), "value at block " + std::to_string(block) + " runs past the end of the file");
+            return invalid(path(),
+                           "value at block " + std::to_string(block) + " runs past the end of the file");
         data.resize(len);
         auto more = file_->readSomeAt(at + *n, data.data() + inHead, len - inHead);
         if (!more) return more.error();
         if (*more != len - inHead)
-            return invalid(path(), "value at block " + std::to_string(block) + " runs past the end of the file");
+            return invalid(path(),
+                           "value at block " + std::to_string(block) + " runs past the end of the file");
     }
     return data;
 }

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xbase/error.h"
 #include "xbase/file.h"

@@ -66,7 +66,6 @@ std::string formatFixed(double d, int dec)
     return s;
 }
 
-
 double roundHalfAway(double d, int dec)
 {
     if (!std::isfinite(d)) return d;

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "xbase/bytes.h"
+#include "xbase/convert.h"
 #include "xbase/numfmt.h"
 #include "xbase/table_private.h"
-#include "xbase/convert.h"
 
 namespace xbase {
 
@@ -24,22 +24,39 @@ namespace fs = std::filesystem;
 namespace {
 
 // Lock layout, beyond any real file size so that locks never block reads.
-constexpr std::uint64_t kOpenMarker = 0x7FFFFFFF;   // shared by shared opens, exclusive by exclusive ones
-constexpr std::uint64_t kHeaderLock = 0x7FFFFFFE;   // appends and header updates
+constexpr std::uint64_t kOpenMarker = 0x7FFFFFFF;  // shared by shared opens, exclusive by exclusive ones
+constexpr std::uint64_t kHeaderLock = 0x7FFFFFFE;  // appends and header updates
 constexpr std::uint64_t kTableLockLength = 0x07FFFFFF;
 constexpr std::uint64_t kTableLockStart = kHeaderLock - kTableLockLength;  // record locks lie inside
 constexpr std::uint32_t kMaxRecords = 0x07FFFFFE;
 
-std::uint64_t recordLockOffset(std::uint32_t recno) { return kHeaderLock - recno; }
+std::uint64_t recordLockOffset(std::uint32_t recno)
+{
+    return kHeaderLock - recno;
+}
 
 std::atomic<bool> g_defaultDeletedHidden{false};
 
 bool knownVersion(std::uint8_t v)
 {
     switch (v) {
-    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32:
-    case 0x43: case 0x63: case 0x83: case 0x8B: case 0xCB: case 0xF5: case 0xFB: return true;
-    default: return false;
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x30:
+        case 0x31:
+        case 0x32:
+        case 0x43:
+        case 0x63:
+        case 0x83:
+        case 0x8B:
+        case 0xCB:
+        case 0xF5:
+        case 0xFB:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -98,7 +115,9 @@ Status renameFile(const fs::path &from, const fs::path &to)
 {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) return makeError(Err::WriteFailed, "rename " + from.string() + " to " + to.string() + ": " + ec.message());
+    if (ec)
+        return makeError(Err::WriteFailed,
+                         "rename " + from.string() + " to " + to.string() + ": " + ec.message());
     return {};
 }
 
@@ -208,8 +227,6 @@ bool formatCurrency(Currency c, int width, int dec, std::string &out)
 
 }  // namespace
 
-
-
 namespace {
 
 // The companion file of a table: same name, another extension. The exact name
@@ -238,10 +255,13 @@ fs::path companionPath(const fs::path &dbfPath, const char *lowerExt, const char
 MemoFile::Format memoFormatFor(std::uint8_t version)
 {
     switch (version) {
-    case 0x83: return MemoFile::Format::Dbt3;
-    case 0x8B:
-    case 0xCB: return MemoFile::Format::Dbt4;
-    default: return MemoFile::Format::Fpt;
+        case 0x83:
+            return MemoFile::Format::Dbt3;
+        case 0x8B:
+        case 0xCB:
+            return MemoFile::Format::Dbt4;
+        default:
+            return MemoFile::Format::Fpt;
     }
 }
 
@@ -250,11 +270,20 @@ fs::path memoPathFor(const fs::path &dbfPath, std::uint8_t version)
     if (memoFormatFor(version) != MemoFile::Format::Fpt) return companionPath(dbfPath, ".dbt", ".DBT");
     return companionPath(dbfPath, ".fpt", ".FPT");
 }
-fs::path indexPathFor(const fs::path &dbfPath) { return companionPath(dbfPath, ".cdx", ".CDX"); }
+fs::path indexPathFor(const fs::path &dbfPath)
+{
+    return companionPath(dbfPath, ".cdx", ".CDX");
+}
 
-void Table::setDefaultDeletedHidden(bool hidden) { g_defaultDeletedHidden = hidden; }
+void Table::setDefaultDeletedHidden(bool hidden)
+{
+    g_defaultDeletedHidden = hidden;
+}
 
-Table::~Table() { close(); }
+Table::~Table()
+{
+    close();
+}
 
 void Table::close()
 {
@@ -270,7 +299,10 @@ void Table::close()
     buffer_.clear();
 }
 
-fs::path Table::memoPath() const { return memo_ ? memo_->path() : memoPathFor(path_, version_); }
+fs::path Table::memoPath() const
+{
+    return memo_ ? memo_->path() : memoPathFor(path_, version_);
+}
 
 std::uint16_t Table::memoBlockSize() const
 {
@@ -285,14 +317,16 @@ namespace {
 bool needsVfp(const FieldSpec &f)
 {
     switch (f.type) {
-    case FieldType::Varchar:
-    case FieldType::Varbinary:
-    case FieldType::Double:
-    case FieldType::Integer:
-    case FieldType::Currency:
-    case FieldType::DateTime:
-    case FieldType::Blob: return true;
-    default: return f.nullable || f.autoinc;
+        case FieldType::Varchar:
+        case FieldType::Varbinary:
+        case FieldType::Double:
+        case FieldType::Integer:
+        case FieldType::Currency:
+        case FieldType::DateTime:
+        case FieldType::Blob:
+            return true;
+        default:
+            return f.nullable || f.autoinc;
     }
 }
 
@@ -351,9 +385,8 @@ Status Table::create(const fs::path &path, std::vector<FieldSpec> fields, const 
     if (older) {
         p[0] = olderVersionFor(options.version, anyMemo);
     } else {
-        const bool anyBlob = std::any_of(fields.begin(), fields.end(), [](const FieldSpec &f) {
-            return f.type == FieldType::Blob;
-        });
+        const bool anyBlob = std::any_of(fields.begin(), fields.end(),
+                                         [](const FieldSpec &f) { return f.type == FieldType::Blob; });
         p[0] = anyVar || anyBlob ? 0x32 : (anyAuto ? 0x31 : 0x30);
     }
     const std::uint8_t version = p[0];
@@ -440,8 +473,8 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
         t->mode_ = mode;
         t->dbf_ = std::move(*f);
         t->shared_ = std::make_shared<Shared>();
-        auto locked = t->dbf_->tryLock(kOpenMarker, 1,
-                                       mode == OpenMode::Exclusive ? File::LockKind::Exclusive : File::LockKind::Shared);
+        auto locked = t->dbf_->tryLock(
+            kOpenMarker, 1, mode == OpenMode::Exclusive ? File::LockKind::Exclusive : File::LockKind::Shared);
         if (!locked) return locked.error();
         if (!*locked)
             return makeError(Err::AccessDenied, path.string() + " is opened exclusively elsewhere" +
@@ -555,7 +588,8 @@ Status Table::readHeader()
             offset += std::uint32_t(len);
             continue;
         }
-        if (!isKnownType(type)) return makeError(Err::NotATable, name + ": field " + fname + " has unknown type");
+        if (!isKnownType(type))
+            return makeError(Err::NotATable, name + ": field " + fname + " has unknown type");
         FieldInfo fi;
         fi.spec.name = fname;
         fi.storedFlags = fl;
@@ -565,7 +599,8 @@ Status Table::readHeader()
         if (fi.spec.type == FieldType::Currency) fi.spec.decimals = 0;
         if (vfp) {
             fi.spec.nullable = fl & 0x02;
-            fi.spec.binary = (fl & 0x04) && (fi.spec.type == FieldType::Character || fi.spec.type == FieldType::Memo);
+            fi.spec.binary =
+                (fl & 0x04) && (fi.spec.type == FieldType::Character || fi.spec.type == FieldType::Memo);
             fi.spec.autoinc = (fl & 0x08) && fi.spec.type == FieldType::Integer;
             if (fi.spec.autoinc) {
                 fi.spec.autoincNext = le32(d + 19);
@@ -591,7 +626,8 @@ Status Table::readHeader()
     }
     if (!terminated && vfp) return makeError(Err::NotATable, name + ": field list is not terminated");
     if (fields_.empty()) return makeError(Err::NotATable, name + ": no fields");
-    if (offset != recordLen_) return makeError(Err::NotATable, name + ": record length does not match the fields");
+    if (offset != recordLen_)
+        return makeError(Err::NotATable, name + ": record length does not match the fields");
     int bit = 0;
     for (auto &fi : fields_) {
         if (isVarType(fi.spec.type)) fi.varBit = bit++;
@@ -600,8 +636,7 @@ Status Table::readHeader()
     if (bit > 0 && (nullFlagsDescriptor_ < 0 || nullFlagsLength_ * 8 < std::uint32_t(bit)))
         return makeError(Err::NotATable, name + ": null flags field is missing or too short");
     shared_->autoincNext.assign(fields_.size(), 0);
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        shared_->autoincNext[i] = fields_[i].spec.autoincNext;
+    for (std::size_t i = 0; i < fields_.size(); ++i) shared_->autoincNext[i] = fields_[i].spec.autoincNext;
     shared_->count = le32(h + 4);
     return refreshCount();
 }
@@ -691,7 +726,8 @@ Status Table::loadRecord(std::uint32_t recno)
         }
         // In a run of neighbouring records, read a stretch of them at once
         // (ending at this one when the run goes backwards).
-        const std::uint64_t stretch = forward || backward ? std::max<std::uint64_t>(recordLen_, 1024 * 1024) / recordLen_ : 1;
+        const std::uint64_t stretch =
+            forward || backward ? std::max<std::uint64_t>(recordLen_, 1024 * 1024) / recordLen_ : 1;
         std::uint64_t from = at;
         if (backward) from = at - std::min<std::uint64_t>(stretch - 1, recno - 1) * recordLen_;
         ahead.resize(std::size_t(stretch) * recordLen_);
@@ -789,7 +825,8 @@ Status Table::go(std::uint32_t recno)
     XB_TRY(refreshCount());
     if (mode_ != OpenMode::Exclusive) dropReadAhead();  // others may have changed records
     if (recno < 1 || recno > shared_->count)
-        return makeError(Err::RecordOutOfRange, std::to_string(recno) + " of " + std::to_string(shared_->count));
+        return makeError(Err::RecordOutOfRange,
+                         std::to_string(recno) + " of " + std::to_string(shared_->count));
     XB_TRY(loadRecord(recno));
     bof_ = eof_ = false;
     cursor_.index = -1;  // the order's cursor finds its way back on the next skip
@@ -843,7 +880,10 @@ Status Table::skip(long n)
 
 // ---------------------------------------------------------------- values
 
-bool Table::deleted() const { return !eof_ && !buffer_.empty() && buffer_[0] == '*'; }
+bool Table::deleted() const
+{
+    return !eof_ && !buffer_.empty() && buffer_[0] == '*';
+}
 
 std::string Table::blankRecord() const
 {
@@ -851,20 +891,25 @@ std::string Table::blankRecord() const
     for (const auto &fi : fields_) {
         char *p = r.data() + fi.offset;
         switch (fi.spec.type) {
-        case FieldType::Integer:
-        case FieldType::Currency:
-        case FieldType::Double:
-        case FieldType::DateTime:
-        case FieldType::Varchar:
-        case FieldType::Varbinary: std::memset(p, 0, std::size_t(fi.spec.length)); break;
-        case FieldType::Memo:
-        case FieldType::General:
-        case FieldType::Picture:
-        case FieldType::Blob:
-            if (!fi.memo10) std::memset(p, 0, std::size_t(fi.spec.length));
-            break;
-        case FieldType::Logical: *p = 'F'; break;
-        default: break;
+            case FieldType::Integer:
+            case FieldType::Currency:
+            case FieldType::Double:
+            case FieldType::DateTime:
+            case FieldType::Varchar:
+            case FieldType::Varbinary:
+                std::memset(p, 0, std::size_t(fi.spec.length));
+                break;
+            case FieldType::Memo:
+            case FieldType::General:
+            case FieldType::Picture:
+            case FieldType::Blob:
+                if (!fi.memo10) std::memset(p, 0, std::size_t(fi.spec.length));
+                break;
+            case FieldType::Logical:
+                *p = 'F';
+                break;
+            default:
+                break;
         }
     }
     if (nullFlagsLength_) std::memset(r.data() + nullFlagsOffset_, 0, nullFlagsLength_);
@@ -902,45 +947,50 @@ Result<Value> Table::decode(const FieldInfo &f, const std::string &rec) const
     const char *p = rec.data() + f.offset;
     const std::size_t len = std::size_t(f.spec.length);
     switch (f.spec.type) {
-    case FieldType::Character: return Value::text(std::string(p, len));
-    case FieldType::Varchar:
-    case FieldType::Varbinary: {
-        std::size_t n = len;
-        if (f.varBit >= 0 && getBit(rec, nullFlagsOffset_, f.varBit))
-            n = std::min<std::size_t>(static_cast<unsigned char>(p[len - 1]), len - 1);
-        std::string s(p, n);
-        return f.spec.type == FieldType::Varchar ? Value::text(std::move(s)) : Value::bytes(std::move(s));
-    }
-    case FieldType::Numeric:
-    case FieldType::Float: {
-        double d = 0;
-        if (!parseNumber(std::string_view(p, len), d)) d = 0;
-        return Value::number(d);
-    }
-    case FieldType::Double: return Value::number(leDouble(p));
-    case FieldType::Integer: return Value::integer(static_cast<std::int32_t>(le32(p)));
-    case FieldType::Currency: return Value::currency(Currency{static_cast<std::int64_t>(le64(p))});
-    case FieldType::Date: {
-        Date d;
-        if (!Date::fromDtos(std::string_view(p, 8), d)) d = Date{};
-        return Value::date(d);
-    }
-    case FieldType::DateTime: {
-        DateTime t{static_cast<std::int32_t>(le32(p)), static_cast<std::int32_t>(le32(p + 4))};
-        if (t.jdn <= 0) t = DateTime{};
-        return Value::dateTime(t);
-    }
-    case FieldType::Logical: return Value::logical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
-    case FieldType::Memo:
-    case FieldType::General:
-    case FieldType::Picture:
-    case FieldType::Blob: {
-        if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
-        auto data = memo_->read(memoBlockOf(f, rec));
-        if (!data) return data.error();
-        if (f.spec.type == FieldType::Memo && !f.spec.binary) return Value::text(std::move(*data));
-        return Value::bytes(std::move(*data));
-    }
+        case FieldType::Character:
+            return Value::text(std::string(p, len));
+        case FieldType::Varchar:
+        case FieldType::Varbinary: {
+            std::size_t n = len;
+            if (f.varBit >= 0 && getBit(rec, nullFlagsOffset_, f.varBit))
+                n = std::min<std::size_t>(static_cast<unsigned char>(p[len - 1]), len - 1);
+            std::string s(p, n);
+            return f.spec.type == FieldType::Varchar ? Value::text(std::move(s)) : Value::bytes(std::move(s));
+        }
+        case FieldType::Numeric:
+        case FieldType::Float: {
+            double d = 0;
+            if (!parseNumber(std::string_view(p, len), d)) d = 0;
+            return Value::number(d);
+        }
+        case FieldType::Double:
+            return Value::number(leDouble(p));
+        case FieldType::Integer:
+            return Value::integer(static_cast<std::int32_t>(le32(p)));
+        case FieldType::Currency:
+            return Value::currency(Currency{static_cast<std::int64_t>(le64(p))});
+        case FieldType::Date: {
+            Date d;
+            if (!Date::fromDtos(std::string_view(p, 8), d)) d = Date{};
+            return Value::date(d);
+        }
+        case FieldType::DateTime: {
+            DateTime t{static_cast<std::int32_t>(le32(p)), static_cast<std::int32_t>(le32(p + 4))};
+            if (t.jdn <= 0) t = DateTime{};
+            return Value::dateTime(t);
+        }
+        case FieldType::Logical:
+            return Value::logical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
+        case FieldType::Memo:
+        case FieldType::General:
+        case FieldType::Picture:
+        case FieldType::Blob: {
+            if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
+            auto data = memo_->read(memoBlockOf(f, rec));
+            if (!data) return data.error();
+            if (f.spec.type == FieldType::Memo && !f.spec.binary) return Value::text(std::move(*data));
+            return Value::bytes(std::move(*data));
+        }
     }
     return makeError(Err::TypeMismatch, f.spec.name);
 }
@@ -977,115 +1027,118 @@ Status Table::encode(const FieldInfo &f, const Value &v, std::string &rec, bool 
     }
     const bool textLike = v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Bytes;
     switch (f.spec.type) {
-    case FieldType::Character: {
-        if (!textLike) return mismatch();
-        const std::string &s = v.str();
-        std::memset(p, ' ', len);
-        std::memcpy(p, s.data(), std::min(len, s.size()));
-        break;
-    }
-    case FieldType::Varchar:
-    case FieldType::Varbinary: {
-        if (!textLike) return mismatch();
-        const std::string &s = v.str();
-        std::memset(p, 0, len);
-        if (s.size() >= len) {
-            std::memcpy(p, s.data(), len);
-            setBit(rec, nullFlagsOffset_, f.varBit, false);
-        } else {
-            std::memcpy(p, s.data(), s.size());
-            p[len - 1] = static_cast<char>(s.size());
-            setBit(rec, nullFlagsOffset_, f.varBit, true);
+        case FieldType::Character: {
+            if (!textLike) return mismatch();
+            const std::string &s = v.str();
+            std::memset(p, ' ', len);
+            std::memcpy(p, s.data(), std::min(len, s.size()));
+            break;
         }
-        break;
-    }
-    case FieldType::Numeric:
-    case FieldType::Float: {
-        std::string out;
-        bool ok;
-        if (v.kind() == Value::Kind::Currency)
-            ok = formatCurrency(v.currency(), f.spec.length, f.spec.decimals, out);
-        else if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Integer)
-            ok = formatDouble(v.num(), f.spec.length, f.spec.decimals, out);
-        else
-            return mismatch();
-        if (!ok) return makeError(Err::NumericOverflow, "field " + f.spec.name);
-        std::memcpy(p, out.data(), len);
-        break;
-    }
-    case FieldType::Double:
-        if (v.kind() != Value::Kind::Number && v.kind() != Value::Kind::Integer && v.kind() != Value::Kind::Currency)
-            return mismatch();
-        putLeDouble(p, v.num());
-        break;
-    case FieldType::Integer: {
-        std::int64_t i;
-        if (v.kind() == Value::Kind::Integer) {
-            i = v.integer();
-        } else if (v.kind() == Value::Kind::Number) {
-            if (!std::isfinite(v.num()) || std::fabs(v.num()) > 2147483647.0)
+        case FieldType::Varchar:
+        case FieldType::Varbinary: {
+            if (!textLike) return mismatch();
+            const std::string &s = v.str();
+            std::memset(p, 0, len);
+            if (s.size() >= len) {
+                std::memcpy(p, s.data(), len);
+                setBit(rec, nullFlagsOffset_, f.varBit, false);
+            } else {
+                std::memcpy(p, s.data(), s.size());
+                p[len - 1] = static_cast<char>(s.size());
+                setBit(rec, nullFlagsOffset_, f.varBit, true);
+            }
+            break;
+        }
+        case FieldType::Numeric:
+        case FieldType::Float: {
+            std::string out;
+            bool ok;
+            if (v.kind() == Value::Kind::Currency)
+                ok = formatCurrency(v.currency(), f.spec.length, f.spec.decimals, out);
+            else if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Integer)
+                ok = formatDouble(v.num(), f.spec.length, f.spec.decimals, out);
+            else
+                return mismatch();
+            if (!ok) return makeError(Err::NumericOverflow, "field " + f.spec.name);
+            std::memcpy(p, out.data(), len);
+            break;
+        }
+        case FieldType::Double:
+            if (v.kind() != Value::Kind::Number && v.kind() != Value::Kind::Integer &&
+                v.kind() != Value::Kind::Currency)
+                return mismatch();
+            putLeDouble(p, v.num());
+            break;
+        case FieldType::Integer: {
+            std::int64_t i;
+            if (v.kind() == Value::Kind::Integer) {
+                i = v.integer();
+            } else if (v.kind() == Value::Kind::Number) {
+                if (!std::isfinite(v.num()) || std::fabs(v.num()) > 2147483647.0)
+                    return makeError(Err::NumericOverflow, "field " + f.spec.name);
+                i = std::llround(v.num());
+            } else {
+                return mismatch();
+            }
+            if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
                 return makeError(Err::NumericOverflow, "field " + f.spec.name);
-            i = std::llround(v.num());
-        } else {
-            return mismatch();
+            putLe32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(i)));
+            break;
         }
-        if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
-            return makeError(Err::NumericOverflow, "field " + f.spec.name);
-        putLe32(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(i)));
-        break;
-    }
-    case FieldType::Currency: {
-        std::int64_t raw;
-        if (v.kind() == Value::Kind::Currency) {
-            raw = v.currency().raw;
-        } else if (v.kind() == Value::Kind::Integer) {
-            raw = std::int64_t(v.integer()) * 10000;
-        } else if (v.kind() == Value::Kind::Number) {
-            const double d = v.num() * 10000.0;
-            if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return makeError(Err::NumericOverflow, "field " + f.spec.name);
-            raw = std::llround(d);
-        } else {
-            return mismatch();
+        case FieldType::Currency: {
+            std::int64_t raw;
+            if (v.kind() == Value::Kind::Currency) {
+                raw = v.currency().raw;
+            } else if (v.kind() == Value::Kind::Integer) {
+                raw = std::int64_t(v.integer()) * 10000;
+            } else if (v.kind() == Value::Kind::Number) {
+                const double d = v.num() * 10000.0;
+                if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+                    return makeError(Err::NumericOverflow, "field " + f.spec.name);
+                raw = std::llround(d);
+            } else {
+                return mismatch();
+            }
+            putLe64(p, static_cast<std::uint64_t>(raw));
+            break;
         }
-        putLe64(p, static_cast<std::uint64_t>(raw));
-        break;
-    }
-    case FieldType::Date: {
-        Date d;
-        if (!v.asDate(d)) return mismatch();
-        const std::string s = d.dtos();
-        std::memcpy(p, s.data(), 8);
-        break;
-    }
-    case FieldType::DateTime: {
-        DateTime t;
-        if (v.kind() == Value::Kind::DateTime)
-            t = v.dateTime();
-        else if (v.kind() == Value::Kind::Date)
-            t = DateTime{v.date().jdn, 0};
-        else
-            return mismatch();
-        putLe32(p, static_cast<std::uint32_t>(t.jdn));
-        putLe32(p + 4, static_cast<std::uint32_t>(t.empty() ? 0 : t.msec));
-        break;
-    }
-    case FieldType::Logical:
-        if (v.kind() != Value::Kind::Logical) return mismatch();
-        *p = v.logical() ? 'T' : 'F';
-        break;
-    case FieldType::Memo:
-    case FieldType::General:
-    case FieldType::Picture:
-    case FieldType::Blob: {
-        if (!textLike) return mismatch();
-        if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
-        const std::uint32_t old = isAppend ? 0 : memoBlockOf(f, rec);
-        const std::uint32_t type = f.spec.type == FieldType::Picture ? MemoFile::kTypePicture : MemoFile::kTypeText;
-        auto block = memo_->write(old, v.str(), type);
-        if (!block) return block.error();
-        setMemoBlock(f, rec, *block);
-        break;
-    }
+        case FieldType::Date: {
+            Date d;
+            if (!v.asDate(d)) return mismatch();
+            const std::string s = d.dtos();
+            std::memcpy(p, s.data(), 8);
+            break;
+        }
+        case FieldType::DateTime: {
+            DateTime t;
+            if (v.kind() == Value::Kind::DateTime)
+                t = v.dateTime();
+            else if (v.kind() == Value::Kind::Date)
+                t = DateTime{v.date().jdn, 0};
+            else
+                return mismatch();
+            putLe32(p, static_cast<std::uint32_t>(t.jdn));
+            putLe32(p + 4, static_cast<std::uint32_t>(t.empty() ? 0 : t.msec));
+            break;
+        }
+        case FieldType::Logical:
+            if (v.kind() != Value::Kind::Logical) return mismatch();
+            *p = v.logical() ? 'T' : 'F';
+            break;
+        case FieldType::Memo:
+        case FieldType::General:
+        case FieldType::Picture:
+        case FieldType::Blob: {
+            if (!textLike) return mismatch();
+            if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
+            const std::uint32_t old = isAppend ? 0 : memoBlockOf(f, rec);
+            const std::uint32_t type =
+                f.spec.type == FieldType::Picture ? MemoFile::kTypePicture : MemoFile::kTypeText;
+            auto block = memo_->write(old, v.str(), type);
+            if (!block) return block.error();
+            setMemoBlock(f, rec, *block);
+            break;
+        }
     }
     if (f.nullBit >= 0) setBit(rec, nullFlagsOffset_, f.nullBit, false);
     return {};
@@ -1203,12 +1256,13 @@ Status Table::requireWritable() const
 {
     XB_TRY(requireOpenForWriting());
     if (indexMissing_)
-        return makeError(Err::CdxMissing, indexPathFor(path_).string() + "; reindex the table to make a new one");
+        return makeError(Err::CdxMissing,
+                         indexPathFor(path_).string() + "; reindex the table to make a new one");
     for (std::size_t i = 0; i < shared_->tags.size(); ++i)
         if (!shared_->tags[i].problem.empty())
             return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + cdx_->tags()[i].name +
-                                                     " cannot be kept up to date (" + shared_->tags[i].problem +
-                                                     "); reindex the table");
+                                                     " cannot be kept up to date (" +
+                                                     shared_->tags[i].problem + "); reindex the table");
     return {};
 }
 
@@ -1241,7 +1295,10 @@ Status Table::writeRecordBytes(std::uint64_t at, const char *data, std::size_t n
     return {};
 }
 
-Status Table::replace(int field, Value value) { return replace({{field, std::move(value)}}); }
+Status Table::replace(int field, Value value)
+{
+    return replace({{field, std::move(value)}});
+}
 
 Status Table::replace(std::string_view name, Value value)
 {
@@ -1256,7 +1313,8 @@ Status Table::replace(const std::vector<Assignment> &assignments)
     if (eof_) return makeError(Err::EndOfFile, path_.filename().string());
     std::vector<int> changed;
     for (const auto &a : assignments) {
-        if (a.first < 0 || a.first >= fieldCount()) return makeError(Err::FieldNotFound, "#" + std::to_string(a.first));
+        if (a.first < 0 || a.first >= fieldCount())
+            return makeError(Err::FieldNotFound, "#" + std::to_string(a.first));
         changed.push_back(a.first);
     }
     return withRecordLock([&]() -> Status {
@@ -1270,7 +1328,8 @@ Status Table::replace(const std::vector<Assignment> &assignments)
         if (cdx_) {
             tags = affectedTags(&changed, false);
             XB_TRY(keysOf(tags, buffer_, recno_, keys));
-            for (std::size_t i = 0; i < tags.size(); ++i) changes.push_back({tags[i], std::move(keys[i]), {}});
+            for (std::size_t i = 0; i < tags.size(); ++i)
+                changes.push_back({tags[i], std::move(keys[i]), {}});
         }
         // Plain fields first: a value that does not fit stops the change before
         // any memo block is rewritten.
@@ -1309,7 +1368,8 @@ Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
     if (deleted) rec[0] = '*';
     std::vector<bool> given(fields_.size(), false);
     for (const auto &a : assignments) {
-        if (a.first < 0 || a.first >= fieldCount()) return makeError(Err::FieldNotFound, "#" + std::to_string(a.first));
+        if (a.first < 0 || a.first >= fieldCount())
+            return makeError(Err::FieldNotFound, "#" + std::to_string(a.first));
         given[std::size_t(a.first)] = true;
     }
     for (int pass = 0; pass < 2; ++pass)
@@ -1383,8 +1443,14 @@ Status Table::append(const std::vector<Assignment> &assignments, bool deleted)
     return syncRelations();
 }
 
-Status Table::markDeleted() { return setDeletedFlag(true); }
-Status Table::recall() { return setDeletedFlag(false); }
+Status Table::markDeleted()
+{
+    return setDeletedFlag(true);
+}
+Status Table::recall()
+{
+    return setDeletedFlag(false);
+}
 
 Status Table::setDeletedFlag(bool deleted)
 {
@@ -1704,7 +1770,8 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
     if (newIndex) XB_TRY(openIndex(finalCdx));
     const std::string keepOrder = orderName_;
     order_ = -1;
-    if (!keepOrder.empty() && cdx_ && cdx_->findTag(keepOrder) >= 0) XB_TRY(setOrder(keepOrder, orderDescending_));
+    if (!keepOrder.empty() && cdx_ && cdx_->findTag(keepOrder) >= 0)
+        XB_TRY(setOrder(keepOrder, orderDescending_));
     return goTop();
 }
 
@@ -1752,7 +1819,8 @@ Status Table::appendFrom(Table &src, const std::vector<std::string> &fieldNames)
     return {};
 }
 
-Status Table::copyTo(const fs::path &dest, const std::vector<std::string> &fieldNames, const CreateOptions &options)
+Status Table::copyTo(const fs::path &dest, const std::vector<std::string> &fieldNames,
+                     const CreateOptions &options)
 {
     std::vector<FieldSpec> specs;
     if (fieldNames.empty()) {
@@ -1806,38 +1874,40 @@ std::vector<std::string> Table::verify()
             break;
         }
         const std::string where = "record " + std::to_string(r);
-        if (rec[0] != ' ' && rec[0] != '*') problems.push_back(where + ": delete flag is neither blank nor '*'");
+        if (rec[0] != ' ' && rec[0] != '*')
+            problems.push_back(where + ": delete flag is neither blank nor '*'");
         for (const auto &f : fields_) {
             if (f.nullBit >= 0 && getBit(rec, nullFlagsOffset_, f.nullBit)) continue;
             const char *p = rec.data() + f.offset;
             switch (f.spec.type) {
-            case FieldType::Numeric:
-            case FieldType::Float: {
-                double d;
-                if (!parseNumber(std::string_view(p, std::size_t(f.spec.length)), d))
-                    problems.push_back(where + ", field " + f.spec.name + ": not a number");
-                break;
-            }
-            case FieldType::Date: {
-                Date d;
-                if (!Date::fromDtos(std::string_view(p, 8), d))
-                    problems.push_back(where + ", field " + f.spec.name + ": not a date");
-                break;
-            }
-            case FieldType::Memo:
-            case FieldType::General:
-            case FieldType::Picture:
-            case FieldType::Blob: {
-                const std::uint32_t b = memoBlockOf(f, rec);
-                if (!b || !memo_) break;
-                if (auto st = memo_->check(b); !st)
-                    problems.push_back(where + ", field " + f.spec.name + ": " + st.error().text());
-                else if (nextFree && b >= nextFree)
-                    problems.push_back(where + ", field " + f.spec.name + ": memo block " + std::to_string(b) +
-                                       " lies past the memo file's next free block");
-                break;
-            }
-            default: break;
+                case FieldType::Numeric:
+                case FieldType::Float: {
+                    double d;
+                    if (!parseNumber(std::string_view(p, std::size_t(f.spec.length)), d))
+                        problems.push_back(where + ", field " + f.spec.name + ": not a number");
+                    break;
+                }
+                case FieldType::Date: {
+                    Date d;
+                    if (!Date::fromDtos(std::string_view(p, 8), d))
+                        problems.push_back(where + ", field " + f.spec.name + ": not a date");
+                    break;
+                }
+                case FieldType::Memo:
+                case FieldType::General:
+                case FieldType::Picture:
+                case FieldType::Blob: {
+                    const std::uint32_t b = memoBlockOf(f, rec);
+                    if (!b || !memo_) break;
+                    if (auto st = memo_->check(b); !st)
+                        problems.push_back(where + ", field " + f.spec.name + ": " + st.error().text());
+                    else if (nextFree && b >= nextFree)
+                        problems.push_back(where + ", field " + f.spec.name + ": memo block " +
+                                           std::to_string(b) + " lies past the memo file's next free block");
+                    break;
+                }
+                default:
+                    break;
             }
         }
     }

@@ -35,10 +35,10 @@ namespace xbase {
 
 struct FieldInfo {
     FieldSpec spec;
-    std::uint32_t offset = 0;  // inside the record (the delete flag is byte 0)
-    int nullBit = -1;          // bit in _NullFlags, or -1
-    int varBit = -1;           // varlength bit for V/Q, or -1
-    bool memo10 = false;       // older layouts: 10-digit ASCII memo pointer
+    std::uint32_t offset = 0;      // inside the record (the delete flag is byte 0)
+    int nullBit = -1;              // bit in _NullFlags, or -1
+    int varBit = -1;               // varlength bit for V/Q, or -1
+    bool memo10 = false;           // older layouts: 10-digit ASCII memo pointer
     std::uint8_t storedFlags = 0;  // the descriptor's flag byte as the file has it
 };
 
@@ -319,7 +319,7 @@ private:
     std::vector<FieldInfo> fields_;
     std::uint32_t nullFlagsOffset_ = 0;
     std::uint32_t nullFlagsLength_ = 0;
-    int nullFlagsDescriptor_ = -1;  // index among the stored descriptors
+    int nullFlagsDescriptor_ = -1;        // index among the stored descriptors
     std::vector<int> descriptorOfField_;  // field index -> descriptor index (autoinc updates)
 
     std::uint32_t count_ = 0;

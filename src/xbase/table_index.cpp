@@ -13,8 +13,6 @@ namespace xbase {
 
 namespace fs = std::filesystem;
 
-
-
 namespace {
 
 // Swaps a record into the table's buffer for evaluating an expression on it.
@@ -68,7 +66,10 @@ bool startsWith(const std::string &key, const std::string &prefix)
 
 }  // namespace
 
-fs::path Table::indexPath() const { return cdx_ ? cdx_->path() : indexPathFor(path_); }
+fs::path Table::indexPath() const
+{
+    return cdx_ ? cdx_->path() : indexPathFor(path_);
+}
 
 Status Table::openIndex(const fs::path &path)
 {
@@ -94,7 +95,8 @@ Status Table::openIndex(const fs::path &path)
     // Not ours to rebuild here (read-only or shared use): every tag says so.
     for (auto &rt : shared_->tags)
         if (rt.problem.empty())
-            rt.problem = "the index is not in step with the table: a program stopped before writing its changes";
+            rt.problem =
+                "the index is not in step with the table: a program stopped before writing its changes";
     return {};
 }
 
@@ -127,7 +129,8 @@ Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const st
             if (f.spec.type != FieldType::Character && f.spec.type != FieldType::Varchar) continue;
             std::memset(filled.data() + f.offset, 'X', std::size_t(f.spec.length));
             if (f.varBit >= 0) {
-                auto &c = reinterpret_cast<unsigned char &>(filled[nullFlagsOffset_ + std::uint32_t(f.varBit >> 3)]);
+                auto &c = reinterpret_cast<unsigned char &>(
+                    filled[nullFlagsOffset_ + std::uint32_t(f.varBit >> 3)]);
                 c = static_cast<unsigned char>(c & ~(1u << (f.varBit & 7)));
             }
         }
@@ -183,7 +186,8 @@ std::vector<std::pair<std::string, std::string>> Table::unusableTags() const
     std::vector<std::pair<std::string, std::string>> out;
     if (!cdx_ || !shared_) return out;
     for (std::size_t i = 0; i < shared_->tags.size() && i < cdx_->tags().size(); ++i)
-        if (!shared_->tags[i].problem.empty()) out.emplace_back(cdx_->tags()[i].name, shared_->tags[i].problem);
+        if (!shared_->tags[i].problem.empty())
+            out.emplace_back(cdx_->tags()[i].name, shared_->tags[i].problem);
     return out;
 }
 
@@ -234,7 +238,8 @@ std::vector<int> Table::affectedTags(const std::vector<int> *changedFields, bool
     std::vector<int> out;
     for (std::size_t i = 0; i < shared_->tags.size(); ++i) {
         const TagRuntime &rt = shared_->tags[i];
-        const bool onlyFields = rt.key.dependsOnlyOnFields() && (!rt.hasFor || rt.forCond.dependsOnlyOnFields());
+        const bool onlyFields =
+            rt.key.dependsOnlyOnFields() && (!rt.hasFor || rt.forCond.dependsOnlyOnFields());
         bool hit = !onlyFields;
         if (!hit && !deletedChanged) {
             if (!changedFields) {
@@ -316,7 +321,10 @@ std::vector<TagDef> Table::tagDefs() const
     return out;
 }
 
-Status Table::createTag(const TagDef &def) { return createTags({def}); }
+Status Table::createTag(const TagDef &def)
+{
+    return createTags({def});
+}
 
 // Builds tags in one pass over the records.
 Status Table::createTags(const std::vector<TagDef> &defs)
@@ -326,11 +334,13 @@ Status Table::createTags(const std::vector<TagDef> &defs)
     for (std::size_t d = 0; d < defs.size(); ++d) {
         const TagDef &def = defs[d];
         if (def.name.empty() || def.name.size() > 10)
-            return makeError(Err::InvalidArgument, "tag name '" + def.name + "' must have 1 to 10 characters");
+            return makeError(Err::InvalidArgument,
+                             "tag name '" + def.name + "' must have 1 to 10 characters");
         for (char c : def.name)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-                return makeError(Err::InvalidArgument,
-                                 "tag name '" + def.name + "' has a character other than letters, digits and _");
+                return makeError(
+                    Err::InvalidArgument,
+                    "tag name '" + def.name + "' has a character other than letters, digits and _");
         bool twice = cdx_ && cdx_->findTag(def.name) >= 0;
         for (std::size_t e = 0; e < d; ++e) {
             std::string a = defs[e].name, b = def.name;
@@ -369,7 +379,8 @@ Status Table::createTags(const std::vector<TagDef> &defs)
         chunk.resize(std::size_t(n) * recordLen_);
         XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, chunk.data(), chunk.size()));
         for (std::uint32_t i = 0; i < n; ++i) {
-            RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_), first + i);
+            RecordSwap swap(buffer_, recno_, eof_, chunk.substr(std::size_t(i) * recordLen_, recordLen_),
+                            first + i);
             for (std::size_t d = 0; d < defs.size(); ++d) {
                 auto k = currentKey(rts[d]);
                 if (!k) return k.error();
@@ -479,7 +490,6 @@ Status Table::reindex(std::vector<TagDef> tags, bool dropUnusable)
     return rewrite(fieldSpecs(), true, tags);
 }
 
-
 // ------------------------------------------------------------------ order
 
 Status Table::setOrder(std::string_view tag, std::optional<bool> descending)
@@ -493,11 +503,13 @@ Status Table::setOrder(std::string_view tag, std::optional<bool> descending)
     const int i = cdx_ ? cdx_->findTag(tag) : -1;
     if (i < 0) {
         if (indexMissing_)
-            return makeError(Err::CdxMissing, indexPathFor(path_).string() + " (order " + std::string(tag) + ")");
+            return makeError(Err::CdxMissing,
+                             indexPathFor(path_).string() + " (order " + std::string(tag) + ")");
         return makeError(Err::TagNotFound, std::string(tag));
     }
     if (const std::string &problem = shared_->tags[std::size_t(i)].problem; !problem.empty())
-        return makeError(Err::IndexMismatch, indexPath().string() + ": tag " + cdx_->tags()[std::size_t(i)].name +
+        return makeError(Err::IndexMismatch, indexPath().string() + ": tag " +
+                                                 cdx_->tags()[std::size_t(i)].name +
                                                  " cannot be read in order (" + problem + ")");
     order_ = i;
     orderName_ = cdx_->tags()[std::size_t(i)].name;
@@ -506,7 +518,10 @@ Status Table::setOrder(std::string_view tag, std::optional<bool> descending)
     return {};
 }
 
-std::string Table::order() const { return order_ >= 0 ? orderName_ : std::string(); }
+std::string Table::order() const
+{
+    return order_ >= 0 ? orderName_ : std::string();
+}
 
 bool Table::orderAscending() const
 {
@@ -594,7 +609,8 @@ Status Table::orderedSkip(long n)
 Result<bool> Table::seek(const Value &value, bool soft)
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
-    if (order_ < 0) return makeError(Err::TagNotFound, "no index order is set for " + path_.filename().string());
+    if (order_ < 0)
+        return makeError(Err::TagNotFound, "no index order is set for " + path_.filename().string());
     const TagRuntime &rt = shared_->tags.at(std::size_t(order_));
     auto key = makeSearchKey(rt.spec, value);
     if (!key) return key.error();
@@ -679,12 +695,16 @@ void Table::setFilter(Expr condition)
 Status Table::setRelation(Expr key, Table *child)
 {
     if (!child || child == this) return makeError(Err::InvalidArgument, "a relation needs another table");
-    if (child->order_ < 0) return makeError(Err::TagNotFound, "the child table of a relation needs an index order");
+    if (child->order_ < 0)
+        return makeError(Err::TagNotFound, "the child table of a relation needs an index order");
     relations_.push_back({std::move(key), child});
     return syncRelations();
 }
 
-void Table::clearRelations() { relations_.clear(); }
+void Table::clearRelations()
+{
+    relations_.clear();
+}
 
 Status Table::syncRelations()
 {
@@ -865,18 +885,21 @@ void Table::verifyIndex(std::vector<std::string> &problems)
             report(t, d.error().text());
         } else {
             const int most = 2 + static_cast<int>(std::ceil(std::log(double(stored[t]) + 1) / std::log(1.5)));
-            if (*d > most) report(t, "is " + std::to_string(*d) + " levels deep, more than its keys can need");
+            if (*d > most)
+                report(t, "is " + std::to_string(*d) + " levels deep, more than its keys can need");
         }
         for (std::size_t i = 1; i < entries->size(); ++i) {
             const auto &a = (*entries)[i - 1];
             const auto &b = (*entries)[i];
             const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
-            if (c > 0 || (c == 0 && a.recno >= b.recno)) report(t, "keys out of order at entry " + std::to_string(i + 1));
+            if (c > 0 || (c == 0 && a.recno >= b.recno))
+                report(t, "keys out of order at entry " + std::to_string(i + 1));
         }
         for (const auto &e : *entries) {
             if (e.recno < 1 || e.recno > count)
                 report(t, "entry points at record " + std::to_string(e.recno) + ", which does not exist");
-            if (!present[t].insert({e.key, e.recno}).second) report(t, "record " + std::to_string(e.recno) + " is indexed twice");
+            if (!present[t].insert({e.key, e.recno}).second)
+                report(t, "record " + std::to_string(e.recno) + " is indexed twice");
             keys[t].insert(e.key);
         }
     }
@@ -896,13 +919,15 @@ void Table::verifyIndex(std::vector<std::string> &problems)
             if (!recordKeys[u]) continue;
             ++expected[t];
             const auto &tag = cdx_->tags()[t];
-            const bool ok = tag.unique() ? keys[t].count(*recordKeys[u]) > 0 : present[t].count({*recordKeys[u], r}) > 0;
+            const bool ok =
+                tag.unique() ? keys[t].count(*recordKeys[u]) > 0 : present[t].count({*recordKeys[u], r}) > 0;
             if (!ok) report(t, "record " + std::to_string(r) + " is missing or has a wrong key");
         }
     }
     for (std::size_t t = 0; t < ntags; ++t)
         if (readable[t] && !cdx_->tags()[t].unique() && expected[t] != stored[t])
-            report(t, "holds " + std::to_string(stored[t]) + " keys for " + std::to_string(expected[t]) + " records");
+            report(t, "holds " + std::to_string(stored[t]) + " keys for " + std::to_string(expected[t]) +
+                          " records");
     cdx_->endRead();
 }
 

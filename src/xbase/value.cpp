@@ -11,8 +11,7 @@ std::int32_t julianDay(int year, int month, int day)
     const std::int64_t a = (14 - month) / 12;
     const std::int64_t y = static_cast<std::int64_t>(year) + 4800 - a;
     const std::int64_t m = month + 12 * a - 3;
-    return static_cast<std::int32_t>(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 +
-                                     y / 400 - 32045);
+    return static_cast<std::int32_t>(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
 }
 
 void fromJulianDay(std::int32_t jdn, int &year, int &month, int &day)
@@ -89,12 +88,11 @@ bool Date::fromDtos(std::string_view text, Date &out)
     return true;
 }
 
-DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second,
-                             int msec)
+DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec)
 {
     const Date d = Date::fromYmd(year, month, day);
-    if (d.empty() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59 || msec < 0 || msec > 999)
+    if (d.empty() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        msec < 0 || msec > 999)
         return DateTime{};
     return DateTime{d.jdn, ((hour * 60 + minute) * 60 + second) * 1000 + msec};
 }
@@ -106,8 +104,7 @@ std::string Currency::toString() const
     const std::uint64_t mag = neg ? (~static_cast<std::uint64_t>(raw) + 1) : static_cast<std::uint64_t>(raw);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%s%llu.%04llu", neg ? "-" : "",
-                  static_cast<unsigned long long>(mag / 10000),
-                  static_cast<unsigned long long>(mag % 10000));
+                  static_cast<unsigned long long>(mag / 10000), static_cast<unsigned long long>(mag % 10000));
     return buf;
 }
 
@@ -220,10 +217,14 @@ Value Value::logical(bool b)
 double Value::num() const
 {
     switch (kind_) {
-    case Kind::Number: return d_;
-    case Kind::Integer: return static_cast<double>(i_);
-    case Kind::Currency: return static_cast<double>(i_) / 10000.0;
-    default: return 0;
+        case Kind::Number:
+            return d_;
+        case Kind::Integer:
+            return static_cast<double>(i_);
+        case Kind::Currency:
+            return static_cast<double>(i_) / 10000.0;
+        default:
+            return 0;
     }
 }
 
@@ -244,12 +245,17 @@ bool operator==(const Value &a, const Value &b)
 {
     if (a.kind_ != b.kind_) return false;
     switch (a.kind_) {
-    case Value::Kind::Null: return true;
-    case Value::Kind::Text:
-    case Value::Kind::Bytes: return a.s_ == b.s_;
-    case Value::Kind::Number: return a.d_ == b.d_;
-    case Value::Kind::DateTime: return a.i_ == b.i_ && a.ms_ == b.ms_;
-    default: return a.i_ == b.i_;
+        case Value::Kind::Null:
+            return true;
+        case Value::Kind::Text:
+        case Value::Kind::Bytes:
+            return a.s_ == b.s_;
+        case Value::Kind::Number:
+            return a.d_ == b.d_;
+        case Value::Kind::DateTime:
+            return a.i_ == b.i_ && a.ms_ == b.ms_;
+        default:
+            return a.i_ == b.i_;
     }
 }
 

@@ -30,8 +30,7 @@ struct DateTime {
     std::int32_t msec = 0;
 
     bool empty() const { return jdn == 0; }
-    static DateTime fromParts(int year, int month, int day, int hour, int minute, int second,
-                              int msec = 0);
+    static DateTime fromParts(int year, int month, int day, int hour, int minute, int second, int msec = 0);
     Date date() const { return Date{jdn}; }
     friend bool operator==(DateTime a, DateTime b) { return a.jdn == b.jdn && a.msec == b.msec; }
 };

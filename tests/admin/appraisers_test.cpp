@@ -73,8 +73,9 @@ TEST(Appraisers, AddSavePasswordAndDeleteWithReassignment)
     for (const auto &a : *listed) names.push_back(a.text.at("name"));
     EXPECT_EQ(std::count(names.begin(), names.end(), "Administrator"), 0);
     ASSERT_EQ(std::count(names.begin(), names.end(), "Jane Roe"), 1);
-    const admin::Appraiser stored = *std::find_if(listed->begin(), listed->end(),
-                                                  [](const admin::Appraiser &a) { return a.text.at("name") == "Jane Roe"; });
+    const admin::Appraiser stored =
+        *std::find_if(listed->begin(), listed->end(),
+                      [](const admin::Appraiser &a) { return a.text.at("name") == "Jane Roe"; });
     EXPECT_TRUE(stored.hasPassword);
     EXPECT_GT(stored.id, 0);
     {
@@ -113,7 +114,12 @@ TEST(Login, AccountsOfBothModesAgainstTheirHashes)
     {
         auto t = xbase::Table::open(shared / "login.dbf");
         ASSERT_TRUE(t.ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("userid", "pat").text("password", store::hashPassword("Tr0ut!")).text("name", "Pat").append().ok());
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("userid", "pat")
+                        .text("password", store::hashPassword("Tr0ut!"))
+                        .text("name", "Pat")
+                        .append()
+                        .ok());
         // An older installation's clear text still logs in.
         ASSERT_TRUE(store::RecordWriter(**t).text("userid", "old").text("password", "plain").append().ok());
     }
@@ -121,8 +127,11 @@ TEST(Login, AccountsOfBothModesAgainstTheirHashes)
     const struct {
         const char *user, *password;
         bool ok;
-    } cases[] = {{"PAT", "Tr0ut!", true}, {"pat", "tr0ut!", false}, {"nobody", "Tr0ut!", false},
-                 {"old", "plain", true}, {"pat", "", false}};
+    } cases[] = {{"PAT", "Tr0ut!", true},
+                 {"pat", "tr0ut!", false},
+                 {"nobody", "Tr0ut!", false},
+                 {"old", "plain", true},
+                 {"pat", "", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user);
         auto who = admin::checkLogin(shared, false, c.user, c.password);

@@ -37,11 +37,12 @@ TEST(ErrorHandler, LogsShowsTheFormStoresTheDescriptionAndCarriesOn)
             ++forms;
             EXPECT_EQ(e.number, 1705);
             email(QStringLiteral("Opening the sample"));  // the form stays open after mailing
-            return ErrorFormResult{ErrorFormResult::Choice::Continue, QStringLiteral("Opening the sample; then Continue")};
+            return ErrorFormResult{ErrorFormResult::Choice::Continue,
+                                   QStringLiteral("Opening the sample; then Continue")};
         },
         [&](const QUrl &u) { mailed << u; }, [&] { shutDown = true; });
-    handler.setContext(QStringLiteral("Ellison & Daughters"), QStringLiteral("0.1.0"), QStringLiteral("Sample"),
-                       QStringLiteral("/data/appraiser/"));
+    handler.setContext(QStringLiteral("Ellison & Daughters"), QStringLiteral("0.1.0"),
+                       QStringLiteral("Sample"), QStringLiteral("/data/appraiser/"));
 
     // No log yet: the first error makes it, with its tag.
     ASSERT_FALSE(fs::exists(log.path()));
@@ -67,13 +68,16 @@ TEST(ErrorHandler, LogsShowsTheFormStoresTheDescriptionAndCarriesOn)
     EXPECT_EQ(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
               QStringLiteral("Curavel Error Report From Ellison & Daughters"));
     const QString body = q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
-    EXPECT_TRUE(body.startsWith(QStringLiteral("Below are details of an error message:\nError number: 1705\n")));
-    EXPECT_TRUE(body.contains(QStringLiteral("What user was doing: Opening the sampleAppraisal Open is : Sample")));
+    EXPECT_TRUE(
+        body.startsWith(QStringLiteral("Below are details of an error message:\nError number: 1705\n")));
+    EXPECT_TRUE(
+        body.contains(QStringLiteral("What user was doing: Opening the sampleAppraisal Open is : Sample")));
     EXPECT_TRUE(body.endsWith(QStringLiteral("Location of appraisals is : /data/appraiser/")));
 
     // A second error lands on its own record; closing the program is the user's choice.
     ErrorHandler closing(
-        log, [](const ErrorReport &, const ErrorHandler::Email &) {
+        log,
+        [](const ErrorReport &, const ErrorHandler::Email &) {
             return ErrorFormResult{ErrorFormResult::Choice::CloseProgram, QString()};
         },
         nullptr, [&] { shutDown = true; });
@@ -100,7 +104,8 @@ TEST(ErrorHandler, AnErrorWhileHandlingAnErrorDoesNotLoop)
         log,
         [&](const ErrorReport &, const ErrorHandler::Email &) {
             ++forms;
-            self->handle({5, QStringLiteral("inner"), QString(), QStringLiteral("errorform"), 1});  // fails inside
+            self->handle(
+                {5, QStringLiteral("inner"), QString(), QStringLiteral("errorform"), 1});  // fails inside
             return ErrorFormResult{};
         },
         nullptr, nullptr);

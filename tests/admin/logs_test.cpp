@@ -19,8 +19,11 @@ TEST(Logs, SignInsReadNewestFirstAndClear)
     QTemporaryDir tmp;
     const fs::path shared(tmp.path().toStdString());
     // A log that is not there yet is made by its first use.
-    ASSERT_TRUE(admin::recordSignIn(shared, QDateTime(QDate(2026, 12, 1), QTime(9, 0)), "pat", "Pat Example").ok());
-    ASSERT_TRUE(admin::recordSignIn(shared, QDateTime(QDate(2026, 12, 14), QTime(8, 0)), "ann", "FAILED: wrong password").ok());
+    ASSERT_TRUE(
+        admin::recordSignIn(shared, QDateTime(QDate(2026, 12, 1), QTime(9, 0)), "pat", "Pat Example").ok());
+    ASSERT_TRUE(admin::recordSignIn(shared, QDateTime(QDate(2026, 12, 14), QTime(8, 0)), "ann",
+                                    "FAILED: wrong password")
+                    .ok());
     const admin::LogKind &kind = *admin::logKind("signin");
     auto log = admin::openLog(shared, kind);
     ASSERT_TRUE(log.ok());
@@ -37,14 +40,19 @@ TEST(Logs, SignInsReadNewestFirstAndClear)
     auto sql = admin::openLog(shared, search);
     ASSERT_TRUE(sql.ok());
     for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(store::RecordWriter(**sql).dateTime("date", QDateTime(QDate(2026, 12, 14), QTime(10, 0))).text("sql", QString(400, 'x')).append().ok());
+        ASSERT_TRUE(store::RecordWriter(**sql)
+                        .dateTime("date", QDateTime(QDate(2026, 12, 14), QTime(10, 0)))
+                        .text("sql", QString(400, 'x'))
+                        .append()
+                        .ok());
     const auto before = fs::file_size(shared / "sql_log.dbf");
     ASSERT_TRUE(admin::clearLog(**sql, search).ok());
     EXPECT_LT(fs::file_size(shared / "sql_log.dbf"), before);
     EXPECT_EQ(admin::logFiles(shared, search).size(), 3);
 
     // The printouts of the update and transfer-set logs.
-    auto doc = reports::listingReport("Update Log Report", {"Date/Time", "Message"}, {{"12/14/2026", "Received objects.csv"}});
+    auto doc = reports::listingReport("Update Log Report", {"Date/Time", "Message"},
+                                      {{"12/14/2026", "Received objects.csv"}});
     ASSERT_TRUE(doc.ok());
     EXPECT_EQ(doc->pages.size(), 1u);
 }
@@ -71,12 +79,24 @@ TEST(Logs, TheObjectLogExportsToAWorkbook)
     EXPECT_EQ((*rows)[0].fields.last(), "Quantity");
 
     const QString longText = QString(300, 'w');
-    ASSERT_TRUE(store::RecordWriter(**log).dateTime("datetime", QDateTime(QDate(2026, 12, 14), QTime(10, 0)))
-                    .text("action", "Saved").text("user", "pat").integer("serialno", 7).text("idxentry", "Tea service")
-                    .text("descriptio", longText).money("value", *store::Money::parse("1250.5")).integer("quantity", 5)
-                    .append().ok());
-    ASSERT_TRUE(store::RecordWriter(**log).dateTime("datetime", QDateTime(QDate(2026, 12, 1), QTime(9, 30)))
-                    .text("action", "Added").text("user", "pat").integer("serialno", 7).append().ok());
+    ASSERT_TRUE(store::RecordWriter(**log)
+                    .dateTime("datetime", QDateTime(QDate(2026, 12, 14), QTime(10, 0)))
+                    .text("action", "Saved")
+                    .text("user", "pat")
+                    .integer("serialno", 7)
+                    .text("idxentry", "Tea service")
+                    .text("descriptio", longText)
+                    .money("value", *store::Money::parse("1250.5"))
+                    .integer("quantity", 5)
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(**log)
+                    .dateTime("datetime", QDateTime(QDate(2026, 12, 1), QTime(9, 30)))
+                    .text("action", "Added")
+                    .text("user", "pat")
+                    .integer("serialno", 7)
+                    .append()
+                    .ok());
     const fs::path file = shared / "log.xlsx";
     ASSERT_EQ(*importexport::exportObjectLog(**log, file), 2);
     QFile f(QString::fromStdString(file.string()));

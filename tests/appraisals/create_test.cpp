@@ -41,7 +41,8 @@ TEST(AppraisalName, BlanksAndForbiddenCharactersAreRemoved)
         {"a<b>c\"d/e\\f|g?h*i'j\tk", "abcdefghijk"},
         {"../etc", "..etc"},
     };
-    for (const auto &[typed, clean] : cases) EXPECT_EQ(appraisals::cleanName(typed), clean) << typed.toStdString();
+    for (const auto &[typed, clean] : cases)
+        EXPECT_EQ(appraisals::cleanName(typed), clean) << typed.toStdString();
 }
 
 TEST_F(CreateAppraisal, NamesThatCannotBeUsed)
@@ -84,9 +85,9 @@ TEST_F(CreateAppraisal, MakesFolderTablesRegisterRowAndLastAppraisal)
     ASSERT_TRUE(appraisals::createAppraisal(root, "Smith: 2026", o, clock).ok());
 
     const fs::path folder = root / "Smith2026";
-    for (const char *t : {"customer", "object", "objectset", "labels", "preferences", "todo", "objectval",
-                          "appraisalimages", "addendumimages", "contacts", "glossary", "maker", "attach", "attachobj",
-                          "comparable"})
+    for (const char *t :
+         {"customer", "object", "objectset", "labels", "preferences", "todo", "objectval", "appraisalimages",
+          "addendumimages", "contacts", "glossary", "maker", "attach", "attachobj", "comparable"})
         EXPECT_TRUE(fs::exists(folder / (std::string(t) + ".dbf"))) << t;
 
     auto customer = open(folder / "customer.dbf");

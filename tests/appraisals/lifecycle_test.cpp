@@ -72,11 +72,12 @@ TEST(Lifecycle, DeletingRefusesBadNamesWithNothingTouched)
     {
         auto reg = xbase::Table::open(tree.root / "sharedfiles" / "database.dbf", xbase::OpenMode::Shared);
         ASSERT_TRUE(reg.ok());
-        ASSERT_TRUE(store::RecordWriter(**reg).text("database", "Linked").logical("show", true).append().ok());
+        ASSERT_TRUE(
+            store::RecordWriter(**reg).text("database", "Linked").logical("show", true).append().ok());
     }
     const auto before = tree.snapshot();
-    for (const char *bad : {"", " ", ".", "..", "sharedfiles", "default", "reports", "Sample", "SAMPLE", "../Jones", "Jones/..",
-                            "Nobody", "Linked", "archive"}) {
+    for (const char *bad : {"", " ", ".", "..", "sharedfiles", "default", "reports", "Sample", "SAMPLE",
+                            "../Jones", "Jones/..", "Nobody", "Linked", "archive"}) {
         auto r = appraisals::deleteAppraisal(tree.root, QString::fromLatin1(bad), {}, tree.clock);
         EXPECT_FALSE(r.ok()) << bad;
     }
@@ -137,13 +138,20 @@ TEST(Lifecycle, ACloneKeepsEveryChildRowWithItsObjectAndPrintsTheSameReport)
             ASSERT_TRUE(c.ok());
             xbase::Table &comp = *open.table("comparable");
             ASSERT_TRUE(comp.go(*c).ok());
-            ASSERT_TRUE(store::RecordWriter(comp).text("name", QString::fromLatin1(name) + " sale").logical("print", true).replace().ok());
+            ASSERT_TRUE(store::RecordWriter(comp)
+                            .text("name", QString::fromLatin1(name) + " sale")
+                            .logical("print", true)
+                            .replace()
+                            .ok());
         }
         xbase::Table &prefs = *open.table("preferences");
         ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-        ASSERT_TRUE(store::RecordWriter(prefs).logical("p_set", true).logical("print_com", true).replace().ok());
+        ASSERT_TRUE(
+            store::RecordWriter(prefs).logical("p_set", true).logical("print_com", true).replace().ok());
     }
-    ASSERT_TRUE(appraisals::cloneAppraisal(tree.root, "Original", "Copy", {QStringLiteral("A copy"), true}, tree.clock).ok());
+    ASSERT_TRUE(appraisals::cloneAppraisal(tree.root, "Original", "Copy", {QStringLiteral("A copy"), true},
+                                           tree.clock)
+                    .ok());
     EXPECT_TRUE(tree.registered().contains("Copy"));
     EXPECT_FALSE(fs::exists(tree.root / "Copy" / "backup"));
     // A second clone under a name in use is refused.
@@ -169,7 +177,8 @@ TEST(Lifecycle, ACloneKeepsEveryChildRowWithItsObjectAndPrintsTheSameReport)
                 const qint64 serial = c.integer("serialno").value();
                 EXPECT_TRUE(guids.count(serial)) << child << " row " << r << " reaches no object";
                 EXPECT_EQ(c.text("app_id").value().trimmed(), appraisal) << child;
-                EXPECT_EQ(c.text("cappserial").value().trimmed(), QString::fromLatin1(appraisal) + QString::number(serial));
+                EXPECT_EQ(c.text("cappserial").value().trimmed(),
+                          QString::fromLatin1(appraisal) + QString::number(serial));
             }
         }
         EXPECT_EQ(store::firstRecordText(open.table("customer"), "customerid"), appraisal);
@@ -177,7 +186,8 @@ TEST(Lifecycle, ACloneKeepsEveryChildRowWithItsObjectAndPrintsTheSameReport)
         o.date = QDate(2026, 12, 14);
         auto report = reports::runAppraisalReport(open, tree.root / "reports", o, tree.ui);
         EXPECT_TRUE(report.ok());
-        const QString text = pdfText(open, *report, tree.tmp.filePath(QString::fromLatin1(appraisal) + ".pdf"));
+        const QString text =
+            pdfText(open, *report, tree.tmp.filePath(QString::fromLatin1(appraisal) + ".pdf"));
         return std::pair{guids, text};
     };
     const auto [originalGuids, originalText] = rows("Original");
@@ -205,9 +215,14 @@ TEST(Lifecycle, TheClientListSkipsOnlyTheSampleItself)
     {
         auto c = xbase::Table::open(tree.root / "Brown" / "customer.dbf", xbase::OpenMode::Exclusive);
         ASSERT_TRUE(c.ok() && store::goFirstRecord(**c).ok());
-        ASSERT_TRUE(store::RecordWriter(**c).text("lastname", "Brown").money("rate", *store::Money::parse("150")).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(**c)
+                        .text("lastname", "Brown")
+                        .money("rate", *store::Money::parse("150"))
+                        .replace()
+                        .ok());
     }
-    fs::remove_all(tree.root / "Samples-Smith" / "customer.dbf");  // registered, but no client table: passed over
+    fs::remove_all(tree.root / "Samples-Smith" /
+                   "customer.dbf");  // registered, but no client table: passed over
     ASSERT_TRUE(appraisals::createAppraisal(tree.root, "Ashford", {}, tree.clock).ok());
     const auto list = appraisals::clientList(tree.root);
     QStringList names;

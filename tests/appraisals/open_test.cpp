@@ -26,7 +26,11 @@ protected:
         auto t = xbase::Table::open(root / "sample" / "preferences.dbf");
         ASSERT_TRUE(t.ok());
         ASSERT_TRUE(store::goFirstRecord(**t).ok());
-        ASSERT_TRUE(store::RecordWriter(**t).logical("use_sort", useSort).logical("use_number", useNumber).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .logical("use_sort", useSort)
+                        .logical("use_number", useNumber)
+                        .replace()
+                        .ok());
     }
     QString lastdb()
     {
@@ -56,9 +60,11 @@ TEST_F(OpenAppraisalTest, OpensEveryTableAndOrdersObjectsByThePreferences)
         ASSERT_NE(open.table("object"), nullptr);
         EXPECT_EQ(open.table("object")->order(), order);
     }
-    for (const char *t : {"company", "database", "appraiserinfo", "glossarylib", "auditobject", "todo", "objectval",
-                          "preferences", "labels", "customer", "contacts", "glossary", "maker", "attach", "attachobj",
-                          "comparable", "object", "objectset", "appraisalimages", "addendumimages", "quick"})
+    for (const char *t :
+         {"company",         "database",       "appraiserinfo", "glossarylib", "auditobject", "todo",
+          "objectval",       "preferences",    "labels",        "customer",    "contacts",    "glossary",
+          "maker",           "attach",         "attachobj",     "comparable",  "object",      "objectset",
+          "appraisalimages", "addendumimages", "quick"})
         EXPECT_NE(open.table(t), nullptr) << t;
     EXPECT_EQ(open.global, "Sample");
     EXPECT_FALSE(open.noadd);
@@ -74,7 +80,8 @@ TEST_F(OpenAppraisalTest, AMissingAppraisalOpensTheSampleWithTheNotice)
     EXPECT_EQ(open.global, "sample");
     ASSERT_EQ(ui.events().size(), 1u);
     EXPECT_EQ(ui.events()[0].title, "Cannot find Gone2025 appraisal");
-    EXPECT_EQ(ui.events()[0].text, "Oops, cannot find the last appraisal you opened\nLoading sample appraisal.");
+    EXPECT_EQ(ui.events()[0].text,
+              "Oops, cannot find the last appraisal you opened\nLoading sample appraisal.");
     EXPECT_NE(open.table("object"), nullptr);
 }
 
@@ -120,7 +127,8 @@ TEST_F(OpenAppraisalTest, ALockIsNotDamageButABrokenTableIs)
     EXPECT_EQ(r->outcome, OpenResult::Outcome::AppraisalProblem);
     ASSERT_GE(ui.events().size(), 2u);
     EXPECT_EQ(ui.events()[0].title, "Problem opening appraisal. Click ok to continue.");
-    EXPECT_TRUE(ui.events()[0].text.startsWith("Found a problem with the Jones appraisal and cannot open it."));
+    EXPECT_TRUE(
+        ui.events()[0].text.startsWith("Found a problem with the Jones appraisal and cannot open it."));
     EXPECT_EQ(lastdb(), "sample");
     EXPECT_TRUE(fs::exists(root / "jones" / "object.dbf"));  // nothing of it is deleted
 }

@@ -76,10 +76,13 @@ protected:
 
 TEST(BackupNames, FolderAndArchiveNames)
 {
-    EXPECT_EQ(backup::quickBackupName(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 5))), "Backup Created 20240305-00005");
-    EXPECT_EQ(backup::quickBackupName(QDateTime(QDate(2026, 12, 13), QTime(13, 5, 9))), "Backup Created 20261213-47109");
+    EXPECT_EQ(backup::quickBackupName(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 5))),
+              "Backup Created 20240305-00005");
+    EXPECT_EQ(backup::quickBackupName(QDateTime(QDate(2026, 12, 13), QTime(13, 5, 9))),
+              "Backup Created 20261213-47109");
     const QDateTime at(QDate(2024, 3, 5), QTime(14, 7));
-    EXPECT_EQ(backup::archiveName(backup::Kind::Appraisal, at, "Smith"), "2024-3-5-14-7-Smithappraisalbackup.zip");
+    EXPECT_EQ(backup::archiveName(backup::Kind::Appraisal, at, "Smith"),
+              "2024-3-5-14-7-Smithappraisalbackup.zip");
     EXPECT_EQ(backup::archiveName(backup::Kind::All, at), "2024-3-5-14-7-allappraisalbackup.zip");
     EXPECT_EQ(backup::archiveName(backup::Kind::Shared, at), "2024-3-5-14-7-Sharedfiles.zip");
 
@@ -109,7 +112,8 @@ TEST_F(Backups, QuickBackupRestoreAndDelete)
     EXPECT_EQ(list[0].name, "Backup Created 20261213-47109");
     EXPECT_EQ(list[0].date, "12/13/2026");
     EXPECT_EQ(list[0].time, "13:05:09");
-    EXPECT_EQ(backup::restoreQuickBackup(rctx, "Sample", "notes.txt").error().message, backup::kNoBackupFiles.toStdString());
+    EXPECT_EQ(backup::restoreQuickBackup(rctx, "Sample", "notes.txt").error().message,
+              backup::kNoBackupFiles.toStdString());
 
     // Change the appraisal, then restore: the objects are back, and the changed
     // state was kept in a quick backup of its own first.
@@ -134,7 +138,8 @@ TEST_F(Backups, QuickBackupRestoreAndDelete)
         EXPECT_FALSE(backup::restoreQuickBackup(rctx, "Sample", "Backup Created 20261213-47109").ok());
     }
     ASSERT_TRUE(backup::deleteQuickBackup(sample, "Backup Created 20261213-47109").ok());
-    EXPECT_EQ(backup::deleteQuickBackup(sample, "Backup Created 20261213-47109").error().message, "Backup not found...");
+    EXPECT_EQ(backup::deleteQuickBackup(sample, "Backup Created 20261213-47109").error().message,
+              "Backup not found...");
     EXPECT_FALSE(backup::deleteQuickBackup(sample, "../sharedfiles").ok());
     EXPECT_TRUE(fs::exists(root / "sharedfiles" / "company.dbf"));
 }
@@ -181,7 +186,8 @@ TEST_F(Backups, RestoreWithTheSpellingDictionaryOpenSaysWhatHappened)
     }
     ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", entry).ok());
     ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
-    EXPECT_TRUE(problems[0].startsWith("the check of the shared tables could not run: ")) << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].startsWith("the check of the shared tables could not run: "))
+        << problems[0].toStdString();
     EXPECT_EQ(records(sample / "object.dbf"), before);
     EXPECT_EQ(physical(), before.size());
 
@@ -190,7 +196,8 @@ TEST_F(Backups, RestoreWithTheSpellingDictionaryOpenSaysWhatHappened)
     ui.clear();
     ASSERT_TRUE(backup::restoreQuickBackup(rctx, "Sample", entry).ok());
     ASSERT_FALSE(ui.texts().isEmpty());
-    EXPECT_TRUE(ui.texts().last().startsWith("Restored; the check of the shared tables could not run")) << ui.texts().last().toStdString();
+    EXPECT_TRUE(ui.texts().last().startsWith("Restored; the check of the shared tables could not run"))
+        << ui.texts().last().toStdString();
     held.reset();
     // Let go of, the table is brought to its layout by the next restore.
     problems.clear();
@@ -202,12 +209,16 @@ TEST_F(Backups, RestoreWithTheSpellingDictionaryOpenSaysWhatHappened)
 // What a backup with pictures cannot carry is named before it is made.
 TEST_F(Backups, LinkedPicturesWhoseFilesAreGoneAreNamed)
 {
-    EXPECT_TRUE(backup::missingPictures(sample).isEmpty()) << backup::missingPictures(sample).join(", ").toStdString();
+    EXPECT_TRUE(backup::missingPictures(sample).isEmpty())
+        << backup::missingPictures(sample).join(", ").toStdString();
     {
         auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
         ASSERT_TRUE(t.ok());
         ASSERT_TRUE((*t)->go(2).ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("image4", QString::fromStdString((base / "card" / "IMG_7.jpg").string())).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("image4", QString::fromStdString((base / "card" / "IMG_7.jpg").string()))
+                        .replace()
+                        .ok());
     }
     const QStringList gone = backup::missingPictures(sample);
     ASSERT_EQ(gone.size(), 1);
@@ -228,9 +239,15 @@ TEST_F(Backups, AppraisalArchiveRoundTripWithPictures)
         auto t = xbase::Table::open(sample / "object.dbf", xbase::OpenMode::Exclusive);
         ASSERT_TRUE(t.ok());
         ASSERT_TRUE((*t)->go(1).ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("image2", QString::fromStdString((base / "a" / "detail.png").string())).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("image2", QString::fromStdString((base / "a" / "detail.png").string()))
+                        .replace()
+                        .ok());
         ASSERT_TRUE((*t)->go(2).ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("image2", QString::fromStdString((base / "b" / "detail.png").string())).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("image2", QString::fromStdString((base / "b" / "detail.png").string()))
+                        .replace()
+                        .ok());
     }
     std::map<std::string, std::vector<std::vector<xbase::Value>>> before;
     for (const auto &def : store::catalogue())
@@ -247,24 +264,25 @@ TEST_F(Backups, AppraisalArchiveRoundTripWithPictures)
     QStringList names;
     for (const auto &e : *entries) names << e.name;
     for (const char *n : {"backup.dbf", "object.dbf", "object.fpt", "objectval.dbf", "todo.dbf",
-                          "transfer_pictures/detail.png", "transfer_pictures/detail (2).png", "transfer_pictures/object1.jpg"})
+                          "transfer_pictures/detail.png", "transfer_pictures/detail (2).png",
+                          "transfer_pictures/object1.jpg"})
         EXPECT_TRUE(names.contains(n)) << n;
     EXPECT_FALSE(fs::exists(root / "tempbackup") && !fs::is_empty(root / "tempbackup"));  // staging removed
 
     // The appraisal is lost; the archive brings it back with its pictures in a new folder.
     fs::remove_all(sample);
     const fs::path pictures = base / "restored pictures";
-    ui.answer(Answer::Yes);                                              // restore?
-    ui.answer(Answer::Ok);                                               // select a folder next
+    ui.answer(Answer::Yes);                                                        // restore?
+    ui.answer(Answer::Ok);                                                         // select a folder next
     ui.answer(std::optional<QString>(QString::fromStdString(pictures.string())));  // the folder
-    ui.answer(Answer::Ok);                                               // confirm it
+    ui.answer(Answer::Ok);                                                         // confirm it
     auto restored = backup::restoreArchive(rctx, res->archive);
     ASSERT_TRUE(restored.ok()) << restored.error().text();
     EXPECT_EQ(*restored, "sample");
     for (const auto &[name, rows] : before) {
         auto now = records(sample / (name + ".dbf"));
-        if (name == "object" || name == "comparable" || name == "appraisalimages" || name == "addendumimages" ||
-            name == "preferences")
+        if (name == "object" || name == "comparable" || name == "appraisalimages" ||
+            name == "addendumimages" || name == "preferences")
             EXPECT_EQ(now.size(), rows.size()) << name;  // picture paths moved to the new folder
         else
             EXPECT_EQ(now, rows) << name;
@@ -277,7 +295,8 @@ TEST_F(Backups, AppraisalArchiveRoundTripWithPictures)
         EXPECT_TRUE(path.startsWith(QString::fromStdString(pictures.string()))) << path.toStdString();
         const QImage img(path);
         ASSERT_FALSE(img.isNull()) << path.toStdString();
-        EXPECT_EQ(img.pixelColor(0, 0), r == 1 ? QColor(Qt::red) : QColor(Qt::blue));  // each kept its own picture
+        EXPECT_EQ(img.pixelColor(0, 0),
+                  r == 1 ? QColor(Qt::red) : QColor(Qt::blue));  // each kept its own picture
         const QString first = store::RecordReader(**objects).text("image1").value();
         EXPECT_TRUE(QFile::exists(first)) << first.toStdString();
     }
@@ -546,7 +565,8 @@ TEST_F(Backups, TheOriginalsOfReducedPicturesTravelWhenAsked)
     rctx.skipped = &skipped;
     auto restored = backup::restoreArchive(rctx, with->archive);
     ASSERT_TRUE(restored.ok()) << restored.error().text();
-    EXPECT_EQ(QImage(QString::fromStdString((sample / "originals" / "DSC_0007.png").string())).size(), QSize(64, 48));
+    EXPECT_EQ(QImage(QString::fromStdString((sample / "originals" / "DSC_0007.png").string())).size(),
+              QSize(64, 48));
     EXPECT_FALSE(fs::exists(sample / "originals" / "notes.txt"));
     EXPECT_TRUE(skipped.contains("originals/notes.txt")) << skipped.join(", ").toStdString();
 }

@@ -16,13 +16,15 @@ TEST(BackupForm, TargetStartAndAFailureThatIsNotReportedAsSuccess)
     QTemporaryDir tmp;
     platform::ScriptedUi ui;
     int runs = 0;
-    backup::BackupForm form(backup::Kind::Appraisal, false, ui,
-                            [&](const fs::path &target, const backup::AppraisalOptions &o) -> xbase::Result<backup::BackupResult> {
-                                ++runs;
-                                EXPECT_EQ(target, fs::path(tmp.path().toStdString()));
-                                EXPECT_TRUE(o.pictures);
-                                return xbase::Error{xbase::Err::AccessDenied, backup::kLockMessage.toStdString()};
-                            });
+    backup::BackupForm form(
+        backup::Kind::Appraisal, false, ui,
+        [&](const fs::path &target,
+            const backup::AppraisalOptions &o) -> xbase::Result<backup::BackupResult> {
+            ++runs;
+            EXPECT_EQ(target, fs::path(tmp.path().toStdString()));
+            EXPECT_TRUE(o.pictures);
+            return xbase::Error{xbase::Err::AccessDenied, backup::kLockMessage.toStdString()};
+        });
     EXPECT_FALSE(form.startButton()->isEnabled());  // no target yet
     form.chooseTarget(QString());
     EXPECT_FALSE(form.startButton()->isEnabled());  // a cancelled folder dialog
@@ -34,7 +36,8 @@ TEST(BackupForm, TargetStartAndAFailureThatIsNotReportedAsSuccess)
     ui.answer(platform::Answer::No);
     form.startBackup();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(ui.texts().last().startsWith("1 linked picture cannot go into the backup")) << ui.texts().last().toStdString();
+    EXPECT_TRUE(ui.texts().last().startsWith("1 linked picture cannot go into the backup"))
+        << ui.texts().last().toStdString();
     EXPECT_TRUE(ui.texts().last().contains("IMG_7.jpg (Object 2)"));
     ASSERT_TRUE(form.startButton()->isEnabled());
     ui.answer(platform::Answer::Yes);

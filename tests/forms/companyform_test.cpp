@@ -2,26 +2,26 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QPushButton>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
-#include "admin/company.h"
-#include "admin/forms/appraiserform.h"
-#include "admin/forms/companyform.h"
-#include "admin/forms/loginform.h"
-#include "store/password.h"
-#include "platform/scripted_ui.h"
-#include "admin/forms/usersetupform.h"
-#include "admin/logs.h"
-#include "shell/menus.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
+#include "admin/company.h"
+#include "admin/forms/appraiserform.h"
+#include "admin/forms/companyform.h"
+#include "admin/forms/loginform.h"
+#include "admin/forms/usersetupform.h"
+#include "admin/logs.h"
+#include "platform/scripted_ui.h"
+#include "shell/menus.h"
 #include "store/install.h"
+#include "store/password.h"
 #include "store/record.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +31,8 @@ TEST(CompanyForm, BannerWidthAndFolderRules)
     EXPECT_FALSE(admin::bannerSizeProblem({468, 60}));
     EXPECT_FALSE(admin::bannerSizeProblem({468, 200}));  // any height
     EXPECT_EQ(*admin::bannerSizeProblem({500, 60}),
-              "This logo is 500 by 60 which is different than the required \nsize of 468 by 60, please resize and try "
+              "This logo is 500 by 60 which is different than the required \nsize of 468 by 60, please "
+              "resize and try "
               "again.");
     EXPECT_EQ(admin::folderOrPictures(std::nullopt, "/home/a/Pictures"), "/home/a/Pictures");
     EXPECT_EQ(admin::folderOrPictures(QString("  "), "/home/a/Pictures"), "/home/a/Pictures");
@@ -69,7 +70,8 @@ TEST(CompanyForm, EditsAndSavesTheCompanyRecord)
     EXPECT_TRUE(form.box("firstname")->text().isEmpty());
     EXPECT_FALSE(form.box("orgname")->placeholderText().isEmpty());
     EXPECT_FALSE(form.save());
-    EXPECT_TRUE(ui.texts().last().startsWith("Enter the appraiser's name")) << ui.texts().last().toStdString();
+    EXPECT_TRUE(ui.texts().last().startsWith("Enter the appraiser's name"))
+        << ui.texts().last().toStdString();
     form.box("firstname")->setText("Margaret");
     form.box("lastname")->setText("Ellison");
     ASSERT_TRUE(form.save());
@@ -122,7 +124,11 @@ TEST(LoginForm, AWrongPasswordEmptiesTheBoxesAndTheRightOneLogsIn)
     {
         auto t = xbase::Table::open(root / "sharedfiles" / "login.dbf");
         ASSERT_TRUE(t.ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("userid", "pat").text("password", store::hashPassword("trout")).append().ok());
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("userid", "pat")
+                        .text("password", store::hashPassword("trout"))
+                        .append()
+                        .ok());
     }
     platform::ScriptedUi ui;
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
@@ -189,7 +195,8 @@ TEST(Logins, FiveRefusedAttemptsWaitAndEveryAttemptIsLogged)
     EXPECT_FALSE(form.result());
     QElapsedTimer waited;
     waited.start();
-    while (form.waiting() && waited.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (form.waiting() && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(form.waiting());
     form.userBox()->setText("ann");
     form.passwordBox()->setText("perch");
@@ -211,7 +218,8 @@ TEST(Logins, FiveRefusedAttemptsWaitAndEveryAttemptIsLogged)
     shell::CommandRegistry commands;
     bool ran = false, refusedShown = false, isAdmin = false;
     commands.add("appraisal_delete", [&] { ran = true; });
-    commands.guard("appraisal_delete", [&] { return isAdmin; }, [&] { refusedShown = true; });
+    commands.guard(
+        "appraisal_delete", [&] { return isAdmin; }, [&] { refusedShown = true; });
     EXPECT_TRUE(commands.run("appraisal_delete"));
     EXPECT_FALSE(ran);
     EXPECT_TRUE(refusedShown);

@@ -42,13 +42,20 @@ TEST(DateText, TypedDatesAreReadAsTheAppraiserMeansThem)
         QDate date;  // invalid: an empty date
         bool isDate;
     } cases[] = {
-        {"10022026", QDate(2026, 10, 2), true},   {"10/02/2026", QDate(2026, 10, 2), true},
-        {"10/2/2026", QDate(2026, 10, 2), true},  {"10-02-26", QDate(2026, 10, 2), true},
-        {"100226", QDate(2026, 10, 2), true},     {"2026-10-02", QDate(2026, 10, 2), true},
-        {"01/01/37", QDate(2037, 1, 1), true},    {"01/01/38", QDate(1938, 1, 1), true},
-        {"  ", QDate(), true},                    {"", QDate(), true},
-        {"13452026", QDate(), false},             {"02/30/2026", QDate(), false},
-        {"1002202", QDate(), false},              {"next week", QDate(), false},
+        {"10022026", QDate(2026, 10, 2), true},
+        {"10/02/2026", QDate(2026, 10, 2), true},
+        {"10/2/2026", QDate(2026, 10, 2), true},
+        {"10-02-26", QDate(2026, 10, 2), true},
+        {"100226", QDate(2026, 10, 2), true},
+        {"2026-10-02", QDate(2026, 10, 2), true},
+        {"01/01/37", QDate(2037, 1, 1), true},
+        {"01/01/38", QDate(1938, 1, 1), true},
+        {"  ", QDate(), true},
+        {"", QDate(), true},
+        {"13452026", QDate(), false},
+        {"02/30/2026", QDate(), false},
+        {"1002202", QDate(), false},
+        {"next week", QDate(), false},
         {"10/02", QDate(), false},
     };
     for (const auto &c : cases) {

@@ -82,7 +82,8 @@ TEST(DocumentPages, CoverDocumentsEditInsertAndPreview)
     t->captionEdit()->setModified(true);
     ASSERT_TRUE(t->save());
     EXPECT_EQ(fx.customer("uspap"), "Dear <firstname>, thank you.");
-    EXPECT_EQ(store::firstRecordText(fx.open.table("preferences"), "ti_uspap").trimmed(), "Letter to the Client");
+    EXPECT_EQ(store::firstRecordText(fx.open.table("preferences"), "ti_uspap").trimmed(),
+              "Letter to the Client");
 
     std::optional<reports::ReportResult> shown;
     page.showPreview = [&](reports::ReportResult &r) { shown = std::move(r); };
@@ -126,7 +127,8 @@ TEST(DocumentPages, TitlePageEditAndLoad)
     EXPECT_TRUE(fx.ui.shown("No file selected.."));
     fx.ui.answer(QString::fromStdString((fx.root / "missing.rtf").string()));
     title->loadFile();
-    EXPECT_TRUE(fx.ui.shown("Cannot Open the file selected, check to see if you have it open in another program.."));
+    EXPECT_TRUE(
+        fx.ui.shown("Cannot Open the file selected, check to see if you have it open in another program.."));
     const QString plain = fx.tmp.filePath("plain.rtf");
     {
         QFile f(plain);

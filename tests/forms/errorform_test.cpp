@@ -24,12 +24,14 @@ TEST(ErrorForm, ShowsTheErrorAndReturnsTheUsersChoice)
     const ErrorReport e{1705, QStringLiteral("File access is denied"), QStringLiteral("open object.dbf"),
                         QStringLiteral("appraisal_open"), 42};
     QStringList mailed;
-    ErrorForm form(e, [&](const QString &what) { mailed << what; }, false);
+    ErrorForm form(
+        e, [&](const QString &what) { mailed << what; }, false);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Oops, an error has occurred"));
     QStringList shown;
     for (auto *box : form.findChildren<QLineEdit *>()) shown << box->text();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("1705"), QStringLiteral("File access is denied"),
-                                  QStringLiteral("open object.dbf"), QStringLiteral("42"), QStringLiteral("appraisal_open")}));
+                                  QStringLiteral("open object.dbf"), QStringLiteral("42"),
+                                  QStringLiteral("appraisal_open")}));
     form.findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("Opening the sample"));
     ASSERT_NE(button(form, QStringLiteral("Email this to Curavel")), nullptr);
     button(form, QStringLiteral("Email this to Curavel"))->click();

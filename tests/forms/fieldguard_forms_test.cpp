@@ -37,7 +37,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // "Łódź": Ł and ź are not Windows-1252; ó is.
-const QString kCity = QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA");
+const QString kCity = QString::fromUtf8(
+    "\xC5\x81\xC3\xB3"
+    "d\xC5\xBA");
 
 // The box a form layout row labels.
 QWidget *labelled(QWidget *form, const QString &label)
@@ -54,7 +56,8 @@ QWidget *cellEditor(QAbstractItemView *grid, const QModelIndex &at)
     grid->edit(at);
     const auto edits = grid->viewport()->findChildren<QWidget *>();
     for (QWidget *w : edits)
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QComboBox *>(w)) return w;
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QComboBox *>(w))
+            return w;
     return nullptr;
 }
 
@@ -85,10 +88,14 @@ protected:
         } else {
             FAIL() << where.toStdString() << ": not a text box";
         }
-        EXPECT_EQ(now, QString::fromUtf8("\xC3\xB3" "d")) << where.toStdString();
+        EXPECT_EQ(now, QString::fromUtf8("\xC3\xB3"
+                                         "d"))
+            << where.toStdString();
         ASSERT_FALSE(said.isEmpty()) << where.toStdString() << ": nothing was said";
-        EXPECT_TRUE(said.last().contains(QString::fromUtf8("\xE2\x80\x9C\xC5\x81\xE2\x80\x9D"))) << said.last().toStdString();
-        EXPECT_TRUE(said.last().contains(QString::fromUtf8("\xE2\x80\x9C\xC5\xBA\xE2\x80\x9D"))) << said.last().toStdString();
+        EXPECT_TRUE(said.last().contains(QString::fromUtf8("\xE2\x80\x9C\xC5\x81\xE2\x80\x9D")))
+            << said.last().toStdString();
+        EXPECT_TRUE(said.last().contains(QString::fromUtf8("\xE2\x80\x9C\xC5\xBA\xE2\x80\x9D")))
+            << said.last().toStdString();
     }
 
     platform::RefusalReporter previous;
@@ -131,7 +138,8 @@ TEST_F(Refusals, EveryFormThatWritesATable)
     hooks.clock = &clock;
     hooks.ui = &ui;
     auto shared = [&](const char *name) {
-        auto t = xbase::Table::open(store::tablePath(tree.root / "sharedfiles", name), xbase::OpenMode::Shared);
+        auto t =
+            xbase::Table::open(store::tablePath(tree.root / "sharedfiles", name), xbase::OpenMode::Shared);
         EXPECT_TRUE(t.ok()) << name;
         return std::move(*t);
     };

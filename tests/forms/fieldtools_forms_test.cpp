@@ -71,14 +71,23 @@ protected:
         ASSERT_TRUE(appraisals::openAppraisal(root, "Walker", false, ui, open).ok());
         xbase::Table &p = *open.table("preferences");
         ASSERT_TRUE(store::goFirstRecord(p).ok());
-        ASSERT_TRUE(store::RecordWriter(p).logical("use_cat", true).text("appr_type", "Fair Market Value").replace().ok());
+        ASSERT_TRUE(store::RecordWriter(p)
+                        .logical("use_cat", true)
+                        .text("appr_type", "Fair Market Value")
+                        .replace()
+                        .ok());
         for (const char *c : {"Silver", "Furniture"})
-            ASSERT_TRUE(store::RecordWriter(*open.table("category")).text("category", c).logical("show", true).append().ok());
+            ASSERT_TRUE(store::RecordWriter(*open.table("category"))
+                            .text("category", c)
+                            .logical("show", true)
+                            .append()
+                            .ok());
     }
     QStringList listed(objects::ObjectsPage &page)
     {
         QStringList out;
-        for (int i = 0; i < page.list()->topLevelItemCount(); ++i) out << page.list()->topLevelItem(i)->text(1);
+        for (int i = 0; i < page.list()->topLevelItemCount(); ++i)
+            out << page.list()->topLevelItem(i)->text(1);
         return out;
     }
 
@@ -106,8 +115,9 @@ TEST_F(FieldToolForms, TenObjectsThroughTheGridThenAFilterToThree)
     EXPECT_TRUE(grid.button("add")->isVisible());
     EXPECT_FALSE(grid.button("save")->isEnabled());
 
-    const char *types[] = {"Sterling teapot", "Sterling creamer", "Oak chest", "Sterling tray", "Pine table",
-                           "Oak desk",        "Brass lamp",       "Oak chair", "Glass vase",   "Silver plate bowl"};
+    const char *types[] = {"Sterling teapot", "Sterling creamer", "Oak chest",  "Sterling tray",
+                           "Pine table",      "Oak desk",         "Brass lamp", "Oak chair",
+                           "Glass vase",      "Silver plate bowl"};
     for (int i = 0; i < 10; ++i) {
         grid.add();
         ASSERT_EQ(page.editor().state(), objects::ObjectEditor::State::Adding);
@@ -117,22 +127,26 @@ TEST_F(FieldToolForms, TenObjectsThroughTheGridThenAFilterToThree)
         ASSERT_GE(row, 0);
         // A new object from the grid: quantity 0, no category until one is chosen.
         EXPECT_EQ(store::RecordReader(page.editor().table()).integer("quantity").value(), 0);
-        EXPECT_TRUE(model.setData(model.index(row, model.columnOf("type")), QString::fromLatin1(types[i]), Qt::EditRole));
-        EXPECT_TRUE(model.setData(model.index(row, model.columnOf("category")),
-                                  i % 2 ? QStringLiteral("Furniture") : QStringLiteral("Silver"), Qt::EditRole));
-        EXPECT_TRUE(model.setData(model.index(row, model.columnOf("value")), QStringLiteral("%1.50").arg(100 * (i + 1)),
+        EXPECT_TRUE(model.setData(model.index(row, model.columnOf("type")), QString::fromLatin1(types[i]),
                                   Qt::EditRole));
+        EXPECT_TRUE(model.setData(model.index(row, model.columnOf("category")),
+                                  i % 2 ? QStringLiteral("Furniture") : QStringLiteral("Silver"),
+                                  Qt::EditRole));
+        EXPECT_TRUE(model.setData(model.index(row, model.columnOf("value")),
+                                  QStringLiteral("%1.50").arg(100 * (i + 1)), Qt::EditRole));
         grid.save();
         EXPECT_EQ(page.editor().state(), objects::ObjectEditor::State::Browse);
     }
     EXPECT_TRUE(page.subPages()->isTabEnabled(0));
     ASSERT_EQ(model.rowCount(), 10);
-    EXPECT_EQ(model.data(model.index(9, model.columnOf("type")), Qt::DisplayRole).toString(), "Silver plate bowl");
+    EXPECT_EQ(model.data(model.index(9, model.columnOf("type")), Qt::DisplayRole).toString(),
+              "Silver plate bowl");
     EXPECT_EQ(model.data(model.index(2, model.columnOf("value")), Qt::DisplayRole).toString(), "300.50");
     shot(form, "fastentry-docked");
 
     // Typing in a row outside Add or Edit writes that object (single-user), with its index copy.
-    EXPECT_TRUE(model.setData(model.index(4, model.columnOf("type")), QStringLiteral("Pine side table"), Qt::EditRole));
+    EXPECT_TRUE(model.setData(model.index(4, model.columnOf("type")), QStringLiteral("Pine side table"),
+                              Qt::EditRole));
     xbase::Table &t = page.editor().table();
     ASSERT_TRUE(t.go(model.recnoAt(4)).ok());
     EXPECT_EQ(store::RecordReader(t).text("itype").value().trimmed(), "Pine side table");
@@ -183,7 +197,12 @@ TEST_F(FieldToolForms, BrowseColumnTwoEditorAndWizard)
     objects::ObjectEditor &e = page.editor();
     for (const char *text : {"Chest of drawers", "Tea service", "Wing chair"}) {
         ASSERT_TRUE(*e.add());
-        ASSERT_TRUE(store::RecordWriter(e.table()).text("type", text).text("idxentry", text).text("flex2", "est").replace().ok());
+        ASSERT_TRUE(store::RecordWriter(e.table())
+                        .text("type", text)
+                        .text("idxentry", text)
+                        .text("flex2", "est")
+                        .replace()
+                        .ok());
         ASSERT_TRUE(e.save().ok());
     }
     page.reload();
@@ -234,8 +253,10 @@ TEST_F(FieldToolForms, BrowseColumnTwoEditorAndWizard)
     // Edit Auto Text lists the phrases; Delete Selected removes one at once.
     xbase::Table &stdtext = *open.table("stdtext");
     ui.clear();
-    ASSERT_EQ(objects::addAutotext(stdtext, "TYP", QStringLiteral("Georgian"), ui), objects::PhraseAdded::Added);
-    ASSERT_EQ(objects::addAutotext(stdtext, "MAT", QStringLiteral("mahogany"), ui), objects::PhraseAdded::Added);
+    ASSERT_EQ(objects::addAutotext(stdtext, "TYP", QStringLiteral("Georgian"), ui),
+              objects::PhraseAdded::Added);
+    ASSERT_EQ(objects::addAutotext(stdtext, "MAT", QStringLiteral("mahogany"), ui),
+              objects::PhraseAdded::Added);
     objects::EditAutotextForm at(stdtext, ui);
     ASSERT_EQ(at.grid()->rowCount(), 2);
     shot(at, "edit-autotext");

@@ -14,18 +14,18 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <QLabel>
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/imagetools.h"
 #include "images/forms/mediaplayer.h"
 #include "images/tools.h"
-#include "reports/builtin.h"
-#include <QLabel>
+#include "objects/forms/objectspage.h"
 #include "platform/scripted_ui.h"
+#include "reports/builtin.h"
 #include "store/install.h"
 #include "store/record.h"
 #include "workspace/forms/workspaceform.h"
-#include "objects/forms/objectspage.h"
 
 namespace fs = std::filesystem;
 
@@ -45,12 +45,16 @@ QString photo(const QTemporaryDir &dir, const QString &name, QColor colour)
     return path;
 }
 
-void drop(images::PictureSlot *target, const QStringList &files) { target->dropFiles(files); }
+void drop(images::PictureSlot *target, const QStringList &files)
+{
+    target->dropFiles(files);
+}
 
 void shot(QWidget &w, const char *name)
 {
     const QByteArray dir = qgetenv("CURAVEL_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 }  // namespace
@@ -70,13 +74,14 @@ TEST(ImagePages, AttachCaptionSwapDropAndMorePictures)
     page.subPages()->setCurrentIndex(2);
     auto *pictures = static_cast<images::ObjectImagesPage *>(page.subPages()->currentWidget());
 
-    const QString front = photo(pics, "front.jpg", QColor(120, 70, 40)), back = photo(pics, "back.jpg", QColor(40, 70, 120));
+    const QString front = photo(pics, "front.jpg", QColor(120, 70, 40)),
+                  back = photo(pics, "back.jpg", QColor(40, 70, 120));
     // Offered a copy in the appraisal's picture folder, the pictures stay linked where they lie.
     ui.answer(std::optional<QString>(front));
     ui.answer(platform::Answer::No);
     pictures->attach(2);
     ui.answer(platform::Answer::No);
-    drop(pictures->slot(3), {back, front});  // only the first of the dropped files counts
+    drop(pictures->slot(3), {back, front});                 // only the first of the dropped files counts
     drop(pictures->slot(4), {pics.filePath("notes.txt")});  // not a picture: nothing happens
     xbase::Table &t = page.editor().table();
     store::RecordReader r(t);
@@ -112,7 +117,8 @@ TEST(ImagePages, AttachCaptionSwapDropAndMorePictures)
     ui.answer(platform::Answer::No);  // linked where it lies
     pictures->attach(4);
     EXPECT_EQ(r.text("image4").value().trimmed(), wide);
-    EXPECT_EQ(ui.texts().filter("which is larger than the recommended").size(), 1) << ui.texts().join(" | ").toStdString();
+    EXPECT_EQ(ui.texts().filter("which is larger than the recommended").size(), 1)
+        << ui.texts().join(" | ").toStdString();
     shot(form, "object-images");
 
     // More Images: a bulk load, then a link to an object.
@@ -193,11 +199,13 @@ TEST(ImagePages, ViewerImageMgrLinksAndTheMenuForms)
     EXPECT_FALSE(images::rotateSlotPicture(open, 3, ui));
     EXPECT_FALSE(images::rotateSlotPicture(open, 2, ui));
     images::editSlotPicture(open, 3, ui);
-    EXPECT_EQ(ui.texts(), (QStringList{"No image file attached to rotate", "Image file to rotate not found", "No image to edit....."}));
+    EXPECT_EQ(ui.texts(), (QStringList{"No image file attached to rotate", "Image file to rotate not found",
+                                       "No image to edit....."}));
     EXPECT_TRUE(images::rotateSlotPicture(open, 1, ui));
     EXPECT_EQ(QImage(front).size(), QSize(480, 320));
 
-    // Browsing the more pictures: "Next Image" from the last goes round to the first; a caption edited in the grid is kept.
+    // Browsing the more pictures: "Next Image" from the last goes round to the first; a caption edited in the
+    // grid is kept.
     {
         xbase::Table &more = *open.table("appraisalimages");
         ASSERT_TRUE(images::addImage(more, "Sample", front).ok());
@@ -246,7 +254,8 @@ TEST(ImagePages, ViewerImageMgrLinksAndTheMenuForms)
     EXPECT_EQ(store::RecordReader(object).text("image1").value().trimmed(), moved.filePath("front.jpg"));
     shot(relink, "relink-images");
     // The report of what was not found prints.
-    const std::vector<images::FolderChange> notFound{{"1", "2", "back.jpg", " Object image file not found in new folder"}};
+    const std::vector<images::FolderChange> notFound{
+        {"1", "2", "back.jpg", " Object image file not found in new folder"}};
     auto report = reports::folderErrorReport(root / "reports", notFound, moved.path());
     ASSERT_TRUE(report.ok()) << report.error().text();
     EXPECT_EQ(report->pages.size(), 1u);
@@ -268,7 +277,8 @@ TEST(ImagePages, ViewerImageMgrLinksAndTheMenuForms)
     images::MediaPlayerForm media(open, ui);
     ui.answer(std::optional<QString>(pics.filePath("tick.wav")));
     media.attach();
-    EXPECT_EQ(media.info()->text(), "Media file " + pics.filePath("tick.wav") + " is attached to this item, click Play to play the media");
+    EXPECT_EQ(media.info()->text(), "Media file " + pics.filePath("tick.wav") +
+                                        " is attached to this item, click Play to play the media");
     ui.clear();
     media.detach();
     EXPECT_EQ(ui.texts(), QStringList{images::kMediaDetaching});

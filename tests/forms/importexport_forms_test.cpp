@@ -12,7 +12,8 @@ namespace {
 void shot(QWidget &w, const char *name)
 {
     const QByteArray dir = qgetenv("CURAVEL_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 }  // namespace
@@ -23,7 +24,10 @@ TEST(ImportForms, ThePreviewNamesTheRowsItWillNotImport)
 {
     QByteArray file = "Own ID,Chapter" + QByteArray(45, ',') + "\r\n";
     QStringList good;
-    for (int i = 0; i < 47; ++i) good << (i == 4 ? QStringLiteral("Silver bowl") : i == 23 ? QStringLiteral("\"$1,200.50\"") : QString());
+    for (int i = 0; i < 47; ++i)
+        good << (i == 4    ? QStringLiteral("Silver bowl")
+                 : i == 23 ? QStringLiteral("\"$1,200.50\"")
+                           : QString());
     file += good.join(QLatin1Char(',')).toUtf8() + "\r\nshort,row\r\n";
     importexport::ImportPreview preview(file);
     preview.show();

@@ -10,23 +10,22 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
+#include <QFile>
 #include "images/forms/imagepages.h"
 #include "library/forms/libraryforms.h"
 #include "library/forms/librarypages.h"
 #include "library/makers.h"
 #include "merge/forms/documentpages.h"
-#include "store/record.h"
-#include "support/sample_tree.h"
 #include "objects/forms/objectspage.h"
 #include "objects/objects.h"
+#include "store/record.h"
+#include "support/sample_tree.h"
 #include "workspace/forms/attachpage.h"
 #include "workspace/forms/workspaceform.h"
-#include <QFile>
 #include "xbase/table.h"
 
 using platform::Answer;
@@ -36,7 +35,8 @@ namespace {
 void shot(QWidget &w, const char *name)
 {
     const QByteArray dir = qgetenv("CURAVEL_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 void type(QWidget *w, const QString &text)
@@ -104,7 +104,8 @@ TEST(LibraryForms, TheGlossaryEditorAddsNavigatesAndGuardsItsTypes)
 
     // "Delete All Terms" hides until a right click on "Import Terms".
     EXPECT_FALSE(form.deleteAll()->isVisibleTo(&form));
-    QMouseEvent right(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(form.button("Import Terms"), &right);
     EXPECT_TRUE(form.deleteAll()->isVisibleTo(&form));
     shot(form, "glossary-library");
@@ -159,12 +160,27 @@ TEST(LibraryForms, TheWorkspaceFillsDocumentsFromTheLibrariesAndBuildsTheGlossar
     NewAppraisalTree tree("Library");
     auto &open = tree.open;
     xbase::Table &biblio = *open.table("biblio");
-    ASSERT_TRUE(store::RecordWriter(biblio).integer("pk", 1).text("author", "Fennimore, Donald").text("title", "Silver and Pewter").text("place", "New York").text("publisher", "Knopf").text("pub_date", "1984").append().ok());
+    ASSERT_TRUE(store::RecordWriter(biblio)
+                    .integer("pk", 1)
+                    .text("author", "Fennimore, Donald")
+                    .text("title", "Silver and Pewter")
+                    .text("place", "New York")
+                    .text("publisher", "Knopf")
+                    .text("pub_date", "1984")
+                    .append()
+                    .ok());
     xbase::Table &lib = *open.table("glossarylib");
     emptyTable(lib);
-    ASSERT_TRUE(library::addToGlossaryLibrary(lib, *open.table("glossarylibtype"), "Silver", "Sterling", "925 parts in 1,000").ok());
+    ASSERT_TRUE(library::addToGlossaryLibrary(lib, *open.table("glossarylibtype"), "Silver", "Sterling",
+                                              "925 parts in 1,000")
+                    .ok());
     xbase::Table &object = *open.table("object");
-    ASSERT_TRUE(store::RecordWriter(object).integer("id", 1).integer("serialno", 1).text("descriptio", "Sterling tea service").append().ok());
+    ASSERT_TRUE(store::RecordWriter(object)
+                    .integer("id", 1)
+                    .integer("serialno", 1)
+                    .text("descriptio", "Sterling tea service")
+                    .append()
+                    .ok());
 
     workspace::WorkspaceForm form(open, "Pat Example", tree.root, tree.ui);
     form.resize(1200, 760);
@@ -179,15 +195,18 @@ TEST(LibraryForms, TheWorkspaceFillsDocumentsFromTheLibrariesAndBuildsTheGlossar
     ASSERT_NE(page, nullptr);
     QStringList tabs;
     for (int i = 0; i < page->tabs()->count(); ++i) tabs << page->tabs()->tabText(i);
-    EXPECT_TRUE(tabs.contains("Glossary") && tabs.contains("Artist/Maker Bio")) << tabs.join(",").toStdString();
+    EXPECT_TRUE(tabs.contains("Glossary") && tabs.contains("Artist/Maker Bio"))
+        << tabs.join(",").toStdString();
 
     // The bibliography: a double click appends the citation.
     auto *panel = page->findChild<library::BibliographyPanel *>();
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->list()->rowCount(), 1);
     panel->addRow(0);
-    EXPECT_EQ(store::firstRecordText(open.table("customer"), "biblio"), "Fennimore, Donald. Silver and Pewter. New York: Knopf, 1984");
-    EXPECT_TRUE(page->editor("biblio")->textEdit()->toPlainText().startsWith("Fennimore, Donald. Silver and Pewter."));
+    EXPECT_EQ(store::firstRecordText(open.table("customer"), "biblio"),
+              "Fennimore, Donald. Silver and Pewter. New York: Knopf, 1984");
+    EXPECT_TRUE(page->editor("biblio")->textEdit()->toPlainText().startsWith(
+        "Fennimore, Donald. Silver and Pewter."));
 
     // Limiting conditions from the document library; the text there is replaced only after the question.
     page->tabs()->setCurrentIndex(tabs.indexOf("Limiting Conditions"));
@@ -202,8 +221,10 @@ TEST(LibraryForms, TheWorkspaceFillsDocumentsFromTheLibrariesAndBuildsTheGlossar
     tree.ui.clear();
     tree.ui.answer(Answer::Yes);
     pick->pick(row);
-    EXPECT_TRUE(tree.ui.shown("This will replace what is currently in the addendum field. Do you want to continue?"));
-    EXPECT_TRUE(page->editor("limit")->textEdit()->toPlainText().startsWith("The values in this report are replacement values"));
+    EXPECT_TRUE(
+        tree.ui.shown("This will replace what is currently in the addendum field. Do you want to continue?"));
+    EXPECT_TRUE(page->editor("limit")->textEdit()->toPlainText().startsWith(
+        "The values in this report are replacement values"));
     EXPECT_EQ(page->editor("limit")->captionEdit()->text(), "Limiting Conditions - Insurance");
     shot(form, "addendum-limiting-conditions");
 
@@ -221,7 +242,8 @@ TEST(LibraryForms, TheWorkspaceFillsDocumentsFromTheLibrariesAndBuildsTheGlossar
     makers->searchAll()->setChecked(false);
     glossary->build();
     EXPECT_EQ(glossary->count()->text(), "1");
-    EXPECT_TRUE(tree.ui.shown("Glossary build is complete. 1 Glossary entries added to this appraisal. Click ok to continue"));
+    EXPECT_TRUE(tree.ui.shown(
+        "Glossary build is complete. 1 Glossary entries added to this appraisal. Click ok to continue"));
     QCoreApplication::processEvents();
     shot(form, "addendum-glossary");
     page->tabs()->setCurrentWidget(makers);
@@ -246,7 +268,8 @@ TEST(LibraryForms, TheDocumentLibraryFiltersByTypeAndPreviewsMerged)
     ASSERT_TRUE(form.save());
     EXPECT_EQ(form.list()->rowCount(), all + 1);
     form.setFilter("Limiting Conditions");
-    for (int r = 0; r < form.list()->rowCount(); ++r) EXPECT_NE(form.list()->item(r, 0)->text(), "Untyped note");
+    for (int r = 0; r < form.list()->rowCount(); ++r)
+        EXPECT_NE(form.list()->item(r, 0)->text(), "Untyped note");
     EXPECT_GE(form.list()->rowCount(), 2);
     // Navigation, Edit and Delete act only on what the filter shows.
     form.first();
@@ -306,7 +329,8 @@ TEST(LibraryForms, TheObjectAttachmentsPageShowsOnlyThatObjectsFiles)
     xbase::Table &t = *tree.open.table("attachobj");
     int mine = 0;
     for (std::uint32_t r = 1; r <= t.recordCount(); ++r)
-        if (t.go(r).ok() && !t.deleted() && store::RecordReader(t).integer("serialno").value() == serial) ++mine;
+        if (t.go(r).ok() && !t.deleted() && store::RecordReader(t).integer("serialno").value() == serial)
+            ++mine;
     EXPECT_EQ(mine, before + 1);
     shot(form, "object-attachments");
     // Another object has its own (none here).

@@ -7,12 +7,12 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include <QTextBrowser>
 #include "appraisals/create.h"
 #include "appraisals/forms/lifecycleforms.h"
-#include "shell/forms/helpforms.h"
-#include <QTextBrowser>
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
+#include "shell/forms/helpforms.h"
 #include "store/install.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +23,8 @@ namespace {
 void shot(QWidget &w, const char *name)
 {
     const QByteArray dir = qgetenv("CURAVEL_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 int indexOf(QComboBox *c, const QString &name)
@@ -45,7 +46,8 @@ TEST(LifecycleForms, DeleteCloneMaintainAndListClients)
     int closed = 0;
 
     // Clone the Sample: the name is cleaned; a reserved name is refused first.
-    appraisals::CloneAppraisalForm clone(root, "Sample", false, ui, [&] { ++closed; }, clock);
+    appraisals::CloneAppraisalForm clone(
+        root, "Sample", false, ui, [&] { ++closed; }, clock);
     clone.name()->setText("SAMPLE");
     EXPECT_TRUE(clone.copy().isEmpty());
     EXPECT_TRUE(ui.shown(appraisals::kReservedMessage));
@@ -80,7 +82,8 @@ TEST(LifecycleForms, DeleteCloneMaintainAndListClients)
     shot(maint, "appraisal-maintenance");
 
     // Delete: the Sample is refused; the clone goes after one more question.
-    appraisals::DeleteAppraisalForm del(root, ui, [&] { ++closed; }, clock);
+    appraisals::DeleteAppraisalForm del(
+        root, ui, [&] { ++closed; }, clock);
     del.choice()->setCurrentIndex(indexOf(del.choice(), "Sample"));
     ui.clear();
     EXPECT_FALSE(del.remove());
@@ -90,7 +93,8 @@ TEST(LifecycleForms, DeleteCloneMaintainAndListClients)
     ui.answer(Answer::No);
     EXPECT_FALSE(del.remove());
     EXPECT_TRUE(fs::exists(root / "EllisEstate2"));
-    EXPECT_TRUE(ui.texts().first().startsWith("Delete the appraisal EllisEstate2 and its 12 objects? This cannot be undone."));
+    EXPECT_TRUE(ui.texts().first().startsWith(
+        "Delete the appraisal EllisEstate2 and its 12 objects? This cannot be undone."));
     ui.answer(Answer::Yes);
     shot(del, "delete-appraisal");
     EXPECT_TRUE(del.remove());
@@ -101,7 +105,8 @@ TEST(LifecycleForms, DeleteCloneMaintainAndListClients)
 
 TEST(HelpForms, TheManualShipsWithTheProgramAndOpensOnAPage)
 {
-    for (const QString &page : shell::manualPages()) EXPECT_FALSE(shell::manualPage(page).isEmpty()) << page.toStdString();
+    for (const QString &page : shell::manualPages())
+        EXPECT_FALSE(shell::manualPage(page).isEmpty()) << page.toStdString();
     shell::HelpWindow help;
     help.showPage("objects");
     EXPECT_EQ(help.page(), "objects");

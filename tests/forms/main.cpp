@@ -1,6 +1,6 @@
 // Form tests run on the offscreen platform; no window is ever shown on a screen.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char **argv)
 {

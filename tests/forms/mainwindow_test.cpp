@@ -18,7 +18,8 @@ std::pair<int, bool> toolbarInView(shell::MainWindow &w)
     QToolBar *bar = w.findChild<QToolBar *>(QStringLiteral("toolbar"));
     int shown = 0;
     for (QAction *a : bar->actions())
-        if (QWidget *b = bar->widgetForAction(a); b && b->isVisible() && w.rect().contains(b->mapTo(&w, b->rect().bottomRight())))
+        if (QWidget *b = bar->widgetForAction(a);
+            b && b->isVisible() && w.rect().contains(b->mapTo(&w, b->rect().bottomRight())))
             ++shown;
     auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
     return {shown, more && more->isVisible()};
@@ -62,7 +63,8 @@ TEST(MainWindow, TheWorkspaceStaysInsideTheWindowAndFollowsIt)
     w.move(w.pos() + QPoint(40, 30));
     w.resize(900, 600);
     QApplication::processEvents();
-    EXPECT_EQ(workspace->mapToGlobal(QPoint(0, 0)) - w.mapToGlobal(QPoint(0, 0)), before) << "it moves with the window";
+    EXPECT_EQ(workspace->mapToGlobal(QPoint(0, 0)) - w.mapToGlobal(QPoint(0, 0)), before)
+        << "it moves with the window";
     // Its own Close hides it; opened again, it is back in the window.
     workspace->close();
     QApplication::processEvents();

@@ -5,10 +5,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -17,15 +17,15 @@
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
-#include "objects/forms/groupingspage.h"
+#include "objects/comparables.h"
 #include "objects/forms/comparablelibrary.h"
 #include "objects/forms/comparablespage.h"
-#include "objects/forms/objectspage.h"
+#include "objects/forms/groupingspage.h"
 #include "objects/forms/maintenance.h"
-#include "objects/comparables.h"
+#include "objects/forms/objectspage.h"
+#include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "objects/sets.h"
-#include "objects/groupings.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -72,7 +72,12 @@ TEST(ObjectsPage, AddEditDeleteAndRenumberThroughThePage)
     {
         xbase::Table &p = *open.table("preferences");
         ASSERT_TRUE(store::goFirstRecord(p).ok());
-        ASSERT_TRUE(store::RecordWriter(p).logical("use_cat", true).logical("calc_val", true).text("appr_type", "Fair Market Value").replace().ok());
+        ASSERT_TRUE(store::RecordWriter(p)
+                        .logical("use_cat", true)
+                        .logical("calc_val", true)
+                        .text("appr_type", "Fair Market Value")
+                        .replace()
+                        .ok());
     }
 
     for (const char *cat : {"Silver", "Porcelain", "Paintings"}) {
@@ -88,7 +93,8 @@ TEST(ObjectsPage, AddEditDeleteAndRenumberThroughThePage)
     shot(form, "objects-empty");
     EXPECT_LE(form.width(), 1024);  // the pages fit the workspace window
 
-    const char *names[] = {"Georgian silver teapot", "Pair of Staffordshire dogs", "Oil on canvas, harbour scene"};
+    const char *names[] = {"Georgian silver teapot", "Pair of Staffordshire dogs",
+                           "Oil on canvas, harbour scene"};
     const char *cats[] = {"Silver", "Porcelain", "Paintings"};
     for (int i = 0; i < 3; ++i) {
         page.add();
@@ -197,10 +203,12 @@ TEST(ObjectsPage, SetDetailsValueTheObject)
     page.subPages()->setCurrentIndex(0);
     EXPECT_TRUE(page.button("add")->isVisible());
     EXPECT_EQ(static_cast<QLineEdit *>(page.fieldWidget("value"))->text(), "35.00");
-    EXPECT_EQ(static_cast<QLineEdit *>(page.fieldWidget("quantity"))->text(), "5");  // the lines' total, not a stale 0
+    EXPECT_EQ(static_cast<QLineEdit *>(page.fieldWidget("quantity"))->text(),
+              "5");  // the lines' total, not a stale 0
     EXPECT_TRUE(static_cast<QLineEdit *>(page.fieldWidget("value"))->isReadOnly());
     EXPECT_TRUE(static_cast<QLineEdit *>(page.fieldWidget("quantity"))->isReadOnly());
-    EXPECT_EQ(objects::setTitle(*tree.open.table("objectset"), page.editor().currentSerial()), "Sterling flatware");
+    EXPECT_EQ(objects::setTitle(*tree.open.table("objectset"), page.editor().currentSerial()),
+              "Sterling flatware");
 
     // The maintenance grid lists both lines and deletes one directly.
     objects::EditSetsForm edit(tree.open, tree.ui);
@@ -234,7 +242,8 @@ TEST(ObjectsPage, ATypedGroupingIsTheListsOwnAddedOrRefused)
 
     tree.ui.answer(platform::Answer::No);
     typeName("Automobiles");
-    EXPECT_TRUE(tree.ui.texts().last().startsWith("\"Automobiles\" is not in this appraisal's")) << tree.ui.texts().last().toStdString();
+    EXPECT_TRUE(tree.ui.texts().last().startsWith("\"Automobiles\" is not in this appraisal's"))
+        << tree.ui.texts().last().toStdString();
     EXPECT_EQ(store::RecordReader(t).text("subcat").value().trimmed(), had);
     EXPECT_EQ(box->currentText(), had);
 
@@ -295,8 +304,9 @@ TEST(ObjectsPage, ComparablesThroughTheSubPage)
     objects::ComparableDescriptionDialog dialog(QString(1400, 'a'), tree.ui);
     EXPECT_TRUE(dialog.editor()->pasteText(QString(100, 'b')));
     EXPECT_FALSE(dialog.editor()->pasteText(QStringLiteral("c")));
-    EXPECT_TRUE(tree.ui.shown(
-        "The text to be pasted, 1 characters, is larger than this field will hold - 1500 characters.  Cannot paste."));
+    EXPECT_TRUE(
+        tree.ui.shown("The text to be pasted, 1 characters, is larger than this field will hold - 1500 "
+                      "characters.  Cannot paste."));
     EXPECT_EQ(dialog.text().size(), 1500);
 
     // The maintenance grid lists both and deletes one directly.
@@ -364,7 +374,8 @@ TEST(ReportPreview, CustomerReport)
 {
     SampleTree tree;
     appraisals::OpenAppraisal &open = tree.open;
-    std::vector<reports::ChainEntry> chain{{reports::customerLayout(), open.table("customer"), {}, true, false}};
+    std::vector<reports::ChainEntry> chain{
+        {reports::customerLayout(), open.table("customer"), {}, true, false}};
     reports::Runner runner;
     auto doc = runner.runTwoPass(chain);
     ASSERT_TRUE(doc.ok());
@@ -388,8 +399,10 @@ TEST(GroupingsPage, ThreeNewRowsInARowKeepEveryName)
     auto [ui, open] = std::tie(tree.ui, tree.open);
     objects::GroupingsPage page(open, ui);
     page.show();
-    const QString noun[] = {QStringLiteral("Chapter"), QStringLiteral("Category"), QStringLiteral("Subcategory")};
-    for (objects::Level l : {objects::Level::Chapter, objects::Level::Category, objects::Level::Subcategory}) {
+    const QString noun[] = {QStringLiteral("Chapter"), QStringLiteral("Category"),
+                            QStringLiteral("Subcategory")};
+    for (objects::Level l :
+         {objects::Level::Chapter, objects::Level::Category, objects::Level::Subcategory}) {
         const QStringList before = objects::groupingChoices(open, l);
         QPushButton *add = nullptr, *save = nullptr;
         for (auto *b : page.table(l)->parentWidget()->findChildren<QPushButton *>()) {
@@ -412,7 +425,8 @@ TEST(GroupingsPage, ThreeNewRowsInARowKeepEveryName)
         save->click();
         QStringList now = objects::groupingChoices(open, l);
         for (const char *name : {"Zebra Wood", "Paintings", "Silver"})
-            EXPECT_TRUE(now.contains(QString::fromLatin1(name))) << name << " in " << now.join(',').toStdString();
+            EXPECT_TRUE(now.contains(QString::fromLatin1(name)))
+                << name << " in " << now.join(',').toStdString();
         EXPECT_EQ(now.size(), before.size() + 3) << now.join(',').toStdString();
         EXPECT_FALSE(now.contains(QString())) << "no blank rows left";
     }

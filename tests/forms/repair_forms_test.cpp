@@ -24,7 +24,8 @@ namespace {
 void shot(QWidget &w, const char *name)
 {
     const QByteArray dir = qgetenv("CURAVEL_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ TEST(RepairForms, RepairCurrentAppraisalFromTheMenu)
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
     ASSERT_TRUE(store::install(root).ok());
     {
-        std::fstream f(store::appraisalFolder(root, "Sample") / "object.dbf", std::ios::in | std::ios::out | std::ios::binary);
+        std::fstream f(store::appraisalFolder(root, "Sample") / "object.dbf",
+                       std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(4);
         f.put(char(60));  // the header counts records the file does not hold
     }
@@ -62,7 +64,8 @@ TEST(RepairForms, RepairCurrentAppraisalFromTheMenu)
                 sawForm = true;
                 bool explains = false;
                 for (auto *l : form->findChildren<QLabel *>())
-                    explains |= l->text().startsWith("This program should be used if you are getting a message");
+                    explains |=
+                        l->text().startsWith("This program should be used if you are getting a message");
                 EXPECT_TRUE(explains);
                 shot(*form, "repair-current-appraisal");
                 form->continueButton()->click();
@@ -74,7 +77,8 @@ TEST(RepairForms, RepairCurrentAppraisalFromTheMenu)
     ASSERT_TRUE(commands.run(QStringLiteral("fixcorrupt")));
     EXPECT_TRUE(sawForm);
     EXPECT_EQ(steps, (QStringList{"closed", "opened Sample"}));
-    EXPECT_TRUE(ui.shown("Curavel detected a problem with this appraisal and will attempt to fix the problem now."));
+    EXPECT_TRUE(
+        ui.shown("Curavel detected a problem with this appraisal and will attempt to fix the problem now."));
     EXPECT_TRUE(ui.shown("Finished...Click OK to continue"));
     EXPECT_TRUE(repair::checkData(root, "Sample").empty());
 
@@ -103,4 +107,3 @@ TEST(RepairForms, RepairCurrentAppraisalFromTheMenu)
     ASSERT_TRUE(commands.run(QStringLiteral("fixdatabase")));
     EXPECT_TRUE(ui.shown("All done, click OK to continue! Added back 0 Appraisals"));
 }
-

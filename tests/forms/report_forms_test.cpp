@@ -58,8 +58,12 @@ TEST(ReportSettings, EmptySectionsAskAndDefaultsAreSaved)
     ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("p_gloss", false).logical("use_certs", true)
-                    .text("report_f", "Use Report Format E").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("p_gloss", false)
+                    .logical("use_certs", true)
+                    .text("report_f", "Use Report Format E")
+                    .replace()
+                    .ok());
     ASSERT_TRUE(store::goFirstRecord(*open.table("customer")).ok());
     ASSERT_TRUE(store::RecordWriter(*open.table("customer")).text("uspap", "").replace().ok());
     xbase::Table &glossary = *open.table("glossary");
@@ -96,8 +100,9 @@ TEST(ReportSettings, EmptySectionsAskAndDefaultsAreSaved)
     // Format E prints comparables inside the detail: said when their section is ticked.
     page.box("print_com")->setChecked(false);
     page.box("print_com")->click();
-    EXPECT_TRUE(ui.shown("You have selected a report format that includes the comparables in the body so the comparables "
-                         "report section will not print"));
+    EXPECT_TRUE(ui.shown(
+        "You have selected a report format that includes the comparables in the body so the comparables "
+        "report section will not print"));
 
     // These selections become the template's; comparables and sets start off there.
     ASSERT_TRUE(reports::saveSelectionsAsDefaults(open, root).ok());

@@ -79,8 +79,8 @@ TEST(ResearchForms, RowsChainKindsAndResults)
     EXPECT_EQ((*log)->recordCount(), 2u);
 }
 
-#include "reports/forms/workingpapers.h"
 #include <QSpinBox>
+#include "reports/forms/workingpapers.h"
 
 TEST(WorkingPapers, LabelDialogDefaultsAndTheCodeBox)
 {
@@ -127,7 +127,12 @@ TEST(ResearchForms, TheBrowserShowsTheLibraryObjectByObject)
     {
         auto reg = xbase::Table::open(tree.root / "sharedfiles" / "database.dbf", xbase::OpenMode::Exclusive);
         ASSERT_TRUE(reg.ok());
-        ASSERT_TRUE(store::RecordWriter(**reg).text("database", "Gorham").logical("include", true).logical("show", true).append().ok());
+        ASSERT_TRUE(store::RecordWriter(**reg)
+                        .text("database", "Gorham")
+                        .logical("include", true)
+                        .logical("show", true)
+                        .append()
+                        .ok());
     }
     auto built = research::buildLibrary(tree.root, QDate(2026, 12, 14));
     ASSERT_TRUE(built.ok()) << built.error().text();

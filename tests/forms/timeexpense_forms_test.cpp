@@ -29,7 +29,8 @@ namespace {
 void shot(QWidget &w, const char *name)
 {
     const QByteArray dir = qgetenv("CURAVEL_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name) + ".png"));
 }
 
 class TimeExpenseForms : public ::testing::Test {
@@ -117,7 +118,8 @@ TEST_F(TimeExpenseForms, TheTimerMakesAnEntryAndAnAddCancelledLeavesNoRow)
     clock.advance(600);
     ui.answer(platform::Answer::No);
     timer.close();
-    EXPECT_TRUE(ui.texts().last().startsWith("The timer is still running (0:10:00)")) << ui.texts().last().toStdString();
+    EXPECT_TRUE(ui.texts().last().startsWith("The timer is still running (0:10:00)"))
+        << ui.texts().last().toStdString();
     EXPECT_FALSE(timer.stopwatch().running());
 }
 
@@ -158,7 +160,8 @@ TEST_F(TimeExpenseForms, ProspectsAreKeptFoundAndHandedToANewAppraisal)
     prospects::ProspectsForm form(*prospect, h);
     form.show();
     EXPECT_FALSE(form.button("copy")->isEnabled());
-    for (const auto &[first, last] : std::vector<std::pair<QString, QString>>{{"Henry", "Smithson"}, {"Ann", "Smith"}}) {
+    for (const auto &[first, last] :
+         std::vector<std::pair<QString, QString>>{{"Henry", "Smithson"}, {"Ann", "Smith"}}) {
         form.addNew();
         EXPECT_FALSE(form.button("close")->isEnabled());
         form.field("firstname")->setText(first);

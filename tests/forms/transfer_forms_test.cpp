@@ -29,8 +29,8 @@ TEST(TransferForms, CreateAsksForAFolderWarnsAndListsPicturesLeftBehind)
             return c;
         },
         [] {
-            return xbase::Result<std::vector<transfer::OutsideImage>>(std::vector<transfer::OutsideImage>{
-                {3, "A-3", "Object", "/elsewhere", "stray.jpg"}});
+            return xbase::Result<std::vector<transfer::OutsideImage>>(
+                std::vector<transfer::OutsideImage>{{3, "A-3", "Object", "/elsewhere", "stray.jpg"}});
         });
     EXPECT_FALSE(form.createButton()->isEnabled());
     form.chooseTarget(QString());  // the folder dialog cancelled
@@ -55,7 +55,8 @@ TEST(TransferForms, CreateAsksForAFolderWarnsAndListsPicturesLeftBehind)
     ui.answer(Answer::Cancel);  // the pictures left behind
     form.createSet();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(ui.texts().last().startsWith("1 linked picture cannot go with this transfer set")) << ui.texts().last().toStdString();
+    EXPECT_TRUE(ui.texts().last().startsWith("1 linked picture cannot go with this transfer set"))
+        << ui.texts().last().toStdString();
     EXPECT_TRUE(ui.texts().last().contains("stray.jpg (Object A-3)"));
     EXPECT_TRUE(form.createButton()->isEnabled());
 
@@ -67,7 +68,6 @@ TEST(TransferForms, CreateAsksForAFolderWarnsAndListsPicturesLeftBehind)
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(seen.pictures && seen.shared && !seen.makerPictures);
     EXPECT_TRUE(ui.shown("Transfer Set Zip Created!"));
-
 }
 
 TEST(TransferForms, RetrieveNeedsAFileAndPassesTheBoxes)
@@ -75,10 +75,11 @@ TEST(TransferForms, RetrieveNeedsAFileAndPassesTheBoxes)
     platform::ScriptedUi ui;
     std::vector<std::tuple<fs::path, bool, bool>> calls;
     bool succeed = false;
-    transfer::RetrieveTransferSetForm form(false, false, ui, [&](const fs::path &archive, bool merge, bool settings) {
-        calls.emplace_back(archive, merge, settings);
-        return succeed;
-    });
+    transfer::RetrieveTransferSetForm form(false, false, ui,
+                                           [&](const fs::path &archive, bool merge, bool settings) {
+                                               calls.emplace_back(archive, merge, settings);
+                                               return succeed;
+                                           });
     EXPECT_FALSE(form.retrieveButton()->isEnabled());
     form.chooseFile(QString());
     EXPECT_TRUE(ui.shown("No Transfer Set Zip File Selected.... try again"));
@@ -99,15 +100,18 @@ TEST(TransferForms, RetrieveNeedsAFileAndPassesTheBoxes)
     EXPECT_EQ(form.result(), QDialog::Accepted);
 
     // Multi-user: the settings are shared by every workstation and never offered.
-    transfer::RetrieveTransferSetForm multi(false, true, ui, [](const fs::path &, bool, bool) { return true; });
+    transfer::RetrieveTransferSetForm multi(false, true, ui,
+                                            [](const fs::path &, bool, bool) { return true; });
     multi.show();
     EXPECT_TRUE(multi.settingsBox()->isHidden());
 
     if (const QByteArray dir = qgetenv("CURAVEL_SHOTS"); !dir.isEmpty()) {
-        transfer::RetrieveTransferSetForm shot(false, false, ui, [](const fs::path &, bool, bool) { return true; });
+        transfer::RetrieveTransferSetForm shot(false, false, ui,
+                                               [](const fs::path &, bool, bool) { return true; });
         shot.show();
         shot.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("transfer-retrieve.png"));
-        transfer::RetrieveTransferSetForm client(true, false, ui, [](const fs::path &, bool, bool) { return true; });
+        transfer::RetrieveTransferSetForm client(true, false, ui,
+                                                 [](const fs::path &, bool, bool) { return true; });
         client.show();
         client.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("transfer-client.png"));
     }

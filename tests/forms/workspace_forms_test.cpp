@@ -10,12 +10,12 @@
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "support/sample_tree.h"
 #include "workspace/forms/clientpage.h"
 #include "workspace/forms/contactspage.h"
 #include "workspace/forms/setuppage.h"
-#include "support/sample_tree.h"
-#include "xbase/table.h"
 #include "workspace/forms/workspaceform.h"
+#include "xbase/table.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +60,8 @@ TEST(WorkspaceForm, PagesAndTheClientRecord)
         EXPECT_NO_THROW(contacts.field(f)) << f;
     ASSERT_TRUE(store::goFirstRecord(customer).ok());
     EXPECT_EQ(store::RecordReader(customer).text("m_pa_lname").value().trimmed(), "Whitfield");
-    EXPECT_TRUE(page.todoText().endsWith("  not complete To Do's - Check the  Appraisal Setup - To Do tab for details."));
+    EXPECT_TRUE(page.todoText().endsWith(
+        "  not complete To Do's - Check the  Appraisal Setup - To Do tab for details."));
 }
 
 // The valuation type shows what the appraisal holds: nothing chosen is shown

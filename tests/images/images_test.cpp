@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include "images/images.h"
@@ -47,7 +47,8 @@ TEST(Images, PathLengthCancelAndSizeQuestion)
     platform::ScriptedUi ui;
     // 254 characters are stored; 255 are refused.
     const QString base = tmp.path() + QStringLiteral("/");
-    const QString ok = picture(tmp, QString(254 - base.size() - 4, QLatin1Char('p')) + QStringLiteral(".jpg"), 8, 8);
+    const QString ok =
+        picture(tmp, QString(254 - base.size() - 4, QLatin1Char('p')) + QStringLiteral(".jpg"), 8, 8);
     ASSERT_EQ(ok.size(), 254);
     EXPECT_EQ(images::checkChosen(ok, Limit::None, ui), ok);
     const QString tooLong = base + QString(255 - base.size() - 4, QLatin1Char('p')) + QStringLiteral(".jpg");
@@ -66,8 +67,10 @@ TEST(Images, PathLengthCancelAndSizeQuestion)
     EXPECT_TRUE(ui.texts().isEmpty());
     ui.answer(Answer::Cancel);
     EXPECT_EQ(images::checkChosen(wider, Limit::Width2048, ui), std::nullopt);
-    EXPECT_EQ(ui.texts(), QStringList{"This picture is 2049 by 8 which is larger than the recommended \nsize of 2048 by 1536. "
-                                      "Click OK to continue to add this picture or Cancel to not add this picture."});
+    EXPECT_EQ(
+        ui.texts(),
+        QStringList{"This picture is 2049 by 8 which is larger than the recommended \nsize of 2048 by 1536. "
+                    "Click OK to continue to add this picture or Cancel to not add this picture."});
     ui.answer(Answer::Ok);
     EXPECT_EQ(images::checkChosen(wider, Limit::Width2048, ui), wider);
     EXPECT_EQ(images::checkChosen(wider, Limit::None, ui), wider);  // the company does not ask
@@ -100,11 +103,13 @@ TEST(Images, OnlyWhatReadsAsAPictureIsLinked)
     struct Case {
         QString path;
         bool picture;
-    } cases[] = {{text, false}, {posing, false}, {png, true}, {renamed, true}, {meta, true}, {tmp.filePath("gone.jpg"), false}};
+    } cases[] = {{text, false},   {posing, false}, {png, true},
+                 {renamed, true}, {meta, true},    {tmp.filePath("gone.jpg"), false}};
     for (const Case &c : cases) {
         EXPECT_EQ(images::readablePicture(c.path), c.picture) << c.path.toStdString();
         ui.clear();
-        EXPECT_EQ(images::checkChosen(c.path, Limit::None, ui).has_value(), c.picture) << c.path.toStdString();
+        EXPECT_EQ(images::checkChosen(c.path, Limit::None, ui).has_value(), c.picture)
+            << c.path.toStdString();
         if (!c.picture) {
             ASSERT_EQ(ui.texts().size(), 1);
             EXPECT_TRUE(ui.texts()[0].contains("is not a picture")) << ui.texts()[0].toStdString();
@@ -153,8 +158,10 @@ TEST(Images, DropsNamesAndWindowsPaths)
 {
     EXPECT_EQ(images::firstDroppedPicture({"/p/a.JPG", "/p/b.png", "/p/c.png"}), "/p/a.JPG");
     EXPECT_EQ(images::firstDroppedPicture({"/p/notes.txt"}), std::nullopt);
-    EXPECT_EQ(images::firstDroppedPicture({"/p/notes.txt", "/p/a.jpg"}), std::nullopt);  // only the first counts
-    for (const char *ext : {"x.jfif", "x.TIFF", "x.jpe", "x.dib", "x.emf"}) EXPECT_TRUE(images::isPictureFile(ext)) << ext;
+    EXPECT_EQ(images::firstDroppedPicture({"/p/notes.txt", "/p/a.jpg"}),
+              std::nullopt);  // only the first counts
+    for (const char *ext : {"x.jfif", "x.TIFF", "x.jpe", "x.dib", "x.emf"})
+        EXPECT_TRUE(images::isPictureFile(ext)) << ext;
     EXPECT_EQ(images::fileNamePart("C:\\Photos\\Smith\\chair.jpg"), "chair.jpg");
     EXPECT_EQ(images::fileNamePart("/home/ann/Pictures/chair.jpg "), "chair.jpg");
     EXPECT_FALSE(images::pictureExists("C:\\Photos\\Smith\\chair.jpg"));
@@ -164,7 +171,8 @@ TEST(Images, SlotsSwapAndCaptions)
 {
     QTemporaryDir tmp;
     auto object = table(tmp, "object");
-    ASSERT_TRUE(store::RecordWriter(*object).text("image1", "/p/front.jpg").text("image1c", "Front").append().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(*object).text("image1", "/p/front.jpg").text("image1c", "Front").append().ok());
     ASSERT_TRUE(images::setObjectImage(*object, 2, " /p/back.jpg ").ok());
     ASSERT_TRUE(images::setCaption(*object, 2, "Back").ok());
     ASSERT_TRUE(images::swapImages(*object, 1, 2).ok());
@@ -196,8 +204,9 @@ TEST(Images, BulkLoadAndLinks)
     auto loaded = images::bulkLoad(*more, folder.path(), "Smith", ui);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(*loaded, 3);
-    EXPECT_EQ(ui.texts(), (QStringList{"There are 3 image files in this folder to load. Do you want to continue?",
-                                       "3 Images loaded into More Images screen...."}));
+    EXPECT_EQ(ui.texts(),
+              (QStringList{"There are 3 image files in this folder to load. Do you want to continue?",
+                           "3 Images loaded into More Images screen...."}));
     EXPECT_EQ(more->recordCount(), 3u);
     ASSERT_TRUE(more->go(3).ok());
     EXPECT_TRUE(store::RecordReader(*more).text("image_loc").value().endsWith("/c.PNG"));

@@ -32,9 +32,15 @@ QByteArray bytes(const QString &path)
     return f.readAll();
 }
 
-bool reddish(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
+bool reddish(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+}
 
-QString text(xbase::Table &t, const char *field) { return store::RecordReader(t).text(field).value_or({}).trimmed(); }
+QString text(xbase::Table &t, const char *field)
+{
+    return store::RecordReader(t).text(field).value_or({}).trimmed();
+}
 
 }  // namespace
 
@@ -98,11 +104,23 @@ TEST(ImageTools, RelinkingAMovedFolderFixesEveryLinkAndListsTheRest)
                     .text("image4", "C:\\Photos\\side.jpg")  // written on Windows, another case on the disk
                     .append()
                     .ok());
-    ASSERT_TRUE(store::RecordWriter(object).integer("id", 8).text("image6", "/old/photos/back.jpg").append().ok());
-    ASSERT_TRUE(store::RecordWriter(*tree.open.table("comparable")).integer("id", 7).text("image", "/old/comp.png").append().ok());
-    ASSERT_TRUE(store::RecordWriter(*tree.open.table("appraisalimages")).integer("id", 1).text("image_loc", "/x/more.jpg").append().ok());
     ASSERT_TRUE(
-        store::RecordWriter(*tree.open.table("addendumimages")).integer("id", 3).text("image_loc", "/x/stamp.png").append().ok());
+        store::RecordWriter(object).integer("id", 8).text("image6", "/old/photos/back.jpg").append().ok());
+    ASSERT_TRUE(store::RecordWriter(*tree.open.table("comparable"))
+                    .integer("id", 7)
+                    .text("image", "/old/comp.png")
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(*tree.open.table("appraisalimages"))
+                    .integer("id", 1)
+                    .text("image_loc", "/x/more.jpg")
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(*tree.open.table("addendumimages"))
+                    .integer("id", 3)
+                    .text("image_loc", "/x/stamp.png")
+                    .append()
+                    .ok());
 
     tree.ui.clear();
     auto r = images::relinkImages(tree.open, moved.path(), tree.ui);
@@ -159,9 +177,10 @@ TEST(ImageTools, CopyingImagesLeavesMissingAndExistingFilesWhereTheyWere)
     EXPECT_EQ(text(object, "image1"), to.filePath("a.jpg"));
     EXPECT_EQ(text(object, "image2"), b);
     EXPECT_EQ(text(object, "image3"), from.filePath("gone.jpg"));
-    EXPECT_TRUE(QFile::exists(a));  // a copy: the original stays
+    EXPECT_TRUE(QFile::exists(a));                                // a copy: the original stays
     EXPECT_EQ(QImage(to.filePath("b.jpg")).size(), QSize(8, 8));  // not overwritten
-    EXPECT_EQ(tree.ui.texts(), (QStringList{"The file already exists in the target folder....", "Image file missing from object"}));
+    EXPECT_EQ(tree.ui.texts(), (QStringList{"The file already exists in the target folder....",
+                                            "Image file missing from object"}));
     EXPECT_EQ(images::countAllImages(tree.open), 3);
 }
 
@@ -174,7 +193,8 @@ TEST(ImageTools, CopyingAFolderRefusesItsOwnSubfoldersAndKeepsWhatTheTargetHolds
     marked(root.filePath("photos/estate/room1/b.jpg"), 4, 4);
     ASSERT_TRUE(QFile::link(root.filePath("photos/a.jpg"), root.filePath("photos/link.jpg")));
 
-    for (const QString &inside : {root.filePath("photos"), root.filePath("photos/estate/room1"), root.filePath("photos/estate/")}) {
+    for (const QString &inside :
+         {root.filePath("photos"), root.filePath("photos/estate/room1"), root.filePath("photos/estate/")}) {
         auto refused = images::copyFolder(root.filePath("photos/"), inside);
         ASSERT_FALSE(refused.ok()) << inside.toStdString();
         EXPECT_EQ(refused.error().code, xbase::Err::InvalidArgument);

@@ -67,19 +67,30 @@ protected:
 TEST_F(Import, ANastyFileImportsExactlyTheRowsThatReadWhole)
 {
     QByteArray file = "\xEF\xBB\xBF" + QByteArray("Own ID,Chapter,Category") + QByteArray(44, ',') + "\r\n";
-    file += row({{"category", "Silver"}, {"subcat", "Flatware"}, {"idxentry", "Fork, \"Chantilly\""},
-                 {"descriptio", "Line one\nLine two, with a comma"}, {"value", "$1,200.50"}, {"quantity", "12"},
-                 {"weight", "1.25"}, {"wmeas", "ozt"}, {"acq_date", "03/15/2020"}, {"val_each", "100.04"}});
+    file += row({{"category", "Silver"},
+                 {"subcat", "Flatware"},
+                 {"idxentry", "Fork, \"Chantilly\""},
+                 {"descriptio", "Line one\nLine two, with a comma"},
+                 {"value", "$1,200.50"},
+                 {"quantity", "12"},
+                 {"weight", "1.25"},
+                 {"wmeas", "ozt"},
+                 {"acq_date", "03/15/2020"},
+                 {"val_each", "100.04"}});
     file += row({{"category", "silver"}, {"idxentry", "Credit"}, {"value", "(150.00)"}});
     file += row({{"category", "Furniture"}, {"idxentry", "Euro style"}, {"value", "1 200,50"}});
     file += "short,row\r\n";
-    file += row({{"chapter", "Carriage House"}, {"category", "Furniture"}, {"idxentry", "=SUM(A1:A9)"}, {"type", "@formula"}});
+    file += row({{"chapter", "Carriage House"},
+                 {"category", "Furniture"},
+                 {"idxentry", "=SUM(A1:A9)"},
+                 {"type", "@formula"}});
     const auto read = importexport::readImport(file, true);
     EXPECT_EQ(read.rowsRead, 6);
     ASSERT_EQ(read.rows.size(), 3u);
     ASSERT_EQ(read.problems.size(), 2u);
     EXPECT_EQ(read.problems[0].line, 5);  // the first row spans lines 2 and 3
-    EXPECT_TRUE(read.problems[0].reason.contains("\"1 200,50\" is not an amount")) << read.problems[0].reason.toStdString();
+    EXPECT_TRUE(read.problems[0].reason.contains("\"1 200,50\" is not an amount"))
+        << read.problems[0].reason.toStdString();
     EXPECT_EQ(read.problems[1].line, 6);
     EXPECT_TRUE(read.problems[1].reason.contains("2 fields"));
 
@@ -114,7 +125,9 @@ TEST_F(Import, ANastyFileImportsExactlyTheRowsThatReadWhole)
     EXPECT_EQ(store::RecordReader(object).money("value").value(), -*Money::parse("150"));
     // The groupings it named are in the lists (a name differing only in case is not added twice).
     EXPECT_TRUE(objects::groupingNames(open, objects::Level::Chapter).contains("Carriage House"));
-    EXPECT_EQ(objects::groupingNames(open, objects::Level::Category).filter("silver", Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(
+        objects::groupingNames(open, objects::Level::Category).filter("silver", Qt::CaseInsensitive).size(),
+        1);
 }
 
 // A text the tables cannot store is a line's problem before anything is written;
@@ -123,17 +136,23 @@ TEST_F(Import, AnImportIsOneChange)
 {
     QByteArray file = row({{"idxentry", "Fine"}, {"category", "Silver"}});
     file += row({{"idxentry", "Fine too"}, {"category", "Silver"}});
-    file += row({{"idxentry", "Chair"}, {"category", "Silver"}, {"descriptio", QString::fromUtf8("From \xC5\x81\xC3\xB3" "d\xC5\xBA")}});
+    file += row({{"idxentry", "Chair"},
+                 {"category", "Silver"},
+                 {"descriptio", QString::fromUtf8("From \xC5\x81\xC3\xB3"
+                                                  "d\xC5\xBA")}});
     auto read = importexport::readImport(file, false);
     ASSERT_EQ(read.rows.size(), 2u);
     ASSERT_EQ(read.problems.size(), 1u);
     EXPECT_EQ(read.problems[0].line, 3);
-    EXPECT_TRUE(read.problems[0].reason.contains(QString::fromUtf8("\xC5\x81"))) << read.problems[0].reason.toStdString();
+    EXPECT_TRUE(read.problems[0].reason.contains(QString::fromUtf8("\xC5\x81")))
+        << read.problems[0].reason.toStdString();
 
     // The same row given to the import whole (as a caller that skipped the check would).
     ImportRow bad = read.rows[0];
     bad.line = 3;
-    bad.values[2] = QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA");  // the category
+    bad.values[2] = QString::fromUtf8(
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA");  // the category
     read.rows.push_back(bad);
     const auto before = objectsByName();
     auto done = importexport::importRows(open, read.rows, 3, clock, false);
@@ -145,7 +164,8 @@ TEST_F(Import, AnImportIsOneChange)
 TEST_F(Import, UndoRemovesOnlyWhatTheImportAdded)
 {
     QByteArray file;
-    for (int i = 1; i <= 3; ++i) file += row({{"idxentry", QStringLiteral("Imported %1").arg(i)}, {"category", "Silver"}});
+    for (int i = 1; i <= 3; ++i)
+        file += row({{"idxentry", QStringLiteral("Imported %1").arg(i)}, {"category", "Silver"}});
     const auto read = importexport::readImport(file, false);
     ASSERT_EQ(read.rows.size(), 3u);
     ASSERT_TRUE(importexport::importRows(open, read.rows, read.rowsRead, clock, false).ok());

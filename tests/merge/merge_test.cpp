@@ -11,7 +11,8 @@ TEST(MergeCodes, ReplacementRule)
     Values v;
     v.byCode["<firstname>"] = "Ann";
     v.byCode["<lastname>"] = "";
-    EXPECT_EQ(merge::mergeText("  Dear <firstname> <lastname>, <FirstName>  ", v), "Dear Ann <lastname>, <FirstName>");
+    EXPECT_EQ(merge::mergeText("  Dear <firstname> <lastname>, <FirstName>  ", v),
+              "Dear Ann <lastname>, <FirstName>");
     v.byCode["<title>"] = "Mrs.";
     EXPECT_EQ(merge::mergeText("<title> and <title>", v), "Mrs. and Mrs.");
     // A valuation not in use disappears; its total stays as typed.
@@ -62,11 +63,13 @@ TEST(MergeCodes, ValuesOfSample)
     SampleTree tree;
     xbase::Table &prefs = *tree.open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_val", true).logical("use_val2", false).replace().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(prefs).logical("use_val", true).logical("use_val2", false).replace().ok());
     merge::Context c;
     c.today = QDate(2026, 12, 13);
     const Values v = merge::collect(tree.open, c);
-    EXPECT_EQ(merge::mergeText("<firstname> <lastname>, <city>; <currentdate>", v), "Margaret Ellison, Springfield; 12/13/2026");
+    EXPECT_EQ(merge::mergeText("<firstname> <lastname>, <city>; <currentdate>", v),
+              "Margaret Ellison, Springfield; 12/13/2026");
     EXPECT_EQ(merge::mergeText("<numberofobjects> objects, <totalvalue>", v), "12 objects, $57,370.00");
     EXPECT_EQ(merge::mergeText("<totalpages>", v), "<totalpages>");  // until the pages are counted
     c.totalPages = 24;
@@ -131,12 +134,13 @@ TEST(MergeCodes, AnRtfLineOfEmptyCodesTakesItsParagraph)
 {
     Values v;
     v.byCode["<fullname>"] = "Ann Lee";
-    const QString rtf = "{\\rtf1\\ansi\n"
-                        "\\pard\\qc\\fs32 Prepared for:\\line\\fs36\\b <fullname>\\b0\\par\n"
-                        "\\pard\\qc\\fs28 <city>, <state> <zip>\\par\n"
-                        "\\pard\\qc\\fs28 Purpose: <purposeofappraisal>\\par\n"
-                        "{\\b <appraisername>\n"
-                        "}\\par\n}";
+    const QString rtf =
+        "{\\rtf1\\ansi\n"
+        "\\pard\\qc\\fs32 Prepared for:\\line\\fs36\\b <fullname>\\b0\\par\n"
+        "\\pard\\qc\\fs28 <city>, <state> <zip>\\par\n"
+        "\\pard\\qc\\fs28 Purpose: <purposeofappraisal>\\par\n"
+        "{\\b <appraisername>\n"
+        "}\\par\n}";
     const QString printed = merge::mergeForPrint(rtf, v, true);
     EXPECT_TRUE(printed.contains("Prepared for:\\line\\fs36\\b Ann Lee")) << printed.toStdString();
     EXPECT_FALSE(printed.contains("\\fs28 ,")) << printed.toStdString();
@@ -152,7 +156,8 @@ TEST(MergeCodes, TheCodesLeftToFillAreNamedWithTheirPlace)
     v.byCode["<firstname>"] = "Ann";
     v.byCode["<totalvalue>"] = "";
     v.switchedOff.insert("<totalvalue>");
-    const auto left = merge::unfilledCodes("<firstname> <intendeduse> <appraisername> <intendeduse> <totalvalue> <x>", v);
+    const auto left =
+        merge::unfilledCodes("<firstname> <intendeduse> <appraisername> <intendeduse> <totalvalue> <x>", v);
     ASSERT_EQ(left.size(), 3u);
     EXPECT_EQ(merge::describe(left[0]), "<intendeduse> (Intended Use, on the Client page)");
     EXPECT_EQ(merge::describe(left[1]), "<appraisername> (Appraiser Name, on Setup - Appraiser Information)");

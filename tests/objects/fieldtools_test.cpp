@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QTemporaryDir>
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
@@ -32,13 +32,15 @@ struct Item {
 
 // Eight objects, counted by hand in the cases below.
 const Item kItems[] = {
-    {"A1", "Fine Art", "Painting", "Oil Painting", "Box, silver", "Sterling", "cat", "100", QDate(2020, 1, 5)},
+    {"A1", "Fine Art", "Painting", "Oil Painting", "Box, silver", "Sterling", "cat", "100",
+     QDate(2020, 1, 5)},
     {"A2", "Fine Art", "Painting", "", "boxwood carving", "Wood", "", "250.50", QDate(2021, 6, 1)},
     {"A3", "Fine Art", "Silver", "Flatware", "Silver box", "Sterling", "", "75", QDate()},
     {"A4", "Furniture", "Antique", "Tables", "Table", "Oak", "cat and dog", "1200", QDate(2019, 3, 3)},
     {"A5", "Furniture", "Painting", "", "  BOX, pine", "Pine", "", "0", QDate(2022, 2, 2)},
     {"A6", "", "", "", "", "", "", "10", QDate(2020, 12, 31)},
-    {"A7", "Lighting Fixtures", "Chandeliers", "Custom", "Chandelier", "Crystal ", "", "3000", QDate(2023, 1, 1)},
+    {"A7", "Lighting Fixtures", "Chandeliers", "Custom", "Chandelier", "Crystal ", "", "3000",
+     QDate(2023, 1, 1)},
     {"A8", "furniture", "ANTIQUE", "tables", "Écritoire", "Mahogany", "", "900", QDate(2018, 8, 8)},
 };
 
@@ -80,7 +82,10 @@ protected:
             auto added = e.add();
             ASSERT_TRUE(added.ok() && *added);
             store::RecordWriter w(e.table());
-            w.text("id_own", i.own).text("chapter", i.chapter).text("category", i.category).text("subcat", i.subcat);
+            w.text("id_own", i.own)
+                .text("chapter", i.chapter)
+                .text("category", i.category)
+                .text("subcat", i.subcat);
             w.text("type", i.type).text("material", i.material).text("flex1", i.flex1);
             w.money("value", *Money::parse(i.value)).date("acq_date", i.acquired);
             ASSERT_TRUE(w.replace().ok());
@@ -146,12 +151,24 @@ TEST_F(FieldTools, FilterCasesAdmitWhatWasCountedByHand)
         {"category exactly", {{"category", "painting"}}, {}, {}, {}, {}, {"A1", "A2", "A5"}},
         {"category prefix only", {{"category", "Paint"}}, {}, {}, {}, {}, {}},
         {"subcategory empty", {{"subcat", ""}}, {}, {}, {}, {}, {"A2", "A5", "A6"}},
-        {"chapter and category", {{"chapter", "Furniture"}, {"category", "Antique"}}, {}, {}, {}, {}, {"A4", "A8"}},
+        {"chapter and category",
+         {{"chapter", "Furniture"}, {"category", "Antique"}},
+         {},
+         {},
+         {},
+         {},
+         {"A4", "A8"}},
         {"value range", {}, Money::parse("75"), Money::parse("900"), {}, {}, {"A1", "A2", "A3", "A8"}},
         {"value from only", {}, Money::parse("1200"), {}, {}, {}, {"A4", "A7"}},
         {"date range", {}, {}, {}, QDate(2020, 1, 1), QDate(2021, 12, 31), {"A1", "A2", "A6"}},
         {"date to only (no date: out)", {}, {}, {}, {}, QDate(2019, 12, 31), {"A4", "A8"}},
-        {"combined", {{"chapter", "fine art"}, {"material", "sterling"}}, {}, Money::parse("99.99"), {}, {}, {"A3"}},
+        {"combined",
+         {{"chapter", "fine art"}, {"material", "sterling"}},
+         {},
+         Money::parse("99.99"),
+         {},
+         {},
+         {"A3"}},
         {"nothing set", {}, {}, {}, {}, {}, {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8"}},
     };
     xbase::Table &t = *open.table("object");
@@ -220,7 +237,8 @@ TEST_F(FieldTools, HostileFindAndFilterTextsMatchOnlyLiterally)
     EXPECT_EQ(objects::findObjectById(t, true, QStringLiteral("a1")), 0u);
     EXPECT_EQ(objects::findObjectById(t, true, QStringLiteral(" A4 ")), recnoOf("A4"));
     ASSERT_TRUE(t.go(recnoOf("A6")).ok());
-    ASSERT_TRUE(store::RecordWriter(t).text("id_own", hostile).text("type", "') .OR. .T. .OR. ('x").replace().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(t).text("id_own", hostile).text("type", "') .OR. .T. .OR. ('x").replace().ok());
     EXPECT_EQ(objects::findObjectById(t, true, hostile), recnoOf(hostile));
 
     objects::ObjectFilter f;
@@ -307,7 +325,10 @@ TEST_F(FieldTools, SwapOrReplaceThatWouldCutOrDuplicateChangesNothing)
     ObjectEditor e = editor();
     xbase::Table &t = e.table();
     ASSERT_TRUE(t.go(recnoOf("A4")).ok());
-    ASSERT_TRUE(store::RecordWriter(t).text("descriptio", "A long description of a table, well over twenty").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(t)
+                    .text("descriptio", "A long description of a table, well over twenty")
+                    .replace()
+                    .ok());
     auto r = objects::swapFields(e, "id_own", "descriptio");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->tooLong, QStringList{"A4"});
@@ -354,13 +375,32 @@ TEST_F(FieldTools, OwnIdReplaceRelinksEveryChildRowAndLogsTheChange)
     xbase::Table &t = e.table();
     ASSERT_TRUE(t.go(recnoOf("A3")).ok());
     const qint64 serial = objects::serialOf(t);
-    ASSERT_TRUE(store::RecordWriter(*open.table("comparable")).integer("serialno", serial).text("id_own", "A3").append().ok());
-    ASSERT_TRUE(store::RecordWriter(*open.table("objectset")).integer("serialno", serial).text("own_id", "A3").append().ok());
-    ASSERT_TRUE(store::RecordWriter(*open.table("objectval")).integer("serialno", serial).text("own_id", "A3").append().ok());
-    ASSERT_TRUE(
-        store::RecordWriter(*open.table("appraisalimages")).integer("obj_linksn", serial).text("obj_link_o", "A3").append().ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("comparable"))
+                    .integer("serialno", serial)
+                    .text("id_own", "A3")
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("objectset"))
+                    .integer("serialno", serial)
+                    .text("own_id", "A3")
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("objectval"))
+                    .integer("serialno", serial)
+                    .text("own_id", "A3")
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("appraisalimages"))
+                    .integer("obj_linksn", serial)
+                    .text("obj_link_o", "A3")
+                    .append()
+                    .ok());
     // Another object's rows stay as they are.
-    ASSERT_TRUE(store::RecordWriter(*open.table("comparable")).integer("serialno", serial + 1).text("id_own", "A4").append().ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("comparable"))
+                    .integer("serialno", serial + 1)
+                    .text("id_own", "A4")
+                    .append()
+                    .ok());
     const auto logBefore = store::liveRecords(*open.table("auditobject")).size();
 
     objects::ObjectFilter f;
@@ -456,7 +496,8 @@ TEST_F(FieldTools, AutotextFilesPhrasesAndInsertsThemAtTheCursor)
     // Line breaks and tabs go; typographic quotes become an apostrophe, or go.
     EXPECT_EQ(objects::addAutotext(stdtext, "DES", QStringLiteral("\u201CGeorgian\u201D\r\n\tstyle   "), ui),
               objects::PhraseAdded::Added);
-    EXPECT_EQ(objects::addAutotext(stdtext, "MAT", QStringLiteral("sterling silver"), ui), objects::PhraseAdded::Added);
+    EXPECT_EQ(objects::addAutotext(stdtext, "MAT", QStringLiteral("sterling silver"), ui),
+              objects::PhraseAdded::Added);
     EXPECT_EQ(objects::autotextPhrases(stdtext, "DES"), (QStringList{"'Georgianstyle", QString(120, 'x')}));
     EXPECT_EQ(objects::autotextPhrases(stdtext, "MAT"), QStringList{"sterling silver"});
 
@@ -466,11 +507,11 @@ TEST_F(FieldTools, AutotextFilesPhrasesAndInsertsThemAtTheCursor)
         const char *expected;
         int cursorAfter;
     } cases[] = {
-        {"", 0, "oak ", 4},                          // empty field: the phrase and one blank
-        {"  table  ", 0, "oak table", 4},            // the text is trimmed
-        {"tabletop", 5, "table oak top", 10},        // middle: one blank each side of the phrase
-        {"tall table", 10, "tall table oak", 14},    // at the end
-        {"tall table", 1, "oak tall table", 4},      // just after the first letter: at the front
+        {"", 0, "oak ", 4},                        // empty field: the phrase and one blank
+        {"  table  ", 0, "oak table", 4},          // the text is trimmed
+        {"tabletop", 5, "table oak top", 10},      // middle: one blank each side of the phrase
+        {"tall table", 10, "tall table oak", 14},  // at the end
+        {"tall table", 1, "oak tall table", 4},    // just after the first letter: at the front
     };
     for (const Case &c : cases) {
         const auto in = objects::insertPhrase(QString::fromUtf8(c.text), QStringLiteral(" oak "), c.cursor);

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
+#include "objects/comparables.h"
 #include "objects/copying.h"
 #include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "objects/objects.h"
-#include "objects/comparables.h"
 #include "objects/sets.h"
 #include "objects/values.h"
 #include "platform/scripted_ui.h"
@@ -107,7 +107,12 @@ TEST_F(Objects, AddGivesNextNumbersFieldsAndCarriedForwardGroupings)
     EXPECT_TRUE(r.logical("use_calc").value());
     EXPECT_FALSE(r.logical("use_calc1").value());
     EXPECT_TRUE(r.logical("use_calc3").value());
-    ASSERT_TRUE(store::RecordWriter(t).text("category", "Silver").text("chapter", "Dining Room").text("type", "Tea pot").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(t)
+                    .text("category", "Silver")
+                    .text("chapter", "Dining Room")
+                    .text("type", "Tea pot")
+                    .replace()
+                    .ok());
     ASSERT_TRUE(e.save().ok());
     EXPECT_EQ(store::RecordReader(t).text("itype").value(), "Tea pot");  // the index copy follows the text
 
@@ -133,7 +138,7 @@ TEST_F(Objects, ADeletedObjectsSerialNumberIsNeverGivenAgain)
     EXPECT_TRUE(ui.shown("Ann Appraiser, Are you sure you want to delete this object?"));
     EXPECT_TRUE(ui.shown("Object Deleted"));
     addObject(e, "Four");
-    EXPECT_EQ(num(e.table(), "id"), 3);       // ids count live objects
+    EXPECT_EQ(num(e.table(), "id"), 3);        // ids count live objects
     EXPECT_EQ(num(e.table(), "serialno"), 4);  // serial numbers count every record
     // Packing (as the start-up reindex does) removes deleted records; the
     // appraisal's recorded next serial number still keeps 3 from coming back.
@@ -175,10 +180,23 @@ TEST_F(Objects, DeleteThenRenumberKeepsEveryLinkOnItsObject)
     // Each object has a picture, a set line and a comparable, linked by serial number.
     for (int i = 0; i < 5; ++i) {
         const double sn = double(serials[std::size_t(i)]);
-        ASSERT_TRUE(store::RecordWriter(*open.table("appraisalimages")).number("id", i + 1).number("obj_linksn", sn)
-                        .number("obj_link", i + 1).text("image_loc", QStringLiteral("/p/%1.jpg").arg(i + 1)).append().ok());
-        ASSERT_TRUE(store::RecordWriter(*open.table("objectset")).number("serialno", sn).number("id", i + 1).append().ok());
-        ASSERT_TRUE(store::RecordWriter(*open.table("comparable")).number("serialno", sn).number("id", i + 1).append().ok());
+        ASSERT_TRUE(store::RecordWriter(*open.table("appraisalimages"))
+                        .number("id", i + 1)
+                        .number("obj_linksn", sn)
+                        .number("obj_link", i + 1)
+                        .text("image_loc", QStringLiteral("/p/%1.jpg").arg(i + 1))
+                        .append()
+                        .ok());
+        ASSERT_TRUE(store::RecordWriter(*open.table("objectset"))
+                        .number("serialno", sn)
+                        .number("id", i + 1)
+                        .append()
+                        .ok());
+        ASSERT_TRUE(store::RecordWriter(*open.table("comparable"))
+                        .number("serialno", sn)
+                        .number("id", i + 1)
+                        .append()
+                        .ok());
     }
     ASSERT_TRUE(e.goSerial(serials[2]).ok());
     ui.answer(Answer::Yes);
@@ -201,9 +219,9 @@ TEST_F(Objects, DeleteThenRenumberKeepsEveryLinkOnItsObject)
     EXPECT_EQ(num(*open.table("preferences"), "nextobjno"), 5);
     // Every copy of the id follows its serial number.
     for (auto [sn, id] : serialsAndIds()) {
-        for (const auto &[table, key, copy] : {std::tuple{"appraisalimages", "obj_linksn", "obj_link"},
-                                               std::tuple{"objectset", "serialno", "id"},
-                                               std::tuple{"comparable", "serialno", "id"}}) {
+        for (const auto &[table, key, copy] :
+             {std::tuple{"appraisalimages", "obj_linksn", "obj_link"},
+              std::tuple{"objectset", "serialno", "id"}, std::tuple{"comparable", "serialno", "id"}}) {
             xbase::Table &t = *open.table(table);
             const auto rows = objects::recordsWith(t, key, sn);
             ASSERT_EQ(rows.size(), 1u) << table << " " << sn;
@@ -261,7 +279,9 @@ TEST_F(Objects, RenumberingOrdersAndReminders)
     ASSERT_FALSE(objects::renumber(open, false, ui)->ran);
     ui.clear();
     ASSERT_FALSE(objects::undoRenumber(open, ui)->ran);
-    EXPECT_EQ(ui.texts(), QStringList{"You are using your own numbering system so there is no automatic renumbering to undo"});
+    EXPECT_EQ(
+        ui.texts(),
+        QStringList{"You are using your own numbering system so there is no automatic renumbering to undo"});
 }
 
 TEST_F(Objects, ValuesAreExact)
@@ -269,7 +289,11 @@ TEST_F(Objects, ValuesAreExact)
     ObjectEditor e = editor();
     addObject(e, "Spoons");
     xbase::Table &t = e.table();
-    ASSERT_TRUE(store::RecordWriter(t).integer("quantity", 3).money("val_each", *Money::parse("12.50")).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(t)
+                    .integer("quantity", 3)
+                    .money("val_each", *Money::parse("12.50"))
+                    .replace()
+                    .ok());
     ASSERT_TRUE(objects::setCalc(t, 0, true).ok());
     EXPECT_EQ(store::RecordReader(t).money("value").value(), *Money::parse("37.50"));
     // A valuation each of 0.1 times 3 stays exact (no binary fractions).
@@ -320,7 +344,8 @@ TEST_F(Objects, ValueLinesKeepTheirSignsAndMakeTheValue)
     ASSERT_TRUE(objects::setValueLine(lines, ded, "Veneer loss", "Deduction", *Money::parse("-50"), ui).ok());
     ASSERT_TRUE(objects::setValueLine(lines, add, "Provenance", "Addition", *Money::parse("-1"), ui).ok());
     EXPECT_TRUE(ui.shown(objects::kAdditionNegative));
-    ASSERT_TRUE(objects::setValueLine(lines, add, "Provenance", "Addition", *Money::parse("125.25"), ui).ok());
+    ASSERT_TRUE(
+        objects::setValueLine(lines, add, "Provenance", "Addition", *Money::parse("125.25"), ui).ok());
 
     ASSERT_TRUE(*e.goSerial(1));
     ASSERT_TRUE(objects::refreshValueFromLines(open).ok());
@@ -341,7 +366,11 @@ TEST_F(Objects, ASetIsValuedByItsLines)
     ObjectEditor e = editor();
     const qint64 first = addObject(e, "Coin collection");
     xbase::Table &t = e.table();
-    ASSERT_TRUE(store::RecordWriter(t).integer("quantity", 4).money("value", Money::parse("120").value()).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(t)
+                    .integer("quantity", 4)
+                    .money("value", Money::parse("120").value())
+                    .replace()
+                    .ok());
     // Switching to a set clears the value typed earlier until lines come.
     ASSERT_TRUE(objects::setUseSet(open, true, ui).value());
     EXPECT_EQ(store::RecordReader(t).money("value").value(), Money());
@@ -398,7 +427,12 @@ TEST_F(Objects, ComparablesTakeTheNextPrintOrderAndOnlyPrintedOnesCount)
     EXPECT_EQ(order(second), 2);
     // An order set to 5 by hand: the next is 6; deleting leaves a gap, later ones go on from the largest.
     ASSERT_TRUE(comps.go(second).ok());
-    ASSERT_TRUE(store::RecordWriter(comps).integer("order", 5).text("name", "Auction 1").logical("print", false).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(comps)
+                    .integer("order", 5)
+                    .text("name", "Auction 1")
+                    .logical("print", false)
+                    .replace()
+                    .ok());
     const auto third = objects::addComparable(open).value();
     EXPECT_EQ(order(third), 6);
     ui.answer(Answer::No);
@@ -429,7 +463,8 @@ TEST_F(Objects, ComparablesTakeTheNextPrintOrderAndOnlyPrintedOnesCount)
     // The description limit: 1,500 characters in the check and in the message.
     EXPECT_TRUE(objects::comparablePasteRefusal(1000, 500).isEmpty());
     EXPECT_EQ(objects::comparablePasteRefusal(1000, 501),
-              "The text to be pasted, 501 characters, is larger than this field will hold - 1500 characters.  Cannot paste.");
+              "The text to be pasted, 501 characters, is larger than this field will hold - 1500 characters. "
+              " Cannot paste.");
     EXPECT_TRUE(objects::comparablePasteRefusal(1000, 501, 1).isEmpty());  // replacing a selected character
 }
 
@@ -450,7 +485,8 @@ TEST_F(Objects, TheReportPrintsComparablesSetsAndEarlierSlots)
     QImage img(120, 90, QImage::Format_RGB32);
     img.fill(Qt::darkYellow);
     xbase::Table &comparable = *open.table("comparable");
-    for (const auto &[name, price] : {std::pair{"Harlow auction lot 112", "30.00"}, std::pair{"Dealer Brook coin list", "40.00"}}) {
+    for (const auto &[name, price] :
+         {std::pair{"Harlow auction lot 112", "30.00"}, std::pair{"Dealer Brook coin list", "40.00"}}) {
         auto c = objects::addComparable(open);
         ASSERT_TRUE(c.ok());
         const QString picture = tmp.filePath(QString::fromLatin1(name).left(6) + ".png");
@@ -504,16 +540,17 @@ TEST_F(Objects, TheReportPrintsComparablesSetsAndEarlierSlots)
 
     const QString pdf = tmp.filePath("jones.pdf");
     QProcess cli;
-    cli.start(QStringLiteral(CURAVEL_CLI), {"--data", QString::fromStdString(root.string()), "report", "--appraisal", "Jones",
-                                            "--pdf", pdf});
+    cli.start(QStringLiteral(CURAVEL_CLI), {"--data", QString::fromStdString(root.string()), "report",
+                                            "--appraisal", "Jones", "--pdf", pdf});
     ASSERT_TRUE(cli.waitForFinished(120000));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char *expected : {"Coin collection", "Silver dollar", "Half dollar", "35.00",
-                                 "Harlow auction lot 112", "Dealer Brook coin list", "Numismatic price guide 1998"})
+    for (const char *expected :
+         {"Coin collection", "Silver dollar", "Half dollar", "35.00", "Harlow auction lot 112",
+          "Dealer Brook coin list", "Numismatic price guide 1998"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(expected))) << expected;
     EXPECT_FALSE(printed.contains("Not to be printed"));
 }
@@ -527,7 +564,11 @@ TEST_F(Objects, TheComparableLibraryGathersEveryAppraisalButSample)
     xbase::Table &comps = *open.table("comparable");
     const auto a = objects::addComparable(open).value();
     ASSERT_TRUE(comps.go(a).ok());
-    ASSERT_TRUE(store::RecordWriter(comps).text("name", "Christie's").text("desc", "A Chippendale side chair, mahogany").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(comps)
+                    .text("name", "Christie's")
+                    .text("desc", "A Chippendale side chair, mahogany")
+                    .replace()
+                    .ok());
     ASSERT_TRUE(appraisals::createAppraisal(root, "Smith", {}, clock).ok());
     const auto lib = objects::buildComparableLibrary(root, &open);
     ASSERT_TRUE(lib.ok()) << lib.error().text();
@@ -552,9 +593,16 @@ TEST_F(Objects, CloneMakesConsecutiveCopiesWithTheirComparables)
     const QString guid = store::RecordReader(e.table()).text("guid").value();
     xbase::Table &comps = *open.table("comparable");
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(store::RecordWriter(comps).number("serialno", 1).number("id", 1).text("name", QStringLiteral("Sale %1").arg(i)).append().ok());
-    ASSERT_TRUE(store::RecordWriter(*open.table("objectset")).number("serialno", 1).number("id", 1).append().ok());
-    ASSERT_TRUE(store::RecordWriter(e.table()).logical("use_set", true).integer("quantity", 4).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(comps)
+                        .number("serialno", 1)
+                        .number("id", 1)
+                        .text("name", QStringLiteral("Sale %1").arg(i))
+                        .append()
+                        .ok());
+    ASSERT_TRUE(
+        store::RecordWriter(*open.table("objectset")).number("serialno", 1).number("id", 1).append().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(e.table()).logical("use_set", true).integer("quantity", 4).replace().ok());
     ASSERT_TRUE(*e.goSerial(1));
 
     ui.clear();
@@ -563,10 +611,11 @@ TEST_F(Objects, CloneMakesConsecutiveCopiesWithTheirComparables)
     auto made = objects::cloneObject(open, 3, ui);
     ASSERT_TRUE(made.ok());
     EXPECT_EQ(*made, 3);
-    EXPECT_EQ(ui.texts(), (QStringList{"Beginning copy of object information...",
-                                       "This object has set details. Do you want to copy the set details also?",
-                                       "This object has comparables. Do you want to copy the comparables also?",
-                                       "3 copies made........"}));
+    EXPECT_EQ(ui.texts(),
+              (QStringList{"Beginning copy of object information...",
+                           "This object has set details. Do you want to copy the set details also?",
+                           "This object has comparables. Do you want to copy the comparables also?",
+                           "3 copies made........"}));
     EXPECT_EQ(serialsAndIds(), (std::vector<std::pair<qint64, qint64>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
     std::set<qint64> pks;
     for (qint64 sn = 2; sn <= 4; ++sn) {
@@ -595,7 +644,12 @@ TEST_F(Objects, CopyToAnotherAppraisalTakesItsNumbersAndANewGuid)
     ObjectEditor e = editor();
     addObject(e, "Clock");
     ASSERT_TRUE(store::RecordWriter(e.table()).text("id_own", "A-17").replace().ok());
-    ASSERT_TRUE(store::RecordWriter(*open.table("objectset")).number("serialno", 1).number("id", 1).text("desc", "Key").append().ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("objectset"))
+                    .number("serialno", 1)
+                    .number("id", 1)
+                    .text("desc", "Key")
+                    .append()
+                    .ok());
     ASSERT_TRUE(*e.goSerial(1));
     const QString guid = store::RecordReader(e.table()).text("guid").value();
 
@@ -656,8 +710,16 @@ TEST_F(Objects, ChangeLogAndOwnIdentifierFollowers)
     EXPECT_EQ(store::RecordReader(log).text("idxentry").value(), "Arm chair");
 
     // A new own identifier reaches the comparables and, with the message, the set lines.
-    ASSERT_TRUE(store::RecordWriter(*open.table("comparable")).number("serialno", 1).text("id_own", "OLD").append().ok());
-    ASSERT_TRUE(store::RecordWriter(*open.table("objectset")).number("serialno", 1).text("own_id", "OLD").append().ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("comparable"))
+                    .number("serialno", 1)
+                    .text("id_own", "OLD")
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(*open.table("objectset"))
+                    .number("serialno", 1)
+                    .text("own_id", "OLD")
+                    .append()
+                    .ok());
     ASSERT_TRUE(*e.goSerial(1));
     ui.clear();
     ASSERT_TRUE(e.ownIdChanged("old ", "NEW-1").ok());
@@ -678,7 +740,8 @@ TEST_F(Objects, GroupingSwitchesClearObjectsOnlyWhenConfirmed)
 {
     ObjectEditor e = editor();
     addObject(e, "Ring");
-    ASSERT_TRUE(store::RecordWriter(e.table()).text("category", "Jewelry").text("subcat", "Rings").replace().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(e.table()).text("category", "Jewelry").text("subcat", "Rings").replace().ok());
     setPref("use_cat", true);
     setPref("use_sub", true);
     setPref("use_summ", true);
@@ -698,7 +761,8 @@ TEST_F(Objects, GroupingSwitchesClearObjectsOnlyWhenConfirmed)
     // The drop-downs offer only shown rows; deleting a row asks and leaves objects alone.
     auto rec = objects::addGrouping(open, objects::Level::Category);
     ASSERT_TRUE(rec.ok());
-    ASSERT_TRUE(objects::renameGrouping(open, objects::Level::Category, *rec, " Netsuke ", "Small carvings").ok());
+    ASSERT_TRUE(
+        objects::renameGrouping(open, objects::Level::Category, *rec, " Netsuke ", "Small carvings").ok());
     EXPECT_TRUE(objects::groupingChoices(open, objects::Level::Category).contains("Netsuke"));
     ASSERT_TRUE(objects::setShow(open, objects::Level::Category, *rec, false).ok());
     EXPECT_FALSE(objects::groupingChoices(open, objects::Level::Category).contains("Netsuke"));
@@ -707,7 +771,8 @@ TEST_F(Objects, GroupingSwitchesClearObjectsOnlyWhenConfirmed)
     ui.clear();
     ui.answer(Answer::Yes);
     EXPECT_TRUE(*objects::deleteGrouping(open, objects::Level::Category, *rec, ui));
-    EXPECT_EQ(ui.texts(), (QStringList{"Are you sure you want to delete this category?", "Category Deleted......."}));
+    EXPECT_EQ(ui.texts(),
+              (QStringList{"Are you sure you want to delete this category?", "Category Deleted......."}));
     EXPECT_FALSE(objects::groupingChoices(open, objects::Level::Category).contains("Netsuke"));
 }
 
@@ -762,13 +827,20 @@ TEST(Groupings, TheSubcategoriesFollowTheCategory)
     xbase::Table &subcats = *open.table("scategory");
     ASSERT_TRUE(store::RecordWriter(subcats).text("category", "Frames").logical("show", true).append().ok());
     xbase::Table &object = *open.table("object");
-    ASSERT_TRUE(store::RecordWriter(object).integer("id", 1).integer("serialno", 1).text("category", "silver")
-                    .text("subcat", "Frames").append().ok());
+    ASSERT_TRUE(store::RecordWriter(object)
+                    .integer("id", 1)
+                    .integer("serialno", 1)
+                    .text("category", "silver")
+                    .text("subcat", "Frames")
+                    .append()
+                    .ok());
     int first = 0;
     const QStringList silver = objects::subcategoryChoices(open, "Silver", &first);
     const QStringList own = silver.mid(0, first);
-    EXPECT_EQ(own, (QStringList{"Bowls", "Candlesticks", "Coffee and Tea Services", "Flatware", "Frames", "Hollowware", "Trays"}));
-    EXPECT_EQ(silver.size(), objects::groupingChoices(open, objects::Level::Subcategory).size()) << "nothing is left out";
+    EXPECT_EQ(own, (QStringList{"Bowls", "Candlesticks", "Coffee and Tea Services", "Flatware", "Frames",
+                                "Hollowware", "Trays"}));
+    EXPECT_EQ(silver.size(), objects::groupingChoices(open, objects::Level::Subcategory).size())
+        << "nothing is left out";
     EXPECT_TRUE(silver.mid(first).contains("Rings"));
     objects::subcategoryChoices(open, "", &first);
     EXPECT_EQ(first, 0);

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <QDir>
 #include <QSettings>
 
 #include "platform/clock.h"
-#include "platform/dialog_folders.h"
 #include "platform/desktop.h"
+#include "platform/dialog_folders.h"
 #include "platform/scripted_ui.h"
 
 using namespace platform;
@@ -22,15 +22,19 @@ TEST(ScriptedUi, RecordsEveryTextAndAnswersFromItsQueue)
     ui.answer(std::optional<QString>());  // a cancelled choice
     ui.notice(QStringLiteral("Opening Sample appraisal, one moment please..."), 2);
     EXPECT_FALSE(ui.ask(QStringLiteral("Delete it?"), QStringLiteral("Delete Confirmation")));
-    EXPECT_EQ(*ui.input(QStringLiteral("Name:"), QStringLiteral("New"), QString()), QStringLiteral("Estate of Ellison"));
+    EXPECT_EQ(*ui.input(QStringLiteral("Name:"), QStringLiteral("New"), QString()),
+              QStringLiteral("Estate of Ellison"));
     EXPECT_FALSE(ui.folder(QStringLiteral("Select Appraisal Folder"), QString()).has_value());
     // The queue is empty now: boxes take their default button, timed ones time out.
-    EXPECT_EQ(ui.message({QStringLiteral("Continue?"), QStringLiteral("Q"), Icon::Question, Buttons::YesNo, 1, 0}), Answer::No);
-    EXPECT_EQ(ui.message({QStringLiteral("Done"), QStringLiteral("All Done"), Icon::Information, Buttons::Ok, 0, 3}),
+    EXPECT_EQ(
+        ui.message({QStringLiteral("Continue?"), QStringLiteral("Q"), Icon::Question, Buttons::YesNo, 1, 0}),
+        Answer::No);
+    EXPECT_EQ(ui.message(
+                  {QStringLiteral("Done"), QStringLiteral("All Done"), Icon::Information, Buttons::Ok, 0, 3}),
               Answer::TimedOut);
     EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("Opening Sample appraisal, one moment please..."),
-                                       QStringLiteral("Delete it?"), QStringLiteral("Name:"), QStringLiteral("Continue?"),
-                                       QStringLiteral("Done")}));
+                                       QStringLiteral("Delete it?"), QStringLiteral("Name:"),
+                                       QStringLiteral("Continue?"), QStringLiteral("Done")}));
     EXPECT_EQ(ui.events()[0].seconds, 2);
     EXPECT_EQ(ui.events()[1].title, QStringLiteral("Delete Confirmation"));
     EXPECT_EQ(ui.events()[1].icon, Icon::Question);
@@ -40,10 +44,12 @@ TEST(Desktop, UserTextNeverChangesWhatAnAddressDoes)
 {
     const QUrl search = webUrl(QStringLiteral("www.example.com"), QStringLiteral("search"),
                                {{QStringLiteral("q"), QStringLiteral("silver & gold=1 #x+y")}});
-    EXPECT_EQ(search.toEncoded(), QByteArray("https://www.example.com/search?q=silver%20%26%20gold%3D1%20%23x%2By"));
+    EXPECT_EQ(search.toEncoded(),
+              QByteArray("https://www.example.com/search?q=silver%20%26%20gold%3D1%20%23x%2By"));
     EXPECT_EQ(search.host(), QStringLiteral("www.example.com"));
-    const QUrl hostile = webUrl(QStringLiteral("maps.example.com"), QStringLiteral("/maps"),
-                                {{QStringLiteral("address"), QStringLiteral("x&output=evil@other.example/")}});
+    const QUrl hostile =
+        webUrl(QStringLiteral("maps.example.com"), QStringLiteral("/maps"),
+               {{QStringLiteral("address"), QStringLiteral("x&output=evil@other.example/")}});
     EXPECT_EQ(hostile.host(), QStringLiteral("maps.example.com"));
     EXPECT_EQ(QUrlQuery(hostile).queryItems(QUrl::FullyDecoded).size(), 1);
     const QUrl mail = mailtoUrl(QStringLiteral("support@example.com"), QStringLiteral("Error log & more"),
@@ -70,7 +76,8 @@ TEST(Desktop, MessagesWithAttachmentsAreWrittenForTheMailProgram)
     EXPECT_TRUE(text.contains("To: support@example.com"));
     EXPECT_TRUE(text.contains("filename=\"errorlog.dbf\""));
     EXPECT_TRUE(text.contains(QByteArray("\x30\x01\x02", 3).toBase64()));
-    EXPECT_FALSE(writeEml(eml, QStringLiteral("x@example.com"), QString(), QString(), {dir.filePath(QStringLiteral("missing"))}));
+    EXPECT_FALSE(writeEml(eml, QStringLiteral("x@example.com"), QString(), QString(),
+                          {dir.filePath(QStringLiteral("missing"))}));
 }
 
 TEST(Clock, FixedForTests)
@@ -93,14 +100,17 @@ TEST(DialogFolders, RememberedThenProposedThenHome)
     // (a folder another machine recorded), a proposed file keeping its name.
     EXPECT_EQ(platform::dialogStart(settings, "Select Picture", pictures), pictures);
     EXPECT_EQ(platform::dialogStart(settings, "Select Picture", "C:\\Pictures\\Smith"), QDir::homePath());
-    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", tmp.filePath("gone/Walker.pdf"), true), QDir::homePath() + "/Walker.pdf");
-    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", "Walker.pdf", true), QDir::homePath() + "/Walker.pdf");
+    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", tmp.filePath("gone/Walker.pdf"), true),
+              QDir::homePath() + "/Walker.pdf");
+    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", "Walker.pdf", true),
+              QDir::homePath() + "/Walker.pdf");
     // A choice is remembered per dialog, and wins over the proposal while it exists.
     platform::rememberDialogFolder(settings, "Select Picture", usb + "/chair.jpg");
     EXPECT_EQ(platform::dialogStart(settings, "Select Picture", pictures), usb);
     EXPECT_EQ(platform::dialogStart(settings, "Restore", pictures), pictures);
     platform::rememberDialogFolder(settings, "Save as PDF", usb);
-    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", pictures + "/Walker.pdf", true), usb + "/Walker.pdf");
+    EXPECT_EQ(platform::dialogStart(settings, "Save as PDF", pictures + "/Walker.pdf", true),
+              usb + "/Walker.pdf");
     QDir(usb).removeRecursively();
     EXPECT_EQ(platform::dialogStart(settings, "Select Picture", pictures), pictures);
 }

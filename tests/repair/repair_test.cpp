@@ -46,13 +46,16 @@ void dropColumns(const fs::path &folder, const std::string &table, const std::ve
     std::vector<xbase::FieldSpec> keep;
     for (const auto &f : t->fieldSpecs()) {
         bool drop = false;
-        for (const auto &n : names) drop |= QString::fromStdString(f.name).compare(QString::fromStdString(n), Qt::CaseInsensitive) == 0;
+        for (const auto &n : names)
+            drop |=
+                QString::fromStdString(f.name).compare(QString::fromStdString(n), Qt::CaseInsensitive) == 0;
         if (!drop) keep.push_back(f);
     }
     // Tags on a dropped column go with it.
     for (const auto &tag : t->tagDefs())
         for (const auto &n : names)
-            if (QString::fromStdString(tag.keyExpr).contains(QString::fromStdString(n), Qt::CaseInsensitive)) {
+            if (QString::fromStdString(tag.keyExpr)
+                    .contains(QString::fromStdString(n), Qt::CaseInsensitive)) {
                 ASSERT_TRUE(t->deleteTag(tag.name).ok());
                 break;
             }
@@ -126,8 +129,18 @@ protected:
                             .integer("quantity", i)
                             .append()
                             .ok());
-            ASSERT_TRUE(store::RecordWriter(*comparable).integer("serialno", i).integer("id", i).text("name", "Sale").append().ok());
-            ASSERT_TRUE(store::RecordWriter(*set).integer("serialno", i).integer("id", i).text("desc", "Spoon").append().ok());
+            ASSERT_TRUE(store::RecordWriter(*comparable)
+                            .integer("serialno", i)
+                            .integer("id", i)
+                            .text("name", "Sale")
+                            .append()
+                            .ok());
+            ASSERT_TRUE(store::RecordWriter(*set)
+                            .integer("serialno", i)
+                            .integer("id", i)
+                            .text("desc", "Spoon")
+                            .append()
+                            .ok());
         }
     }
 
@@ -152,7 +165,8 @@ TEST_F(Repair, AFreshInstallationIsCurrentAndHasTheCaptionSets)
                         names.push_back(store::RecordReader(t).text("name").value().trimmed());
                         return xbase::Status{};
                     }).ok());
-        EXPECT_EQ(names, (std::vector<QString>{"Default", "Household Cont", "Vehicle", "Jewelry", "Fine Art", "Aircraft"}));
+        EXPECT_EQ(names, (std::vector<QString>{"Default", "Household Cont", "Vehicle", "Jewelry", "Fine Art",
+                                               "Aircraft"}));
         EXPECT_EQ(store::RecordReader(*parent).integer("pk").value_or(0) > 0, true);
     }
     // Aircraft leaves the last four flex captions without rows; Vehicle names its year.
@@ -182,9 +196,11 @@ TEST_F(Repair, EachStepBringsAnOlderFolderToTheCatalogueOnce)
         // A copy of the fresh tree, aged by this step.
         const fs::path aged = fs::path(tmp.path().toStdString()) / ("aged-" + step.name.toStdString());
         fs::copy(root, aged, fs::copy_options::recursive);
-        const fs::path t = aged / "default", s = aged / "sharedfiles", a = store::appraisalFolder(aged, "Walker");
+        const fs::path t = aged / "default", s = aged / "sharedfiles",
+                       a = store::appraisalFolder(aged, "Walker");
         for (const auto &c : step.columns) {
-            for (const auto &[folder, place] : {std::pair{t, repair::Template}, {s, repair::Shared}, {a, repair::Appraisal}}) {
+            for (const auto &[folder, place] :
+                 {std::pair{t, repair::Template}, {s, repair::Shared}, {a, repair::Appraisal}}) {
                 if (!(c.places & place)) continue;
                 dropColumns(folder, c.table, c.add);
                 for (const auto &n : c.alter) narrow(folder, c.table, n, n == "orgname" ? 40 : 15);
@@ -206,10 +222,15 @@ TEST_F(Repair, EachStepBringsAnOlderFolderToTheCatalogueOnce)
         std::error_code ec;
         if (step.name == QLatin1String("upto600")) fs::remove_all(aged / "reports", ec);
         for (const char *marker : {"title-preview.json", "709.json", "inventory_list.json"})
-            if (step.marker.contains(QString::fromLatin1(marker).section('.', 0, 0))) fs::remove(aged / "reports" / marker, ec);
+            if (step.marker.contains(QString::fromLatin1(marker).section('.', 0, 0)))
+                fs::remove(aged / "reports" / marker, ec);
         if (step.name == QLatin1String("upto603")) {
             auto lib = openTable(s, "template");
-            ASSERT_TRUE(store::RecordWriter(*lib).text("type", "Limiting Condit").text("descriptio", "Old").append().ok());
+            ASSERT_TRUE(store::RecordWriter(*lib)
+                            .text("type", "Limiting Condit")
+                            .text("descriptio", "Old")
+                            .append()
+                            .ok());
         }
 
         const auto due = repair::dueUpgrades(aged);
@@ -274,7 +295,9 @@ TEST_F(Repair, AStepCutShortRunsAgainAtTheNextStart)
     const fs::path object = store::tablePath(walker, "object");
     const fs::path kept = walker / "object.dbf.kept";
     fs::rename(object, kept);
-    { std::ofstream(object) << "not a table"; }
+    {
+        std::ofstream(object) << "not a table";
+    }
     auto first = repair::runUpgrades(root, kNow, &ui);
     EXPECT_FALSE(first.failures.empty());
     const auto due = repair::dueUpgrades(root);
@@ -293,8 +316,12 @@ TEST_F(Repair, AStepCutShortRunsAgainAtTheNextStart)
 TEST_F(Repair, LayoutsOfTheOfficeStayAndReplacedOnesAreKeptAside)
 {
     const fs::path reports = root / "reports";
-    { std::ofstream(reports / "our-own-list.json") << "{\"office\": true}"; }
-    { std::ofstream(reports / "title.json") << "{\"changed\": true}"; }
+    {
+        std::ofstream(reports / "our-own-list.json") << "{\"office\": true}";
+    }
+    {
+        std::ofstream(reports / "title.json") << "{\"changed\": true}";
+    }
     std::error_code ec;
     fs::remove(reports / "709.json", ec);
     const auto run = repair::runUpgrades(root, kNow, &ui);
@@ -344,7 +371,11 @@ TEST_F(Repair, AnOldAppraisalIsVerifiedWithItsValuesAndTheUsersSettingsKept)
         ASSERT_TRUE(object->go(2).ok());
         ASSERT_TRUE(store::RecordWriter(*object).number("quantity", 2.5).replace().ok());
         auto company = openTable(root / "sharedfiles", "company");
-        ASSERT_TRUE(store::RecordWriter(*company).logical("img_prmpt", false).logical("show_prof", true).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(*company)
+                        .logical("img_prmpt", false)
+                        .logical("show_prof", true)
+                        .replace()
+                        .ok());
     }
     auto v = repair::verifyStructure(root, "Walker", kNow.date(), false);
     ASSERT_TRUE(v.ok()) << v.error().text();
@@ -357,7 +388,8 @@ TEST_F(Repair, AnOldAppraisalIsVerifiedWithItsValuesAndTheUsersSettingsKept)
     EXPECT_EQ(store::RecordReader(*set).text("app_id").value().trimmed(), "Walker");
     auto customer = openTable(walker, "customer");
     ASSERT_TRUE(customer->go(1).ok());
-    EXPECT_EQ(store::RecordReader(*customer).text("bibliot").value().trimmed(), "Bibliography Report Section");
+    EXPECT_EQ(store::RecordReader(*customer).text("bibliot").value().trimmed(),
+              "Bibliography Report Section");
     // The fractional quantity is kept, and named.
     auto object = openTable(walker, "object");
     EXPECT_EQ(object->field(object->fieldIndex("quantity")).spec.type, xbase::FieldType::Numeric);
@@ -433,7 +465,8 @@ TEST_F(Repair, UpgradesVerificationAndReindexNameOnlyTheCatalogue)
                 for (const auto &f : lists) {
                     bool found = false;
                     for (const auto &spec : def->fields)
-                        found |= QString::fromStdString(spec.name).compare(QString::fromStdString(f), Qt::CaseInsensitive) == 0;
+                        found |= QString::fromStdString(spec.name).compare(QString::fromStdString(f),
+                                                                           Qt::CaseInsensitive) == 0;
                     EXPECT_TRUE(found) << step.name.toStdString() << ": " << c.table << "." << f;
                 }
             if (c.places & repair::Appraisal) {
@@ -460,7 +493,9 @@ TEST_F(Repair, DamagedTablesAreFoundAndMendedWithEveryReadableRecord)
         int recordsAfter;
         int lostLines;
     };
-    const std::vector<Damage> damages = {{"header count", 3, 0}, {"memo pointer", 3, 1}, {"broken index node", 3, 0},
+    const std::vector<Damage> damages = {{"header count", 3, 0},
+                                         {"memo pointer", 3, 1},
+                                         {"broken index node", 3, 0},
                                          {"truncated last record", 2, 1}};
     for (const Damage &d : damages) {
         SCOPED_TRACE(d.name);
@@ -475,7 +510,8 @@ TEST_F(Repair, DamagedTablesAreFoundAndMendedWithEveryReadableRecord)
             unsigned char b[4];
             f.seekg(at);
             f.read(reinterpret_cast<char *>(b), 4);
-            return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+            return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                   std::uint32_t(b[3]) << 24;
         };
         auto put32 = [&](std::streamoff at, std::uint32_t v) {
             const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
@@ -528,7 +564,8 @@ TEST_F(Repair, DamagedTablesAreFoundAndMendedWithEveryReadableRecord)
 TEST_F(Repair, RepairCurrentAppraisalSaysAllClearOnlyWhenItIs)
 {
     EXPECT_TRUE(repair::checkForCorrupt(root, "Walker", kNow, ui).ok());
-    EXPECT_TRUE(ui.texts().contains("Did not find any problems detected in this appraisal.  Click OK to continue."));
+    EXPECT_TRUE(
+        ui.texts().contains("Did not find any problems detected in this appraisal.  Click OK to continue."));
     ui.clear();
     {
         std::fstream f(walker / "object.dbf", std::ios::in | std::ios::out | std::ios::binary);
@@ -536,10 +573,13 @@ TEST_F(Repair, RepairCurrentAppraisalSaysAllClearOnlyWhenItIs)
         f.put(char(40));  // the header claims records the file does not hold
     }
     EXPECT_TRUE(repair::checkForCorrupt(root, "Walker", kNow, ui).ok());
-    EXPECT_TRUE(ui.texts().contains("Curavel detected a problem with this appraisal and will attempt to fix the problem now."));
-    EXPECT_FALSE(ui.texts().contains("Did not find any problems detected in this appraisal.  Click OK to continue."));
+    EXPECT_TRUE(ui.texts().contains(
+        "Curavel detected a problem with this appraisal and will attempt to fix the problem now."));
+    EXPECT_FALSE(
+        ui.texts().contains("Did not find any problems detected in this appraisal.  Click OK to continue."));
     bool told = false;
-    for (const QString &t : ui.texts()) told |= t.startsWith("Curavel has repaired the problem") && t.contains("Recovered 3 records");
+    for (const QString &t : ui.texts())
+        told |= t.startsWith("Curavel has repaired the problem") && t.contains("Recovered 3 records");
     EXPECT_TRUE(told);
     EXPECT_TRUE(repair::checkData(root, "Walker").empty());
 }
@@ -548,14 +588,15 @@ TEST_F(Repair, TheAppraisalListTakesExactNamesAndNeverTheProgramsFolders)
 {
     {
         auto list = openTable(root / "sharedfiles", "database");
-        ASSERT_TRUE(store::RecordWriter(*list).text("database", "SMITHSON").logical("show", false).append().ok());
+        ASSERT_TRUE(
+            store::RecordWriter(*list).text("database", "SMITHSON").logical("show", false).append().ok());
     }
     auto appraisalFolder = [&](const char *name) {
         fs::create_directories(root / name);
         std::ofstream(root / name / "object.dbf") << "x";
     };
-    for (const char *n : {"smith", "smithson", "Reports-old", "temprestore", ".clone-x", "archive", "sample-replaced-20260101",
-                          "tempbackupall"})
+    for (const char *n : {"smith", "smithson", "Reports-old", "temprestore", ".clone-x", "archive",
+                          "sample-replaced-20260101", "tempbackupall"})
         appraisalFolder(n);
     fs::create_directories(root / "notes");  // no object table: not an appraisal
     fs::create_directory_symlink(root / "smith", root / "smith-link");
@@ -570,11 +611,13 @@ TEST_F(Repair, TheAppraisalListTakesExactNamesAndNeverTheProgramsFolders)
                     store::RecordReader r(t);
                     names.insert(r.text("database").value().trimmed());
                     allShown &= r.logical("show").value();
-                    if (r.text("database").value().trimmed() == "SMITH") description = r.text("descript").value().trimmed();
+                    if (r.text("database").value().trimmed() == "SMITH")
+                        description = r.text("descript").value().trimmed();
                     return xbase::Status{};
                 }).ok());
     EXPECT_TRUE(names.count("SMITH"));
-    for (const char *n : {"Reports-old", "temprestore", ".clone-x", "archive", "notes", "smith-link", "REPORTS-OLD"})
+    for (const char *n :
+         {"Reports-old", "temprestore", ".clone-x", "archive", "notes", "smith-link", "REPORTS-OLD"})
         EXPECT_FALSE(names.count(n)) << n;
     EXPECT_TRUE(allShown);
     EXPECT_EQ(description, "Added by Repair Apprasial 12/14/2026");

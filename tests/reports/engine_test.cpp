@@ -3,20 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "reports/engine/layout.h"
-#include "richtext/rtf.h"
-#include "reports/engine/runner.h"
+#include "objects/groupings.h"
 #include "reports/builtin.h"
 #include "reports/chart.h"
-#include "objects/groupings.h"
+#include "reports/engine/layout.h"
+#include "reports/engine/runner.h"
 #include "reports/scratch.h"
+#include "richtext/rtf.h"
 #include "store/codepage.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
@@ -32,9 +32,10 @@ std::unique_ptr<xbase::Table> table(const QTemporaryDir &dir, int rows, const QS
     auto t = xbase::Table::open(p, xbase::OpenMode::Exclusive);
     EXPECT_TRUE(t.ok());
     for (int i = 1; i <= rows; ++i)
-        EXPECT_TRUE((*t)->append({{0, xbase::Value::text(store::encodeText(QStringLiteral("Item %1").arg(i)))},
-                                  {1, xbase::Value::text(store::encodeText(memo))}})
-                        .ok());
+        EXPECT_TRUE(
+            (*t)->append({{0, xbase::Value::text(store::encodeText(QStringLiteral("Item %1").arg(i)))},
+                          {1, xbase::Value::text(store::encodeText(memo))}})
+                .ok());
     return std::move(*t);
 }
 
@@ -74,7 +75,8 @@ TEST(ReportEngine, AChainNumbersItsPagesContinuously)
     ASSERT_EQ(doc->pages.size(), 6u);
     for (int p = 0; p < 6; ++p) {
         EXPECT_EQ(doc->pages[std::size_t(p)].number, p + 1);
-        EXPECT_TRUE(doc->pageText(p).contains(QStringLiteral("Page %1 of 6").arg(p + 1))) << doc->pageText(p).toStdString();
+        EXPECT_TRUE(doc->pageText(p).contains(QStringLiteral("Page %1 of 6").arg(p + 1)))
+            << doc->pageText(p).toStdString();
     }
     EXPECT_TRUE(doc->pageText(2).startsWith("Second"));
     // Each section prepared its own data in both passes.
@@ -142,7 +144,9 @@ TEST(ReportEngine, ALongTextSplitsAcrossPagesUnderItsHeader)
     EXPECT_LT(all.indexOf("FINALWORD"), all.indexOf("Below the text"));
 
     if (const QByteArray dir = qgetenv("CURAVEL_SHOTS"); !dir.isEmpty())
-        for (int p = 0; p < 2; ++p) doc->image(p, 1.0).save(QString::fromLocal8Bit(dir) + QStringLiteral("/report-page%1.png").arg(p + 1));
+        for (int p = 0; p < 2; ++p)
+            doc->image(p, 1.0).save(QString::fromLocal8Bit(dir) +
+                                    QStringLiteral("/report-page%1.png").arg(p + 1));
     QTemporaryDir out;
     const fs::path pdf = fs::path(out.path().toStdString()) / "report.pdf";
     ASSERT_TRUE(doc->writePdf(pdf).ok());
@@ -157,7 +161,8 @@ TEST(ReportEngine, RichTextFlowsOverPagesAndBreaksWhereAsked)
 {
     QTemporaryDir tmp;
     QString body;
-    for (int i = 1; i <= 120; ++i) body += QStringLiteral("\\pard\\qc\\fs28 Line %1 of the title page\\par\n").arg(i);
+    for (int i = 1; i <= 120; ++i)
+        body += QStringLiteral("\\pard\\qc\\fs28 Line %1 of the title page\\par\n").arg(i);
     const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + body +
                         QStringLiteral("\\page\\pard\\b Last page\\b0\\par}");
     auto t = table(tmp, 1, rtf);
@@ -200,12 +205,16 @@ TEST(ReportEngine, SubDetailsAndColumns)
     QTemporaryDir tmp;
     auto items = table(tmp, 3);
     const fs::path pp = fs::path(tmp.path().toStdString()) / "parts.dbf";
-    ASSERT_TRUE(xbase::Table::create(pp, *xbase::parseFieldList("owner C(20), line C(20), keep L, ord N(3,0)")).ok());
+    ASSERT_TRUE(
+        xbase::Table::create(pp, *xbase::parseFieldList("owner C(20), line C(20), keep L, ord N(3,0)")).ok());
     auto parts = xbase::Table::open(pp, xbase::OpenMode::Exclusive);
     ASSERT_TRUE(parts.ok());
     auto add = [&](const char *owner, const char *line, bool keep, int ord) {
-        ASSERT_TRUE((*parts)->append({{0, xbase::Value::text(owner)}, {1, xbase::Value::text(line)},
-                                      {2, xbase::Value::logical(keep)}, {3, xbase::Value::number(ord)}})
+        ASSERT_TRUE((*parts)
+                        ->append({{0, xbase::Value::text(owner)},
+                                  {1, xbase::Value::text(line)},
+                                  {2, xbase::Value::logical(keep)},
+                                  {3, xbase::Value::number(ord)}})
                         .ok());
     };
     add("Item 3", "lid", true, 2);
@@ -222,7 +231,8 @@ TEST(ReportEngine, SubDetailsAndColumns)
     std::vector<reports::ChainEntry> chain{{layout(json), items.get(), {}, true, false}};
     reports::Runner runner;
     xbase::Table *partsTable = parts->get();
-    runner.setAliases([partsTable](std::string_view alias) { return alias == "parts" ? partsTable : nullptr; });
+    runner.setAliases(
+        [partsTable](std::string_view alias) { return alias == "parts" ? partsTable : nullptr; });
     auto doc = runner.run(chain);
     ASSERT_TRUE(doc.ok()) << doc.error().text();
     EXPECT_EQ(doc->pageText(0), "Item 1\nParts:\nsaucer\ncup\nItem 2\nItem 3\nParts:\nbase\nlid\n");
@@ -232,7 +242,9 @@ TEST(ReportEngine, SubDetailsAndColumns)
     QTemporaryDir other;
     auto seven = table(other, 0);
     for (int i = 1; i <= 7; ++i)
-        ASSERT_TRUE(seven->append({{0, xbase::Value::text(store::encodeText(QStringLiteral("Label %1").arg(i)))}}).ok());
+        ASSERT_TRUE(
+            seven->append({{0, xbase::Value::text(store::encodeText(QStringLiteral("Label %1").arg(i)))}})
+                .ok());
     const QString labels = QString::fromUtf8(R"json({"columns": 3,
       "detail": {"height": 72, "elements": [{"type": "field", "x": 0, "y": 0, "width": 160, "height": 14, "expression": "name"}]}})json");
     std::vector<reports::ChainEntry> sheet{{layout(labels), seven.get(), {}, true, false}};
@@ -250,7 +262,8 @@ TEST(ReportEngine, SubDetailsAndColumns)
 
 TEST(ReportEngine, OnlyTheFiveCommandsMayBeCalled)
 {
-    auto refused = reports::parseLayout(R"({"detail": {"height": 10, "elements": [{"type": "call", "command": "ERASE"}]}})", "bad");
+    auto refused = reports::parseLayout(
+        R"({"detail": {"height": 10, "elements": [{"type": "call", "command": "ERASE"}]}})", "bad");
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.error().message.find("may not call"), std::string::npos);
     EXPECT_FALSE(reports::parseLayout("{ not json", "broken").ok());
@@ -260,7 +273,8 @@ TEST(ReportEngine, OnlyTheFiveCommandsMayBeCalled)
     QTemporaryDir tmp;
     auto t = table(tmp, 3);
     auto l = reports::parseLayout(R"({"title": {"height": 700, "elements": []},
-        "detail": {"height": 20, "elements": [{"type": "call", "command": "IndexUpdate"}]}})", "calls");
+        "detail": {"height": 20, "elements": [{"type": "call", "command": "IndexUpdate"}]}})",
+                                  "calls");
     ASSERT_TRUE(l.ok());
     std::vector<reports::ChainEntry> chain{{*l, t.get(), {}, true, false}};
     reports::Runner runner;
@@ -302,16 +316,17 @@ TEST(ReportEngine, FontRewriteOfTheLayoutsFolder)
     const QDateTime written(QDate(2020, 1, 1), QTime(12, 0));
     {
         QFile good(tmp.filePath("good.json"));
-        ASSERT_TRUE(good.open(QIODevice::ReadWrite) && good.setFileTime(written, QFileDevice::FileModificationTime));
+        ASSERT_TRUE(good.open(QIODevice::ReadWrite) &&
+                    good.setFileTime(written, QFileDevice::FileModificationTime));
     }
     EXPECT_EQ(reports::rewriteFonts(folder, "Liberation Serif"), QStringList{"broken.json"});
     EXPECT_EQ(QFileInfo(tmp.filePath("good.json")).lastModified(), written);
 }
 
 #include "reports/appraisalreport.h"
-#include "support/sample_tree.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "support/sample_tree.h"
 
 // Sample's appraisal report: every table-of-contents entry names the page its
 // section's heading is on, with the inserted pages counted.
@@ -321,12 +336,28 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_toc", true).logical("use_valsum", true).logical("print_det", true)
-                    .logical("p_index", true).logical("indx_ord", true).logical("use_title", false).logical("use_uspap", false)
-                    .logical("use_cov_pg", false).logical("use_summ", false).logical("print_com", true).logical("p_set", true)
-                    .logical("p_images", true).logical("p_images_f", false).logical("p_addimg", true).logical("p_gloss", true)
-                    .logical("p_maker", true).logical("p_addendum", false).logical("print_chap", true)
-                    .logical("print_sub", true).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("use_toc", true)
+                    .logical("use_valsum", true)
+                    .logical("print_det", true)
+                    .logical("p_index", true)
+                    .logical("indx_ord", true)
+                    .logical("use_title", false)
+                    .logical("use_uspap", false)
+                    .logical("use_cov_pg", false)
+                    .logical("use_summ", false)
+                    .logical("print_com", true)
+                    .logical("p_set", true)
+                    .logical("p_images", true)
+                    .logical("p_images_f", false)
+                    .logical("p_addimg", true)
+                    .logical("p_gloss", true)
+                    .logical("p_maker", true)
+                    .logical("p_addendum", false)
+                    .logical("print_chap", true)
+                    .logical("print_sub", true)
+                    .replace()
+                    .ok());
     reports::ReportOptions o;
     o.startPages = 2;
     o.endPages = 3;
@@ -343,8 +374,9 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     QStringList captions;
     for (const auto &c : r->contents) captions << c.first;
     // The chapter summary is listed under its own words; the subcategory summary is not listed.
-    EXPECT_EQ(captions, (QStringList{"Value Summary", "Summary Totals by Chapter", "Appraisal Detail", "Comparables", "Set Details", "Additional Images", "Addendum Images", "Glossary",
-                                   "Artist/Maker", "Index"}));
+    EXPECT_EQ(captions, (QStringList{"Value Summary", "Summary Totals by Chapter", "Appraisal Detail",
+                                     "Comparables", "Set Details", "Additional Images", "Addendum Images",
+                                     "Glossary", "Artist/Maker", "Index"}));
     for (const auto &[caption, page] : r->contents) {
         const int index = page - 3;
         ASSERT_GE(index, 0);
@@ -357,7 +389,8 @@ TEST(AppraisalReport, ContentsNameThePagesWhereSectionsStart)
     EXPECT_LT(last.indexOf("Cathedral Steps"), last.indexOf("Harbor at Dusk"));
     bool harborOnItsPage = false;
     for (int p = 0; p < int(doc.pages.size()); ++p)
-        if (doc.pageText(p).contains("Harbor at Dusk") && doc.pageText(p).contains("Object ID: 1")) harborOnItsPage = true;
+        if (doc.pageText(p).contains("Harbor at Dusk") && doc.pageText(p).contains("Object ID: 1"))
+            harborOnItsPage = true;
     EXPECT_TRUE(harborOnItsPage);
     EXPECT_TRUE(fs::exists(root / "reports" / "a-cont-image.json"));  // the shipped layouts are in the folder
 }
@@ -369,20 +402,42 @@ TEST(AppraisalReport, MergedDocumentsAndTheAddendumOrder)
     auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_toc", true).logical("use_uspap", true).logical("use_cov_pg", true)
-                    .logical("p_addendum", true).logical("use_valsum", false).logical("print_det", false)
-                    .logical("use_summ", false).logical("print_com", false).logical("p_set", false).logical("p_images", false)
-                    .logical("p_addimg", false).logical("p_gloss", false).logical("p_maker", false).logical("p_index", false)
-                    .logical("use_title", false).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("use_toc", true)
+                    .logical("use_uspap", true)
+                    .logical("use_cov_pg", true)
+                    .logical("p_addendum", true)
+                    .logical("use_valsum", false)
+                    .logical("print_det", false)
+                    .logical("use_summ", false)
+                    .logical("print_com", false)
+                    .logical("p_set", false)
+                    .logical("p_images", false)
+                    .logical("p_addimg", false)
+                    .logical("p_gloss", false)
+                    .logical("p_maker", false)
+                    .logical("p_index", false)
+                    .logical("use_title", false)
+                    .replace()
+                    .ok());
     xbase::Table &customer = *open.table("customer");
     ASSERT_TRUE(store::goFirstRecord(customer).ok());
     // Limiting conditions first (order 1); privacy and addendum 1 share order 2 and keep the insertion order
     // (addendum 1 before privacy).
     ASSERT_TRUE(store::RecordWriter(customer)
-                    .text("privacy", "Privacy for <firstname>.\n\n\n  ").text("privacyt", "Privacy").number("priv_ord", 2)
-                    .text("addendum1", "About <lastname>.").text("addendum1t", "Notes").number("add1_ord", 2)
-                    .text("limit", "Limits of <totalpages> pages.").text("limitt", "Limiting Conditions").number("limit_ord", 1)
-                    .text("biblio", "Books.\n\n").number("biblio_ord", 9).replace().ok());
+                    .text("privacy", "Privacy for <firstname>.\n\n\n  ")
+                    .text("privacyt", "Privacy")
+                    .number("priv_ord", 2)
+                    .text("addendum1", "About <lastname>.")
+                    .text("addendum1t", "Notes")
+                    .number("add1_ord", 2)
+                    .text("limit", "Limits of <totalpages> pages.")
+                    .text("limitt", "Limiting Conditions")
+                    .number("limit_ord", 1)
+                    .text("biblio", "Books.\n\n")
+                    .number("biblio_ord", 9)
+                    .replace()
+                    .ok());
     reports::ReportOptions o;
     o.date = QDate(2026, 12, 13);
     auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
@@ -393,12 +448,14 @@ TEST(AppraisalReport, MergedDocumentsAndTheAddendumOrder)
         EXPECT_TRUE(r->document.pageText(page - 1).contains(caption)) << caption.toStdString();
     }
     ASSERT_GE(captions.size(), 3);
-    EXPECT_EQ(captions.mid(captions.size() - 4), (QStringList{"Limiting Conditions", "Notes", "Privacy", "Bibliography"}));
+    EXPECT_EQ(captions.mid(captions.size() - 4),
+              (QStringList{"Limiting Conditions", "Notes", "Privacy", "Bibliography"}));
     QString all;
     for (int p = 0; p < int(r->document.pages.size()); ++p) all += r->document.pageText(p);
     EXPECT_TRUE(all.contains("Privacy for Margaret."));
     EXPECT_TRUE(all.contains("About Ellison."));
-    EXPECT_TRUE(all.contains(QStringLiteral("Limits of %1 pages.").arg(r->totalPages)));  // known in the second pass
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("Limits of %1 pages.").arg(r->totalPages)));  // known in the second pass
     // The stored text lost its trailing blank lines.
     ASSERT_TRUE(store::goFirstRecord(customer).ok());
     EXPECT_EQ(store::RecordReader(customer).text("privacy").value(), "Privacy for <firstname>.");
@@ -416,18 +473,30 @@ TEST(AppraisalReport, TitlePageAndDocumentPreviews)
     const QByteArray rtf = richtext::writeRtf(title);
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).bytes("titlepg", rtf).logical("use_title", true).logical("use_toc", true)
-                    .logical("use_uspap", true).logical("use_valsum", true).logical("print_det", false)
-                    .logical("p_addendum", true).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .bytes("titlepg", rtf)
+                    .logical("use_title", true)
+                    .logical("use_toc", true)
+                    .logical("use_uspap", true)
+                    .logical("use_valsum", true)
+                    .logical("print_det", false)
+                    .logical("p_addendum", true)
+                    .replace()
+                    .ok());
     xbase::Table &customer = *open.table("customer");
     ASSERT_TRUE(store::goFirstRecord(customer).ok());
-    ASSERT_TRUE(store::RecordWriter(customer).text("firstname", "O'Neil {Jr}").text("limit", "Limits for <lastname>.")
-                    .text("limitt", "Limiting Conditions").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(customer)
+                    .text("firstname", "O'Neil {Jr}")
+                    .text("limit", "Limits for <lastname>.")
+                    .text("limitt", "Limiting Conditions")
+                    .replace()
+                    .ok());
     reports::ReportOptions o;
     o.date = QDate(2026, 12, 13);
     auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
     ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_TRUE(r->document.pageText(0).contains("Appraisal for O'Neil {Jr} Ellison")) << r->document.pageText(0).toStdString();
+    EXPECT_TRUE(r->document.pageText(0).contains("Appraisal for O'Neil {Jr} Ellison"))
+        << r->document.pageText(0).toStdString();
     for (const auto &[caption, page] : r->contents) {
         EXPECT_GT(page, 1) << caption.toStdString();
         EXPECT_TRUE(r->document.pageText(page - 1).contains(caption)) << caption.toStdString();
@@ -461,19 +530,32 @@ TEST(AppraisalReport, EveryFormatPrintsEveryObject)
     auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
     xbase::Table &prefs = *open.table("preferences");
     const QByteArray shots = qgetenv("CURAVEL_SHOTS");
-    for (const char *format : {"Use Report Format B", "Use Report Format C", "Use Report Format D", "Use Report Format E",
-                               "Use Report Format F", "Use Report Format G", "Use Report Format H", "Vehicle Appraisal",
-                               "Aircraft Appraisal", "Condensed (Table)"}) {
+    for (const char *format :
+         {"Use Report Format B", "Use Report Format C", "Use Report Format D", "Use Report Format E",
+          "Use Report Format F", "Use Report Format G", "Use Report Format H", "Vehicle Appraisal",
+          "Aircraft Appraisal", "Condensed (Table)"}) {
         for (bool images : {true, false}) {
             for (bool onePerPage : {true, false}) {
-                SCOPED_TRACE(std::string(format) + (images ? " images" : "") + (onePerPage ? " one" : " cont"));
+                SCOPED_TRACE(std::string(format) + (images ? " images" : "") +
+                             (onePerPage ? " one" : " cont"));
                 ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-                ASSERT_TRUE(store::RecordWriter(prefs).text("report_f", format).logical("p_newpage", onePerPage)
-                                .logical("use_title", false).logical("use_toc", false).logical("use_uspap", false)
-                                .logical("use_cov_pg", false).logical("use_valsum", false).logical("use_summ", false)
-                                .logical("print_det", true).logical("print_com", true).logical("p_set", true)
-                                .logical("p_images", false).logical("p_addendum", false).logical("p_index", true)
-                                .replace().ok());
+                ASSERT_TRUE(store::RecordWriter(prefs)
+                                .text("report_f", format)
+                                .logical("p_newpage", onePerPage)
+                                .logical("use_title", false)
+                                .logical("use_toc", false)
+                                .logical("use_uspap", false)
+                                .logical("use_cov_pg", false)
+                                .logical("use_valsum", false)
+                                .logical("use_summ", false)
+                                .logical("print_det", true)
+                                .logical("print_com", true)
+                                .logical("p_set", true)
+                                .logical("p_images", false)
+                                .logical("p_addendum", false)
+                                .logical("p_index", true)
+                                .replace()
+                                .ok());
                 reports::ReportOptions o;
                 o.images = images;
                 o.date = QDate(2026, 12, 13);
@@ -482,7 +564,8 @@ TEST(AppraisalReport, EveryFormatPrintsEveryObject)
                 EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
                 QString all;
                 for (int p = 0; p < int(r->document.pages.size()); ++p) all += r->document.pageText(p);
-                for (const char *name : {"Harbor at Dusk", "Cathedral Steps"}) EXPECT_TRUE(all.contains(name)) << name;
+                for (const char *name : {"Harbor at Dusk", "Cathedral Steps"})
+                    EXPECT_TRUE(all.contains(name)) << name;
                 const QString f = QString::fromLatin1(format);
                 const bool inside = images && (f.endsWith(" E") || f.endsWith(" F") || f.endsWith(" G"));
                 const bool insideAlways = f.endsWith(" F") || f.endsWith(" G") || f.endsWith(" E");
@@ -492,9 +575,10 @@ TEST(AppraisalReport, EveryFormatPrintsEveryObject)
                     EXPECT_TRUE(all.contains("Comparables"));
                 }
                 if (!shots.isEmpty() && onePerPage)
-                    r->document.image(0, 1.0).save(QDir(QString::fromLocal8Bit(shots))
-                                                       .filePath(QStringLiteral("format-%1%2.png")
-                                                                     .arg(f.right(1), images ? "-image" : "")));
+                    r->document.image(0, 1.0).save(
+                        QDir(QString::fromLocal8Bit(shots))
+                            .filePath(
+                                QStringLiteral("format-%1%2.png").arg(f.right(1), images ? "-image" : "")));
             }
         }
     }
@@ -511,10 +595,21 @@ TEST(AppraisalReport, SignaturesAndAdditionalAppraisers)
     QImage(468, 60, QImage::Format_RGB32).save(sig);
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_title", false).logical("use_toc", true).logical("use_uspap", true)
-                    .logical("use_certs", true).logical("p_addsig", true).text("apprsig1", "Lee Park").text("sig1", sig)
-                    .text("apprsig2", "Dana Cruz").logical("use_cov_pg", true).logical("print_det", false)
-                    .logical("use_valsum", false).logical("use_summ", false).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("use_title", false)
+                    .logical("use_toc", true)
+                    .logical("use_uspap", true)
+                    .logical("use_certs", true)
+                    .logical("p_addsig", true)
+                    .text("apprsig1", "Lee Park")
+                    .text("sig1", sig)
+                    .text("apprsig2", "Dana Cruz")
+                    .logical("use_cov_pg", true)
+                    .logical("print_det", false)
+                    .logical("use_valsum", false)
+                    .logical("use_summ", false)
+                    .replace()
+                    .ok());
     ASSERT_TRUE(store::goFirstRecord(*open.table("company")).ok());
     ASSERT_TRUE(store::RecordWriter(*open.table("company")).text("sig", sig).replace().ok());
     reports::ReportOptions o;
@@ -560,14 +655,31 @@ TEST(AppraisalReport, NineImagesToAPageAndChapterTotals)
     ASSERT_TRUE(images.goTop().ok());
     const QString path = store::RecordReader(images).text("image_loc").value();
     for (int i = 0; i < 12; ++i)
-        ASSERT_TRUE(store::RecordWriter(images).text("image_loc", path).text("caption", QStringLiteral("Extra %1").arg(i)).append().ok());
+        ASSERT_TRUE(store::RecordWriter(images)
+                        .text("image_loc", path)
+                        .text("caption", QStringLiteral("Extra %1").arg(i))
+                        .append()
+                        .ok());
     const int count = int(images.recordCount());
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_title", false).logical("use_toc", false).logical("use_uspap", false)
-                    .logical("use_cov_pg", false).logical("use_valsum", true).logical("use_chap", true).logical("print_det", false)
-                    .logical("use_summ", false).logical("print_com", false).logical("p_set", false).logical("p_addendum", false)
-                    .logical("p_index", false).logical("p_images", true).logical("p_images_f", true).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("use_title", false)
+                    .logical("use_toc", false)
+                    .logical("use_uspap", false)
+                    .logical("use_cov_pg", false)
+                    .logical("use_valsum", true)
+                    .logical("use_chap", true)
+                    .logical("print_det", false)
+                    .logical("use_summ", false)
+                    .logical("print_com", false)
+                    .logical("p_set", false)
+                    .logical("p_addendum", false)
+                    .logical("p_index", false)
+                    .logical("p_images", true)
+                    .logical("p_images_f", true)
+                    .replace()
+                    .ok());
     reports::ReportOptions o;
     auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
     ASSERT_TRUE(r.ok()) << r.error().text();
@@ -596,8 +708,9 @@ TEST(AppraisalReport, NineImagesToAPageAndChapterTotals)
     for (const auto &[chapter, raw] : byChapter) {
         if (chapter.isEmpty()) continue;
         const QString total = QLocale(QLocale::English).toString(double(raw) / 10000.0, 'f', 2);
-        EXPECT_TRUE(summary.contains(QStringLiteral("Total %1\n$%2").arg(chapter, total))) << chapter.toStdString() << "\n"
-                                                                                           << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Total %1\n$%2").arg(chapter, total)))
+            << chapter.toStdString() << "\n"
+            << summary.toStdString();
     }
 }
 
@@ -610,7 +723,12 @@ TEST(BuiltinReports, SingleObjectVerifyStatisticsToDoAndImages)
     ASSERT_TRUE(object.goTop().ok());
     // The first picture's file is gone, the second path is empty: the first prints the missing picture.
     const QString gone = QString::fromStdString((root / "gone.jpg").string());
-    ASSERT_TRUE(store::RecordWriter(object).text("image1", gone).text("image2", "").text("inscript", "").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(object)
+                    .text("image1", gone)
+                    .text("image2", "")
+                    .text("inscript", "")
+                    .replace()
+                    .ok());
     auto single = reports::singleObjectReport(open, QDate(2026, 12, 13));
     ASSERT_TRUE(single.ok()) << single.error().text();
     ASSERT_EQ(single->pages.size(), 1u);
@@ -632,9 +750,15 @@ TEST(BuiltinReports, SingleObjectVerifyStatisticsToDoAndImages)
 
     // Verification: own numbers when the appraisal uses them.
     QTemporaryDir tmp;
-    auto verify = reports::scratch(fs::path(tmp.path().toStdString()), "verify", "id N(9,0), id_own C(20), error C(150)", {});
+    auto verify = reports::scratch(fs::path(tmp.path().toStdString()), "verify",
+                                   "id N(9,0), id_own C(20), error C(150)", {});
     ASSERT_TRUE(verify.ok());
-    ASSERT_TRUE(store::RecordWriter(**verify).number("id", 7).text("id_own", "A-7").text("error", "No value entered").append().ok());
+    ASSERT_TRUE(store::RecordWriter(**verify)
+                    .number("id", 7)
+                    .text("id_own", "A-7")
+                    .text("error", "No value entered")
+                    .append()
+                    .ok());
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     ASSERT_TRUE(store::RecordWriter(prefs).logical("use_number", true).replace().ok());
@@ -643,7 +767,8 @@ TEST(BuiltinReports, SingleObjectVerifyStatisticsToDoAndImages)
     EXPECT_TRUE(v->pageText(0).contains("Appraisal Verification Report"));
     EXPECT_TRUE(v->pageText(0).contains("A-7\nNo value entered"));
     // The title opens the first page; the column captions follow it.
-    EXPECT_LT(v->pageText(0).indexOf("Appraisal Verification Report"), v->pageText(0).indexOf("Verification Message"))
+    EXPECT_LT(v->pageText(0).indexOf("Appraisal Verification Report"),
+              v->pageText(0).indexOf("Verification Message"))
         << v->pageText(0).toStdString();
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     ASSERT_TRUE(store::RecordWriter(prefs).logical("use_number", false).replace().ok());
@@ -656,7 +781,11 @@ TEST(BuiltinReports, SingleObjectVerifyStatisticsToDoAndImages)
     int n = 0;
     while (!object.eof()) {
         const char *who = n % 3 == 0 ? "Pat Example" : n % 3 == 1 ? "PAT EXAMPLE " : "";
-        ASSERT_TRUE(store::RecordWriter(object).text("appraiser", who).logical("complete", n % 2 == 0).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(object)
+                        .text("appraiser", who)
+                        .logical("complete", n % 2 == 0)
+                        .replace()
+                        .ok());
         ++n;
         ASSERT_TRUE(object.skip(1).ok());
     }
@@ -770,11 +899,24 @@ TEST(AppraisalReport, OwnNumbersInGroupingsOrder)
     std::sort(expected.begin(), expected.end());
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_number", true).logical("use_sort", false).logical("use_title", false)
-                    .logical("use_toc", false).logical("use_uspap", false).logical("use_cov_pg", false)
-                    .logical("use_valsum", false).logical("use_summ", false).logical("print_com", false).logical("p_set", false)
-                    .logical("p_images", false).logical("p_addendum", false).logical("p_index", true).logical("indx_ord", false)
-                    .text("report_f", "Condensed (Table)").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("use_number", true)
+                    .logical("use_sort", false)
+                    .logical("use_title", false)
+                    .logical("use_toc", false)
+                    .logical("use_uspap", false)
+                    .logical("use_cov_pg", false)
+                    .logical("use_valsum", false)
+                    .logical("use_summ", false)
+                    .logical("print_com", false)
+                    .logical("p_set", false)
+                    .logical("p_images", false)
+                    .logical("p_addendum", false)
+                    .logical("p_index", true)
+                    .logical("indx_ord", false)
+                    .text("report_f", "Condensed (Table)")
+                    .replace()
+                    .ok());
     reports::ReportOptions o;
     o.groupingsOrder = true;
     auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
@@ -801,11 +943,24 @@ TEST(AppraisalReport, CategorySummaryWithSubcategories)
     auto [root, ui, open] = std::tie(tree.root, tree.ui, tree.open);
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_title", false).logical("use_toc", false).logical("use_uspap", false)
-                    .logical("use_cov_pg", false).logical("use_valsum", false).logical("use_summ", true).logical("use_cat", true)
-                    .logical("print_sub", true).logical("use_sub", true).logical("print_det", false).logical("print_com", false)
-                    .logical("p_set", false).logical("p_images", false).logical("p_addendum", false).logical("p_index", false)
-                    .replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("use_title", false)
+                    .logical("use_toc", false)
+                    .logical("use_uspap", false)
+                    .logical("use_cov_pg", false)
+                    .logical("use_valsum", false)
+                    .logical("use_summ", true)
+                    .logical("use_cat", true)
+                    .logical("print_sub", true)
+                    .logical("use_sub", true)
+                    .logical("print_det", false)
+                    .logical("print_com", false)
+                    .logical("p_set", false)
+                    .logical("p_images", false)
+                    .logical("p_addendum", false)
+                    .logical("p_index", false)
+                    .replace()
+                    .ok());
     std::map<QString, std::int64_t> byCategory;
     xbase::Table &object = *open.table("object");
     ASSERT_TRUE(object.goTop().ok());
@@ -842,7 +997,8 @@ TEST(ReportEngine, PagesAreTypesetAsABookIs)
     };
     auto itemsOn = [](const reports::Document &doc, int p) { return doc.pages[std::size_t(p)].items; };
     // Letter: 684 points of body between the margins. Rows of 60 points.
-    const QString rows = QStringLiteral(R"("detail": {"height": 60, "elements": [{"type": "field", "x": 0, "y": 0, "width": 300, "height": 14, "expression": "name"}]})");
+    const QString rows = QStringLiteral(
+        R"("detail": {"height": 60, "elements": [{"type": "field", "x": 0, "y": 0, "width": 300, "height": 14, "expression": "name"}]})");
     struct Case {
         const char *what;
         int records;
@@ -851,21 +1007,38 @@ TEST(ReportEngine, PagesAreTypesetAsABookIs)
         bool atTop;
     } cases[] = {
         // 11 rows fill 660 of 684 points: the 40-point total would open page 2 alone.
-        {"a total", 11, rows + QStringLiteral(R"(, "summary": {"height": 40, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Total"}]})"), "Total", true},
+        {"a total", 11,
+         rows +
+             QStringLiteral(
+                 R"(, "summary": {"height": 40, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Total"}]})"),
+         "Total", true},
         // A group's footer, the same.
-        {"a group footer", 11, rows + QStringLiteral(R"(, "groups": [{"expression": "'all'", "footer": {"height": 40, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Group Total"}]}}])"), "Group Total", true},
+        {"a group footer", 11,
+         rows +
+             QStringLiteral(
+                 R"(, "groups": [{"expression": "'all'", "footer": {"height": 40, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Group Total"}]}}])"),
+         "Group Total", true},
         // A title that fits at the foot of a page its first row does not.
-        {"a heading", 1, QStringLiteral(R"("detail": {"height": 200, "elements": [{"type": "field", "x": 0, "y": 0, "width": 300, "height": 14, "expression": "name"}]}, "title": {"height": 30, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Heading"}]})"), "Heading", false},
+        {"a heading", 1,
+         QStringLiteral(
+             R"("detail": {"height": 200, "elements": [{"type": "field", "x": 0, "y": 0, "width": 300, "height": 14, "expression": "name"}]}, "title": {"height": 30, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Heading"}]})"),
+         "Heading", false},
     };
     for (const Case &c : cases) {
         auto t = table(tmp, c.records);
         std::vector<reports::ChainEntry> chain;
         if (!c.atTop) {
             // Something before it leaves 100 points on the first page.
-            reports::ChainEntry filler{layout(QStringLiteral(R"({"detail": {"height": 584, "elements": []}})")), t.get(), {}, true, false};
+            reports::ChainEntry filler{
+                layout(QStringLiteral(R"({"detail": {"height": 584, "elements": []}})")),
+                t.get(),
+                {},
+                true,
+                false};
             chain.push_back(filler);
         }
-        chain.push_back({layout(QStringLiteral("{") + c.bands + QStringLiteral("}")), t.get(), {}, c.atTop, false});
+        chain.push_back(
+            {layout(QStringLiteral("{") + c.bands + QStringLiteral("}")), t.get(), {}, c.atTop, false});
         auto doc = reports::Runner().run(chain);
         ASSERT_TRUE(doc.ok()) << c.what;
         const int p = pageOf(*doc, QString::fromLatin1(c.alone));
@@ -893,7 +1066,8 @@ TEST(ReportEngine, PagesAreTypesetAsABookIs)
         {"type": "text", "x": 0, "y": 16, "width": 300, "height": 16, "text": "Next row"},
         {"type": "picture", "x": 0, "y": 40, "width": 200, "height": 200, "expression": "'%1'"},
         {"type": "text", "x": 0, "y": 244, "width": 200, "height": 14, "text": "The caption"}]}
-    })").arg(photo));
+    })")
+                              .arg(photo));
     std::vector<reports::ChainEntry> chain{{l, t.get(), {}, true, false}};
     auto doc = reports::Runner().run(chain);
     ASSERT_TRUE(doc.ok());
@@ -913,5 +1087,6 @@ TEST(ReportEngine, PagesAreTypesetAsABookIs)
     for (const auto &it : itemsOn(*doc, 0))
         if (it.text == "line 0") firstLineHeight = it.rect.height();
     ASSERT_GT(lastLineBottom, 0);
-    EXPECT_NEAR(nextTop - lastLineBottom, 16 - firstLineHeight, 0.5) << "the row keeps the room its field leaves";
+    EXPECT_NEAR(nextTop - lastLineBottom, 16 - firstLineHeight, 0.5)
+        << "the row keeps the room its field leaves";
 }

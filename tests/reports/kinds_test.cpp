@@ -3,8 +3,8 @@
 #include <set>
 
 #include "appraisals/create.h"
-#include "platform/clock.h"
 #include "objects/values.h"
+#include "platform/clock.h"
 #include "reports/kinds.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"
@@ -21,16 +21,19 @@ namespace {
 void addObjects(xbase::Table &t, int from, int to)
 {
     for (int i = from; i <= to; ++i)
-        ASSERT_TRUE(store::RecordWriter(t)
-                        .integer("id", i)
-                        .integer("serialno", i)
-                        .text("type", QStringLiteral("Sterling silver candlestick pair, weighted, engraved %1").arg(i))
-                        .text("descriptio", QStringLiteral("A long description of object %1 that runs well past seventy "
-                                                           "characters so that it has to be cut and wrapped.")
-                                                .arg(i))
-                        .money("value", store::Money::fromCents(123456700LL + i * 100))
-                        .append()
-                        .ok());
+        ASSERT_TRUE(
+            store::RecordWriter(t)
+                .integer("id", i)
+                .integer("serialno", i)
+                .text("type",
+                      QStringLiteral("Sterling silver candlestick pair, weighted, engraved %1").arg(i))
+                .text("descriptio",
+                      QStringLiteral("A long description of object %1 that runs well past seventy "
+                                     "characters so that it has to be cut and wrapped.")
+                          .arg(i))
+                .money("value", store::Money::fromCents(123456700LL + i * 100))
+                .append()
+                .ok());
 }
 
 int labelOf(const reports::LabelSheet &s, const QRectF &r)
@@ -63,7 +66,8 @@ TEST(ReportKinds, LabelsStayInsideTheirLabelsAndStartAfterTheUsedOnes)
             ASSERT_GE(doc->pages.size(), 2u) << sheet->name;  // every row and column of a full sheet
             // The real sheet: the labels lie on the page, none overlapping its edges.
             const QRectF page(0, 0, 612, 792);
-            EXPECT_TRUE(page.contains(reports::labelRect(*sheet, sheet->columns * sheet->rows - 1))) << sheet->name;
+            EXPECT_TRUE(page.contains(reports::labelRect(*sheet, sheet->columns * sheet->rows - 1)))
+                << sheet->name;
             std::set<int> filled;
             for (const auto &p : doc->pages)
                 for (const auto &item : p.items) {
@@ -136,19 +140,30 @@ TEST(ReportKinds, HistoryListsTheAppraisalsEndedInTheRange)
         {
             auto c = xbase::Table::open(folder / "customer.dbf", xbase::OpenMode::Exclusive);
             ASSERT_TRUE(c.ok() && store::goFirstRecord(**c).ok());
-            ASSERT_TRUE(store::RecordWriter(**c).date("dateend", m.end).text("firstname", "Ann").text("lastname", m.name).replace().ok());
+            ASSERT_TRUE(store::RecordWriter(**c)
+                            .date("dateend", m.end)
+                            .text("firstname", "Ann")
+                            .text("lastname", m.name)
+                            .replace()
+                            .ok());
             auto o = xbase::Table::open(folder / "object.dbf", xbase::OpenMode::Exclusive);
             ASSERT_TRUE(o.ok());
             for (int i = 1; i <= m.objects; ++i)
-                ASSERT_TRUE(store::RecordWriter(**o).integer("id", i).money("value", store::Money::fromCents(10000 * i)).append().ok());
+                ASSERT_TRUE(store::RecordWriter(**o)
+                                .integer("id", i)
+                                .money("value", store::Money::fromCents(10000 * i))
+                                .append()
+                                .ok());
         }
         if (m.hours > 0)
-            ASSERT_TRUE(store::RecordWriter(**time).text("app_id", m.name).number("hours", m.hours).append().ok());
+            ASSERT_TRUE(
+                store::RecordWriter(**time).text("app_id", m.name).number("hours", m.hours).append().ok());
     }
     // The Sample never, whatever its end date.
     {
         tree.open.closeAll();
-        auto c = xbase::Table::open(store::appraisalFolder(tree.root, "Sample") / "customer.dbf", xbase::OpenMode::Exclusive);
+        auto c = xbase::Table::open(store::appraisalFolder(tree.root, "Sample") / "customer.dbf",
+                                    xbase::OpenMode::Exclusive);
         ASSERT_TRUE(c.ok() && store::goFirstRecord(**c).ok());
         ASSERT_TRUE(store::RecordWriter(**c).date("dateend", QDate(2026, 3, 1)).replace().ok());
     }

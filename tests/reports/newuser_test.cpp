@@ -89,7 +89,9 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
         auto added = e.add();
         ASSERT_TRUE(added.ok() && *added);
         store::RecordWriter w(e.table());
-        w.text("idxentry", o.name).text("descriptio", o.description).money("value", *store::Money::parse(o.value));
+        w.text("idxentry", o.name)
+            .text("descriptio", o.description)
+            .money("value", *store::Money::parse(o.value));
         if (*o.picture) w.text("image1", photo);
         ASSERT_TRUE(w.replace().ok());
         ASSERT_TRUE(e.save().ok());
@@ -115,8 +117,10 @@ TEST(NewUser, ANewAppraisalPrintsAClientReadyReport)
 
     QStringList captions;
     for (const auto &c : r->contents) captions << c.first;
-    for (const char *want : {"Letter of Transmittal", "Certification", "Appraisal Detail", "Limiting Conditions", "Index"})
-        EXPECT_TRUE(captions.contains(QString::fromLatin1(want))) << want << " in " << captions.join(", ").toStdString();
+    for (const char *want :
+         {"Letter of Transmittal", "Certification", "Appraisal Detail", "Limiting Conditions", "Index"})
+        EXPECT_TRUE(captions.contains(QString::fromLatin1(want)))
+            << want << " in " << captions.join(", ").toStdString();
     const int first = doc.pages.front().number;
     for (const auto &[caption, page] : r->contents) {
         const int index = page - first;
@@ -181,8 +185,9 @@ TEST(NewUser, AReportWithNothingTickedSaysSo)
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
     store::RecordWriter w(prefs);
-    for (const char *f : {"use_title", "use_toc", "use_uspap", "use_cov_pg", "use_valsum", "print_det", "p_addendum",
-                          "p_index", "use_summ", "print_com", "p_set", "p_images", "p_addimg", "p_gloss", "p_maker"})
+    for (const char *f :
+         {"use_title", "use_toc", "use_uspap", "use_cov_pg", "use_valsum", "print_det", "p_addendum",
+          "p_index", "use_summ", "print_com", "p_set", "p_images", "p_addimg", "p_gloss", "p_maker"})
         w.logical(f, false);
     ASSERT_TRUE(w.replace().ok());
     auto r = reports::runAppraisalReport(open, root / "reports", {}, ui);
@@ -190,7 +195,8 @@ TEST(NewUser, AReportWithNothingTickedSaysSo)
     EXPECT_TRUE(r->document.pages.empty());  // the page and the command line say kNothingToPrint for it
     // With its sections and still no objects, the report prints without a problem (totals of 0).
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_valsum", true).logical("print_det", true).replace().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(prefs).logical("use_valsum", true).logical("print_det", true).replace().ok());
     r = reports::runAppraisalReport(open, root / "reports", {}, ui);
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_TRUE(r->problems.isEmpty()) << r->problems.join("; ").toStdString();
@@ -203,7 +209,8 @@ TEST(NewUser, TheFontShownIsTheFontPrinted)
     EXPECT_EQ(reports::printedFace("Arial"), "Liberation Sans");
     EXPECT_EQ(reports::printedFace("Times New Roman"), "Liberation Serif");
     EXPECT_EQ(reports::describeReportFont("Arial"), "Arial (printed with Liberation Sans)");
-    EXPECT_EQ(reports::describeReportFont(""), "Times New Roman (printed with Liberation Serif), the default");
+    EXPECT_EQ(reports::describeReportFont(""),
+              "Times New Roman (printed with Liberation Serif), the default");
     QFont f;
     f.setFamilies({"Arial", reports::printedFace("Arial")});
     EXPECT_EQ(QFontInfo(f).family(), "Liberation Sans") << "the face the report is drawn with";
@@ -216,7 +223,11 @@ TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
     objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
     auto added = e.add();
     ASSERT_TRUE(added.ok() && *added);
-    ASSERT_TRUE(store::RecordWriter(e.table()).text("idxentry", "Oak Settle").money("value", store::Money::fromCents(90000)).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(e.table())
+                    .text("idxentry", "Oak Settle")
+                    .money("value", store::Money::fromCents(90000))
+                    .replace()
+                    .ok());
     ASSERT_TRUE(e.save().ok());
 
     // The client's copy: not one code of the vocabulary on any page.
@@ -232,8 +243,10 @@ TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
     EXPECT_TRUE(r->document.markedCodes.isEmpty());
     // The run names what has nothing to print and where it is filled; a value not in use is not a reminder.
     const QString warnings = r->warnings.join('\n');
-    EXPECT_TRUE(warnings.contains("Letter of Transmittal: nothing prints for <fullname>")) << warnings.toStdString();
-    EXPECT_TRUE(warnings.contains("<intendeduse> (Intended Use, on the Client page)")) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains("Letter of Transmittal: nothing prints for <fullname>"))
+        << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains("<intendeduse> (Intended Use, on the Client page)"))
+        << warnings.toStdString();
     EXPECT_FALSE(warnings.contains("<totalvalue>")) << warnings.toStdString();
 
     // The preview keeps each such code as typed, marked.
@@ -241,12 +254,14 @@ TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
     preview.only = reports::DocumentPreview::Transmittal;
     auto p = reports::runAppraisalReport(open, root / "reports", preview, ui);
     ASSERT_TRUE(p.ok()) << p.error().text();
-    EXPECT_TRUE(p->document.pageText(0).contains("Intended use: <intendeduse>")) << p->document.pageText(0).toStdString();
+    EXPECT_TRUE(p->document.pageText(0).contains("Intended use: <intendeduse>"))
+        << p->document.pageText(0).toStdString();
     EXPECT_TRUE(p->document.markedCodes.contains("<intendeduse>"));
     const QImage page = p->document.image(0, 1.0);
     bool yellow = false;
     for (int y = 0; y < page.height() && !yellow; ++y)
-        for (int x = 0; x < page.width() && !yellow; ++x) yellow = page.pixelColor(x, y) == QColor(255, 236, 130);
+        for (int x = 0; x < page.width() && !yellow; ++x)
+            yellow = page.pixelColor(x, y) == QColor(255, 236, 130);
     EXPECT_TRUE(yellow) << "the marked codes are drawn on a yellow ground";
     // The title page's rich text marks them too.
     preview.only = reports::DocumentPreview::Title;
@@ -256,7 +271,8 @@ TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
     const QImage titlePage = title->document.image(0, 1.0);
     yellow = false;
     for (int y = 0; y < titlePage.height() && !yellow; ++y)
-        for (int x = 0; x < titlePage.width() && !yellow; ++x) yellow = titlePage.pixelColor(x, y) == QColor(255, 236, 130);
+        for (int x = 0; x < titlePage.width() && !yellow; ++x)
+            yellow = titlePage.pixelColor(x, y) == QColor(255, 236, 130);
     EXPECT_TRUE(yellow) << "the title page's codes are marked";
 
     // The quality check lists each with the field to fill.
@@ -264,7 +280,8 @@ TEST(NewUser, AnEmptyClientPagePrintsNoCodeAndIsNamedWhereTheAppraiserWorks)
     ASSERT_TRUE(issues.ok()) << issues.error().text();
     QStringList found;
     for (const auto &i : *issues) found << i.error;
-    EXPECT_TRUE(found.contains("Letter of Transmittal: <intendeduse> prints empty-fill Intended Use on the Client page"))
+    EXPECT_TRUE(found.contains(
+        "Letter of Transmittal: <intendeduse> prints empty-fill Intended Use on the Client page"))
         << found.join('\n').toStdString();
     EXPECT_FALSE(found.join('\n').contains("<totalvalue>"));
 }

@@ -47,12 +47,16 @@ protected:
         FixedClock clock;
         for (const char *name : {"Smith1", "Smith12", "Excluded"})
             ASSERT_TRUE(appraisals::createAppraisal(root, name, {}, clock).ok()) << name;
-        addObjects("Smith1", {{23, "Vase", "Famille rose vase on an armchair stand", "Canton", 150, QDate(2020, 5, 1), "G-1"},
-                              {24, "Chair", "Pair of CHAIRS, \"Windsor\" (bow-back)", "Tiffany & Co.", 90, QDate(2021, 1, 1), "G-2"},
+        addObjects("Smith1", {{23, "Vase", "Famille rose vase on an armchair stand", "Canton", 150,
+                               QDate(2020, 5, 1), "G-1"},
+                              {24, "Chair", "Pair of CHAIRS, \"Windsor\" (bow-back)", "Tiffany & Co.", 90,
+                               QDate(2021, 1, 1), "G-2"},
                               {25, "Bowl", "Sterling silver bowl", "Gorham", 400, QDate(2022, 3, 3), "G-3"}});
-        addObjects("Smith12", {{3, "Vase", "Blue and white vase", "Tiffany Studios", 80, QDate(2019, 1, 1), "G-1"},
-                               {4, "Clock", "Mantel clock (French)", "Japy", 1200, QDate(2023, 7, 7), "G-4"}});
-        addObjects("Excluded", {{1, "Vase", "Sterling vase that must not be found", "Tiffany", 999, QDate(2020, 1, 1), "G-9"}});
+        addObjects("Smith12",
+                   {{3, "Vase", "Blue and white vase", "Tiffany Studios", 80, QDate(2019, 1, 1), "G-1"},
+                    {4, "Clock", "Mantel clock (French)", "Japy", 1200, QDate(2023, 7, 7), "G-4"}});
+        addObjects("Excluded", {{1, "Vase", "Sterling vase that must not be found", "Tiffany", 999,
+                                 QDate(2020, 1, 1), "G-9"}});
         addRows("Smith1", "comparable", {{23, "Auction of the Canton vase"}});
         addRows("Smith12", "comparable", {{3, "Dealer of the blue vase"}, {4, "Clock sale"}});
         addRows("Smith1", "objectset", {{23, "Stand"}});
@@ -61,7 +65,8 @@ protected:
     }
     void addObjects(const char *appraisal, const std::vector<Obj> &objs)
     {
-        auto t = xbase::Table::open(store::appraisalFolder(root, appraisal) / "object.dbf", xbase::OpenMode::Exclusive);
+        auto t = xbase::Table::open(store::appraisalFolder(root, appraisal) / "object.dbf",
+                                    xbase::OpenMode::Exclusive);
         ASSERT_TRUE(t.ok()) << t.error().text();
         for (const Obj &o : objs)
             ASSERT_TRUE(store::RecordWriter(**t)
@@ -77,7 +82,8 @@ protected:
                             .append()
                             .ok());
     }
-    void addRows(const char *appraisal, const char *table, const std::vector<std::pair<qint64, QString>> &rows)
+    void addRows(const char *appraisal, const char *table,
+                 const std::vector<std::pair<qint64, QString>> &rows)
     {
         auto t = xbase::Table::open(store::appraisalFolder(root, appraisal) / (std::string(table) + ".dbf"),
                                     xbase::OpenMode::Exclusive);
@@ -103,7 +109,8 @@ protected:
     }
     std::unique_ptr<xbase::Table> library(const char *name = "objectarchive")
     {
-        auto t = xbase::Table::open(root / "sharedfiles" / (std::string(name) + ".dbf"), xbase::OpenMode::Shared);
+        auto t =
+            xbase::Table::open(root / "sharedfiles" / (std::string(name) + ".dbf"), xbase::OpenMode::Shared);
         EXPECT_TRUE(t.ok()) << t.error().text();
         return t ? std::move(*t) : nullptr;
     }
@@ -207,18 +214,24 @@ TEST_F(Research, ConditionsJoinsAndKindsAgainstHandCountedResults)
         {"containment without case", {{contains("descriptio", "chair")}, {}}, V{"Smith1:23", "Smith1:24"}},
         {"all text fields", {{contains("all", "tiffany")}, {}}, V{"Smith1:24", "Smith12:3"}},
         {"a word across two words", {{contains("all", "blue and wh")}, {}}, V{"Smith12:3"}},
-        {"quotes and parentheses are literal", {{contains("descriptio", "\"Windsor\" (bow")}, {}}, V{"Smith1:24"}},
+        {"quotes and parentheses are literal",
+         {{contains("descriptio", "\"Windsor\" (bow")}, {}},
+         V{"Smith1:24"}},
         {"a parenthesis alone", {{contains("descriptio", "(")}, {}}, V{"Smith1:24", "Smith12:4"}},
         {"nothing typed finds nothing", {{contains("descriptio", "  ")}, {}}, V{}},
         {"money", {{valueOver100}, {}}, V{"Smith1:23", "Smith1:25", "Smith12:4"}},
         {"dates", {{before2021}, {}}, V{"Smith1:23", "Smith12:3"}},
         {"date equal", {{on2021}, {}}, V{"Smith1:24"}},
         // OR then AND: vases, plus the Tiffany objects valued over 100 (none).
-        {"OR binds looser than AND", {{contains("type", "vase"), contains("maker", "tiffany"), valueOver100}, {Join::Or, Join::And}},
+        {"OR binds looser than AND",
+         {{contains("type", "vase"), contains("maker", "tiffany"), valueOver100}, {Join::Or, Join::And}},
          V{"Smith1:23", "Smith12:3"}},
-        {"AND then OR", {{contains("type", "vase"), valueOver100, contains("maker", "japy")}, {Join::And, Join::Or}},
+        {"AND then OR",
+         {{contains("type", "vase"), valueOver100, contains("maker", "japy")}, {Join::And, Join::Or}},
          V{"Smith1:23", "Smith12:4"}},
-        {"four rows", {{contains("type", "a"), contains("descriptio", "e"), valueOver100, before2021}, {Join::And, Join::And, Join::And}},
+        {"four rows",
+         {{contains("type", "a"), contains("descriptio", "e"), valueOver100, before2021},
+          {Join::And, Join::And, Join::And}},
          V{"Smith1:23"}},
     };
     for (const auto &c : cases) {
@@ -243,16 +256,19 @@ TEST_F(Research, ConditionsJoinsAndKindsAgainstHandCountedResults)
     EXPECT_EQ(found(*lib, {{contains("all", "zeppelin")}, {}}), V{"Smith1:23"});
 
     // The statement only shows the search.
-    const research::Query q{{contains("type", "vase"), contains("maker", "a \"b\""), valueOver100}, {Join::Or, Join::And}};
+    const research::Query q{{contains("type", "vase"), contains("maker", "a \"b\""), valueOver100},
+                            {Join::Or, Join::And}};
     EXPECT_EQ(research::statementText(q, "objectarchive"),
-              "Select * from objectarchive WHERE ATC(\"VASE\",type,1)<> 0 OR ATC('A \"B\"',maker,1)<> 0 AND value > 100.00 "
+              "Select * from objectarchive WHERE ATC(\"VASE\",type,1)<> 0 OR ATC('A \"B\"',maker,1)<> 0 AND "
+              "value > 100.00 "
               "ORDER BY app_id INTO CURSOR results READWRITE");
     EXPECT_EQ(research::logLabels(q).subquery, "Subcase 113");
 }
 
 TEST(ResearchWhere, TextFormOfTheCriteria)
 {
-    auto q = research::parseWhere("type contains vase OR maker contains \"Tiffany \"\"& Co.\"\"\" and value > 100");
+    auto q = research::parseWhere(
+        "type contains vase OR maker contains \"Tiffany \"\"& Co.\"\"\" and value > 100");
     ASSERT_TRUE(q.ok()) << q.error().text();
     ASSERT_EQ(q->rows.size(), 3u);
     EXPECT_EQ(q->rows[1].text, "Tiffany \"& Co.\"");
@@ -261,9 +277,10 @@ TEST(ResearchWhere, TextFormOfTheCriteria)
     auto d = research::parseWhere("acq_date < 12/31/2020");
     ASSERT_TRUE(d.ok());
     EXPECT_EQ(d->rows[0].date, QDate(2020, 12, 31));
-    for (const char *bad : {"type > 3", "value contains 3", "all contains a and type contains b", "nofield contains x",
-                            "type contains \"open", "type contains", "type contains a xor maker contains b",
-                            "a contains 1 and b contains 2 and c contains 3 and d contains 4 and e contains 5"})
+    for (const char *bad :
+         {"type > 3", "value contains 3", "all contains a and type contains b", "nofield contains x",
+          "type contains \"open", "type contains", "type contains a xor maker contains b",
+          "a contains 1 and b contains 2 and c contains 3 and d contains 4 and e contains 5"})
         EXPECT_FALSE(research::parseWhere(bad).ok()) << bad;
 }
 
@@ -276,7 +293,8 @@ TEST_F(Research, CopyIntoAnAppraisalTakesNewNumbers)
     auto serial = research::copyToAppraisal(*lib, root, "Smith12");
     ASSERT_TRUE(serial.ok()) << serial.error().text();
     EXPECT_GT(*serial, 4);
-    auto t = xbase::Table::open(store::appraisalFolder(root, "Smith12") / "object.dbf", xbase::OpenMode::ReadOnly);
+    auto t =
+        xbase::Table::open(store::appraisalFolder(root, "Smith12") / "object.dbf", xbase::OpenMode::ReadOnly);
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE((*t)->goBottom().ok());
     store::RecordReader r(**t);

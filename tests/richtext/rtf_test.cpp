@@ -49,25 +49,29 @@ TEST(Rtf, ReadsWhatWordProcessorsWrite)
     buf.open(QIODevice::WriteOnly);
     px.save(&buf, "PNG");
     const QByteArray rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss Arial;}}\r\n"
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss "
+        "Arial;}}\r\n"
         "{\\colortbl ;\\red0\\green0\\blue255;}\r\n{\\*\\generator Some Writer 1.0;}{\\info{\\title Secret}}"
         "{\\stylesheet{\\s0 Normal;}}\\viewkind4\\uc1\r\n"
         "\\pard\\qc\\sb240\\f1\\fs40\\b Appraisal of \\cf1 Fine Art\\cf0\\b0\\par\r\n"
         "\\pard\\li720\\fs24\\i Caf\\'e9 \\u8211\\'96 na\\u239?ve \\{braces\\}\\i0\\line second line\\par\r\n"
         "{\\*\\shppict{\\pict\\pngblip\\picw4\\pich2\\picwgoal1440\\pichgoal720 " +
-        png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}\\par\r\n"
+        png.toHex() +
+        "}}{\\nonshppict{\\pict\\wmetafile8 0102}}\\par\r\n"
         "{\\*\\unknowndest hidden stuff}Prepared for \\ul <firstname>\\ulnone\\page Next page\\par}";
     QTextDocument doc;
     ASSERT_TRUE(richtext::readRtf(rtf, doc).ok());
     const QString text = doc.toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("Appraisal of Fine Art\n"))) << text.toStdString();
-    EXPECT_TRUE(doc.toRawText().contains(QString::fromUtf8("Café – naïve {braces}\u2028second line"))) << text.toStdString();
+    EXPECT_TRUE(doc.toRawText().contains(QString::fromUtf8("Café – naïve {braces}\u2028second line")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Secret")));
     EXPECT_FALSE(text.contains(QStringLiteral("hidden stuff")));
     EXPECT_FALSE(text.contains(QStringLiteral("Some Writer")));
     EXPECT_TRUE(text.contains(QStringLiteral("Prepared for <firstname>")));
 
-    EXPECT_EQ(blockOf(doc, QStringLiteral("Appraisal")).alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(blockOf(doc, QStringLiteral("Appraisal")).alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
     EXPECT_DOUBLE_EQ(blockOf(doc, QStringLiteral("Appraisal")).topMargin(), 12.0);
     EXPECT_DOUBLE_EQ(blockOf(doc, QStringLiteral("Caf")).leftMargin(), 36.0);
     const QTextCharFormat title = formatAt(doc, QStringLiteral("Appraisal"));
@@ -78,7 +82,8 @@ TEST(Rtf, ReadsWhatWordProcessorsWrite)
     EXPECT_TRUE(formatAt(doc, QStringLiteral("naïve")).fontItalic());
     EXPECT_FALSE(formatAt(doc, QStringLiteral("second")).fontWeight() == QFont::Bold);
     EXPECT_TRUE(formatAt(doc, QStringLiteral("firstname")).fontUnderline());
-    EXPECT_TRUE(blockOf(doc, QStringLiteral("Next page")).pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_TRUE(blockOf(doc, QStringLiteral("Next page")).pageBreakPolicy() &
+                QTextFormat::PageBreak_AlwaysBefore);
     // Only the PNG: the metafile fallback is skipped.
     EXPECT_EQ(imageCount(doc), 1);
 }
@@ -123,7 +128,8 @@ TEST(Rtf, OwnDocumentsRoundTrip)
     ASSERT_TRUE(richtext::readRtf(rtf, back).ok());
     EXPECT_EQ(back.toPlainText().replace(QChar::ObjectReplacementCharacter, QLatin1Char('#')),
               doc.toPlainText().replace(QChar::ObjectReplacementCharacter, QLatin1Char('#')));
-    EXPECT_EQ(blockOf(back, QStringLiteral("Insurance")).alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(blockOf(back, QStringLiteral("Insurance")).alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
     EXPECT_DOUBLE_EQ(blockOf(back, QStringLiteral("Neil")).leftMargin(), 18.0);
     EXPECT_DOUBLE_EQ(blockOf(back, QStringLiteral("Neil")).bottomMargin(), 6.0);
     const QTextCharFormat t = formatAt(back, QStringLiteral("Insurance"));
@@ -164,7 +170,8 @@ TEST(Rtf, FindsAndRefuses)
     EXPECT_FALSE(richtext::readRtf("just text", doc).ok());
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
     // A document inside a wrapper record is found by its group.
-    const QByteArray wrapped = QByteArray("\x01\x05\x00\x00OLE", 7) + "{\\rtf1 a \\{ b {\\b c}}" + QByteArray("\x00\x00tail", 6);
+    const QByteArray wrapped =
+        QByteArray("\x01\x05\x00\x00OLE", 7) + "{\\rtf1 a \\{ b {\\b c}}" + QByteArray("\x00\x00tail", 6);
     EXPECT_EQ(richtext::findRtf(wrapped), QByteArray("{\\rtf1 a \\{ b {\\b c}}"));
     EXPECT_TRUE(richtext::findRtf("no document").isEmpty());
     // A \bin count past the end of the text (once an overflow, then a read far outside it).
@@ -177,8 +184,9 @@ TEST(Rtf, FindsAndRefuses)
 
 TEST(Rtf, TextWithoutAFontTakesTheDefaultFont)
 {
-    const QByteArray rtf = "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\n"
-                           "\\pard Default face\\par\\pard\\f0 Named face\\par}";
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\n"
+        "\\pard Default face\\par\\pard\\f0 Named face\\par}";
     QTextDocument doc;
     ASSERT_TRUE(richtext::readRtf(rtf, doc).ok());
     auto familyOf = [&](const QString &text) {

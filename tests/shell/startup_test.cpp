@@ -70,8 +70,9 @@ TEST_F(StartupTest, FirstStartInstallsChecksAndOpensTheSampleInOrder)
 {
     const shell::Session s = start();
     EXPECT_EQ(trace, QStringList({"datafolder", "install", "company", "appraisal", "globals"}));
-    EXPECT_EQ(ui.texts(), QStringList({"Creating Sample Appraisal.......", "Checking appraisal integrity......",
-                                       "Finished checking appraisal integrity......"}));
+    EXPECT_EQ(ui.texts(),
+              QStringList({"Creating Sample Appraisal.......", "Checking appraisal integrity......",
+                           "Finished checking appraisal integrity......"}));
     EXPECT_TRUE(errors.empty()) << errors.front().message.toStdString();
     EXPECT_EQ(s.global, "Sample");
     EXPECT_FALSE(s.multi);
@@ -128,10 +129,15 @@ TEST_F(StartupTest, UpdateReminderOnlyAfterSixtyDaysInSingleUserModeOutsideTheCl
         int days;
         bool multi, cloud;
         bool asked;
-    } cases[] = {{60, false, false, false}, {61, false, false, true}, {200, true, false, false}, {200, false, true, false}};
+    } cases[] = {{60, false, false, false},
+                 {61, false, false, true},
+                 {200, true, false, false},
+                 {200, false, true, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.days);
-        company([&](store::RecordWriter &w) { w.date("update", last).logical("multi", c.multi).logical("cloud", c.cloud); });
+        company([&](store::RecordWriter &w) {
+            w.date("update", last).logical("multi", c.multi).logical("cloud", c.cloud);
+        });
         const shell::Session s = start();
         clock.set(QDateTime(last.addDays(c.days), QTime(9, 0)));
         ui.clear();
@@ -143,7 +149,9 @@ TEST_F(StartupTest, UpdateReminderOnlyAfterSixtyDaysInSingleUserModeOutsideTheCl
         clock.set(QDateTime(last, QTime(9, 0)));
     }
 
-    company([&](store::RecordWriter &w) { w.date("update", last).logical("multi", false).logical("cloud", false); });
+    company([&](store::RecordWriter &w) {
+        w.date("update", last).logical("multi", false).logical("cloud", false);
+    });
     const shell::Session s = start();
     clock.set(QDateTime(last.addDays(61), QTime(9, 0)));
     ui.answer(Answer::Yes);
@@ -210,7 +218,8 @@ TEST_F(StartupTest, AnErrorInsideACommandIsLoggedDescribedAndTheProgramGoesOn)
     int line = 0;
     commands.add("broken", [&] {
         line = __LINE__ + 1;
-        platform::check(xbase::Table::open(root / "nowhere.dbf").error() /* a missing table */, "use nowhere");
+        platform::check(xbase::Table::open(root / "nowhere.dbf").error() /* a missing table */,
+                        "use nowhere");
     });
     commands.add("thrower", [] { throw std::runtime_error("plain failure"); });
     bool ranAfter = false;

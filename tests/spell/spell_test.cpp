@@ -105,14 +105,16 @@ TEST(SpellSession, ReplaceIgnoreAllAndEndTexts)
     ScriptedPrompt prompt;
     // A suggestion takes the word's case and gets its possessive back; the
     // correction is proposed again for the next occurrence.
-    prompt.answers = {{Decision::Action::Replace, "chair", true}, {Decision::Action::Replace, "chair", false}};
+    prompt.answers = {{Decision::Action::Replace, "chair", true},
+                      {Decision::Action::Replace, "chair", false}};
     ui.answer(platform::Answer::Yes);  // save the changes
     auto o = spell::checkText(*d, "Chiar's legs, oak chiar", prompt, ui);
     EXPECT_TRUE(o.completed && o.accepted && o.changed);
     EXPECT_EQ(o.text, "Chair's legs, oak chair");
     ASSERT_EQ(prompt.asked.size(), 2u);
     EXPECT_EQ(prompt.asked[1].proposal, "chair");
-    EXPECT_TRUE(ui.shown("No more suspect words have been found.\n\nDo you want to save the spelling changes you made?"));
+    EXPECT_TRUE(ui.shown(
+        "No more suspect words have been found.\n\nDo you want to save the spelling changes you made?"));
 
     // "Ignore all": later occurrences pass.
     prompt.asked.clear();
@@ -165,8 +167,9 @@ TEST(SpellSuggestions, EnglishDictionary)
 TEST(SpellDictionary, TheTradesOwnWordsAreNotFlagged)
 {
     spell::Dictionary &d = english();
-    const QString text = QStringLiteral("A Gorham sterling teapot with repoussé flowers, an ormolu-mounted commode, "
-                                        "a Lalique vase, cloisonné cups and a painting with fine craquelure.");
+    const QString text = QStringLiteral(
+        "A Gorham sterling teapot with repoussé flowers, an ormolu-mounted commode, "
+        "a Lalique vase, cloisonné cups and a painting with fine craquelure.");
     const auto found = suspects(d, text);
     QStringList words;
     for (const auto &s : found) words << text.mid(s.start, s.length);
@@ -178,13 +181,15 @@ TEST(SpellDictionary, AddRemoveAndReuse)
 {
     QTemporaryDir tmp;
     const fs::path shared(tmp.path().toStdString());
-    for (const char *n : {"words1", "words2", "words3"}) ASSERT_TRUE(store::createTable(*store::findTable(n), shared).ok());
+    for (const char *n : {"words1", "words2", "words3"})
+        ASSERT_TRUE(store::createTable(*store::findTable(n), shared).ok());
     auto opened = spell::Dictionary::open(shared);
     ASSERT_TRUE(opened.ok());
     spell::Dictionary &d = **opened;
     // A dictionary is given the trade's words once; the tables then hold them.
     EXPECT_TRUE(d.contains("ozt") && d.contains("inpainting"));
-    const std::uint32_t given = (*xbase::Table::open(shared / "words1.dbf", xbase::OpenMode::ReadOnly))->recordCount();
+    const std::uint32_t given =
+        (*xbase::Table::open(shared / "words1.dbf", xbase::OpenMode::ReadOnly))->recordCount();
     EXPECT_GT(given, 1000u);
     EXPECT_EQ(*d.add("Curavel"), spell::Dictionary::Added::Added);
     EXPECT_EQ(*d.add("Curavel"), spell::Dictionary::Added::AlreadyThere);
@@ -276,11 +281,16 @@ TEST(SpellFields, OneObjectIsCheckedWithoutWaitingAndEndsOnce)
 {
     NewAppraisalTree tree("Walker");
     auto [ui, clock, open] = std::tie(tree.ui, tree.clock, tree.open);
-    auto d = spell::Dictionary::fromWords({"walnut", "chest", "with", "four", "drawers", "good", "condition", "english"});
+    auto d = spell::Dictionary::fromWords(
+        {"walnut", "chest", "with", "four", "drawers", "good", "condition", "english"});
     objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
     ASSERT_TRUE(*e.add());
-    ASSERT_TRUE(store::RecordWriter(e.table()).text("descriptio", "Walnut chest with four drawers.")
-                    .text("condition", "Good condition.").text("origin", "English").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(e.table())
+                    .text("descriptio", "Walnut chest with four drawers.")
+                    .text("condition", "Good condition.")
+                    .text("origin", "English")
+                    .replace()
+                    .ok());
     ASSERT_TRUE(e.save().ok());
     ScriptedPrompt prompt;  // no suspect: no answers needed
     ui.clear();
@@ -303,13 +313,18 @@ TEST(SpellFields, DriversWriteBackAndSkipKeys)
     auto d = spell::Dictionary::fromWords({"mahogany", "chest", "with", "drawers", "brass"});
     xbase::Table &object = *open.table("object");
     ASSERT_TRUE(object.goTop().ok());
-    ASSERT_TRUE(store::RecordWriter(object).text("descriptio", "  mahogny  chest  with drawers ").text("type", "x")
-                    .text("category", "Qqqq").replace().ok());
+    ASSERT_TRUE(store::RecordWriter(object)
+                    .text("descriptio", "  mahogny  chest  with drawers ")
+                    .text("type", "x")
+                    .text("category", "Qqqq")
+                    .replace()
+                    .ok());
     ScriptedPrompt prompt;
     prompt.answers = {{Decision::Action::Replace, "mahogany", true}};
     ui.answer(platform::Answer::Yes);
     EXPECT_TRUE(spell::checkField(object, "descriptio", *d, prompt, ui));
-    EXPECT_EQ(store::RecordReader(object).text("descriptio").value(), "mahogany chest with drawers");  // blanks collapsed
+    EXPECT_EQ(store::RecordReader(object).text("descriptio").value(),
+              "mahogany chest with drawers");  // blanks collapsed
     ui.clear();
     EXPECT_TRUE(spell::checkField(object, "type", *d, prompt, ui));  // one character: refused, left as it is
     EXPECT_EQ(ui.texts(), QStringList{"Field must contain more than one character"});
@@ -323,7 +338,8 @@ TEST(SpellFields, DriversWriteBackAndSkipKeys)
     EXPECT_NE(prompt.asked[0].word, "Qqqq");
     EXPECT_TRUE(ui.shown("Quit spell checking!"));
     ASSERT_TRUE(object.goTop().ok());
-    EXPECT_FALSE(store::RecordReader(object).dateTime("last_spell").value().isValid());  // not checked to the end
+    EXPECT_FALSE(
+        store::RecordReader(object).dateTime("last_spell").value().isValid());  // not checked to the end
 }
 
 TEST(SpellFiles, ACheckedFileIsRewrittenWhole)
@@ -356,7 +372,8 @@ TEST(SpellFields, IgnoreAllAndTheRepeatedWordsSwitchHoldForTheWholeCheck)
 {
     NewAppraisalTree tree("Ignore");
     auto [ui, clock, open] = std::tie(tree.ui, tree.clock, tree.open);
-    auto d = spell::Dictionary::fromWords({"sterling", "bowl", "very", "good", "condition", "by", "a", "plain"});
+    auto d =
+        spell::Dictionary::fromWords({"sterling", "bowl", "very", "good", "condition", "by", "a", "plain"});
     objects::ObjectEditor e({open, ui, clock, false, QStringLiteral("Robin Hale")});
     ASSERT_TRUE(*e.add());
     ASSERT_TRUE(store::RecordWriter(e.table())
@@ -387,17 +404,17 @@ TEST(SpellSuggestions, KeyboardNeighboursAndSwappedLettersComeFirst)
     const struct {
         const char *typed, *meant;
     } cases[] = {
-        {"chect", "chest"},        // t beside the s
-        {"bowk", "bowl"},          // k beside the l
-        {"tabel", "table"},        // two letters the wrong way round
-        {"hallnark", "hallmark"},  // n beside the m, in the case typed
-        {"silvet", "silver"},
-        {"pontel", "pontil"},      // a trade word
+        {"chect", "chest"},                              // t beside the s
+        {"bowk", "bowl"},                                // k beside the l
+        {"tabel", "table"},                              // two letters the wrong way round
+        {"hallnark", "hallmark"},                        // n beside the m, in the case typed
+        {"silvet", "silver"},     {"pontel", "pontil"},  // a trade word
     };
     for (const auto &c : cases) {
         const QStringList s = spell::suggest(english(), QString::fromLatin1(c.typed), false);
         ASSERT_FALSE(s.isEmpty()) << c.typed;
-        EXPECT_EQ(s.front(), QString::fromLatin1(c.meant)) << c.typed << ": " << s.mid(0, 5).join(", ").toStdString();
+        EXPECT_EQ(s.front(), QString::fromLatin1(c.meant))
+            << c.typed << ": " << s.mid(0, 5).join(", ").toStdString();
     }
 }
 
@@ -416,13 +433,15 @@ TEST(SpellFields, TheSetLinesAreOneCheck)
         ASSERT_TRUE(store::RecordWriter(sets).integer("serialno", serial).text("desc", desc).append().ok());
     auto d = spell::Dictionary::fromWords({"dinner", "fork", "salad", "pattern"});
     ScriptedPrompt prompt;
-    prompt.answers = {{Decision::Action::Replace, "fork", true}, {Decision::Action::IgnoreAll, {}, false},
+    prompt.answers = {{Decision::Action::Replace, "fork", true},
+                      {Decision::Action::IgnoreAll, {}, false},
                       {Decision::Action::Replace, "fork", false}};
     ui.answer(platform::Answer::Yes);
     spell::CheckRun run;
     EXPECT_TRUE(spell::checkSetLines(open, *d, prompt, ui, &run));
     ASSERT_EQ(prompt.asked.size(), 3u);
-    EXPECT_EQ(prompt.asked[2].proposal, "fork") << "the correction made on the first line is proposed on the next";
+    EXPECT_EQ(prompt.asked[2].proposal, "fork")
+        << "the correction made on the first line is proposed on the next";
     std::vector<QString> stored;
     for (std::uint32_t r : objects::recordsWith(sets, "serialno", serial)) {
         ASSERT_TRUE(sets.go(r).ok());

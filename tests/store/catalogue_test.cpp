@@ -48,7 +48,8 @@ TEST(Catalogue, TheObjectTableCarriesItsFortyOneTags)
     EXPECT_EQ(store::findTable("nosuch"), nullptr);
     std::set<QString> fields;
     for (const auto &f : object->fields) fields.insert(QString::fromStdString(f.name).toLower());
-    for (const char *f : {"serialno", "guid", "idesc", "image6c", "val_each4", "other_val4", "last_spell", "coded"})
+    for (const char *f :
+         {"serialno", "guid", "idesc", "image6c", "val_each4", "other_val4", "last_spell", "coded"})
         EXPECT_TRUE(fields.count(QString::fromLatin1(f))) << f;
 }
 

@@ -23,7 +23,9 @@ TEST(CodePage, MapsTheCharactersAppraisersType)
         const char16_t *text;
     } cases[] = {
         {"Caf\xE9", u"Café"},
-        {"\x80" "12", u"€12"},
+        {"\x80"
+         "12",
+         u"€12"},
         {"\x93quoted\x94", u"“quoted”"},
         {"\x96 \x97 \x85", u"– — …"},
         {"\xA9 \xAE \x99", u"© ® ™"},
@@ -47,11 +49,14 @@ TEST(CodePage, TablesOfOtherCodePagesDecodeAndEncodeByTheirMark)
         const char16_t *text;
     } cases[] = {
         {0xC9, "\xCF\xF0\xE8\xE2\xE5\xF2 \x88", u"Привет €"},  // Windows-1251
-        {0xC8, "\x8A\xE8\xF8 \xB9", u"Ščř ą"},               // Windows-1250
+        {0xC8, "\x8A\xE8\xF8 \xB9", u"Ščř ą"},                 // Windows-1250
         {0x65, "\x8F\xE0\xA8\xA2\xA5\xE2", u"Привет"},         // 866 Russian DOS
-        {0x02, "Gr\x94\xE1" "e \x9C", u"Größe £"},             // 850 International DOS
-        {0x7A, "\xD6\xD0\xCE\xC4", u"中文"},                   // 936 Simplified Chinese
-        {0x00, "Caf\xE9", u"Café"},                            // unmarked: Windows-1252
+        {0x02,
+         "Gr\x94\xE1"
+         "e \x9C",
+         u"Größe £"},                         // 850 International DOS
+        {0x7A, "\xD6\xD0\xCE\xC4", u"中文"},  // 936 Simplified Chinese
+        {0x00, "Caf\xE9", u"Café"},           // unmarked: Windows-1252
     };
     for (const auto &c : cases) {
         const QString want = QString::fromUtf16(c.text);
@@ -61,8 +66,8 @@ TEST(CodePage, TablesOfOtherCodePagesDecodeAndEncodeByTheirMark)
         EXPECT_FALSE(lossy) << int(c.mark);
     }
     // A character the code page lacks is refused, not turned into another.
-    for (const auto &[mark, text] : {std::pair{std::uint8_t(0xC9), u"Größe"}, {std::uint8_t(0x65), u"中"},
-                                     {std::uint8_t(0x69), u"ą"}}) {
+    for (const auto &[mark, text] :
+         {std::pair{std::uint8_t(0xC9), u"Größe"}, {std::uint8_t(0x65), u"中"}, {std::uint8_t(0x69), u"ą"}}) {
         bool lossy = false;
         encodeText(QString::fromUtf16(text), mark, &lossy);
         EXPECT_TRUE(lossy) << int(mark);

@@ -22,12 +22,14 @@ std::map<std::string, QByteArray> snapshot(const fs::path &root)
         if (!e.is_regular_file()) continue;
         QFile f(QString::fromStdString(e.path().string()));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        out[fs::relative(e.path(), root).generic_string()] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+        out[fs::relative(e.path(), root).generic_string()] =
+            QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
     }
     return out;
 }
 
-std::map<std::string, QByteArray> under(const std::map<std::string, QByteArray> &all, const std::string &prefix)
+std::map<std::string, QByteArray> under(const std::map<std::string, QByteArray> &all,
+                                        const std::string &prefix)
 {
     std::map<std::string, QByteArray> out;
     for (const auto &[k, v] : all)
@@ -49,11 +51,20 @@ TEST(Install, CreatesTheWholeTreeOnceAndNothingTheSecondTime)
         SCOPED_TRACE(def.name);
         std::vector<fs::path> folders;
         switch (def.home) {
-        case store::Home::Appraisal: folders = {root / "default", root / "sample"}; break;
-        case store::Home::SharedAndTemplate: folders = {root / "default", root / "sharedfiles"}; break;
-        case store::Home::Shared: folders = {root / "sharedfiles"}; break;
-        case store::Home::TemplateOnly: folders = {root / "default"}; break;
-        default: break;
+            case store::Home::Appraisal:
+                folders = {root / "default", root / "sample"};
+                break;
+            case store::Home::SharedAndTemplate:
+                folders = {root / "default", root / "sharedfiles"};
+                break;
+            case store::Home::Shared:
+                folders = {root / "sharedfiles"};
+                break;
+            case store::Home::TemplateOnly:
+                folders = {root / "default"};
+                break;
+            default:
+                break;
         }
         for (const auto &folder : folders) {
             if (def.name == "transfer" && folder == root / "sample") continue;  // made by a transfer set
@@ -75,7 +86,8 @@ TEST(Install, CreatesTheWholeTreeOnceAndNothingTheSecondTime)
         ASSERT_TRUE(company.ok());
         for (const char *f : {"orgname", "firstname", "lastname", "address", "emailname", "sig"})
             EXPECT_EQ(store::firstRecordText(company->get(), f), QString()) << f;
-        auto people = xbase::Table::open(root / "sharedfiles" / "appraiserinfo.dbf", xbase::OpenMode::ReadOnly);
+        auto people =
+            xbase::Table::open(root / "sharedfiles" / "appraiserinfo.dbf", xbase::OpenMode::ReadOnly);
         ASSERT_TRUE(people.ok());
         EXPECT_EQ((*people)->recordCount(), 0u);
         auto prefs = xbase::Table::open(root / "sample" / "preferences.dbf", xbase::OpenMode::ReadOnly);
@@ -84,7 +96,8 @@ TEST(Install, CreatesTheWholeTreeOnceAndNothingTheSecondTime)
     }
     {
         // The expected structure lists every field of every table.
-        auto ms = xbase::Table::open(root / "sharedfiles" / "master_structure.dbf", xbase::OpenMode::ReadOnly);
+        auto ms =
+            xbase::Table::open(root / "sharedfiles" / "master_structure.dbf", xbase::OpenMode::ReadOnly);
         ASSERT_TRUE(ms.ok());
         std::size_t fields = 0;
         for (const auto &def : store::catalogue()) fields += def.fields.size();
@@ -102,7 +115,8 @@ TEST(Install, CreatesTheWholeTreeOnceAndNothingTheSecondTime)
     while (!(*objects)->eof()) {
         store::RecordReader r(**objects);
         const QString picture = *r.text("image1");
-        EXPECT_TRUE(picture.startsWith(QString::fromStdString((root / "sample").string()))) << picture.toStdString();
+        EXPECT_TRUE(picture.startsWith(QString::fromStdString((root / "sample").string())))
+            << picture.toStdString();
         EXPECT_TRUE(QFile::exists(picture)) << picture.toStdString();
         EXPECT_GT(r.money("value")->raw(), 0);
         chapters.insert(*r.text("chapter"));
@@ -149,7 +163,10 @@ TEST(Install, AnInstallationsSharedFilesAreNeverReplaced)
     {
         auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf");
         ASSERT_TRUE(company.ok());
-        ASSERT_TRUE(store::RecordWriter(**company).text("orgname", QStringLiteral("Ellison & Daughters")).replace().ok());
+        ASSERT_TRUE(store::RecordWriter(**company)
+                        .text("orgname", QStringLiteral("Ellison & Daughters"))
+                        .replace()
+                        .ok());
     }
     fs::remove(root / "sharedfiles" / "time.dbf");
     fs::remove_all(root / "sample");
@@ -189,15 +206,17 @@ TEST(DataFolder, LocalNetworkAndTheMessagesThatEndTheProgram)
     auto empty = store::resolveDataFolder(config, documents);
     EXPECT_EQ(empty.outcome, store::DataFolderResult::Outcome::NoLocation);
     EXPECT_EQ(empty.message(),
-              QStringLiteral("No network location specified for appraisals.... Use Set Network Location to setup..."));
+              QStringLiteral(
+                  "No network location specified for appraisals.... Use Set Network Location to setup..."));
     EXPECT_EQ(empty.seconds(), 5);
 
     setLocation(QStringLiteral("/mnt/office/appraiser\\"));
     auto missing = store::resolveDataFolder(config, documents);
     EXPECT_EQ(missing.outcome, store::DataFolderResult::Outcome::LocationMissing);
-    EXPECT_EQ(missing.message(), QStringLiteral("Curavel cannot find the data files on the server. Be sure your "
-                                                "/mnt/office/appraiser\\ is mapped correctly to the server. Curavel "
-                                                "will close now."));
+    EXPECT_EQ(missing.message(),
+              QStringLiteral("Curavel cannot find the data files on the server. Be sure your "
+                             "/mnt/office/appraiser\\ is mapped correctly to the server. Curavel "
+                             "will close now."));
     EXPECT_EQ(missing.title(), QStringLiteral("Cannot find data files"));
     EXPECT_EQ(missing.seconds(), 10);
     EXPECT_FALSE(fs::exists(documents));  // nothing was written anywhere

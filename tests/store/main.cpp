@@ -1,7 +1,7 @@
 // The store tests draw pictures (the Sample appraisal): they need a GUI
 // application object, on the offscreen platform.
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 int main(int argc, char **argv)
 {

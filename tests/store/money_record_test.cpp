@@ -15,10 +15,14 @@ TEST(Money, ParsesWhatAppraisersTypeAndShowsCents)
         long long raw;
         const char *display;
     } cases[] = {
-        {"1234.5", 12345000, "1,234.50"},     {"$1,234.50", 12345000, "1,234.50"},
-        {"-0.0001", -1, "0.00"},              {"(12.00)", -120000, "-12.00"},
-        {"0.005", 50, "0.01"},                {"1000000", 10000000000LL, "1,000,000.00"},
-        {" 7 ", 70000, "7.00"},               {"-2.345", -23450, "-2.35"},
+        {"1234.5", 12345000, "1,234.50"},
+        {"$1,234.50", 12345000, "1,234.50"},
+        {"-0.0001", -1, "0.00"},
+        {"(12.00)", -120000, "-12.00"},
+        {"0.005", 50, "0.01"},
+        {"1000000", 10000000000LL, "1,000,000.00"},
+        {" 7 ", 70000, "7.00"},
+        {"-2.345", -23450, "-2.35"},
     };
     for (const auto &c : cases) {
         auto m = Money::parse(QString::fromUtf8(c.text));
@@ -26,7 +30,8 @@ TEST(Money, ParsesWhatAppraisersTypeAndShowsCents)
         EXPECT_EQ(m->raw(), c.raw) << c.text;
         EXPECT_EQ(m->toDisplay(), QString::fromUtf8(c.display)) << c.text;
     }
-    for (const char *bad : {"", "abc", "1.23456", "--1", "1,2,3.4.5", "$"}) EXPECT_FALSE(Money::parse(QString::fromUtf8(bad))) << bad;
+    for (const char *bad : {"", "abc", "1.23456", "--1", "1,2,3.4.5", "$"})
+        EXPECT_FALSE(Money::parse(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ((Money::fromCents(1999).times(3) - Money::fromCents(1)).toString(), QStringLiteral("59.9600"));
 }
 
@@ -35,7 +40,8 @@ TEST(Record, TypedValuesRoundTripThroughTheTable)
     QTemporaryDir dir;
     const auto path = std::filesystem::path(dir.filePath(QStringLiteral("t.dbf")).toStdString());
     auto fields = xbase::parseFieldList(
-        "name C(20), code V(10), note M, value Y, weight N(10,2), born D, seen T, ok L, file G, link N(8,0) NULL");
+        "name C(20), code V(10), note M, value Y, weight N(10,2), born D, seen T, ok L, file G, link N(8,0) "
+        "NULL");
     ASSERT_TRUE(fields.ok());
     ASSERT_TRUE(xbase::Table::create(path, *fields).ok());
     auto t = xbase::Table::open(path);
@@ -69,7 +75,10 @@ TEST(Record, TypedValuesRoundTripThroughTheTable)
 
     // Nothing is written when one value cannot be stored.
     const std::string before = (*t)->rawRecord();
-    auto lossy = store::RecordWriter(**t).text("code", QStringLiteral("x")).text("name", QString::fromUtf8("✓ done")).replace();
+    auto lossy = store::RecordWriter(**t)
+                     .text("code", QStringLiteral("x"))
+                     .text("name", QString::fromUtf8("✓ done"))
+                     .replace();
     ASSERT_FALSE(lossy.ok());
     EXPECT_EQ(lossy.error().number(), 9);
     auto unknown = store::RecordWriter(**t).text("nosuch", QStringLiteral("x")).replace();
@@ -102,7 +111,8 @@ TEST(Record, TextOfAnotherCodePageReadsAndWritesInThatCodePage)
     auto t = xbase::Table::open(path);
     ASSERT_TRUE(t.ok());
     const QString name = QStringLiteral("Иван Петров");
-    ASSERT_TRUE(store::RecordWriter(**t).text("name", name).text("note", QStringLiteral("Ёлка")).append().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(**t).text("name", name).text("note", QStringLiteral("Ёлка")).append().ok());
     EXPECT_EQ((*t)->rawRecord().substr(1, 11), "\xC8\xE2\xE0\xED \xCF\xE5\xF2\xF0\xEE\xE2");
     store::RecordReader r(**t);
     EXPECT_EQ(*r.text("name"), name);

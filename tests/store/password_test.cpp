@@ -31,8 +31,13 @@ TEST(Password, ClearTextOfOlderInstallationsIsHashedOnce)
     {
         auto t = xbase::Table::open(shared / "login.dbf");
         ASSERT_TRUE(t.ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("userid", QStringLiteral("ADMIN")).text("password", QStringLiteral("admin1")).append().ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("userid", QStringLiteral("pat")).append().ok());  // no password
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("userid", QStringLiteral("ADMIN"))
+                        .text("password", QStringLiteral("admin1"))
+                        .append()
+                        .ok());
+        ASSERT_TRUE(
+            store::RecordWriter(**t).text("userid", QStringLiteral("pat")).append().ok());  // no password
     }
     {
         // Another user has the table open: nothing fails, the hashing waits for a later start.

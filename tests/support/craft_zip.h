@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
-#include <zip.h>
 
-inline void craftZip(const std::filesystem::path &path, const std::vector<std::pair<std::string, std::string>> &entries)
+inline void craftZip(const std::filesystem::path &path,
+                     const std::vector<std::pair<std::string, std::string>> &entries)
 {
     int err = 0;
     zip_t *z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);

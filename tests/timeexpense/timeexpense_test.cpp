@@ -14,14 +14,20 @@
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
-using timeexpense::Hours;
 using store::Money;
+using timeexpense::Hours;
 using xbase::Table;
 
 namespace {
 
-Money money(const char *text) { return *Money::parse(QString::fromLatin1(text)); }
-Hours hours(const char *text) { return *Hours::parse(QString::fromLatin1(text)); }
+Money money(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+Hours hours(const char *text)
+{
+    return *Hours::parse(QString::fromLatin1(text));
+}
 
 std::unique_ptr<Table> openShared(const fs::path &root, const char *name)
 {
@@ -48,9 +54,11 @@ TEST(Hours, ParseShowAndExtendExactly)
         const char *text;
         qint64 hundredths;
     };
-    for (const Case &c : std::vector<Case>{{"2.5", 250}, {"1,234.25", 123425}, {".75", 75}, {"3", 300}, {"-1.5", -150}})
+    for (const Case &c :
+         std::vector<Case>{{"2.5", 250}, {"1,234.25", 123425}, {".75", 75}, {"3", 300}, {"-1.5", -150}})
         EXPECT_EQ(Hours::parse(QString::fromLatin1(c.text))->hundredths, c.hundredths) << c.text;
-    for (const char *bad : {"", "abc", "1.234", "1.2.3", "."}) EXPECT_FALSE(Hours::parse(QString::fromLatin1(bad))) << bad;
+    for (const char *bad : {"", "abc", "1.234", "1.2.3", "."})
+        EXPECT_FALSE(Hours::parse(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(hours("2.5").toString(), "2.50");
     // 0.33 h at 175.00 is 57.75 exactly; 1.15 h at 33.33 is 38.3295 → 38.33 (half a cent rounds up).
     EXPECT_EQ(timeexpense::extended(money("175"), hours("0.33")), money("57.75"));
@@ -66,8 +74,14 @@ TEST(Timer, DurationsAndAStopwatchAcrossMidnight)
         qint64 seconds;
         qint64 hundredths;
     };
-    for (const Case &c : std::vector<Case>{{0, 50}, {10, 50}, {40 * 60, 100}, {100 * 60, 200}, {70 * 60, 150},
-                                           {130 * 60, 250}, {165 * 60, 300}, {29 * 60 + 59, 50}})
+    for (const Case &c : std::vector<Case>{{0, 50},
+                                           {10, 50},
+                                           {40 * 60, 100},
+                                           {100 * 60, 200},
+                                           {70 * 60, 150},
+                                           {130 * 60, 250},
+                                           {165 * 60, 300},
+                                           {29 * 60 + 59, 50}})
         EXPECT_EQ(timeexpense::timerDuration(c.seconds).hundredths, c.hundredths) << c.seconds;
 
     platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(23, 30))};
@@ -172,7 +186,8 @@ TEST_F(TimeExpense, ADayOfEntriesGivesExactReportTotals)
     {
         auto company = openShared(root, "company");
         ASSERT_TRUE(store::goFirstRecord(*company).ok());
-        ASSERT_TRUE(store::RecordWriter(*company).text("orgname", "Ellison & Hart Appraisals").replace().ok());
+        ASSERT_TRUE(
+            store::RecordWriter(*company).text("orgname", "Ellison & Hart Appraisals").replace().ok());
     }
     auto report = timeexpense::expenseReport(root / "reports", *spent, clock.today(), clock.today(),
                                              timeexpense::letterhead(root / "sharedfiles"), clock.today());
@@ -183,7 +198,8 @@ TEST_F(TimeExpense, ADayOfEntriesGivesExactReportTotals)
     EXPECT_TRUE(text.contains("Round trip to the client"));
     EXPECT_TRUE(text.contains("Ellison & Hart Appraisals"));
     // The single sheet prints the chosen expense only.
-    auto one = timeexpense::singleExpenseReport(root / "reports", b, timeexpense::letterhead(root / "sharedfiles"), clock.today());
+    auto one = timeexpense::singleExpenseReport(root / "reports", b,
+                                                timeexpense::letterhead(root / "sharedfiles"), clock.today());
     ASSERT_TRUE(one.ok());
     EXPECT_TRUE(one->pageText(0).contains("Ellison"));
     EXPECT_FALSE(one->pageText(0).contains("Round trip"));
@@ -245,7 +261,8 @@ TEST_F(TimeExpense, AProspectBecomesAnAppraisalThroughTheSameNameChecks)
                     .replace()
                     .ok());
     ASSERT_TRUE(prospects::addProspect(*prospect).ok());
-    ASSERT_TRUE(store::RecordWriter(*prospect).text("firstname", "Ann").text("lastname", "Smith").replace().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(*prospect).text("firstname", "Ann").text("lastname", "Smith").replace().ok());
     // "smi" finds the first in last-name order.
     auto found = prospects::findProspect(*prospect, "smi");
     ASSERT_TRUE(found.ok());
@@ -261,7 +278,8 @@ TEST_F(TimeExpense, AProspectBecomesAnAppraisalThroughTheSameNameChecks)
     EXPECT_FALSE(prospects::createAppraisalFromProspect(root, "Sample", o, *captured, clock).ok());
     ASSERT_TRUE(prospects::createAppraisalFromProspect(root, "Smithson", o, *captured, clock).ok());
     EXPECT_FALSE(prospects::createAppraisalFromProspect(root, "Smithson", o, *captured, clock).ok());
-    auto customer = Table::open(store::tablePath(store::appraisalFolder(root, "Smithson"), "customer"), xbase::OpenMode::ReadOnly);
+    auto customer = Table::open(store::tablePath(store::appraisalFolder(root, "Smithson"), "customer"),
+                                xbase::OpenMode::ReadOnly);
     ASSERT_TRUE(customer.ok());
     ASSERT_TRUE(store::goFirstRecord(**customer).ok());
     store::RecordReader c(**customer);
@@ -279,7 +297,8 @@ TEST_F(TimeExpense, AProspectBecomesAnAppraisalThroughTheSameNameChecks)
     EXPECT_EQ(url.host(), "www.google.com");
     EXPECT_EQ(url.path(), "/maps");
     EXPECT_EQ(url.fragment(), QString());
-    EXPECT_TRUE(url.toString(QUrl::FullyEncoded).endsWith("q=12%20Elm%20%26%20Oak%20%234%2C%20Springfield%20IL%2062704"))
+    EXPECT_TRUE(url.toString(QUrl::FullyEncoded)
+                    .endsWith("q=12%20Elm%20%26%20Oak%20%234%2C%20Springfield%20IL%2062704"))
         << url.toString(QUrl::FullyEncoded).toStdString();
 
     // The prospect report prints the current prospect only.

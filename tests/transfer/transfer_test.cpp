@@ -19,9 +19,9 @@
 #include "store/codepage.h"
 #include "store/install.h"
 #include "store/record.h"
-#include "transfer/transferset.h"
 #include "support/craft_zip.h"
 #include "support/held_table.h"
+#include "transfer/transferset.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +29,10 @@ using platform::Answer;
 
 namespace {
 
-QString qs(const fs::path &p) { return QString::fromStdString(p.string()); }
+QString qs(const fs::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
 // The visible records of a table as "field=value" texts, picture paths
 // reduced to their file names (each installation keeps its pictures in its
@@ -60,8 +63,11 @@ std::vector<Row> rows(const fs::path &dbf)
             else if (v && !v->isNull() && v->kind() != xbase::Value::Kind::Bytes)
                 text = std::to_string(v->num());
             const bool picture = name.rfind("IMAGE", 0) == 0 || name.rfind("image", 0) == 0;
-            if (name == "IMG_LOC" || name == "img_loc") text = "(the picture folder)";
-            else if (picture) text = text.substr(text.find_last_of('/') == std::string::npos ? 0 : text.find_last_of('/') + 1);
+            if (name == "IMG_LOC" || name == "img_loc")
+                text = "(the picture folder)";
+            else if (picture)
+                text =
+                    text.substr(text.find_last_of('/') == std::string::npos ? 0 : text.find_last_of('/') + 1);
             std::string lname = name;
             for (char &c : lname) c = char(std::tolower(static_cast<unsigned char>(c)));
             row.push_back(lname + "=" + text);
@@ -72,7 +78,10 @@ std::vector<Row> rows(const fs::path &dbf)
     return out;
 }
 
-bool has(const Row &row, const std::string &item) { return std::find(row.begin(), row.end(), item) != row.end(); }
+bool has(const Row &row, const std::string &item)
+{
+    return std::find(row.begin(), row.end(), item) != row.end();
+}
 // The company record less the appraisal last opened (a retrieval opens its appraisal).
 std::vector<Row> settings(const fs::path &dbf)
 {
@@ -164,7 +173,8 @@ protected:
     {
         std::map<std::string, std::vector<Row>> out;
         for (const auto &def : store::catalogue())
-            if (def.home == store::Home::Appraisal && def.name != "transfer" && fs::exists(folder / (def.name + ".dbf")))
+            if (def.home == store::Home::Appraisal && def.name != "transfer" &&
+                fs::exists(folder / (def.name + ".dbf")))
                 out[def.name] = rows(folder / (def.name + ".dbf"));
         return out;
     }
@@ -213,7 +223,8 @@ TEST_F(Transfers, RoundTripBetweenOfficeAndLaptop)
     for (const auto &o : *outside) goneListed |= o.image == "gone.png" && o.missing;
     EXPECT_TRUE(goneListed);
     const QString told = transfer::unreachableText(*outside, qs(officePics));
-    EXPECT_TRUE(told.startsWith(QString::number(outside->size()) + " linked pictures cannot go with this transfer set"))
+    EXPECT_TRUE(told.startsWith(QString::number(outside->size()) +
+                                " linked pictures cannot go with this transfer set"))
         << told.toStdString();
     EXPECT_TRUE(told.contains("... and ")) << told.toStdString();  // twelve are named, then how many more
     EXPECT_TRUE(told.contains("gone.png (Object 3, the file is gone)")) << told.toStdString();
@@ -227,8 +238,8 @@ TEST_F(Transfers, RoundTripBetweenOfficeAndLaptop)
     ASSERT_TRUE(entries.ok());
     QStringList names;
     for (const auto &e : *entries) names << e.name;
-    for (const char *n : {"transfer.dbf", "tr_object.dbf", "tr_object.fpt", "tr_preferences.dbf", "tr_customer.dbf",
-                          "transfer_pictures/front.png", "transfer_pictures/back.png"})
+    for (const char *n : {"transfer.dbf", "tr_object.dbf", "tr_object.fpt", "tr_preferences.dbf",
+                          "tr_customer.dbf", "transfer_pictures/front.png", "transfer_pictures/back.png"})
         EXPECT_TRUE(names.contains(n)) << n;
     EXPECT_FALSE(names.contains("transfer_pictures/stray.png"));
     EXPECT_FALSE(names.contains("tr_company.dbf"));  // no shared files unless asked
@@ -426,24 +437,36 @@ TEST_F(Transfers, RetrievalWithTheSpellingDictionaryOpenSaysWhatHappened)
 TEST_F(Transfers, OlderSetIsRetrievedAndBroughtToTheCurrentLayout)
 {
     backup::Staging old(base / "old");
-    ASSERT_TRUE(xbase::Table::create(old.path / "transfer.dbf",
-                                     {spec("date", 'T', 8), spec("objects", 'N', 4, 2), spec("appraisal", 'C', 30),
-                                      spec("desc", 'C', 40), spec("pict", 'M', 4)})
-                    .ok());
+    ASSERT_TRUE(
+        xbase::Table::create(old.path / "transfer.dbf",
+                             {spec("date", 'T', 8), spec("objects", 'N', 4, 2), spec("appraisal", 'C', 30),
+                              spec("desc", 'C', 40), spec("pict", 'M', 4)})
+            .ok());
     {
         auto t = xbase::Table::open(old.path / "transfer.dbf", xbase::OpenMode::Exclusive);
         ASSERT_TRUE(t.ok());
-        ASSERT_TRUE(store::RecordWriter(**t).text("appraisal", "Jones").text("desc", "Old laptop").number("objects", 2).append().ok());
+        ASSERT_TRUE(store::RecordWriter(**t)
+                        .text("appraisal", "Jones")
+                        .text("desc", "Old laptop")
+                        .number("objects", 2)
+                        .append()
+                        .ok());
     }
     ASSERT_TRUE(xbase::Table::create(old.path / "tr_object.dbf",
-                                     {spec("id", 'N', 9), spec("serialno", 'N', 10), spec("descriptio", 'M', 4),
-                                      spec("quantity", 'N', 5)})
+                                     {spec("id", 'N', 9), spec("serialno", 'N', 10),
+                                      spec("descriptio", 'M', 4), spec("quantity", 'N', 5)})
                     .ok());
     {
         auto t = xbase::Table::open(old.path / "tr_object.dbf", xbase::OpenMode::Exclusive);
         ASSERT_TRUE(t.ok());
         for (int i = 1; i <= 2; ++i)
-            ASSERT_TRUE(store::RecordWriter(**t).integer("id", i).integer("serialno", i).text("descriptio", QStringLiteral("Chair %1").arg(i)).integer("quantity", 2).append().ok());
+            ASSERT_TRUE(store::RecordWriter(**t)
+                            .integer("id", i)
+                            .integer("serialno", i)
+                            .text("descriptio", QStringLiteral("Chair %1").arg(i))
+                            .integer("quantity", 2)
+                            .append()
+                            .ok());
     }
     const fs::path set = usb / "old.zip";
     ASSERT_TRUE(backup::writeArchive(set, old.path).ok());
@@ -477,7 +500,8 @@ TEST_F(Transfers, OlderSetIsRetrievedAndBroughtToTheCurrentLayout)
     EXPECT_TRUE(fs::exists(again->backup / "object.dbf")) << again->backup;
     // It is in the appraisal list now.
     bool listed = false;
-    for (const auto &r : rows(office / "sharedfiles" / "database.dbf")) listed |= field(r, "database") == "Jones";
+    for (const auto &r : rows(office / "sharedfiles" / "database.dbf"))
+        listed |= field(r, "database") == "Jones";
     EXPECT_TRUE(listed);
 }
 
@@ -540,7 +564,8 @@ TEST_F(Transfers, ListsMergeAddsOnlyWhatIsMissing)
     // Added rows of a numbered library take keys of their own.
     for (const char *lib : {"makerlib.dbf", "biblio.dbf"}) {
         std::set<std::string> keys;
-        for (const auto &r : rows(office / "sharedfiles" / lib)) EXPECT_TRUE(keys.insert(field(r, "pk")).second) << lib;
+        for (const auto &r : rows(office / "sharedfiles" / lib))
+            EXPECT_TRUE(keys.insert(field(r, "pk")).second) << lib;
     }
 
     // Merging the same set again adds nothing.
@@ -609,7 +634,8 @@ TEST_F(Transfers, ClientDataSetIsAppendedWithItsOwnNumbers)
     appraisals::OpenAppraisal open;
     open.root = office;
     open.global = "Sample";
-    for (const char *t : {"object", "objectset", "appraisalimages", "contacts", "customer", "labels", "preferences"}) {
+    for (const char *t :
+         {"object", "objectset", "appraisalimages", "contacts", "customer", "labels", "preferences"}) {
         auto tab = xbase::Table::open(sample / (std::string(t) + ".dbf"), xbase::OpenMode::Exclusive);
         ASSERT_TRUE(tab.ok()) << t;
         open.tables[t] = std::move(*tab);
@@ -659,13 +685,15 @@ TEST_F(Transfers, MakerPicturesRelinkOnlyTheMakersTheSetBrought)
     ASSERT_TRUE(got.ok()) << got.error().text();
     EXPECT_EQ(got->makerPictures, 1);
     std::map<std::string, std::string> images;
-    for (const auto &r : rows(office / "sharedfiles" / "makerlib.dbf")) images[field(r, "term")] = field(r, "image");
+    for (const auto &r : rows(office / "sharedfiles" / "makerlib.dbf"))
+        images[field(r, "term")] = field(r, "image");
     auto t = xbase::Table::open(office / "sharedfiles" / "makerlib.dbf", xbase::OpenMode::ReadOnly);
     ASSERT_TRUE(t.ok());
     for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r) {
         ASSERT_TRUE((*t)->go(r).ok());
         store::RecordReader rd(**t);
-        const QString term = rd.text("term").value_or({}).trimmed(), image = rd.text("image").value_or({}).trimmed();
+        const QString term = rd.text("term").value_or({}).trimmed(),
+                      image = rd.text("image").value_or({}).trimmed();
         if (term == "Tiffany & Co.") {
             EXPECT_EQ(image, qs(base / "retrieved makers" / "tiffany.png"));
         }
@@ -673,7 +701,8 @@ TEST_F(Transfers, MakerPicturesRelinkOnlyTheMakersTheSetBrought)
             EXPECT_EQ(image, qs(officeMakers / "tiffany.png"));  // not the set's
         }
     }
-    EXPECT_EQ(firstText(office / "sharedfiles" / "company.dbf", "m_img_loc").trimmed(), qs(base / "retrieved makers"));
+    EXPECT_EQ(firstText(office / "sharedfiles" / "company.dbf", "m_img_loc").trimmed(),
+              qs(base / "retrieved makers"));
 }
 
 // The originals of reduced pictures travel in a set only when asked, and land
@@ -693,5 +722,6 @@ TEST_F(Transfers, TheOriginalsOfReducedPicturesTravelWhenAsked)
     ASSERT_TRUE(with.ok()) << with.error().text();
     got = transfer::retrieveSet(at(office, 4), with->archive, quiet(base / "p"));
     ASSERT_TRUE(got.ok()) << got.error().text();
-    EXPECT_TRUE(QImage(qs(office / "sample" / "originals" / "DSC_0007.png")).pixelColor(0, 0) == QColor(Qt::darkCyan));
+    EXPECT_TRUE(QImage(qs(office / "sample" / "originals" / "DSC_0007.png")).pixelColor(0, 0) ==
+                QColor(Qt::darkCyan));
 }

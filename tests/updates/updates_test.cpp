@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sodium.h>
 #include <QTemporaryDir>
 #include <fstream>
-#include <sodium.h>
 
 #include "updates/updates.h"
 
@@ -11,10 +11,12 @@ TEST(Updates, VersionsCompareAsNumbersPartByPart)
     const struct {
         const char *installed, *published;
         int newer;  // the published one against the installed: 1 newer, 0 the same, -1 older
-    } cases[] = {{"7.5.9", "7.5.10", 1},        {"7.5.10", "7.5.9", -1}, {"7.5.1.200", "7.5.1", -1},
-                 {"7.5.1.200", "7.5.2", 1},      {"7.5.2", "7.5.2", 0},   {"7.5.2", "7.5.2.0", 0},
-                 {"0.1.0", "0.1.1", 1},          {"10.0", "9.99", -1}};
-    for (const auto &c : cases) EXPECT_EQ(updates::compareVersions(c.published, c.installed), c.newer) << c.installed << " " << c.published;
+    } cases[] = {{"7.5.9", "7.5.10", 1},    {"7.5.10", "7.5.9", -1}, {"7.5.1.200", "7.5.1", -1},
+                 {"7.5.1.200", "7.5.2", 1}, {"7.5.2", "7.5.2", 0},   {"7.5.2", "7.5.2.0", 0},
+                 {"0.1.0", "0.1.1", 1},     {"10.0", "9.99", -1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(updates::compareVersions(c.published, c.installed), c.newer)
+            << c.installed << " " << c.published;
 }
 
 TEST(Updates, TheUpdateListAndSignatures)
@@ -27,7 +29,8 @@ TEST(Updates, TheUpdateListAndSignatures)
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(text->latest, "7.6.0");
     // Only an https download address is offered.
-    EXPECT_TRUE(updates::readUpdateList(R"({"latest": "7.5.2", "download": "file:///etc/passwd"})")->download.isEmpty());
+    EXPECT_TRUE(updates::readUpdateList(R"({"latest": "7.5.2", "download": "file:///etc/passwd"})")
+                    ->download.isEmpty());
     for (const char *bad : {"", "{}", "<html>", R"({"latest": "7.5.2; rm -rf"})"})
         EXPECT_FALSE(updates::readUpdateList(bad).ok()) << bad;
 
@@ -44,7 +47,8 @@ TEST(Updates, TheUpdateListAndSignatures)
     updates::PublicKey key;
     std::copy(pk, pk + 32, key.begin());
     EXPECT_TRUE(updates::verifySignature(file, sig, key));
-    EXPECT_FALSE(updates::verifySignature(file, sig, updates::layoutKey()));  // the program's own key did not sign it
+    EXPECT_FALSE(
+        updates::verifySignature(file, sig, updates::layoutKey()));  // the program's own key did not sign it
     QByteArray bad = sig;
     bad[0] = char(bad[0] ^ 1);
     EXPECT_FALSE(updates::verifySignature(file, bad, key));

@@ -23,7 +23,12 @@ TEST(QualityCheck, IssuesOnAFixtureAppraisal)
 
     xbase::Table &prefs = *open.table("preferences");
     ASSERT_TRUE(store::goFirstRecord(prefs).ok());
-    ASSERT_TRUE(store::RecordWriter(prefs).logical("use_chap", false).logical("use_cat", true).logical("use_sub", false).replace().ok());
+    ASSERT_TRUE(store::RecordWriter(prefs)
+                    .logical("use_chap", false)
+                    .logical("use_cat", true)
+                    .logical("use_sub", false)
+                    .replace()
+                    .ok());
 
     // The fixture: objects 1 and 2 use a category the list lacks, 3 has none,
     // 4 is worth nothing, 5 links a picture that is gone, 6 ends in blank lines.
@@ -54,8 +59,14 @@ TEST(QualityCheck, IssuesOnAFixtureAppraisal)
     }
     for (std::uint32_t r = 1; r <= objects.recordCount(); ++r) {
         ASSERT_TRUE(objects.go(r).ok());
-        ASSERT_TRUE(store::RecordWriter(objects).text("image2", "").text("image3", "").text("image4", "").text("image5", "")
-                        .text("image6", "").replace().ok());
+        ASSERT_TRUE(store::RecordWriter(objects)
+                        .text("image2", "")
+                        .text("image3", "")
+                        .text("image4", "")
+                        .text("image5", "")
+                        .text("image6", "")
+                        .replace()
+                        .ok());
     }
     // Nor does the appraisal.
     if (xbase::Table *more = open.table("appraisalimages"); more) {
@@ -67,7 +78,8 @@ TEST(QualityCheck, IssuesOnAFixtureAppraisal)
     }
     // Silver must be listed.
     xbase::Table &categories = *open.table("category");
-    ASSERT_TRUE(store::RecordWriter(categories).text("category", "Silver").logical("show", true).append().ok());
+    ASSERT_TRUE(
+        store::RecordWriter(categories).text("category", "Silver").logical("show", true).append().ok());
 
     workspace::QualityChecks objectChecks;
     objectChecks.documents = false;

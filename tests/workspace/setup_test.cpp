@@ -7,11 +7,11 @@
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "workspace/attachments.h"
+#include "workspace/labelsets.h"
+#include "workspace/refresh.h"
 #include "workspace/setup.h"
 #include "workspace/stats.h"
-#include "workspace/refresh.h"
-#include "workspace/labelsets.h"
-#include "workspace/attachments.h"
 
 namespace fs = std::filesystem;
 
@@ -90,8 +90,18 @@ TEST_F(SetupTest, StatisticsOfTheSample)
 {
     // Time on this appraisal counts; time on another does not.
     xbase::Table &time = *open.table("time");
-    ASSERT_TRUE(store::RecordWriter(time).text("app_id", "Sample").number("hours", 2.5).number("rate", 100).append().ok());
-    ASSERT_TRUE(store::RecordWriter(time).text("app_id", "Other").number("hours", 9).number("rate", 100).append().ok());
+    ASSERT_TRUE(store::RecordWriter(time)
+                    .text("app_id", "Sample")
+                    .number("hours", 2.5)
+                    .number("rate", 100)
+                    .append()
+                    .ok());
+    ASSERT_TRUE(store::RecordWriter(time)
+                    .text("app_id", "Other")
+                    .number("hours", 9)
+                    .number("rate", 100)
+                    .append()
+                    .ok());
     const workspace::Statistics s = workspace::statistics(open);
     EXPECT_EQ(s.objects, 12);
     EXPECT_EQ(s.hours.toString(), "2.50");
@@ -114,7 +124,8 @@ TEST_F(SetupTest, AttachmentsAreEmbeddedAndACancelAddsNothing)
     EXPECT_TRUE(ui.shown("Document Add Cancelled...."));
     EXPECT_EQ(workspace::attachments(attach)->size(), before);
 
-    const QString file = QString::fromStdString((fs::path(tmp.path().toStdString()) / "engagement.pdf").string());
+    const QString file =
+        QString::fromStdString((fs::path(tmp.path().toStdString()) / "engagement.pdf").string());
     QByteArray content("%PDF-1.4\n\0binary\xff", 18);
     {
         QFile f(file);
@@ -180,7 +191,7 @@ TEST_F(SetupTest, CaptionSetsAreAddedUsedAndTheDefaultKept)
     EXPECT_EQ(ui.events().back().title, "Field Labels setup complete");
     ASSERT_TRUE(store::goFirstRecord(labels).ok());
     store::RecordReader r(labels);
-    EXPECT_TRUE(r.text("cat").value().trimmed().isEmpty());       // only the field's own name
+    EXPECT_TRUE(r.text("cat").value().trimmed().isEmpty());  // only the field's own name
     EXPECT_EQ(r.text("flex1").value().trimmed(), "Hallmark");
     EXPECT_TRUE(r.text("inscript").value().trimmed().isEmpty());  // begins with the field's name
     EXPECT_TRUE(r.text("chap").value().trimmed().isEmpty());      // the set's empty chapter row applies

@@ -1,11 +1,11 @@
 // A writer killed at any moment leaves a table that opens and verifies.
 #include "test_util.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace xbase;
 using namespace xbtest;
@@ -59,16 +59,19 @@ void writerLoop(const fs::path &p, unsigned seed, bool withPack, bool flushIndex
         const std::uint32_t count = t.recordCount();
         if (kind < 5 || count == 0) {
             const std::string name = "n" + std::to_string(seed) + "-" + std::to_string(op);
-            (void)t.append({{0, Value::text(name)},
-                            {1, Value::text(name + std::string(std::uniform_int_distribution<int>(0, 300)(rng), '.'))},
-                            {2, Value::number(op)}});
+            (void)t.append(
+                {{0, Value::text(name)},
+                 {1, Value::text(name + std::string(std::uniform_int_distribution<int>(0, 300)(rng), '.'))},
+                 {2, Value::number(op)}});
         } else if (kind < 8) {
             const auto rec = std::uniform_int_distribution<std::uint32_t>(1, count)(rng);
             if (!t.go(rec)) continue;
             const std::string name = t.get(0)->str();
             std::string trimmed = name.substr(0, name.find(' '));
-            (void)t.replace({{1, Value::text(trimmed + std::string(std::uniform_int_distribution<int>(0, 500)(rng), '#'))},
-                             {2, Value::number(-op)}});
+            (void)t.replace(
+                {{1,
+                  Value::text(trimmed + std::string(std::uniform_int_distribution<int>(0, 500)(rng), '#'))},
+                 {2, Value::number(-op)}});
         } else if (kind == 8) {
             if (t.go(std::uniform_int_distribution<std::uint32_t>(1, count)(rng))) (void)t.markDeleted();
         } else if (withPack && op % 7 == 0) {
@@ -114,7 +117,8 @@ TEST(CrashSafety, AKilledWriterLeavesAnIndexThatReindexMends)
     }
     std::mt19937 rng(99);
     for (int round = 0; round < 20; ++round) {
-        runAndKill([&] { writerLoop(p, static_cast<unsigned>(round + 100), round % 3 == 2, true); }, rng, 20000);
+        runAndKill([&] { writerLoop(p, static_cast<unsigned>(round + 100), round % 3 == 2, true); }, rng,
+                   20000);
         // The table itself is always sound; its index may lag behind what was
         // written last, and the repair path rebuilds it from the known tags.
         auto t = Table::open(p, OpenMode::Exclusive, false);

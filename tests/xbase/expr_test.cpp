@@ -10,7 +10,8 @@ class ExprTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        createTable(dir / "t.dbf", "name C(10), id N(9,0), price Y, born D, ok L, note M, n I, nl N(5,0) NULL");
+        createTable(dir / "t.dbf",
+                    "name C(10), id N(9,0), price Y, born D, ok L, note M, n I, nl N(5,0) NULL");
         t = openTable(dir / "t.dbf");
         ASSERT_OK(t->append({{0, text("Vase")},
                              {1, num(42)},
@@ -81,7 +82,8 @@ TEST_F(ExprTest, TextResults)
         {"DTOS({^2024-02-29} + 1)", "20240301"},
         {"note", "long text"},
         {"SUBS(name, 1, 2)", "Va"},  // four-letter abbreviation
-        {"SOUNDEX('Robert') + SOUNDEX('Rupert') + SOUNDEX('Ashcraft') + SOUNDEX('Tymczak')", "R163R163A261T522"},
+        {"SOUNDEX('Robert') + SOUNDEX('Rupert') + SOUNDEX('Ashcraft') + SOUNDEX('Tymczak')",
+         "R163R163A261T522"},
         {"SOUNDEX('Pfister') + SOUNDEX('Lee') + SOUNDEX('')", "P236L0000000"},
     };
     for (const auto &c : cases) EXPECT_EQ(str(c.expr), c.want) << c.expr;
@@ -132,11 +134,11 @@ TEST_F(ExprTest, EqualsIsAPrefixTestAndDoubleEqualsIsExact)
         const char *expr;
         bool want;
     } cases[] = {
-        {"'abc' = 'ab'", true},   {"'ab' = 'abc'", false},   {"'abc' = ''", true},
-        {"'abc' == 'ab'", false}, {"'abc' == 'abc'", true},  {"'abc ' == 'abc'", false},
-        {"name = 'Va'", true},    {"name == 'Vase'", false}, {"TRIM(name) == 'Vase'", true},
-        {"'abc' = 'abc  '", true}, {"'ab' != 'abc'", true},  {"'abc' <> 'ab'", false},
-        {"'a' < 'b'", true},      {"'B' < 'a'", true},  // machine collation: by byte value
+        {"'abc' = 'ab'", true},    {"'ab' = 'abc'", false},   {"'abc' = ''", true},
+        {"'abc' == 'ab'", false},  {"'abc' == 'abc'", true},  {"'abc ' == 'abc'", false},
+        {"name = 'Va'", true},     {"name == 'Vase'", false}, {"TRIM(name) == 'Vase'", true},
+        {"'abc' = 'abc  '", true}, {"'ab' != 'abc'", true},   {"'abc' <> 'ab'", false},
+        {"'a' < 'b'", true},       {"'B' < 'a'", true},  // machine collation: by byte value
     };
     for (const auto &c : cases) EXPECT_EQ(truth(c.expr), c.want) << c.expr;
 }
@@ -146,7 +148,8 @@ TEST_F(ExprTest, EqualsIsAPrefixTestAndDoubleEqualsIsExact)
 TEST_F(ExprTest, FieldAgainstConstantAnswersAsTheGeneralComparison)
 {
     for (const char *op : {"=", "==", "!=", "<>", "#", "<", "<=", ">", ">="})
-        for (const char *k : {"''", "'V'", "'Va'", "'Vase'", "'Vase      '", "'Vase       x'", "'Vb'", "'A'", "'Z'"}) {
+        for (const char *k :
+             {"''", "'V'", "'Va'", "'Vase'", "'Vase      '", "'Vase       x'", "'Vb'", "'A'", "'Z'"}) {
             const std::string direct = std::string("name ") + op + " " + k;
             const std::string general = std::string("(name + '') ") + op + " " + k;
             EXPECT_EQ(truth(direct), truth(general)) << direct;
@@ -159,15 +162,9 @@ TEST_F(ExprTest, ErrorsAreReportedAtParseTime)
         const char *expr;
         int number;
     } cases[] = {
-        {"nosuch + 1", 12},
-        {"FROB(name)", 11},
-        {"UPPER(name", 11},
-        {"name +", 11},
-        {"'unterminated", 11},
-        {"LEFT(name)", 11},
-        {"other.name", 11},
-        {"name $$ name", 11},
-        {"{2024-01-01}", 11},
+        {"nosuch + 1", 12}, {"FROB(name)", 11},    {"UPPER(name", 11},
+        {"name +", 11},     {"'unterminated", 11}, {"LEFT(name)", 11},
+        {"other.name", 11}, {"name $$ name", 11},  {"{2024-01-01}", 11},
     };
     for (const auto &c : cases) {
         auto e = Expr::parse(c.expr, *t);
@@ -261,18 +258,18 @@ TEST_F(ExprTest, FuzzFindingsEndInAValueOrANumberedError)
     ASSERT_OK(t->replace("price", Value::currency(Currency{std::numeric_limits<std::int64_t>::min()})));
     const struct {
         std::string text;
-        int error;           // 0: a value
-        std::string value;   // its text form, when one is expected
+        int error;          // 0: a value
+        std::string value;  // its text form, when one is expected
     } cases[] = {
-        {"-price", 39, ""},                                  // no positive counterpart
+        {"-price", 39, ""},  // no positive counterpart
         {"--price", 39, ""},
-        {"DTOC(DATE(10^10, 1, 1))", 0, "  /  /    "},        // parts beyond an int: no date
+        {"DTOC(DATE(10^10, 1, 1))", 0, "  /  /    "},  // parts beyond an int: no date
         {"TTOC(DATETIME(-n, n))", 0, "  /  /       :  :   AM"},
         {"LEN(STR(1, 10^12, 10^12))", 0, "       255"},
         {"STR(AT('a', 'banana', 10^20))", 0, "         0"},
         {"STR(ROUND(5, -10^6))", 0, "         0"},
         {"STR(ROUND(5, 10^6))", 0, "         5"},
-        {"SPACE(16000000) + SPACE(16000000)", 11, ""},       // a text past the family's limit
+        {"SPACE(16000000) + SPACE(16000000)", 11, ""},  // a text past the family's limit
         {"SPACE(16000000) - SPACE(16000000)", 11, ""},
         {"STRTRAN(SPACE(1000000), ' ', SPACE(1000))", 11, ""},
         {"LEN(TRANSFORM(1, REPLICATE('9', 4000000)))", 0, "   4000000"},  // once quadratic
@@ -285,7 +282,8 @@ TEST_F(ExprTest, FuzzFindingsEndInAValueOrANumberedError)
             EXPECT_EQ(v.error().number(), c.error) << c.text << ": " << v.error().text();
         } else {
             ASSERT_TRUE(v.ok()) << c.text << ": " << v.error().text();
-            EXPECT_EQ(v->kind() == Value::Kind::Number ? formatStr(v->num(), 10, 0) : v->str(), c.value) << c.text;
+            EXPECT_EQ(v->kind() == Value::Kind::Number ? formatStr(v->num(), 10, 0) : v->str(), c.value)
+                << c.text;
         }
     }
 }

@@ -2,12 +2,12 @@
 // through every kind of change, order and search, relations.
 #include "test_util.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "xbase/key.h"
 #include "xbase/keysort.h"
@@ -16,7 +16,6 @@ using namespace xbase;
 using namespace xbtest;
 
 namespace {
-
 
 std::vector<std::uint32_t> walkBack(Table &t)
 {
@@ -34,7 +33,6 @@ void expectVerified(Table &t, const std::string &when)
     const auto problems = t.verify();
     EXPECT_TRUE(problems.empty()) << when << ": " << problems.front();
 }
-
 
 }  // namespace
 
@@ -113,15 +111,16 @@ TEST(Index, TagsFollowEveryKindOfChange)
         static const char *stems[] = {"vase", "Chair", "TABLE", "ring", "bowl", "", "Silver spoon set"};
         return std::string(stems[rng() % 7]) + std::to_string(rng() % 400);
     };
-    for (int i = 0; i < 300; ++i) ASSERT_OK(t->append({{0, text(randomName())}, {1, Value::integer(int(rng() % 2001) - 1000)}}));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_OK(t->append({{0, text(randomName())}, {1, Value::integer(int(rng() % 2001) - 1000)}}));
     // Tags built over existing records, then kept up to date.
     TagDef desc = tag("price_d", "price");
     desc.descending = true;
     TagDef uniq = tag("uname", "UPPER(name)");
     uniq.unique = true;
     for (const auto &d : {tag("name", "UPPER(name)"), tag("qty", "qty"), desc, tag("born", "born"),
-                          tag("okname", "name", "ok .AND. !DELETED()"), uniq, tag("mixed", "STR(qty, 6) + DTOS(born)"),
-                          tag("memo", "PADR(note, 20)")})
+                          tag("okname", "name", "ok .AND. !DELETED()"), uniq,
+                          tag("mixed", "STR(qty, 6) + DTOS(born)"), tag("memo", "PADR(note, 20)")})
         ASSERT_OK(t->createTag(d));
     expectVerified(*t, "after building");
 
@@ -130,12 +129,14 @@ TEST(Index, TagsFollowEveryKindOfChange)
             const int op = int(rng() % 10);
             const std::uint32_t n = t->recordCount();
             if (op < 4 || n == 0) {
-                ASSERT_OK(t->append({{0, text(randomName())},
-                                     {1, Value::integer(int(rng() % 2001) - 1000)},
-                                     {2, num(double(int(rng() % 100000)) / 100 - 500)},
-                                     {3, Value::date(Date::fromYmd(1900 + int(rng() % 130), 1 + int(rng() % 12), 1 + int(rng() % 28)))},
-                                     {4, Value::logical(rng() % 2)},
-                                     {5, text(randomName() + std::string(rng() % 100, 'm'))}}));
+                ASSERT_OK(
+                    t->append({{0, text(randomName())},
+                               {1, Value::integer(int(rng() % 2001) - 1000)},
+                               {2, num(double(int(rng() % 100000)) / 100 - 500)},
+                               {3, Value::date(Date::fromYmd(1900 + int(rng() % 130), 1 + int(rng() % 12),
+                                                             1 + int(rng() % 28)))},
+                               {4, Value::logical(rng() % 2)},
+                               {5, text(randomName() + std::string(rng() % 100, 'm'))}}));
             } else if (op < 8) {
                 ASSERT_OK(t->go(1 + rng() % n));
                 ASSERT_OK(t->replace({{0, text(randomName())}, {4, Value::logical(rng() % 2)}}));
@@ -195,7 +196,7 @@ TEST(Index, OrderSeekAndVisibility)
         bool soft, found;
         std::uint32_t at;  // 0: end of file
     } cases[] = {
-        {"FIG", false, true, 3},   {"F", false, true, 3},     {"APPLE", false, true, 2},
+        {"FIG", false, true, 3},     {"F", false, true, 3},      {"APPLE", false, true, 2},
         {"CHERRY", false, false, 0}, {"CHERRY", true, false, 7}, {"ZZZ", true, false, 0},
         {"", false, true, 2},
     };
@@ -280,7 +281,8 @@ TEST(Index, MissingOrDamagedIndexIsNumberedAndReindexRebuildsIt)
     createTable(dir / "t.dbf", "name C(10), n I");
     {
         auto t = openTable(dir / "t.dbf");
-        for (int i = 0; i < 500; ++i) ASSERT_OK(t->append({{0, text("n" + std::to_string(i % 37))}, {1, Value::integer(i)}}));
+        for (int i = 0; i < 500; ++i)
+            ASSERT_OK(t->append({{0, text("n" + std::to_string(i % 37))}, {1, Value::integer(i)}}));
         ASSERT_OK(t->createTag(tag("name", "name")));
         ASSERT_OK(t->createTag(tag("n", "n", "n % 2 = 0")));
     }
@@ -331,7 +333,8 @@ TEST(Index, ZapAndStructureChangesKeepTheTags)
     TempDir dir;
     createTable(dir / "t.dbf", "name C(10), n I");
     auto t = openTable(dir / "t.dbf");
-    for (int i = 0; i < 50; ++i) ASSERT_OK(t->append({{0, text("x" + std::to_string(i))}, {1, Value::integer(i)}}));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_OK(t->append({{0, text("x" + std::to_string(i))}, {1, Value::integer(i)}}));
     ASSERT_OK(t->createTag(tag("name", "UPPER(name)")));
     ASSERT_OK(t->setOrder("name"));
     ASSERT_OK(t->addField(FieldSpec{"extra", FieldType::Character, 5}));
@@ -352,7 +355,8 @@ TEST(Index, RelationsWalkEachParentWithItsChildren)
     auto parent = openTable(dir / "object.dbf");
     auto child = openTable(dir / "comp.dbf");
     for (int s : {3, 1, 2}) ASSERT_OK(parent->append({{0, num(s)}, {1, text("obj" + std::to_string(s))}}));
-    for (auto [s, sale] : std::vector<std::pair<int, const char *>>{{2, "b1"}, {3, "c1"}, {2, "b2"}, {3, "c2"}, {3, "c3"}})
+    for (auto [s, sale] :
+         std::vector<std::pair<int, const char *>>{{2, "b1"}, {3, "c1"}, {2, "b2"}, {3, "c2"}, {3, "c3"}})
         ASSERT_OK(child->append({{0, num(s)}, {1, text(sale)}}));
     ASSERT_OK(parent->createTag(tag("serialno", "serialno")));
     ASSERT_OK(child->createTag(tag("serialno", "serialno")));
@@ -392,7 +396,8 @@ TEST(Index, TwoProcessesAppendingToAnIndexedTable)
             (*r)->setLockRetries(1000);
             for (int i = 0; i < kEach; ++i) {
                 const int n = who * kEach + i;
-                if (!(*r)->append({{0, Value::text("k" + std::to_string(n % 97))}, {1, Value::integer(n)}})) _exit(4);
+                if (!(*r)->append({{0, Value::text("k" + std::to_string(n % 97))}, {1, Value::integer(n)}}))
+                    _exit(4);
                 if (i % 3 == 0) {
                     if (!(*r)->go(1 + std::uint32_t(n) % (*r)->recordCount())) _exit(5);
                     if (!(*r)->replace(0, Value::text("r" + std::to_string(n % 89)))) _exit(6);
@@ -448,7 +453,8 @@ TEST(Index, ADamagedLeafChainThatRunsInACircleIsAnErrorNotAHang)
     createTable(dir / "t.dbf", "name C(40)");
     {
         auto t = openTable(dir / "t.dbf");
-        for (int i = 0; i < 400; ++i) ASSERT_OK(t->append({{0, text("entry number " + std::to_string(i * 7919 % 1000))}}));
+        for (int i = 0; i < 400; ++i)
+            ASSERT_OK(t->append({{0, text("entry number " + std::to_string(i * 7919 % 1000))}}));
         ASSERT_OK(t->createTag(tag("name", "name")));
     }
     // The tag's leaves follow its header; point the last one back at the first.
@@ -481,11 +487,15 @@ TEST(Index, KeysOfTrimmedFieldsTakeTheWidestLength)
     createTable(dir / "t.dbf", "type C(20), descriptio C(60)");
     auto t = openTable(dir / "t.dbf");  // empty: the blank record alone would give a key of length 0
     ASSERT_OK(t->createTag(tag("type_desc", "ALLTRIM(UPPER(type)) + ALLTRIM(UPPER(descriptio))")));
-    for (auto [type, desc] : std::vector<std::pair<const char *, const char *>>{
-             {"Letter", "Cover"}, {"", "Orphan"}, {"Addendum", "Limiting conditions"}, {"letter", "Appendix"}})
+    for (auto [type, desc] :
+         std::vector<std::pair<const char *, const char *>>{{"Letter", "Cover"},
+                                                            {"", "Orphan"},
+                                                            {"Addendum", "Limiting conditions"},
+                                                            {"letter", "Appendix"}})
         ASSERT_OK(t->append({{0, text(type)}, {1, text(desc)}}));
     ASSERT_OK(t->setOrder("type_desc"));
-    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{3, 4, 1, 2}));  // ADDENDUM.., LETTERAPPENDIX, LETTERCOVER, ORPHAN
+    EXPECT_EQ(walk(*t),
+              (std::vector<std::uint32_t>{3, 4, 1, 2}));  // ADDENDUM.., LETTERAPPENDIX, LETTERCOVER, ORPHAN
     EXPECT_TRUE(*t->seek(text("LETTERC")));
     EXPECT_EQ(t->recno(), 1u);
     expectVerified(*t, "trimmed keys");
@@ -574,7 +584,8 @@ TEST(Index, KeySorterOrdersThroughSpilledRunsAndDropsCancelledEntries)
             for (std::size_t i = list.size() - 1; i > list.size() - 40; i -= 3) {
                 if (sorter.cancel(tag, list[i].first, list[i].second)) list[i].second = 0;
             }
-            list.erase(std::remove_if(list.begin(), list.end(), [](const auto &e) { return e.second == 0; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [](const auto &e) { return e.second == 0; }),
+                       list.end());
             std::sort(list.begin(), list.end(), [&](const auto &a, const auto &b) {
                 const int c = compareKeys(a.first, b.first, tag == 0 ? ' ' : '\0');
                 return c < 0 || (c == 0 && a.second < b.second);
@@ -659,7 +670,8 @@ TEST(Index, ReindexLeavesATableWithNothingToPackAsItIs)
         auto t = openTable(p);
         ASSERT_OK(t->createTag(tag("name", "UPPER(name)")));
         for (const char *n : {"Teapot", "Salver", "Ewer"})
-            ASSERT_OK(t->append({{0, text(n)}, {1, text(std::string(n) + " with a long note of its condition")}}));
+            ASSERT_OK(
+                t->append({{0, text(n)}, {1, text(std::string(n) + " with a long note of its condition")}}));
     }
     const std::string dbfBefore = readFile(p), fptBefore = readFile(dir / "t.fpt");
     {
@@ -707,7 +719,8 @@ TEST(Index, ADamagedFreeListIsRefusedNotReused)
         const char *what;
         int kind;
     };
-    for (const Case c : {Case{"the root", 0}, Case{"a leaf", 1}, Case{"past the end", 2}, Case{"a circle", 3}}) {
+    for (const Case c :
+         {Case{"the root", 0}, Case{"a leaf", 1}, Case{"past the end", 2}, Case{"a circle", 3}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const auto p = dir / "t.dbf";
@@ -718,7 +731,8 @@ TEST(Index, ADamagedFreeListIsRefusedNotReused)
             ASSERT_OK(t->createTag(tag("spare", "UPPER(name)")));
             // Long keys that share little: two to a leaf, several levels.
             for (int i = 0; i < 60; ++i)
-                ASSERT_OK(t->append({{0, text(std::to_string(1000 + i) + std::string(150, char('a' + i % 26)))}}));
+                ASSERT_OK(
+                    t->append({{0, text(std::to_string(1000 + i) + std::string(150, char('a' + i % 26)))}}));
             if (c.kind == 3) ASSERT_OK(t->deleteTag("spare"));  // its pages make a real free list
         }
         std::string cdx = readFile(dir / "t.cdx");
@@ -731,7 +745,8 @@ TEST(Index, ADamagedFreeListIsRefusedNotReused)
             const unsigned char *b = reinterpret_cast<const unsigned char *>(cdx.data()) + root;
             ASSERT_EQ(b[0] & 2, 0) << "the root should be an interior node";
             const unsigned char *child = b + 12 + tg.keyLength + 4;
-            leaf = (std::uint32_t(child[0]) << 24) | (std::uint32_t(child[1]) << 16) | (std::uint32_t(child[2]) << 8) | child[3];
+            leaf = (std::uint32_t(child[0]) << 24) | (std::uint32_t(child[1]) << 16) |
+                   (std::uint32_t(child[2]) << 8) | child[3];
         }
         auto putLe32 = [&](std::size_t at, std::uint32_t v) {
             for (int k = 0; k < 4; ++k) cdx[at + std::size_t(k)] = static_cast<char>(v >> (8 * k));

@@ -30,7 +30,7 @@ TEST(Layout, HeaderOfAFreeTableWithNullableFieldAndMemo)
     want[0] = 0x30;
     want[8] = static_cast<char>(0xA8);  // header length 424
     want[9] = 0x01;
-    want[10] = 18;  // record length
+    want[10] = 18;    // record length
     want[28] = 0x02;  // has memo fields
     want[29] = 0x03;  // Windows-1252
     want += descriptor("ID", 'I', 1, 4, 0, 0x04);
@@ -92,7 +92,8 @@ TEST(Layout, FixedWidthEncodings)
                              {6, num(-12.345)},
                              {7, num(3.14159)}}));
     }
-    const std::string rec = readFile(dir / "t.dbf").substr(32 + 8 * 32 + 1 + 263, 1 + 8 + 8 + 4 + 8 + 8 + 1 + 10 + 8);
+    const std::string rec =
+        readFile(dir / "t.dbf").substr(32 + 8 * 32 + 1 + 263, 1 + 8 + 8 + 4 + 8 + 8 + 1 + 10 + 8);
     EXPECT_EQ(hex(rec.substr(1, 8)), "40 E2 01 00 00 00 00 00");
     EXPECT_EQ(hex(rec.substr(9, 8)), "00 00 00 00 00 00 04 40");
     EXPECT_EQ(hex(rec.substr(17, 4)), "FE FF FF FF");
@@ -137,7 +138,10 @@ TEST(Layout, VersionByteFollowsTheFeatures)
     struct Case {
         const char *fields;
         int version;
-    } cases[] = {{"a C(1)", 0x30}, {"a I AUTOINC", 0x31}, {"a V(3)", 0x32}, {"a I AUTOINC, b V(2)", 0x32},
+    } cases[] = {{"a C(1)", 0x30},
+                 {"a I AUTOINC", 0x31},
+                 {"a V(3)", 0x32},
+                 {"a I AUTOINC, b V(2)", 0x32},
                  {"a W", 0x32}};
     TempDir dir;
     int n = 0;

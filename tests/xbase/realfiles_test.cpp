@@ -21,8 +21,6 @@ fs::path copyCalls(const TempDir &dir)
     return dir / "calls.dbf";
 }
 
-
-
 struct Field {
     std::string name;
     char type;
@@ -158,7 +156,8 @@ TEST(RealFiles, VisualFoxProSampleReadsInEveryOrderAndSeeksEveryKey)
     EXPECT_EQ(t->recordCount(), 16u);
     ASSERT_OK(t->go(1));
     EXPECT_EQ(textOf(*t, "subject"), "Buy flavored coffees.");
-    EXPECT_EQ(value(*t, "notes").str(), "Nancy told me about their blends. Thinking about it. Should call back later.");
+    EXPECT_EQ(value(*t, "notes").str(),
+              "Nancy told me about their blends. Thinking about it. Should call back later.");
 
     const auto defs = t->tagDefs();
     ASSERT_EQ(defs.size(), 2u);
@@ -272,7 +271,8 @@ TEST(RealFiles, LongFieldNamesOfADatabaseContainerResolveAndUnknownExpressionsWa
     createTable(dir / "c.dbf", "CONTACT_TY I, NAME C(8)");
     {
         auto t = openTable(dir / "c.dbf");
-        for (int i : {3, 1, 2}) ASSERT_OK(t->append({{0, Value::integer(i)}, {1, text("n" + std::to_string(i))}}));
+        for (int i : {3, 1, 2})
+            ASSERT_OK(t->append({{0, Value::integer(i)}, {1, text("n" + std::to_string(i))}}));
         ASSERT_OK(t->createTags({tag("TYPE", "CONTACT_TY"), tag("NAME", "NAME")}));
     }
     setTagExpression(dir / "c.cdx", "CONTACT_TY", "contact_type_id");
@@ -337,7 +337,8 @@ TEST(RealFiles, PackKeepsTheHeaderOfEveryKindOfTable)
                                          {" alpha    12", "*beta      3", " gamma     7"}));
     // FoxPro 2 with ten-digit memo block numbers in an .fpt.
     std::vector<std::uint32_t> blocks;
-    writeFile(dir / "f2.fpt", fptBytes({"first memo", "dropped with its record", std::string(150, 'x')}, blocks));
+    writeFile(dir / "f2.fpt",
+              fptBytes({"first memo", "dropped with its record", std::string(150, 'x')}, blocks));
     writeFile(dir / "f2.dbf", tableBytes(0xF5, 0x03, 0x00, {{"ID", 'N', 3}, {"NOTE", 'M', 10}},
                                          {"   1" + tenDigits(blocks[0]), "*  2" + tenDigits(blocks[1]),
                                           "   3" + tenDigits(blocks[2]), "   4" + tenDigits(0)}));
@@ -347,9 +348,10 @@ TEST(RealFiles, PackKeepsTheHeaderOfEveryKindOfTable)
     bytes::putLe32(t1.data() + 4, 49530000);
     const double d = 2.5;
     std::memcpy(b1.data(), &d, 8);
-    writeFile(dir / "v.dbf", tableBytes(0x30, 0x03, 0x00,
-                                        {{"seen", 'T', 8, 0, 0x04}, {"weight", 'B', 8, 2, 0x04}, {"Label", 'C', 4}},
-                                        {" " + t1 + b1 + "abcd", "*" + t1 + b1 + "gone"}));
+    writeFile(dir / "v.dbf",
+              tableBytes(0x30, 0x03, 0x00,
+                         {{"seen", 'T', 8, 0, 0x04}, {"weight", 'B', 8, 2, 0x04}, {"Label", 'C', 4}},
+                         {" " + t1 + b1 + "abcd", "*" + t1 + b1 + "gone"}));
     // A wide FoxPro character field: 300 through the decimals byte.
     writeFile(dir / "w.dbf", tableBytes(0x30, 0x03, 0x00, {{"TEXT", 'C', 300}, {"N", 'N', 2}},
                                         {" " + padded("wide " + std::string(290, 'w') + " end", 300) + " 1",
@@ -427,7 +429,8 @@ TEST(RealFiles, DBaseMemoFilesAreRead)
     // free block is little-endian.
     std::string dbt3(512, '\0');
     dbt3[0] = 4;
-    dbt3 += padded("dBase three memo\x1A\x1A", 512, '\0') + padded(std::string(600, 'm') + "\x1A\x1A", 1024, '\0');
+    dbt3 += padded("dBase three memo\x1A\x1A", 512, '\0') +
+            padded(std::string(600, 'm') + "\x1A\x1A", 1024, '\0');
     writeFile(dir / "d3.dbt", dbt3);
     writeFile(dir / "d3.dbf", tableBytes(0x83, 0x00, 0x00, {{"ID", 'N', 2}, {"MEMO", 'M', 10}},
                                          {"  1" + tenDigits(1), "  2" + tenDigits(2), "  3" + tenDigits(0)}));
@@ -470,7 +473,8 @@ TEST(RealFiles, OneBadMemoPointerIsOneBadValue)
     createTable(dir / "m.dbf", "id I, note M");
     {
         auto t = openTable(dir / "m.dbf");
-        for (int i = 1; i <= 3; ++i) ASSERT_OK(t->append({{0, Value::integer(i)}, {1, text("note " + std::to_string(i))}}));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_OK(t->append({{0, Value::integer(i)}, {1, text("note " + std::to_string(i))}}));
     }
     // Record 2 points inside the memo file's header.
     std::string dbf = readFile(dir / "m.dbf");
@@ -498,7 +502,8 @@ TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
         ASSERT_OK(t->append({{0, text("a")}}));
         ASSERT_OK(t->createTag(tag("NAME", "NAME")));
     }
-    for (const std::string &expr : std::vector<std::string>{"PADR(NAME, 10^13)", "SUBSTR(NAME, 10^400 - 10^400)", "LEFT(NAME, 0/0)"}) {
+    for (const std::string &expr :
+         std::vector<std::string>{"PADR(NAME, 10^13)", "SUBSTR(NAME, 10^400 - 10^400)", "LEFT(NAME, 0/0)"}) {
         setTagExpression(dir / "h.cdx", "NAME", expr);
         auto t = openTable(dir / "h.dbf", OpenMode::ReadOnly);
         ASSERT_TRUE(t) << expr.substr(0, 40);

@@ -1,9 +1,9 @@
 // Two processes sharing one table.
 #include "test_util.h"
 
-#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <map>
 
 using namespace xbase;
 using namespace xbtest;

@@ -13,7 +13,8 @@ void fillSample(const fs::path &p, int n)
     createTable(p, "id I AUTOINC, name C(10), note M, price N(8,2)");
     auto t = openTable(p);
     for (int i = 1; i <= n; ++i) {
-        ASSERT_OK(t->append({{1, text("r" + std::to_string(i))}, {2, text("memo " + std::to_string(i))},
+        ASSERT_OK(t->append({{1, text("r" + std::to_string(i))},
+                             {2, text("memo " + std::to_string(i))},
                              {3, num(i * 1.25)}}));
         ASSERT_OK(t->replace("note", text(std::string(100, 'a' + i % 26))));
         if (i % 3 == 0) ASSERT_OK(t->markDeleted());

@@ -65,7 +65,8 @@ TEST(Table, EveryFieldTypeRoundTrips)
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (const auto &[name, want] : rows[r].values) {
             Value got = value(*t, name);
-            if (got.kind() == Value::Kind::Text && t->field(t->fieldIndex(name)).spec.type == FieldType::Character) {
+            if (got.kind() == Value::Kind::Text &&
+                t->field(t->fieldIndex(name)).spec.type == FieldType::Character) {
                 std::string s = got.str();
                 while (!s.empty() && s.back() == ' ') s.pop_back();
                 got = Value::text(s);

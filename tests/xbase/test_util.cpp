@@ -1,16 +1,17 @@
 #include "test_util.h"
 
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <unistd.h>
 
 namespace xbtest {
 
 TempDir::TempDir()
 {
     std::random_device rd;
-    path_ = fs::temp_directory_path() / ("curavel-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    path_ = fs::temp_directory_path() /
+            ("curavel-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
     fs::create_directories(path_);
 }
 
@@ -50,8 +51,14 @@ void createTable(const fs::path &p, const std::string &fields)
     ASSERT_TRUE(st.ok()) << st.error().text();
 }
 
-xbase::Value text(const std::string &s) { return xbase::Value::text(s); }
-xbase::Value num(double d) { return xbase::Value::number(d); }
+xbase::Value text(const std::string &s)
+{
+    return xbase::Value::text(s);
+}
+xbase::Value num(double d)
+{
+    return xbase::Value::number(d);
+}
 
 xbase::Value money(const std::string &amount)
 {

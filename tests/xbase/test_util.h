@@ -50,15 +50,15 @@ xbase::TagDef tag(const std::string &name, const std::string &expr, const std::s
 
 }  // namespace xbtest
 
-#define ASSERT_OK(expr)                                                      \
-    do {                                                                     \
-        const auto &assert_ok_r_ = (expr);                                          \
+#define ASSERT_OK(expr)                                                                 \
+    do {                                                                                \
+        const auto &assert_ok_r_ = (expr);                                              \
         ASSERT_TRUE(assert_ok_r_.ok()) << #expr << ": " << assert_ok_r_.error().text(); \
     } while (0)
 
-#define EXPECT_ERR(expr, errnum)                                               \
-    do {                                                                       \
-        const auto &expect_err_r_ = (expr);                                           \
-        ASSERT_FALSE(expect_err_r_.ok()) << #expr << " succeeded";             \
+#define EXPECT_ERR(expr, errnum)                                                             \
+    do {                                                                                     \
+        const auto &expect_err_r_ = (expr);                                                  \
+        ASSERT_FALSE(expect_err_r_.ok()) << #expr << " succeeded";                           \
         EXPECT_EQ(expect_err_r_.error().number(), (errnum)) << expect_err_r_.error().text(); \
     } while (0)

@@ -32,7 +32,8 @@ void showPicture(QLabel *box, const QString &file)
 {
     // A missing picture file shows no picture.
     QPixmap p(file);
-    box->setPixmap(p.isNull() ? QPixmap() : p.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    box->setPixmap(p.isNull() ? QPixmap()
+                              : p.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // "Delete Appraiser Confirmation": yes or no, and whom the objects go to.
@@ -79,9 +80,13 @@ DeleteChoice confirmDelete(QWidget *parent, const QString &name, const QStringLi
 
 }  // namespace
 
-AppraiserForm::AppraiserForm(Appraisers &appraisers, platform::Ui &ui, xbase::Table *objects, QString pictureFolder,
-                             QWidget *parent)
-    : QDialog(parent), appraisers_(appraisers), ui_(ui), objects_(objects), pictureFolder_(std::move(pictureFolder))
+AppraiserForm::AppraiserForm(Appraisers &appraisers, platform::Ui &ui, xbase::Table *objects,
+                             QString pictureFolder, QWidget *parent)
+    : QDialog(parent),
+      appraisers_(appraisers),
+      ui_(ui),
+      objects_(objects),
+      pictureFolder_(std::move(pictureFolder))
 {
     setWindowTitle(QStringLiteral("Appraiser Information"));
     setModal(true);
@@ -124,7 +129,8 @@ AppraiserForm::AppraiserForm(Appraisers &appraisers, platform::Ui &ui, xbase::Ta
     pictures->addWidget(removePhoto, 1, 1);
     pictures->addWidget(sig_, 3, 0);
     pictures->addWidget(chooseSig, 3, 1);
-    pictures->addWidget(new QLabel(QStringLiteral("Signature Graphic must be 468 X 60 in size"), this), 4, 0, 1, 2);
+    pictures->addWidget(new QLabel(QStringLiteral("Signature Graphic must be 468 X 60 in size"), this), 4, 0,
+                        1, 2);
     right->addLayout(pictures);
 
     auto *buttons = new QHBoxLayout;
@@ -168,15 +174,17 @@ AppraiserForm::AppraiserForm(Appraisers &appraisers, platform::Ui &ui, xbase::Ta
         if (row_ < 0) return;
         QStringList others;
         for (int i = 0; i < int(rows_.size()); ++i)
-            if (i != row_ && !rows_[std::size_t(i)].text.at("name").isEmpty()) others << rows_[std::size_t(i)].text.at("name");
+            if (i != row_ && !rows_[std::size_t(i)].text.at("name").isEmpty())
+                others << rows_[std::size_t(i)].text.at("name");
         const DeleteChoice c = confirmDelete(this, rows_[std::size_t(row_)].text.at("name"), others);
         deleteCurrent(c.yes, c.reassignTo);
     });
     connect(b["Close"], &QPushButton::clicked, this, &QDialog::accept);
     // The appraiser's pictures: the picture chooser, the path rule and the size question above 1024 wide.
     auto pick = [this](const QString &title) {
-        return images::checkChosen(ui_.openPicture(title, images::startFolder(pictureFolder_), QStringLiteral("Attach")),
-                                   images::Limit::Width1024, ui_);
+        return images::checkChosen(
+            ui_.openPicture(title, images::startFolder(pictureFolder_), QStringLiteral("Attach")),
+            images::Limit::Width1024, ui_);
     };
     connect(addPhoto, &QPushButton::clicked, this, [this, pick] {
         if (row_ < 0) return;

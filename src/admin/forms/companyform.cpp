@@ -47,7 +47,10 @@ QString hintFor(const std::string &field)
 
 CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser, platform::Ui &ui,
                          QString picturesFolder, xbase::Table *preferences, QWidget *parent)
-    : QDialog(parent), shared_(dataFolder / "sharedfiles"), ui_(ui), pictures_(std::move(picturesFolder)),
+    : QDialog(parent),
+      shared_(dataFolder / "sharedfiles"),
+      ui_(ui),
+      pictures_(std::move(picturesFolder)),
       preferences_(preferences)
 {
     setWindowTitle(QStringLiteral("Appraiser Information"));
@@ -67,10 +70,12 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
         identity->addRow(f.caption, box);
     }
     sigd_ = new QPlainTextEdit(this);
-    sigd_->setPlaceholderText(QStringLiteral("Enter any disclaimer you wish that will print under the signature"));
+    sigd_->setPlaceholderText(
+        QStringLiteral("Enter any disclaimer you wish that will print under the signature"));
     sigd_->setMaximumHeight(70);
     sigd_->setMinimumWidth(280);
-    platform::guardText(sigd_, platform::catalogueLimit("company", "sigd", QStringLiteral("Signature disclaimer")));
+    platform::guardText(sigd_,
+                        platform::catalogueLimit("company", "sigd", QStringLiteral("Signature disclaimer")));
     identity->addRow(QStringLiteral("Signature disclaimer"), sigd_);
     auto *location = new QLineEdit(QString::fromStdString(dataFolder.string()) + QLatin1Char('/'), this);
     location->setReadOnly(true);
@@ -106,7 +111,8 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
     auto *hb = new QHBoxLayout;
     auto *select = new QPushButton(QStringLiteral("Select Graphic for Reports"), header);
     auto *remove = new QPushButton(QStringLiteral("Remove Graphic"), header);
-    printBanner_ = new QCheckBox(QStringLiteral("Check this box to print the company graphic at the top of each report page"), header);
+    printBanner_ = new QCheckBox(
+        QStringLiteral("Check this box to print the company graphic at the top of each report page"), header);
     printBanner_->setEnabled(preferences_ != nullptr);
     hb->addWidget(select);
     hb->addWidget(remove);
@@ -115,7 +121,8 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
     layout->addWidget(header);
 
     // The electronic signature (single-user; in multi-user mode each appraiser keeps their own).
-    auto *signature = new QGroupBox(QStringLiteral("Electronic signature (printed under the transmittal and certification)"), this);
+    auto *signature = new QGroupBox(
+        QStringLiteral("Electronic signature (printed under the transmittal and certification)"), this);
     auto *sl = new QHBoxLayout(signature);
     signatureView_ = new QLabel(signature);
     signatureView_->setFixedSize(300, 80);
@@ -134,8 +141,9 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
                                  {QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)")});
         if (!file || file->isEmpty()) return;
         if (!QImageReader(*file).size().isValid()) {
-            ui_.message({QStringLiteral("The picture %1 cannot be read.").arg(*file), QStringLiteral("Electronic signature"),
-                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("The picture %1 cannot be read.").arg(*file),
+                         QStringLiteral("Electronic signature"), platform::Icon::Exclamation,
+                         platform::Buttons::Ok, 0, 0});
             return;
         }
         signature_ = *file;
@@ -176,15 +184,17 @@ CompanyForm::CompanyForm(const std::filesystem::path &dataFolder, bool multiUser
 
     connect(checks_.at("uselog"), &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            ui_.message({QStringLiteral("The next time Curavel starts it will ask for a login.  Logins are set up from "
-                                        "the Setup menu; there is no built-in login or password, and until a login "
-                                        "is set up Curavel starts without asking."),
+            ui_.message({QStringLiteral(
+                             "The next time Curavel starts it will ask for a login.  Logins are set up from "
+                             "the Setup menu; there is no built-in login or password, and until a login "
+                             "is set up Curavel starts without asking."),
                          QStringLiteral("Default login and password"), platform::Icon::Information,
                          platform::Buttons::Ok, 0, 0});
     });
     connect(checks_.at("resize"), &QCheckBox::toggled, this, [this](bool) {
         ui_.message({QStringLiteral("To enable this setting, please close and restart Curavel"),
-                     QStringLiteral("Restart Curavel"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                     QStringLiteral("Restart Curavel"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                     0});
     });
     connect(makerFolder, &QPushButton::clicked, this,
             [this] { chooseFolder("m_img_loc", QStringLiteral("Select Artist/Maker Image Folder")); });
@@ -237,11 +247,13 @@ void CompanyForm::showSignature()
 {
     const QPixmap p(signature_);
     if (!p.isNull()) {
-        signatureView_->setPixmap(p.scaled(signatureView_->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        signatureView_->setPixmap(
+            p.scaled(signatureView_->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         return;
     }
     signatureView_->setPixmap(QPixmap());
-    signatureView_->setText(signature_.isEmpty() ? QStringLiteral("No signature") : QStringLiteral("Not found: ") + signature_);
+    signatureView_->setText(signature_.isEmpty() ? QStringLiteral("No signature")
+                                                 : QStringLiteral("Not found: ") + signature_);
 }
 
 void CompanyForm::showBanner()
@@ -254,9 +266,11 @@ void CompanyForm::showBanner()
 bool CompanyForm::save()
 {
     // The name signs every report: the form stays open until there is one.
-    if (boxes_.at("firstname")->text().trimmed().isEmpty() && boxes_.at("lastname")->text().trimmed().isEmpty()) {
-        ui_.message({QStringLiteral("Enter the appraiser's name: it signs every report.  Cancel closes the form without "
-                                    "saving."),
+    if (boxes_.at("firstname")->text().trimmed().isEmpty() &&
+        boxes_.at("lastname")->text().trimmed().isEmpty()) {
+        ui_.message({QStringLiteral(
+                         "Enter the appraiser's name: it signs every report.  Cancel closes the form without "
+                         "saving."),
                      windowTitle(), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         boxes_.at("firstname")->setFocus();
         return false;
@@ -267,7 +281,8 @@ bool CompanyForm::save()
         store::RecordWriter w(**company);
         for (auto &[field, box] : boxes_) w.text(field, box->text());
         for (auto &[field, c] : checks_)
-            if ((*company)->fieldIndex(field) >= 0) w.logical(field, c->isChecked());  // a table of an older layout may lack one
+            if ((*company)->fieldIndex(field) >= 0)
+                w.logical(field, c->isChecked());  // a table of an older layout may lack one
         w.text("sigd", sigd_->toPlainText())
             .text("search_web", search_->currentText())
             .text("banner", banner_)

@@ -26,8 +26,8 @@ class CompanyForm : public QDialog {
 public:
     // preferences: the current appraisal's preferences table (for "print the
     // company graphic"), or nullptr.
-    CompanyForm(const std::filesystem::path &dataFolder, bool multiUser, platform::Ui &ui, QString picturesFolder,
-                xbase::Table *preferences, QWidget *parent = nullptr);
+    CompanyForm(const std::filesystem::path &dataFolder, bool multiUser, platform::Ui &ui,
+                QString picturesFolder, xbase::Table *preferences, QWidget *parent = nullptr);
 
     QLineEdit *box(const std::string &field) const { return boxes_.at(field); }
     QCheckBox *check(const std::string &field) const { return checks_.at(field); }
@@ -51,7 +51,7 @@ private:
     QCheckBox *printBanner_;
     QLabel *bannerView_;
     QString banner_, makerFolder_, topFolder_;
-    QString signature_;      // company.sig: the signature picture under the transmittal and certification
+    QString signature_;  // company.sig: the signature picture under the transmittal and certification
     QLabel *signatureView_ = nullptr;
     void showSignature();
 };

@@ -10,7 +10,8 @@
 
 namespace admin {
 
-ErrorForm::ErrorForm(const ErrorReport &e, ErrorHandler::Email email, bool multiUser, QWidget *parent) : QDialog(parent)
+ErrorForm::ErrorForm(const ErrorReport &e, ErrorHandler::Email email, bool multiUser, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(errorform::kTitle);
     setModal(true);
@@ -63,7 +64,8 @@ ErrorForm::ErrorForm(const ErrorReport &e, ErrorHandler::Email email, bool multi
     resize(560, 0);
 }
 
-ErrorFormResult ErrorForm::ask(const ErrorReport &e, const ErrorHandler::Email &email, bool multiUser, QWidget *parent)
+ErrorFormResult ErrorForm::ask(const ErrorReport &e, const ErrorHandler::Email &email, bool multiUser,
+                               QWidget *parent)
 {
     ErrorForm form(e, email, multiUser, parent);
     form.exec();

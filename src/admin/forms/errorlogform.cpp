@@ -19,8 +19,9 @@ ErrorLogForm::ErrorLogForm(ErrorLog &log, platform::Ui &ui, std::function<void()
     auto *layout = new QVBoxLayout(this);
     grid_ = new QTableWidget(this);
     grid_->setColumnCount(7);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Datetime"), QStringLiteral("Error"), QStringLiteral("Message"),
-                                      QStringLiteral("Message1"), QStringLiteral("Program"), QStringLiteral("Lineno"),
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Datetime"), QStringLiteral("Error"),
+                                      QStringLiteral("Message"), QStringLiteral("Message1"),
+                                      QStringLiteral("Program"), QStringLiteral("Lineno"),
                                       QStringLiteral("What")});
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -35,14 +36,15 @@ ErrorLogForm::ErrorLogForm(ErrorLog &log, platform::Ui &ui, std::function<void()
         if (!entries) return;
         std::vector<QStringList> rows;
         for (const auto &e : *entries)
-            rows.push_back({e.when.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")), e.error, e.message, e.program, e.lineno,
-                            e.what});
-        reports::showReport(reports::listingReport(QStringLiteral("Error Log"),
-                                                   {QStringLiteral("Date/Time"), QStringLiteral("Error"),
-                                                    QStringLiteral("Message"), QStringLiteral("Program"),
-                                                    QStringLiteral("Line"), QStringLiteral("What the user was doing")},
-                                                   rows),
-                            QStringLiteral("Error Log"), ui_, this);
+            rows.push_back({e.when.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP")), e.error, e.message,
+                            e.program, e.lineno, e.what});
+        reports::showReport(
+            reports::listingReport(QStringLiteral("Error Log"),
+                                   {QStringLiteral("Date/Time"), QStringLiteral("Error"),
+                                    QStringLiteral("Message"), QStringLiteral("Program"),
+                                    QStringLiteral("Line"), QStringLiteral("What the user was doing")},
+                                   rows),
+            QStringLiteral("Error Log"), ui_, this);
     });
     auto *mail = new QPushButton(QStringLiteral("Email Log"), this);
     mail->setEnabled(bool(emailLog));

@@ -13,8 +13,8 @@
 
 namespace admin {
 
-LoginForm::LoginForm(std::filesystem::path sharedFolder, bool multiUser, platform::Ui &ui, const platform::Clock &clock,
-                     QWidget *parent)
+LoginForm::LoginForm(std::filesystem::path sharedFolder, bool multiUser, platform::Ui &ui,
+                     const platform::Clock &clock, QWidget *parent)
     : QDialog(parent), shared_(std::move(sharedFolder)), multi_(multiUser), ui_(ui), clock_(clock)
 {
     setWindowTitle(QStringLiteral("Enter User ID and Password"));

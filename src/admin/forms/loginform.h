@@ -16,8 +16,8 @@ class LoginForm : public QDialog {
     Q_OBJECT
 public:
     // Every attempt, kept or refused, goes into the sign-in log (with the clock's time).
-    LoginForm(std::filesystem::path sharedFolder, bool multiUser, platform::Ui &ui, const platform::Clock &clock,
-              QWidget *parent = nullptr);
+    LoginForm(std::filesystem::path sharedFolder, bool multiUser, platform::Ui &ui,
+              const platform::Clock &clock, QWidget *parent = nullptr);
     // After five refused attempts in a row the form waits this long (30 s) before the next.
     static constexpr int kAttempts = 5;
     void setWait(int milliseconds) { waitMs_ = milliseconds; }

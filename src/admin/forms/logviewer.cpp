@@ -41,7 +41,8 @@ LogViewerForm::LogViewerForm(const LogKind &kind, std::unique_ptr<xbase::Table> 
     }
     if (QLatin1String(kind.key) == QLatin1String("object")) {
         auto *exportButton = new QPushButton(QStringLiteral("Export Log"), this);
-        exportButton->setToolTip(QStringLiteral("Write the log to a spreadsheet (.xlsx), oldest change first"));
+        exportButton->setToolTip(
+            QStringLiteral("Write the log to a spreadsheet (.xlsx), oldest change first"));
         connect(exportButton, &QPushButton::clicked, this, &LogViewerForm::exportLog);
         row->addWidget(exportButton);
     }
@@ -76,13 +77,14 @@ void LogViewerForm::exportLog()
     QStringList notes;
     auto written = importexport::exportObjectLog(*log_, path.toStdString(), &notes);
     if (!written) {
-        ui_.message({QString::fromStdString(written.error().text()), QStringLiteral("Export Log"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(written.error().text()), QStringLiteral("Export Log"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     ui_.message({QStringLiteral("Export Objects Log to Excel Complete") +
                      (notes.isEmpty() ? QString() : QStringLiteral("\n\n") + notes.join(QLatin1Char('\n'))),
-                 QStringLiteral("Export Complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                 QStringLiteral("Export Complete"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                 0});
 }
 
 void LogViewerForm::reload()
@@ -90,7 +92,8 @@ void LogViewerForm::reload()
     grid_->setRowCount(0);
     auto rows = readLog(*log_, kind_);
     if (!rows) {
-        ui_.message({QString::fromStdString(rows.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(rows.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return;
     }
     for (const LogRow &r : *rows) {
@@ -99,16 +102,19 @@ void LogViewerForm::reload()
         for (int c = 0; c < r.cells.size(); ++c) grid_->setItem(i, c, new QTableWidgetItem(r.cells[c]));
     }
     grid_->resizeColumnsToContents();
-    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnWidth(c, std::min(grid_->columnWidth(c), 320));
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c), 320));
 }
 
 void LogViewerForm::clear()
 {
-    if (!ui_.ask(QStringLiteral("Clear the %1?").arg(kind_.title.mid(kind_.title.startsWith("View ") ? 5 : 0)),
-                 windowTitle(), 1))
+    if (!ui_.ask(
+            QStringLiteral("Clear the %1?").arg(kind_.title.mid(kind_.title.startsWith("View ") ? 5 : 0)),
+            windowTitle(), 1))
         return;
     if (auto st = clearLog(*log_, kind_); !st)
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
     reload();
 }
 
@@ -137,12 +143,15 @@ void addLogCommands(shell::CommandRegistry &commands, const LogHooks &hooks)
             return;
         }
         auto email = [hooks, shared](const LogKind &k) {
-            const QString eml = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                                    .filePath(QStringLiteral("curavel-%1-log.eml").arg(QString::fromLatin1(k.key)));
+            const QString eml =
+                QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                    .filePath(QStringLiteral("curavel-%1-log.eml").arg(QString::fromLatin1(k.key)));
             const QString subject = k.mailSubject + (hooks.mailFrom ? hooks.mailFrom() : QString());
-            if (!platform::writeEml(eml, QString(), subject, k.mailText, logFiles(shared, k)) || !platform::openFile(eml))
-                hooks.ui->message({QStringLiteral("Email not sent........"), QStringLiteral("Message not sent"),
-                                   platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+            if (!platform::writeEml(eml, QString(), subject, k.mailText, logFiles(shared, k)) ||
+                !platform::openFile(eml))
+                hooks.ui->message({QStringLiteral("Email not sent........"),
+                                   QStringLiteral("Message not sent"), platform::Icon::Information,
+                                   platform::Buttons::Ok, 0, 0});
         };
         LogViewerForm form(*kind, std::move(*log), *hooks.ui, email, hooks.parent ? hooks.parent() : nullptr);
         form.exec();

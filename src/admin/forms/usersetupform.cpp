@@ -21,7 +21,8 @@ namespace admin {
 
 using xbase::Table;
 
-UserSetupForm::UserSetupForm(const std::filesystem::path &shared, platform::Ui &ui, QWidget *parent) : QDialog(parent), ui_(ui)
+UserSetupForm::UserSetupForm(const std::filesystem::path &shared, platform::Ui &ui, QWidget *parent)
+    : QDialog(parent), ui_(ui)
 {
     setWindowTitle(QStringLiteral("Setup Logins"));
     auto t = Table::open(store::tablePath(shared, "login"), xbase::OpenMode::Shared);
@@ -32,7 +33,8 @@ UserSetupForm::UserSetupForm(const std::filesystem::path &shared, platform::Ui &
     }
     auto *lay = new QHBoxLayout(this);
     list_ = new QTableWidget(0, 3, this);
-    list_->setHorizontalHeaderLabels({QStringLiteral("User ID"), QStringLiteral("Name"), QStringLiteral("Administrator")});
+    list_->setHorizontalHeaderLabels(
+        {QStringLiteral("User ID"), QStringLiteral("Name"), QStringLiteral("Administrator")});
     list_->verticalHeader()->hide();
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -52,7 +54,8 @@ UserSetupForm::UserSetupForm(const std::filesystem::path &shared, platform::Ui &
     name_->setMaxLength(25);
     platform::guardText(user_, platform::catalogueLimit("login", "userid", QStringLiteral("User ID")));
     platform::guardText(name_, platform::catalogueLimit("login", "name", QStringLiteral("Name")));
-    admin_ = new QCheckBox(QStringLiteral("May change settings and delete, clone or maintain appraisals"), this);
+    admin_ =
+        new QCheckBox(QStringLiteral("May change settings and delete, clone or maintain appraisals"), this);
     form->addRow(QStringLiteral("User ID:"), user_);
     form->addRow(QStringLiteral("Password:"), password_);
     form->addRow(QStringLiteral("Name:"), name_);
@@ -66,11 +69,16 @@ UserSetupForm::UserSetupForm(const std::filesystem::path &shared, platform::Ui &
         if (browse) browse_.push_back(b);
         return b;
     };
-    make(QStringLiteral("Add New"), [this] { addNew(); }, true);
-    make(QStringLiteral("Edit"), [this] { edit(); }, true);
-    make(QStringLiteral("Delete"), [this] { remove(); }, true);
-    save_ = make(QStringLiteral("Save"), [this] { save(); }, false);
-    make(QStringLiteral("Close"), [this] { accept(); }, true);
+    make(
+        QStringLiteral("Add New"), [this] { addNew(); }, true);
+    make(
+        QStringLiteral("Edit"), [this] { edit(); }, true);
+    make(
+        QStringLiteral("Delete"), [this] { remove(); }, true);
+    save_ = make(
+        QStringLiteral("Save"), [this] { save(); }, false);
+    make(
+        QStringLiteral("Close"), [this] { accept(); }, true);
     right->addLayout(buttons);
     right->addStretch();
     lay->addLayout(right, 1);
@@ -103,7 +111,9 @@ void UserSetupForm::reload(std::uint32_t select)
             id->setData(Qt::UserRole, t_->recno());
             list_->setItem(i, 0, id);
             list_->setItem(i, 1, new QTableWidgetItem(r.text("name").value_or({}).trimmed()));
-            list_->setItem(i, 2, new QTableWidgetItem(r.logical("admin").value_or(false) ? QStringLiteral("Yes") : QString()));
+            list_->setItem(
+                i, 2,
+                new QTableWidgetItem(r.logical("admin").value_or(false) ? QStringLiteral("Yes") : QString()));
             if (t_->recno() == select) at = i;
             if (!t_->skip(1)) break;
         }
@@ -174,7 +184,8 @@ bool UserSetupForm::save()
         }
     store::RecordWriter w(*t_);
     w.text("userid", id).text("name", name_->text().trimmed()).logical("admin", admin_->isChecked());
-    if (!password_->text().trimmed().isEmpty()) w.text("password", store::hashPassword(password_->text().trimmed()));
+    if (!password_->text().trimmed().isEmpty())
+        w.text("password", store::hashPassword(password_->text().trimmed()));
     xbase::Status st;
     if (adding_) {
         st = w.append();
@@ -183,7 +194,8 @@ bool UserSetupForm::save()
         if (st) st = w.replace();
     }
     if (!st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return false;
     }
     const std::uint32_t at = t_->recno();

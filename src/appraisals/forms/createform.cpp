@@ -25,8 +25,10 @@ CreateForm::CreateForm(std::filesystem::path root, CreateOptions options, platfo
     name_->setMaxLength(30);
     description_ = new QLineEdit(this);
     description_->setMaxLength(40);
-    platform::guardText(name_, platform::catalogueLimit("database", "database", QStringLiteral("Short Name")));
-    platform::guardText(description_, platform::catalogueLimit("database", "descript", QStringLiteral("Description")));
+    platform::guardText(name_,
+                        platform::catalogueLimit("database", "database", QStringLiteral("Short Name")));
+    platform::guardText(description_,
+                        platform::catalogueLimit("database", "descript", QStringLiteral("Description")));
     form->addRow(QStringLiteral("Short Name:"), name_);
     auto *hint = new QLabel(QStringLiteral("Up to 30 characters or numbers.  Spaces will be removed."), this);
     form->addRow(QString(), hint);
@@ -67,7 +69,8 @@ void CreateForm::nameLeft()
     // Leaving the box refuses a reserved or registered name at once; the rest is
     // said when "Create Appraisal" is pressed.
     auto problem = checkName(clean, registered_, root_);
-    if (problem && (problem->kind == NameProblem::Kind::Reserved || problem->kind == NameProblem::Kind::Exists)) {
+    if (problem &&
+        (problem->kind == NameProblem::Kind::Reserved || problem->kind == NameProblem::Kind::Exists)) {
         ui_.notice(problem->message, 2);
         name_->clear();
     }
@@ -86,7 +89,8 @@ void CreateForm::createPressed()
     for (QWidget *w : findChildren<QWidget *>()) w->setEnabled(false);
     CreateOptions o = options_;
     o.description = description_->text();
-    if (auto st = creator_ ? creator_(root_, clean, o, clock_) : createAppraisal(root_, clean, o, clock_); !st) {
+    if (auto st = creator_ ? creator_(root_, clean, o, clock_) : createAppraisal(root_, clean, o, clock_);
+        !st) {
         for (QWidget *w : findChildren<QWidget *>()) w->setEnabled(true);
         ui_.message({QStringLiteral("The appraisal %1 was not created.\n\n%2")
                          .arg(clean, QString::fromStdString(st.error().text())),

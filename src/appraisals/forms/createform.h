@@ -18,15 +18,15 @@ namespace appraisals {
 class CreateForm : public QDialog {
     Q_OBJECT
 public:
-    CreateForm(std::filesystem::path root, CreateOptions options, platform::Ui &ui, const platform::Clock &clock,
-               QWidget *parent = nullptr);
+    CreateForm(std::filesystem::path root, CreateOptions options, platform::Ui &ui,
+               const platform::Clock &clock, QWidget *parent = nullptr);
 
     // The appraisal made, empty when none was.
     QString created() const { return created_; }
     // What makes the appraisal once the name passed its checks (createAppraisal
     // unless set), and the window's title: a prospect's appraisal is made so.
-    using Creator = std::function<xbase::Status(const std::filesystem::path &, const QString &, const CreateOptions &,
-                                                const platform::Clock &)>;
+    using Creator = std::function<xbase::Status(const std::filesystem::path &, const QString &,
+                                                const CreateOptions &, const platform::Clock &)>;
     void setCreator(const QString &title, Creator creator);
 
     QLineEdit *nameBox() const { return name_; }

@@ -44,7 +44,8 @@ QLabel *note(const QString &text, QWidget *parent)
 // ---- delete
 
 DeleteAppraisalForm::DeleteAppraisalForm(const std::filesystem::path &root, platform::Ui &ui,
-                                         std::function<void()> closeAppraisal, const platform::Clock &clock, QWidget *parent)
+                                         std::function<void()> closeAppraisal, const platform::Clock &clock,
+                                         QWidget *parent)
     : QDialog(parent), root_(root), ui_(ui), closeAppraisal_(std::move(closeAppraisal)), clock_(clock)
 {
     setWindowTitle(QStringLiteral("Delete Appraisal"));
@@ -54,16 +55,18 @@ DeleteAppraisalForm::DeleteAppraisalForm(const std::filesystem::path &root, plat
     choice_->addItem(QString());
     if (auto reg = readRegister(root)) {
         auto rows = *reg;
-        std::sort(rows.begin(), rows.end(),
-                  [](const RegisterRow &a, const RegisterRow &b) { return a.name.trimmed().toUpper() < b.name.trimmed().toUpper(); });
+        std::sort(rows.begin(), rows.end(), [](const RegisterRow &a, const RegisterRow &b) {
+            return a.name.trimmed().toUpper() < b.name.trimmed().toUpper();
+        });
         for (const RegisterRow &r : rows)
             choice_->addItem(r.name.trimmed().leftJustified(32) + r.description.trimmed(), r.name.trimmed());
     }
     choice_->setMinimumWidth(420);
     lay->addWidget(choice_);
-    backups_ = new QCheckBox(QStringLiteral("Also delete its backups (otherwise they are kept in the archive folder of the data "
-                                            "folder)"),
-                             this);
+    backups_ = new QCheckBox(
+        QStringLiteral("Also delete its backups (otherwise they are kept in the archive folder of the data "
+                       "folder)"),
+        this);
     lay->addWidget(backups_);
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -95,10 +98,12 @@ bool DeleteAppraisalForm::remove()
     // One more question, naming what goes.
     const int objects = objectCount(root_, name);
     const QString what = objects < 0 ? QString() : QStringLiteral(" and its %1 objects").arg(objects);
-    if (ui_.message({QStringLiteral("Delete the appraisal %1%2? This cannot be undone.").arg(name, what) +
-                         (backups_->isChecked() ? QStringLiteral("\n\nIts backups are deleted too.")
-                                                : QStringLiteral("\n\nIts backups are kept in the archive folder.")),
-                     windowTitle(), platform::Icon::Question, platform::Buttons::YesNo, 1, 0}) != platform::Answer::Yes)
+    if (ui_.message(
+            {QStringLiteral("Delete the appraisal %1%2? This cannot be undone.").arg(name, what) +
+                 (backups_->isChecked() ? QStringLiteral("\n\nIts backups are deleted too.")
+                                        : QStringLiteral("\n\nIts backups are kept in the archive folder.")),
+             windowTitle(), platform::Icon::Question, platform::Buttons::YesNo, 1, 0}) !=
+        platform::Answer::Yes)
         return false;
     DeleteOptions o;
     o.deleteBackups = backups_->isChecked();
@@ -108,7 +113,8 @@ bool DeleteAppraisalForm::remove()
         failed(ui_, r.error(), windowTitle());
         return true;  // the Sample opens again either way
     }
-    if (!r->folderKeptAs.empty()) ui_.notice(QStringLiteral("Folder is not empty so we are renaming it..."), 3);
+    if (!r->folderKeptAs.empty())
+        ui_.notice(QStringLiteral("Folder is not empty so we are renaming it..."), 3);
     ui_.notice(QStringLiteral("Appraisal %1 removed from Curavel, please wait...").arg(name), 2);
     ui_.notice(QStringLiteral("Opening the Sample Appraisal..."), 2);
     return true;
@@ -116,24 +122,33 @@ bool DeleteAppraisalForm::remove()
 
 // ---- clone
 
-CloneAppraisalForm::CloneAppraisalForm(const std::filesystem::path &root, const QString &current, bool multiUser,
-                                       platform::Ui &ui, std::function<void()> closeAppraisal, const platform::Clock &clock,
-                                       QWidget *parent)
-    : QDialog(parent), root_(root), current_(current), ui_(ui), closeAppraisal_(std::move(closeAppraisal)), clock_(clock)
+CloneAppraisalForm::CloneAppraisalForm(const std::filesystem::path &root, const QString &current,
+                                       bool multiUser, platform::Ui &ui, std::function<void()> closeAppraisal,
+                                       const platform::Clock &clock, QWidget *parent)
+    : QDialog(parent),
+      root_(root),
+      current_(current),
+      ui_(ui),
+      closeAppraisal_(std::move(closeAppraisal)),
+      clock_(clock)
 {
     setWindowTitle(QStringLiteral("Copy this appraisal to a new appraisal"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(note(QStringLiteral("This screen allows you to make a new appraisal from the current open appraisal.  This "
-                                       "may be useful if you wish to duplicate this appraisal for various reasons."),
-                        this));
+    lay->addWidget(
+        note(QStringLiteral(
+                 "This screen allows you to make a new appraisal from the current open appraisal.  This "
+                 "may be useful if you wish to duplicate this appraisal for various reasons."),
+             this));
     auto *form = new QFormLayout;
     name_ = new QLineEdit(this);
     name_->setMaxLength(30);
     name_->setPlaceholderText(QStringLiteral("Up to30 alpha/numeric characters - spaces will be removed"));
     description_ = new QLineEdit(this);
     description_->setMaxLength(40);
-    platform::guardText(name_, platform::catalogueLimit("database", "database", QStringLiteral("Short Name")));
-    platform::guardText(description_, platform::catalogueLimit("database", "descript", QStringLiteral("Description")));
+    platform::guardText(name_,
+                        platform::catalogueLimit("database", "database", QStringLiteral("Short Name")));
+    platform::guardText(description_,
+                        platform::catalogueLimit("database", "descript", QStringLiteral("Description")));
     show_ = new QCheckBox(QStringLiteral("Show in open existing appraisal screen"), this);
     show_->setChecked(true);
     form->addRow(QStringLiteral("Short Name:"), name_);
@@ -159,8 +174,8 @@ CloneAppraisalForm::CloneAppraisalForm(const std::filesystem::path &root, const 
         reject();
     });
     if (multiUser)
-        ui_.message({QStringLiteral("All users must be logged out of this appraisal to copy it"), QStringLiteral("Warning"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QStringLiteral("All users must be logged out of this appraisal to copy it"),
+                     QStringLiteral("Warning"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     resize(520, 220);
 }
 
@@ -192,9 +207,10 @@ QString CloneAppraisalForm::copy()
     o.description = description_->text();
     o.show = show_->isChecked();
     if (auto st = cloneAppraisal(root_, current_, n, o, clock_); !st) {
-        ui_.message({QString::fromStdString(st.error().message),
-                     st.error().code == xbase::Err::InUseByAnother ? QStringLiteral("Cannot Proceed") : windowTitle(),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message(
+            {QString::fromStdString(st.error().message),
+             st.error().code == xbase::Err::InUseByAnother ? QStringLiteral("Cannot Proceed") : windowTitle(),
+             platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return {};
     }
     ui_.notice(QStringLiteral("Appraisal copied, please wait..."), 2);
@@ -212,7 +228,8 @@ MaintenanceForm::MaintenanceForm(const std::filesystem::path &root, platform::Ui
     auto *lay = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, 6, this);
     grid_->setHorizontalHeaderLabels({QStringLiteral("Appraisal Name"), QStringLiteral("Description"),
-                                      QStringLiteral("Show in List"), QStringLiteral("Do not allow adding/editing/deleting of objects"),
+                                      QStringLiteral("Show in List"),
+                                      QStringLiteral("Do not allow adding/editing/deleting of objects"),
                                       QStringLiteral("Include in Research"), QStringLiteral("Last Opened")});
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -229,7 +246,8 @@ MaintenanceForm::MaintenanceForm(const std::filesystem::path &root, platform::Ui
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
         if (c == 0 || c == 5) orderBy(c);
     });
-    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) { write(item->row(), item->column()); });
+    connect(grid_, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem *item) { write(item->row(), item->column()); });
     fill();
     resize(980, 480);
 }
@@ -248,10 +266,12 @@ void MaintenanceForm::fill()
     if (!reg) return;
     auto rows = *reg;
     if (order_ == 5)
-        std::stable_sort(rows.begin(), rows.end(), [](const RegisterRow &a, const RegisterRow &b) { return a.lastOpen > b.lastOpen; });
-    else
         std::stable_sort(rows.begin(), rows.end(),
-                         [](const RegisterRow &a, const RegisterRow &b) { return a.name.trimmed().toUpper() < b.name.trimmed().toUpper(); });
+                         [](const RegisterRow &a, const RegisterRow &b) { return a.lastOpen > b.lastOpen; });
+    else
+        std::stable_sort(rows.begin(), rows.end(), [](const RegisterRow &a, const RegisterRow &b) {
+            return a.name.trimmed().toUpper() < b.name.trimmed().toUpper();
+        });
     for (int c = 0; c < 6; ++c) {
         QFont f = grid_->horizontalHeader()->font();
         f.setBold(c == order_);
@@ -277,7 +297,8 @@ void MaintenanceForm::fill()
             b->setCheckState(values[k] ? Qt::Checked : Qt::Unchecked);
             grid_->setItem(i, 2 + k, b);
         }
-        auto *last = new QTableWidgetItem(r.lastOpen.isValid() ? r.lastOpen.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
+        auto *last = new QTableWidgetItem(
+            r.lastOpen.isValid() ? r.lastOpen.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
         last->setFlags(last->flags() & ~Qt::ItemIsEditable);
         grid_->setItem(i, 5, last);
     }
@@ -292,27 +313,39 @@ void MaintenanceForm::write(int row, int column)
     if (!reg) return failed(ui_, reg.error(), windowTitle());
     for (std::uint32_t r = 1; r <= (*reg)->recordCount(); ++r) {
         if (!(*reg)->go(r) || (*reg)->deleted()) continue;
-        if (store::RecordReader(**reg).text("database").value_or({}).trimmed().compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (store::RecordReader(**reg)
+                .text("database")
+                .value_or({})
+                .trimmed()
+                .compare(name, Qt::CaseInsensitive) != 0)
+            continue;
         store::RecordWriter w(**reg);
         const bool on = grid_->item(row, column)->checkState() == Qt::Checked;
-        if (column == 1) w.text("descript", grid_->item(row, 1)->text().left(40));
-        else if (column == 2) w.logical("show", on);
-        else if (column == 3) w.logical("noadd", on);
-        else w.logical("include", on);
+        if (column == 1)
+            w.text("descript", grid_->item(row, 1)->text().left(40));
+        else if (column == 2)
+            w.logical("show", on);
+        else if (column == 3)
+            w.logical("noadd", on);
+        else
+            w.logical("include", on);
         if (auto st = w.replace(); !st) return failed(ui_, st.error(), windowTitle());
     }
 }
 
 // ---- clients
 
-ClientsForm::ClientsForm(const std::filesystem::path &root, platform::Ui &ui, QWidget *parent) : QDialog(parent), ui_(ui)
+ClientsForm::ClientsForm(const std::filesystem::path &root, platform::Ui &ui, QWidget *parent)
+    : QDialog(parent), ui_(ui)
 {
     setWindowTitle(QStringLiteral("All Clients"));
     rows_ = clientList(root);
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(note(QStringLiteral("This screen is a list of all appraisals.  You can use this to locate a client's appraisal "
-                                       "and open that appraisal if desired."),
-                        this));
+    lay->addWidget(
+        note(QStringLiteral(
+                 "This screen is a list of all appraisals.  You can use this to locate a client's appraisal "
+                 "and open that appraisal if desired."),
+             this));
     auto *body = new QHBoxLayout;
     grid_ = new QTableWidget(int(rows_.size()), 1, this);
     grid_->setHorizontalHeaderLabels({QStringLiteral("Appraisal ID")});
@@ -322,7 +355,8 @@ ClientsForm::ClientsForm(const std::filesystem::path &root, platform::Ui &ui, QW
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setFixedWidth(220);
-    for (std::size_t i = 0; i < rows_.size(); ++i) grid_->setItem(int(i), 0, new QTableWidgetItem(rows_[i].text["customerid"]));
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        grid_->setItem(int(i), 0, new QTableWidgetItem(rows_[i].text["customerid"]));
     body->addWidget(grid_);
     auto *panel = new QGridLayout;
     int r = 0;
@@ -337,8 +371,10 @@ ClientsForm::ClientsForm(const std::filesystem::path &root, platform::Ui &ui, QW
     body->addLayout(panel, 1);
     lay->addLayout(body, 1);
     auto *buttons = new QHBoxLayout;
-    const std::pair<QString, int> moves[] = {{QStringLiteral("&First"), -2}, {QStringLiteral("&Previous"), -1},
-                                             {QStringLiteral("&Next"), 1}, {QStringLiteral("&Last"), 2}};
+    const std::pair<QString, int> moves[] = {{QStringLiteral("&First"), -2},
+                                             {QStringLiteral("&Previous"), -1},
+                                             {QStringLiteral("&Next"), 1},
+                                             {QStringLiteral("&Last"), 2}};
     for (const auto &[text, how] : moves) {
         auto *b = new QPushButton(text, this);
         const int h = how;
@@ -438,7 +474,8 @@ void addAppraisalCommands(shell::CommandRegistry &commands, const AppraisalHooks
     });
     commands.add(QStringLiteral("clients-all"), [h, parent] {
         const QString current = h.current ? h.current() : QString();
-        // The open appraisal's tables are closed first: the list reads every appraisal's client, this one's too.
+        // The open appraisal's tables are closed first: the list reads every appraisal's client, this one's
+        // too.
         if (h.closeAppraisal) h.closeAppraisal();
         h.ui->notice(QStringLiteral("Building list of all clients....may take a few minutes...."), 2);
         QString next = current;

@@ -25,8 +25,9 @@ namespace appraisals {
 class DeleteAppraisalForm : public QDialog {
     Q_OBJECT
 public:
-    DeleteAppraisalForm(const std::filesystem::path &root, platform::Ui &ui, std::function<void()> closeAppraisal,
-                        const platform::Clock &clock, QWidget *parent = nullptr);
+    DeleteAppraisalForm(const std::filesystem::path &root, platform::Ui &ui,
+                        std::function<void()> closeAppraisal, const platform::Clock &clock,
+                        QWidget *parent = nullptr);
     QComboBox *choice() const { return choice_; }
     QCheckBox *deleteBackups() const { return backups_; }
     // True when an appraisal was deleted.
@@ -47,8 +48,9 @@ private:
 class CloneAppraisalForm : public QDialog {
     Q_OBJECT
 public:
-    CloneAppraisalForm(const std::filesystem::path &root, const QString &current, bool multiUser, platform::Ui &ui,
-                       std::function<void()> closeAppraisal, const platform::Clock &clock, QWidget *parent = nullptr);
+    CloneAppraisalForm(const std::filesystem::path &root, const QString &current, bool multiUser,
+                       platform::Ui &ui, std::function<void()> closeAppraisal, const platform::Clock &clock,
+                       QWidget *parent = nullptr);
     QLineEdit *name() const { return name_; }
     QLineEdit *description() const { return description_; }
     QCheckBox *show() const { return show_; }
@@ -114,7 +116,7 @@ struct AppraisalHooks {
     bool multi = false;
     std::function<QWidget *()> parent;
     std::function<QString()> current;
-    std::function<void()> closeAppraisal;            // the workspace and the tables
+    std::function<void()> closeAppraisal;  // the workspace and the tables
     std::function<void(const QString &)> openAppraisal;
     std::function<void(const std::function<void()> &)> adminOnly;
 };

@@ -33,7 +33,8 @@ OpenForm::OpenForm(const std::filesystem::path &root, const QString &current, QW
         if (row.name.compare(current, Qt::CaseInsensitive) == 0) box_->setCurrentIndex(box_->count() - 1);
     }
     for (const auto &row : tenMostRecent(all)) {
-        auto *item = new QListWidgetItem(row.description.isEmpty() ? row.name : row.name + QStringLiteral(" - ") + row.description);
+        auto *item = new QListWidgetItem(
+            row.description.isEmpty() ? row.name : row.name + QStringLiteral(" - ") + row.description);
         item->setData(Qt::UserRole, row.name);
         recent_->addItem(item);
     }
@@ -48,7 +49,8 @@ OpenForm::OpenForm(const std::filesystem::path &root, const QString &current, QW
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    connect(box_, &QComboBox::currentIndexChanged, this, [this](int) { chosen_ = box_->currentData().toString(); });
+    connect(box_, &QComboBox::currentIndexChanged, this,
+            [this](int) { chosen_ = box_->currentData().toString(); });
     connect(recent_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { chosen_ = item->data(Qt::UserRole).toString(); });
     connect(recent_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {

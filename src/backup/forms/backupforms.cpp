@@ -41,8 +41,8 @@ QLabel *note(const QString &text, QWidget *parent)
 // A list to choose from: a grid of rows, an action button and a close button.
 class ChoiceDialog : public QDialog {
 public:
-    ChoiceDialog(const QString &caption, const QString &text, const QStringList &columns, const QString &action,
-                 const QString &cancel, QWidget *parent)
+    ChoiceDialog(const QString &caption, const QString &text, const QStringList &columns,
+                 const QString &action, const QString &cancel, QWidget *parent)
         : QDialog(parent)
     {
         setWindowTitle(caption);
@@ -102,19 +102,24 @@ std::vector<QStringList> quickRows(const std::vector<QuickBackupEntry> &list)
 
 // The lines that failed, as a report to preview and print ("Failed Backups
 // Report", "Backup Report-Items that did not back up").
-void showLog(const std::vector<LogLine> &log, const QString &title, bool withId, platform::Ui &ui, QWidget *parent)
+void showLog(const std::vector<LogLine> &log, const QString &title, bool withId, platform::Ui &ui,
+             QWidget *parent)
 {
     std::vector<QStringList> rows;
     for (const auto &l : log)
         if (!l.success) rows.push_back(withId ? QStringList{l.id, l.msg} : QStringList{l.msg});
-    reports::showReport(reports::listingReport(title,
-                                               withId ? QStringList{QStringLiteral("ID"), QStringLiteral("Message")}
-                                                      : QStringList{QStringLiteral("Name")},
-                                               rows),
-                        title, ui, parent);
+    reports::showReport(
+        reports::listingReport(title,
+                               withId ? QStringList{QStringLiteral("ID"), QStringLiteral("Message")}
+                                      : QStringList{QStringLiteral("Name")},
+                               rows),
+        title, ui, parent);
 }
 
-QString errorText(const xbase::Error &e) { return QString::fromStdString(e.message); }
+QString errorText(const xbase::Error &e)
+{
+    return QString::fromStdString(e.message);
+}
 
 }  // namespace
 
@@ -128,15 +133,27 @@ BackupForm::BackupForm(Kind kind, bool multi, platform::Ui &ui, Runner run, QWid
                                            : QStringLiteral("Backup Shared Files"));
     auto *lay = new QVBoxLayout(this);
     if (kind == Kind::Appraisal) {
-        lay->addWidget(note(QStringLiteral("A backup is a way to copy the appraisal to a removable disk for safe keeping."), this));
-        lay->addWidget(note(QStringLiteral("Click the Change Location button to select the removable disk you wish to backup the appraisal."), this));
+        lay->addWidget(note(
+            QStringLiteral("A backup is a way to copy the appraisal to a removable disk for safe keeping."),
+            this));
+        lay->addWidget(note(QStringLiteral("Click the Change Location button to select the removable disk "
+                                           "you wish to backup the appraisal."),
+                            this));
     } else {
-        lay->addWidget(note(QStringLiteral("Click the Change Location button to select the removable disk you wish to backup the appraisal on."), this));
+        lay->addWidget(note(QStringLiteral("Click the Change Location button to select the removable disk "
+                                           "you wish to backup the appraisal on."),
+                            this));
         if (kind == Kind::All) {
-            lay->addWidget(note(QStringLiteral("This may take several minutes depending on how many appraisals you have."), this));
-            lay->addWidget(note(QStringLiteral("This program will backup all appraisal data but not images. Back them up separately."), this));
+            lay->addWidget(note(
+                QStringLiteral("This may take several minutes depending on how many appraisals you have."),
+                this));
+            lay->addWidget(note(
+                QStringLiteral(
+                    "This program will backup all appraisal data but not images. Back them up separately."),
+                this));
         } else {
-            lay->addWidget(note(QStringLiteral("This program will backup all the shared files for safe keeping."), this));
+            lay->addWidget(note(
+                QStringLiteral("This program will backup all the shared files for safe keeping."), this));
         }
     }
     auto *row = new QHBoxLayout;
@@ -148,28 +165,32 @@ BackupForm::BackupForm(Kind kind, bool multi, platform::Ui &ui, Runner run, QWid
     row->addWidget(change);
     lay->addLayout(row);
     if (kind == Kind::Appraisal) {
-        pictures_ = new QCheckBox(QStringLiteral("Include object, comparable, more, artist/ maker and addendum images"), this);
+        pictures_ = new QCheckBox(
+            QStringLiteral("Include object, comparable, more, artist/ maker and addendum images"), this);
         lay->addWidget(pictures_);
         originals_ = new QCheckBox(QStringLiteral("Include the originals of reduced pictures"), this);
         originals_->setObjectName(QStringLiteral("originals"));
         lay->addWidget(originals_);
-        shared_ = new QCheckBox(QStringLiteral("Include glossary library,  document library, maker library, categories, "
-                                               "subcategories, time and expense entries"),
-                                this);
+        shared_ = new QCheckBox(
+            QStringLiteral("Include glossary library,  document library, maker library, categories, "
+                           "subcategories, time and expense entries"),
+            this);
         shared_->setVisible(!multi);
         lay->addWidget(shared_);
         if (!multi)
-            lay->addWidget(note(QStringLiteral("Including library files will also copy the shared files like category, "
-                                               "subcategory, expense and time entries to the backup  Pictures linked to  "
-                                               "objects will also be copied to the backup."),
-                                this));
+            lay->addWidget(note(
+                QStringLiteral("Including library files will also copy the shared files like category, "
+                               "subcategory, expense and time entries to the backup  Pictures linked to  "
+                               "objects will also be copied to the backup."),
+                this));
     }
     progress_ = new QLabel(QStringLiteral("Creating backup...."), this);
     progress_->setStyleSheet(QStringLiteral("color: rgb(0,0,160); font-weight: bold"));
     progress_->hide();
     lay->addWidget(progress_);
     auto *buttons = new QHBoxLayout;
-    start_ = new QPushButton(kind == Kind::Appraisal ? QStringLiteral("Backup ") : QStringLiteral("Start Backup"), this);
+    start_ = new QPushButton(
+        kind == Kind::Appraisal ? QStringLiteral("Backup ") : QStringLiteral("Start Backup"), this);
     start_->setEnabled(false);
     close_ = new QPushButton(QStringLiteral("Close"), this);
     buttons->addStretch();
@@ -191,7 +212,8 @@ void BackupForm::chooseTarget(const QString &folder)
     if (folder.trimmed().isEmpty()) {
         target_->setText(kPlaceholder);
     } else if (auto problem = spaceProblem(fs::path(folder.toStdString()), 1)) {
-        ui_.message({*problem, QStringLiteral("Not enough space"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message({*problem, QStringLiteral("Not enough space"), platform::Icon::Exclamation,
+                     platform::Buttons::Ok, 0, 0});
         target_->setText(kPlaceholder);
     } else {
         target_->setText(folder);
@@ -212,16 +234,20 @@ void BackupForm::startBackup()
     if (options.pictures && pictureCheck_) {
         const QStringList gone = pictureCheck_();
         if (!gone.isEmpty()) {
-            if (ui_.message({QStringLiteral("%1 linked %2 cannot go into the backup: the file is not here.\n\n%3\n\nBack up "
-                                            "without them?")
-                                 .arg(gone.size())
-                                 .arg(gone.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"),
-                                      images::shortList(gone)),
-                             QStringLiteral("Pictures the backup cannot carry"), platform::Icon::Exclamation,
-                             platform::Buttons::YesNo, 1, 0},
-                            {QStringLiteral("Back Up Without Them"), QStringLiteral("Cancel")}) != platform::Answer::Yes) {
+            if (ui_.message(
+                    {QStringLiteral(
+                         "%1 linked %2 cannot go into the backup: the file is not here.\n\n%3\n\nBack up "
+                         "without them?")
+                         .arg(gone.size())
+                         .arg(gone.size() == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"),
+                              images::shortList(gone)),
+                     QStringLiteral("Pictures the backup cannot carry"), platform::Icon::Exclamation,
+                     platform::Buttons::YesNo, 1, 0},
+                    {QStringLiteral("Back Up Without Them"), QStringLiteral("Cancel")}) !=
+                platform::Answer::Yes) {
                 progress_->hide();
-                for (QWidget *w : std::initializer_list<QWidget *>{start_, close_, pictures_, shared_, originals_})
+                for (QWidget *w :
+                     std::initializer_list<QWidget *>{start_, close_, pictures_, shared_, originals_})
                     if (w) w->setEnabled(true);
                 return;
             }
@@ -232,28 +258,36 @@ void BackupForm::startBackup()
     close_->setEnabled(true);
     if (!r) {
         // A failure is reported as one; nothing says the backup was made.
-        ui_.message({errorText(r.error()), QStringLiteral("Backup not made"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({errorText(r.error()), QStringLiteral("Backup not made"), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         for (QWidget *w : std::initializer_list<QWidget *>{start_, pictures_, shared_, originals_})
             if (w) w->setEnabled(true);
         return;
     }
     if (r->failures() > 0) {
         const bool appraisal = kind_ == Kind::Appraisal;
-        if (ui_.message({appraisal ? QStringLiteral("Some items were not backed up.  Do you want to view a report of backup?")
-                                   : QStringLiteral("Some appraisals not backed up.  Do you want to view a report of failed backups?"),
-                         QStringLiteral("Some Backups Failed"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
-            platform::Answer::Yes)
-            showLog(r->log, appraisal ? QStringLiteral("Backup Report-Items that did not back up") : QStringLiteral("Failed Backups Report"),
+        if (ui_.message(
+                {appraisal
+                     ? QStringLiteral(
+                           "Some items were not backed up.  Do you want to view a report of backup?")
+                     : QStringLiteral(
+                           "Some appraisals not backed up.  Do you want to view a report of failed backups?"),
+                 QStringLiteral("Some Backups Failed"), platform::Icon::Question, platform::Buttons::YesNo, 0,
+                 0}) == platform::Answer::Yes)
+            showLog(r->log,
+                    appraisal ? QStringLiteral("Backup Report-Items that did not back up")
+                              : QStringLiteral("Failed Backups Report"),
                     appraisal, ui_, this);
-        ui_.message({QStringLiteral("The backup file %1 was written, but not everything is in it (see the report).")
-                         .arg(QString::fromStdString(r->archive.filename().string())),
-                     QStringLiteral("Backup incomplete"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message(
+            {QStringLiteral("The backup file %1 was written, but not everything is in it (see the report).")
+                 .arg(QString::fromStdString(r->archive.filename().string())),
+             QStringLiteral("Backup incomplete"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
     } else if (kind_ == Kind::All) {
-        ui_.message({QStringLiteral("Backup Complete...!"), QStringLiteral("Backup Zip File Created"), platform::Icon::Information,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QStringLiteral("Backup Complete...!"), QStringLiteral("Backup Zip File Created"),
+                     platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     } else {
-        ui_.message({QStringLiteral("Backup Completed...!"), QStringLiteral("Backup File Created"), platform::Icon::Information,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QStringLiteral("Backup Completed...!"), QStringLiteral("Backup File Created"),
+                     platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     }
     accept();
 }
@@ -280,14 +314,18 @@ DashboardForm::DashboardForm(const shell::CommandRegistry &commands, QWidget *pa
           // The click is the decision: no second "Do you want to…?", and the dashboard stays.
           {{QStringLiteral("Create Quick Backup Current Appraisal"), QStringLiteral("quickbackup1")},
            {QStringLiteral("Restore Quick Backup Current Appraisal"), QStringLiteral("restorequickbackup")},
-           {QStringLiteral("Restore Quick Backup Other Appraisal"), QStringLiteral("quick_restore_other_appraisal")},
+           {QStringLiteral("Restore Quick Backup Other Appraisal"),
+            QStringLiteral("quick_restore_other_appraisal")},
            {QStringLiteral("Remove old Quick Backups Current Appraisal"), QStringLiteral("deletebackup")}});
-    group(QStringLiteral("Backups / Restores to/from Removable Media"),
-          {{QStringLiteral("Backup Current Appraisal Removable Media"), QStringLiteral("backupappraisal")},
-           {QStringLiteral("Restore Current Appraisal Removable Media"), QStringLiteral("restoreappraisal")}});
-    group(QStringLiteral("All Appraisals Backups / Restores"),
-          {{QStringLiteral("Backup All Appraisals to Removable Media"), QStringLiteral("backupallappraisals")},
-           {QStringLiteral("Restore Single Appraisal from All Appraisals Backup"), QStringLiteral("restoreappraisalfromall")}});
+    group(
+        QStringLiteral("Backups / Restores to/from Removable Media"),
+        {{QStringLiteral("Backup Current Appraisal Removable Media"), QStringLiteral("backupappraisal")},
+         {QStringLiteral("Restore Current Appraisal Removable Media"), QStringLiteral("restoreappraisal")}});
+    group(
+        QStringLiteral("All Appraisals Backups / Restores"),
+        {{QStringLiteral("Backup All Appraisals to Removable Media"), QStringLiteral("backupallappraisals")},
+         {QStringLiteral("Restore Single Appraisal from All Appraisals Backup"),
+          QStringLiteral("restoreappraisalfromall")}});
     group(QStringLiteral("Backup Shared Files (categories, subcategories, libraries, etc)"),
           {{QStringLiteral("Backup Shared Files"), QStringLiteral("backupsharedfiles")},
            {QStringLiteral("Restore Shared Files"), QStringLiteral("restoresharedfiles")}});
@@ -309,10 +347,12 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
 
     auto multiWarning = [h, &ui](const QString &text) {
         if (!h.multi) return true;
-        return ui.message({text, QStringLiteral("Warning"), Icon::Exclamation, Buttons::YesNo, 1, 0}) == Answer::Yes;
+        return ui.message({text, QStringLiteral("Warning"), Icon::Exclamation, Buttons::YesNo, 1, 0}) ==
+               Answer::Yes;
     };
     const QString appraisalWarning = QStringLiteral(
-        "Backing up this appraisal will require all users to be logged out of this appraisal or the backup may fail.  Do you "
+        "Backing up this appraisal will require all users to be logged out of this appraisal or the backup "
+        "may fail.  Do you "
         "want to continue?");
     auto folderOf = [h](const QString &name) { return store::appraisalFolder(h.root, name); };
     auto restoreContext = [h]() {
@@ -343,10 +383,12 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         if (!multiWarning(appraisalWarning)) return;
         const QString name = h.current();
         h.closeAppraisal();
-        auto made = quickBackup(folderOf(name), QDateTime::currentDateTime(), atShutdown ? QuickFiles::AllFiles : QuickFiles::Tables);
+        auto made = quickBackup(folderOf(name), QDateTime::currentDateTime(),
+                                atShutdown ? QuickFiles::AllFiles : QuickFiles::Tables);
         if (!made) {
             if (made.error().message == kLockMessage.toStdString())
-                ui.message({kLockMessage, QStringLiteral("Appraisal is open"), Icon::Stop, Buttons::Ok, 0, 0});
+                ui.message(
+                    {kLockMessage, QStringLiteral("Appraisal is open"), Icon::Stop, Buttons::Ok, 0, 0});
             else
                 showError(made.error(), QStringLiteral("Backup not made"));
         } else {
@@ -359,19 +401,22 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
     commands.add(QStringLiteral("quickbackup"), [=] { quick(true); });
     commands.add(QStringLiteral("quickbackup1"), [=] { quick(false); });
     auto prompt = [=, &ui, &commands](const QString &text, const QString &then) {
-        if (ui.message({text, QStringLiteral("Create quick backup for appraisal ") + h.current(), Icon::Question, Buttons::YesNo,
-                        0, 0}) == Answer::Yes)
+        if (ui.message({text, QStringLiteral("Create quick backup for appraisal ") + h.current(),
+                        Icon::Question, Buttons::YesNo, 0, 0}) == Answer::Yes)
             commands.run(then);
     };
     commands.add(QStringLiteral("backup"), [=] {
-        prompt(QStringLiteral("Do you want to do a quick backup of this appraisal?"), QStringLiteral("quickbackup"));
+        prompt(QStringLiteral("Do you want to do a quick backup of this appraisal?"),
+               QStringLiteral("quickbackup"));
     });
     commands.add(QStringLiteral("backup1"), [=] {
-        prompt(QStringLiteral("Do you want to do a quick backup of this appraisal?"), QStringLiteral("quickbackup1"));
+        prompt(QStringLiteral("Do you want to do a quick backup of this appraisal?"),
+               QStringLiteral("quickbackup1"));
     });
     commands.add(QStringLiteral("backup2"), [=] {
-        prompt(QStringLiteral("Do you want to backup the current appraisal before opening the next appraisal?"),
-               QStringLiteral("quickbackup1"));
+        prompt(
+            QStringLiteral("Do you want to backup the current appraisal before opening the next appraisal?"),
+            QStringLiteral("quickbackup1"));
     });
 
     // The archive backups: the appraisal's tables are closed while they run.
@@ -379,46 +424,56 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         if (!multiWarning(warning)) return;
         const QString name = h.current();
         RunContext c{h.root, QDateTime::currentDateTime(), h.version, name, h.ui};
-        BackupForm form(kind, h.multi, ui,
-                        [=](const fs::path &target, const AppraisalOptions &o) -> xbase::Result<BackupResult> {
-                            h.closeAppraisal();
-                            RunContext run = c;
-                            run.now = QDateTime::currentDateTime();
-                            xbase::Result<BackupResult> r = kind == Kind::Appraisal ? backupAppraisal(run, name, target, o)
-                                                            : kind == Kind::All     ? backupAll(run, target)
-                                                                                    : backupShared(run, target);
-                            h.openAppraisal(name);
-                            if (r && kind == Kind::Appraisal && r->failures() == 0)
-                                h.ui->notice(QStringLiteral("Backup completed for %1 appraisal....").arg(name), 2);
-                            return r;
-                        },
-                        h.parentWidget());
+        BackupForm form(
+            kind, h.multi, ui,
+            [=](const fs::path &target, const AppraisalOptions &o) -> xbase::Result<BackupResult> {
+                h.closeAppraisal();
+                RunContext run = c;
+                run.now = QDateTime::currentDateTime();
+                xbase::Result<BackupResult> r = kind == Kind::Appraisal
+                                                    ? backupAppraisal(run, name, target, o)
+                                                : kind == Kind::All ? backupAll(run, target)
+                                                                    : backupShared(run, target);
+                h.openAppraisal(name);
+                if (r && kind == Kind::Appraisal && r->failures() == 0)
+                    h.ui->notice(QStringLiteral("Backup completed for %1 appraisal....").arg(name), 2);
+                return r;
+            },
+            h.parentWidget());
         if (kind == Kind::Appraisal) form.setPictureCheck([=] { return missingPictures(folderOf(name)); });
         form.exec();
     };
     commands.add(QStringLiteral("backupappraisal"), [=] { archiveForm(Kind::Appraisal, appraisalWarning); });
     commands.add(QStringLiteral("backupallappraisals"), [=] {
-        archiveForm(Kind::All, QStringLiteral("Backing up all appraisals will require all users to be logged out of Curavel or "
-                                              "the backup may fail.  Do you want to continue?"));
+        archiveForm(
+            Kind::All,
+            QStringLiteral("Backing up all appraisals will require all users to be logged out of Curavel or "
+                           "the backup may fail.  Do you want to continue?"));
     });
     commands.add(QStringLiteral("backupsharedfiles"), [=] {
-        archiveForm(Kind::Shared, QStringLiteral("Backing up will require all users to be logged out of Curavel or the backup "
-                                                 "may fail.  Do you want to continue?"));
+        archiveForm(
+            Kind::Shared,
+            QStringLiteral("Backing up will require all users to be logged out of Curavel or the backup "
+                           "may fail.  Do you want to continue?"));
     });
 
     // Restores.
     const QString quickRestoreText = QStringLiteral(
-        "Restoring a backup will overwrite all of the existing information about this appraisal with the information at "
-        "the time the backup was made.  Click on the backup you wish to restore and click the Restore Selected Backup "
+        "Restoring a backup will overwrite all of the existing information about this appraisal with the "
+        "information at "
+        "the time the backup was made.  Click on the backup you wish to restore and click the Restore "
+        "Selected Backup "
         "button.");
     auto afterRestore = [=, &ui](const xbase::Status &st, const QStringList &problems, const QString &name,
                                  const QString &done, const QString &doneTitle) {
         if (!st) {
             const std::string m = st.error().message;
             if (m == kLockMessage.toStdString())
-                ui.message({kLockMessage, QStringLiteral("Appraisal is open"), Icon::Stop, Buttons::Ok, 0, 0});
+                ui.message(
+                    {kLockMessage, QStringLiteral("Appraisal is open"), Icon::Stop, Buttons::Ok, 0, 0});
             else if (m == kNoBackupFiles.toStdString())
-                ui.message({kNoBackupFiles, QStringLiteral("Cannot Find Backup"), Icon::Exclamation, Buttons::Ok, 0, 0});
+                ui.message({kNoBackupFiles, QStringLiteral("Cannot Find Backup"), Icon::Exclamation,
+                            Buttons::Ok, 0, 0});
             else
                 showError(st.error(), QStringLiteral("Restore not made"));
         } else if (!showProblems(QStringLiteral("Restored"), problems)) {
@@ -429,26 +484,31 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         ui.notice(QStringLiteral("Finished checking restore appraisal integrity......"), 0.5);
     };
     commands.add(QStringLiteral("restorequickbackup"), [=, &ui] {
-        if (!multiWarning(QStringLiteral("Restoring this appraisal will require all users to be logged out of this appraisal "
-                                         "or the backup may fail.  Do you want to continue?")))
+        if (!multiWarning(QStringLiteral(
+                "Restoring this appraisal will require all users to be logged out of this appraisal "
+                "or the backup may fail.  Do you want to continue?")))
             return;
         const QString name = h.current();
         const auto list = listQuickBackups(folderOf(name));
         if (list.empty()) {
-            ui.message({QStringLiteral("No quick backups found for this appraisal"), QStringLiteral("No Backups Found"),
-                        Icon::Exclamation, Buttons::Ok, 0, 0});
+            ui.message({QStringLiteral("No quick backups found for this appraisal"),
+                        QStringLiteral("No Backups Found"), Icon::Exclamation, Buttons::Ok, 0, 0});
             return;
         }
         ChoiceDialog d(QStringLiteral("Select Backup to Restore"), quickRestoreText,
                        {QStringLiteral("Backup"), QStringLiteral("Date"), QStringLiteral("Time")},
-                       QStringLiteral("Restore Selected Backup"), QStringLiteral("Close-Do Not Restore"), h.parentWidget());
+                       QStringLiteral("Restore Selected Backup"), QStringLiteral("Close-Do Not Restore"),
+                       h.parentWidget());
         d.setRows(quickRows(list));
         if (d.exec() != QDialog::Accepted || d.chosen() < 0) return;
         const QString entry = list[std::size_t(d.chosen())].name;
-        if (ui.message({QStringLiteral("This will restore the backup you selected made for the current appraisal and will "
-                                       "overwrite any information in the appraisal with the information in the backup."),
-                        QStringLiteral("Restore backup for appraisal ") + name, Icon::Question, Buttons::YesNo, 1, 0},
-                       {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)
+        if (ui.message(
+                {QStringLiteral(
+                     "This will restore the backup you selected made for the current appraisal and will "
+                     "overwrite any information in the appraisal with the information in the backup."),
+                 QStringLiteral("Restore backup for appraisal ") + name, Icon::Question, Buttons::YesNo, 1,
+                 0},
+                {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)
             return;
         h.closeAppraisal();
         QStringList problems;
@@ -456,14 +516,18 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         c.problems = &problems;
         const xbase::Status st = restoreQuickBackup(c, name, entry);
         afterRestore(st, problems, name,
-                     QStringLiteral("Quick restore complete...Click OK to close this window"), QStringLiteral("Restore complete"));
+                     QStringLiteral("Quick restore complete...Click OK to close this window"),
+                     QStringLiteral("Restore complete"));
     });
     commands.add(QStringLiteral("quick_restore_other_appraisal"), [=, &ui] {
-        ChoiceDialog d(QStringLiteral("Select backup to restore"),
-                       QStringLiteral("Select the appraisal you wish to restore and click the Restore Selected  button to  "
-                                      "restore the selected appraisal."),
-                       {QStringLiteral("Backup"), QStringLiteral("Date"), QStringLiteral("Time")},
-                       QStringLiteral("Restore Selected Backup"), QStringLiteral("Close-Do Not Restore"), h.parentWidget());
+        ChoiceDialog d(
+            QStringLiteral("Select backup to restore"),
+            QStringLiteral(
+                "Select the appraisal you wish to restore and click the Restore Selected  button to  "
+                "restore the selected appraisal."),
+            {QStringLiteral("Backup"), QStringLiteral("Date"), QStringLiteral("Time")},
+            QStringLiteral("Restore Selected Backup"), QStringLiteral("Close-Do Not Restore"),
+            h.parentWidget());
         auto *pick = new QComboBox(&d);
         QStringList names;
         if (auto reg = appraisals::readRegister(h.root))
@@ -474,7 +538,9 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
                 }
         d.layout()->insertWidget(0, new QLabel(QStringLiteral("Select appraisal to restore"), &d));
         d.layout()->insertWidget(1, pick);
-        d.layout()->insertWidget(3, new QLabel(QStringLiteral("Quick backups available to restore for the appraisal selected"), &d));
+        d.layout()->insertWidget(
+            3,
+            new QLabel(QStringLiteral("Quick backups available to restore for the appraisal selected"), &d));
         std::vector<QuickBackupEntry> list;
         auto fill = [&] {
             const int i = pick->currentIndex();
@@ -490,17 +556,22 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         RestoreContext c = restoreContext();
         c.problems = &problems;
         const xbase::Status st = restoreQuickBackup(c, name, list[std::size_t(d.chosen())].name);
-        afterRestore(st, problems, name,
-                     QStringLiteral("Quick restore complete...Click OK to close this window and open the restored appraisal."),
-                     QStringLiteral("Restore complete"));
+        afterRestore(
+            st, problems, name,
+            QStringLiteral(
+                "Quick restore complete...Click OK to close this window and open the restored appraisal."),
+            QStringLiteral("Restore complete"));
     });
     commands.add(QStringLiteral("deletebackup"), [=, &ui] {
         const fs::path folder = folderOf(h.current());
-        ChoiceDialog d(QStringLiteral("Select Backup to Completely Delete"),
-                       QStringLiteral("Deleting a backup will remove it from your computer forever.  Click on the backup you "
-                                      "wish to delete and click the Delete Selected Backup button."),
-                       {QStringLiteral("Backup"), QStringLiteral("Date"), QStringLiteral("Time")},
-                       QStringLiteral("Delete Selected Backup"), QStringLiteral("Close-Do Not Delete"), h.parentWidget());
+        ChoiceDialog d(
+            QStringLiteral("Select Backup to Completely Delete"),
+            QStringLiteral(
+                "Deleting a backup will remove it from your computer forever.  Click on the backup you "
+                "wish to delete and click the Delete Selected Backup button."),
+            {QStringLiteral("Backup"), QStringLiteral("Date"), QStringLiteral("Time")},
+            QStringLiteral("Delete Selected Backup"), QStringLiteral("Close-Do Not Delete"),
+            h.parentWidget());
         auto list = listQuickBackups(folder);
         d.setRows(quickRows(list));
         QObject::disconnect(d.action(), nullptr, nullptr, nullptr);
@@ -517,7 +588,8 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         d.exec();
     });
     const QString archiveWarning = QStringLiteral(
-        "Restoring this appraisal will require all users to be logged out of this appraisal or the backup may fail.  Do you "
+        "Restoring this appraisal will require all users to be logged out of this appraisal or the backup "
+        "may fail.  Do you "
         "want to continue?");
     auto locate = [&ui]() -> std::optional<fs::path> {
         auto file = ui.openFile(QStringLiteral("Locate the folder containing the backup zip file"),
@@ -531,8 +603,10 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
     };
     commands.add(QStringLiteral("restoreappraisal"), [=, &ui] {
         if (!multiWarning(archiveWarning)) return;
-        ui.info(QStringLiteral("This will restore the backup of the appraisal.  If the appraisal exists it will be overwritten "
-                               "with the backup.  If the appraisal does not exist, it will be created and restored."),
+        ui.info(QStringLiteral(
+                    "This will restore the backup of the appraisal.  If the appraisal exists it will be "
+                    "overwritten "
+                    "with the backup.  If the appraisal does not exist, it will be created and restored."),
                 QStringLiteral("Restore Single  Appraisal from a Backup"));
         auto file = locate();
         if (!file) return;
@@ -544,7 +618,8 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         auto r = restoreArchive(c, *file);
         if (!r) {
             const std::string m = r.error().message;
-            showError(r.error(), m == kNotValid.toStdString() ? QStringLiteral("Not a valid backup") : QStringLiteral("Restore not made"));
+            showError(r.error(), m == kNotValid.toStdString() ? QStringLiteral("Not a valid backup")
+                                                              : QStringLiteral("Restore not made"));
             h.openAppraisal(was);
             return;
         }
@@ -557,20 +632,24 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         if (!file) return;
         auto names = appraisalsInAllArchive(*file);
         if (!names) {
-            ui.message({errorText(names.error()), QStringLiteral("Not a valid backup"), Icon::Stop, Buttons::Ok, 0, 0});
+            ui.message({errorText(names.error()), QStringLiteral("Not a valid backup"), Icon::Stop,
+                        Buttons::Ok, 0, 0});
             return;
         }
-        ChoiceDialog d(QStringLiteral("Select Appraisal to Restore"), quickRestoreText, {QStringLiteral("Appraisal Name")},
-                       QStringLiteral("Restore Selected Backup"), QStringLiteral("Close-Do Not Restore"), h.parentWidget());
+        ChoiceDialog d(QStringLiteral("Select Appraisal to Restore"), quickRestoreText,
+                       {QStringLiteral("Appraisal Name")}, QStringLiteral("Restore Selected Backup"),
+                       QStringLiteral("Close-Do Not Restore"), h.parentWidget());
         std::vector<QStringList> rows;
         for (const QString &n : *names) rows.push_back({n});
         d.setRows(rows);
         if (d.exec() != QDialog::Accepted || d.chosen() < 0) return;
         const QString name = (*names)[d.chosen()];
-        if (ui.message({QStringLiteral("This will restore the backup you selected and if the appraisal exists will overwrite "
-                                       "any information in the appraisal with the information in the backup."),
-                        QStringLiteral("Restore Backup"), Icon::Question, Buttons::YesNo, 1, 0},
-                       {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)
+        if (ui.message(
+                {QStringLiteral(
+                     "This will restore the backup you selected and if the appraisal exists will overwrite "
+                     "any information in the appraisal with the information in the backup."),
+                 QStringLiteral("Restore Backup"), Icon::Question, Buttons::YesNo, 1, 0},
+                {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)
             return;
         const QString was = h.current();
         h.closeAppraisal();
@@ -584,33 +663,40 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
             return;
         }
         if (!showProblems(QStringLiteral("Restored"), problems))
-            ui.message({QStringLiteral("Restore complete...Click OK to close this window"), QStringLiteral("Restore complete"),
-                        Icon::Information, Buttons::Ok, 0, 0});
+            ui.message({QStringLiteral("Restore complete...Click OK to close this window"),
+                        QStringLiteral("Restore complete"), Icon::Information, Buttons::Ok, 0, 0});
         h.openAppraisal(*r);
     });
     commands.add(QStringLiteral("restoresharedfiles"), [=, &ui] {
-        if (!multiWarning(QStringLiteral("Restoring the shared files will require all users to be logged out of Curavel.  Do "
-                                         "you want to continue?")))
+        if (!multiWarning(QStringLiteral(
+                "Restoring the shared files will require all users to be logged out of Curavel.  Do "
+                "you want to continue?")))
             return;
         auto file = locate();
         if (!file) return;
-        if (!ui.ask(QStringLiteral("This will replace the shared files (categories, subcategories, libraries, time and expense "
-                                   "entries) with those in the backup.  The present ones are kept in the shared files' "
-                                   "backup folder.  Do you want to continue?"),
+        if (!ui.ask(QStringLiteral(
+                        "This will replace the shared files (categories, subcategories, libraries, time and "
+                        "expense "
+                        "entries) with those in the backup.  The present ones are kept in the shared files' "
+                        "backup folder.  Do you want to continue?"),
                     QStringLiteral("Restore Shared Files"), 1))
             return;
         const QString was = h.current();
         h.closeAppraisal();
         const auto st = restoreShared(restoreContext(), *file);
-        if (!st) showError(st.error(), QStringLiteral("Restore not made"));
-        else ui.message({QStringLiteral("Shared files restored."), QStringLiteral("Restore complete"), Icon::Information, Buttons::Ok, 0, 0});
+        if (!st)
+            showError(st.error(), QStringLiteral("Restore not made"));
+        else
+            ui.message({QStringLiteral("Shared files restored."), QStringLiteral("Restore complete"),
+                        Icon::Information, Buttons::Ok, 0, 0});
         h.openAppraisal(was);
     });
     commands.add(QStringLiteral("recover_sample_appraisal"), [=, &ui] {
         const QString was = h.current();
         const bool sampleCurrent = was.compare(QStringLiteral("sample"), Qt::CaseInsensitive) == 0;
         if (sampleCurrent) h.closeAppraisal();
-        if (auto st = rebuildSample(h.root, QDateTime::currentDateTime()); !st) showError(st.error(), QStringLiteral("Sample appraisal"));
+        if (auto st = rebuildSample(h.root, QDateTime::currentDateTime()); !st)
+            showError(st.error(), QStringLiteral("Sample appraisal"));
         if (sampleCurrent) h.openAppraisal(was);
     });
     commands.add(QStringLiteral("backup_dashboard"), [=, &commands] {

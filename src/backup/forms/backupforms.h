@@ -39,7 +39,8 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &hooks);
 class BackupForm : public QDialog {
     Q_OBJECT
 public:
-    using Runner = std::function<xbase::Result<BackupResult>(const std::filesystem::path &target, const AppraisalOptions &)>;
+    using Runner = std::function<xbase::Result<BackupResult>(const std::filesystem::path &target,
+                                                             const AppraisalOptions &)>;
     BackupForm(Kind kind, bool multi, platform::Ui &ui, Runner run, QWidget *parent = nullptr);
     // The linked pictures a backup with pictures cannot carry: named before it is made.
     void setPictureCheck(std::function<QStringList()> check) { pictureCheck_ = std::move(check); }

@@ -25,12 +25,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <QLineEdit>
 #include "appraisals/open.h"
 #include "images/forms/imagetools.h"
 #include "images/forms/picturedialogs.h"
-#include "images/tools.h"
-#include <QLineEdit>
 #include "images/images.h"
+#include "images/tools.h"
 #include "objects/objects.h"
 #include "platform/forms/fieldguard.h"
 #include "spell/dictionary.h"
@@ -61,11 +61,10 @@ QPixmap dropHere(QSize size)
     return p;
 }
 
-
-
 void failed(platform::Ui &ui, const xbase::Error &e)
 {
-    ui.message({QString::fromStdString(e.text()), QStringLiteral("Pictures"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    ui.message({QString::fromStdString(e.text()), QStringLiteral("Pictures"), platform::Icon::Stop,
+                platform::Buttons::Ok, 0, 0});
 }
 
 }  // namespace
@@ -84,24 +83,28 @@ PictureHome pictureHome(appraisals::OpenAppraisal &open)
 {
     PictureHome h;
     const QString stored = store::firstRecordText(open.table("preferences"), "img_loc").trimmed();
-    h.folder = !stored.isEmpty() && QFileInfo(stored).isDir()
-                   ? stored
-                   : QString::fromStdString((store::appraisalFolder(open.root, open.global) / "pictures").string());
+    h.folder =
+        !stored.isEmpty() && QFileInfo(stored).isDir()
+            ? stored
+            : QString::fromStdString((store::appraisalFolder(open.root, open.global) / "pictures").string());
     h.offerCopy = store::firstRecordFlag(open.table("company"), "pic_copy");
-    h.originals = QString::fromStdString((store::appraisalFolder(open.root, open.global) / "originals").string());
+    h.originals =
+        QString::fromStdString((store::appraisalFolder(open.root, open.global) / "originals").string());
     h.reduceAlways = store::firstRecordFlag(open.table("company"), "pic_reduce");
     return h;
 }
 
-std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open, const std::optional<QString> &chosen,
-                                           Limit limit, platform::Ui &ui)
+std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open,
+                                           const std::optional<QString> &chosen, Limit limit,
+                                           platform::Ui &ui)
 {
     const PictureHome home = pictureHome(open);
     auto path = checkChosen(chosen, limit, ui, &home);
     if (!path || !inFolder(*path, home.folder)) return path;
     Table *prefs = open.table("preferences");
     if (store::firstRecordText(prefs, "img_loc").trimmed() != home.folder && store::onFirstRecord(prefs))
-        if (auto st = store::RecordWriter(*prefs).text("img_loc", home.folder).replace(); !st) failed(ui, st.error());
+        if (auto st = store::RecordWriter(*prefs).text("img_loc", home.folder).replace(); !st)
+            failed(ui, st.error());
     return path;
 }
 
@@ -169,8 +172,8 @@ void PictureSlot::mousePressEvent(QMouseEvent *e)
 
 // ---- the object's six pictures
 
-ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent,
-                                   Arrangement arrangement)
+ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui,
+                                   const QString &appraiser, QWidget *parent, Arrangement arrangement)
     : QWidget(parent), open_(open), ui_(ui), appraiser_(appraiser), arrangement_(arrangement)
 {
     const bool allSix = arrangement == Arrangement::AllSix;
@@ -191,7 +194,8 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
     }
     switcher->addStretch();
     auto *links = new QPushButton(QStringLiteral("View Links"), this);
-    links->setToolTip(QStringLiteral("Show the file of each picture and fix the links of pictures that cannot be found"));
+    links->setToolTip(
+        QStringLiteral("Show the file of each picture and fix the links of pictures that cannot be found"));
     switcher->addWidget(links);
     auto *refresh = new QPushButton(QStringLiteral("Refresh Pictures"), this);
     switcher->addWidget(refresh);
@@ -226,7 +230,8 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
                     Table *object = open_.table("object");
                     if (!object || object->eof() || !captionEdits_[n - 1]->isModified()) return;
                     captionEdits_[n - 1]->setModified(false);
-                    if (auto st = setCaption(*object, n, captionEdits_[n - 1]->text()); !st) failed(ui_, st.error());
+                    if (auto st = setCaption(*object, n, captionEdits_[n - 1]->text()); !st)
+                        failed(ui_, st.error());
                     emit changed();
                 });
             } else {
@@ -249,9 +254,12 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
                 return b;
             };
             auto *add = small(QStringLiteral("Add"), QStringLiteral("Attach a picture to image %1").arg(n));
-            auto *del = small(QStringLiteral("Delete"), QStringLiteral("Click here to delete the image from this object"));
-            auto *edit = small(QStringLiteral("Edit"), QStringLiteral("Open image %1 in your picture program").arg(n));
-            auto *turn = small(QStringLiteral("Rotate"), QStringLiteral("Turn image %1 a quarter clockwise").arg(n));
+            auto *del = small(QStringLiteral("Delete"),
+                              QStringLiteral("Click here to delete the image from this object"));
+            auto *edit =
+                small(QStringLiteral("Edit"), QStringLiteral("Open image %1 in your picture program").arg(n));
+            auto *turn =
+                small(QStringLiteral("Rotate"), QStringLiteral("Turn image %1 a quarter clockwise").arg(n));
             auto *buttons = new QHBoxLayout;
             buttons->setSpacing(2);
             buttons->addWidget(add);
@@ -271,7 +279,8 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
             tools->addWidget(turn);
             if (allSix) {
                 // The caption's spelling (F7 in the caption too).
-                auto *spellButton = small(QStringLiteral("Spell"), QStringLiteral("Check the spelling of caption %1 (F7)").arg(n));
+                auto *spellButton = small(QStringLiteral("Spell"),
+                                          QStringLiteral("Check the spelling of caption %1 (F7)").arg(n));
                 spellButton->setObjectName(QStringLiteral("spellcaption%1").arg(n));
                 tools->addWidget(spellButton);
                 buttons_.push_back(spellButton);
@@ -285,7 +294,8 @@ ObjectImagesPage::ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui
             connect(del, &QPushButton::clicked, this, [this, n] { remove(n); });
             connect(edit, &QPushButton::clicked, this, [this, n] { this->edit(n); });
             connect(turn, &QPushButton::clicked, this, [this, n] { rotate(n); });
-            connect(slots_[n - 1], &PictureSlot::dropped, this, [this, n](const QString &p) { attachPath(n, p); });
+            connect(slots_[n - 1], &PictureSlot::dropped, this,
+                    [this, n](const QString &p) { attachPath(n, p); });
             connect(slots_[n - 1], &PictureSlot::clicked, this, [this, n] { view(n); });
             if ((allSix ? k % 3 : k) < 2) {
                 auto *swapButton = new QPushButton(QStringLiteral("<->"), w);
@@ -367,8 +377,9 @@ void ObjectImagesPage::setEditable(bool on)
 
 void ObjectImagesPage::attach(int n)
 {
-    const auto chosen = ui_.openPicture(n == 1 ? QStringLiteral("Please Select Picture") : QStringLiteral("Select Picture"),
-                                        pictureFolder(open_), QStringLiteral("Attach"));
+    const auto chosen =
+        ui_.openPicture(n == 1 ? QStringLiteral("Please Select Picture") : QStringLiteral("Select Picture"),
+                        pictureFolder(open_), QStringLiteral("Attach"));
     attachPath(n, chosen.value_or(QString()));
 }
 
@@ -412,7 +423,8 @@ void ObjectImagesPage::editCaption(int n)
     auto *text = new QPlainTextEdit(&d);
     text->setObjectName(QStringLiteral("caption"));
     text->setPlainText(store::RecordReader(*object).text("image" + std::to_string(n) + "c").value_or({}));
-    platform::guardText(text, *object, "image" + std::to_string(n) + "c", QStringLiteral("Caption %1").arg(n));
+    platform::guardText(text, *object, "image" + std::to_string(n) + "c",
+                        QStringLiteral("Caption %1").arg(n));
     lay->addWidget(text);
     auto *row = new QHBoxLayout;
     auto *spellButton = new QPushButton(QStringLiteral("Spell Check"), &d);
@@ -445,8 +457,9 @@ void ObjectImagesPage::view(int n)
 {
     PictureSlot *s = slots_[n - 1];
     if (s->path().isEmpty()) {
-        ui_.message({QStringLiteral("Sorry %1, There is no image to preview.  Add an image first.").arg(appraiser_),
-                     QStringLiteral("No image to view"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui_.message(
+            {QStringLiteral("Sorry %1, There is no image to preview.  Add an image first.").arg(appraiser_),
+             QStringLiteral("No image to view"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
         return;
     }
     if (s->missing()) return;
@@ -458,7 +471,10 @@ void ObjectImagesPage::view(int n)
     });
 }
 
-void ObjectImagesPage::edit(int n) { editSlotPicture(open_, n, ui_); }
+void ObjectImagesPage::edit(int n)
+{
+    editSlotPicture(open_, n, ui_);
+}
 
 void ObjectImagesPage::rotate(int n)
 {
@@ -472,16 +488,22 @@ void ObjectImagesPage::viewLinks()
 {
     Table *object = open_.table("object");
     if (!object || object->eof() || object->bof()) return;
-    ImageLinksForm form(open_, [this](int slot) { attach(slot); }, this);
+    ImageLinksForm form(
+        open_, [this](int slot) { attach(slot); }, this);
     form.exec();
     load();
 }
 
 // ---- more and addendum pictures
 
-MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tableName, platform::Ui &ui, const QString &appraiser,
-                               QWidget *parent)
-    : QWidget(parent), open_(open), tableName_(tableName), addendum_(tableName_ == "addendumimages"), ui_(ui), appraiser_(appraiser)
+MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tableName, platform::Ui &ui,
+                               const QString &appraiser, QWidget *parent)
+    : QWidget(parent),
+      open_(open),
+      tableName_(tableName),
+      addendum_(tableName_ == "addendumimages"),
+      ui_(ui),
+      appraiser_(appraiser)
 {
     auto *outer = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
@@ -530,15 +552,17 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
     auto *saveButton = new QPushButton(QStringLiteral("Save"), this);
     auto *del = new QPushButton(QStringLiteral("Delete"), this);
     auto *delAll = new QPushButton(QStringLiteral("Delete All"), this);
-    delAll->setToolTip(addendum_ ? QStringLiteral("CAUTION!!!! Click here to delete ALL Addendum level images")
-                                 : QStringLiteral("CAUTION!!!! Click here to delete ALL Appraisal level images"));
+    delAll->setToolTip(addendum_
+                           ? QStringLiteral("CAUTION!!!! Click here to delete ALL Addendum level images")
+                           : QStringLiteral("CAUTION!!!! Click here to delete ALL Appraisal level images"));
     auto *bulk = new QPushButton(QStringLiteral("Bulk Load..."), this);
     for (auto *b : {add, saveButton, del, delAll, bulk}) row1->addWidget(b);
     row1->addStretch();
     right->addLayout(row1);
     auto *row2 = new QHBoxLayout;
     const bool items = store::firstRecordFlag(open_.table("preferences"), "p_itm_obj");
-    auto *link = new QPushButton(items ? QStringLiteral("Link Image to Item") : QStringLiteral("Link Image to Object"), this);
+    auto *link = new QPushButton(
+        items ? QStringLiteral("Link Image to Item") : QStringLiteral("Link Image to Object"), this);
     auto *clear = new QPushButton(QStringLiteral("Clear Link"), this);
     auto *refresh = new QPushButton(QStringLiteral("Refresh Picture"), this);
     for (auto *b : {link, clear, refresh}) row2->addWidget(b);
@@ -576,7 +600,8 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
             form->addRow(buttons);
             connect(close, &QPushButton::clicked, &d, &QDialog::reject);
             connect(preview, &QPushButton::clicked, &d, [this, &d, date] {
-                reports::showReport(reports::moreImagesReport(open_, date->date()), QStringLiteral("More Images Report"), ui_, &d);
+                reports::showReport(reports::moreImagesReport(open_, date->date()),
+                                    QStringLiteral("More Images Report"), ui_, &d);
             });
             d.exec();
         });
@@ -597,14 +622,16 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
         const std::uint32_t r = currentRecno();
         Table *t = table();
         if (!r || !t || !t->go(r)) return;
-        if (auto st = store::RecordWriter(*t).text("caption", caption_->toPlainText()).replace(); !st) failed(ui_, st.error());
+        if (auto st = store::RecordWriter(*t).text("caption", caption_->toPlainText()).replace(); !st)
+            failed(ui_, st.error());
         reload(r);
     });
     connect(delAll, &QPushButton::clicked, this, [this] {
         Table *t = table();
         if (!t) return;
         if (!ui_.ask(addendum_ ? QStringLiteral("Are you sure you want to delete ALL of the addendum images?")
-                               : QStringLiteral("Are you sure you want to delete ALL of the appraisal level images?"),
+                               : QStringLiteral(
+                                     "Are you sure you want to delete ALL of the appraisal level images?"),
                      QStringLiteral("Delete All Pictures Confirmation"), 1))
             return;
         for (std::uint32_t r = 1; r <= t->recordCount(); ++r)
@@ -620,7 +647,10 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
     reload();
 }
 
-Table *MoreImagesPage::table() const { return open_.table(tableName_); }
+Table *MoreImagesPage::table() const
+{
+    return open_.table(tableName_);
+}
 
 std::uint32_t MoreImagesPage::currentRecno() const
 {
@@ -659,7 +689,8 @@ void MoreImagesPage::reload(std::uint32_t select)
     for (const Row &row : rows) {
         const int i = list_->rowCount();
         list_->insertRow(i);
-        auto *cap = new QTableWidgetItem(row.caption.isEmpty() ? QStringLiteral("(no caption)") : row.caption);
+        auto *cap =
+            new QTableWidgetItem(row.caption.isEmpty() ? QStringLiteral("(no caption)") : row.caption);
         cap->setData(Qt::UserRole, row.recno);
         list_->setItem(i, 0, cap);
         list_->setItem(i, 1, new QTableWidgetItem(row.link));
@@ -683,14 +714,16 @@ void MoreImagesPage::showCurrent()
     const QString caption = rd.text("caption").value_or({});
     picture_->showPicture(rd.text("image_loc").value_or({}), caption);
     caption_->setPlainText(caption);
-    link_->setText(QStringLiteral("Linked to: ") + linkText(*t, store::firstRecordFlag(open_.table("preferences"), "use_number")));
+    link_->setText(QStringLiteral("Linked to: ") +
+                   linkText(*t, store::firstRecordFlag(open_.table("preferences"), "use_number")));
 }
 
 void MoreImagesPage::addNew()
 {
     Table *t = table();
     if (!t) return;
-    const auto chosen = ui_.openPicture(QStringLiteral("Select Picture"), pictureFolder(open_), QStringLiteral("Attach"));
+    const auto chosen =
+        ui_.openPicture(QStringLiteral("Select Picture"), pictureFolder(open_), QStringLiteral("Attach"));
     auto path = pictureForAppraisal(open_, chosen, Limit::None, ui_);
     if (!path) return;  // nothing appended, so nothing to take back
     auto r = addImage(*t, objects::appraisalId(open_), *path);
@@ -706,7 +739,8 @@ void MoreImagesPage::bulkLoad()
 {
     Table *t = table();
     if (!t) return;
-    auto folder = ui_.folder(QStringLiteral("Locate the folder where the images are located"), pictureFolder(open_));
+    auto folder =
+        ui_.folder(QStringLiteral("Locate the folder where the images are located"), pictureFolder(open_));
     if (!folder || folder->isEmpty()) return;
     auto n = images::bulkLoad(*t, *folder, objects::appraisalId(open_), ui_);
     if (!n) failed(ui_, n.error());
@@ -723,11 +757,13 @@ void MoreImagesPage::linkToObject()
     QDialog d(this);
     d.setWindowTitle(QStringLiteral("Select object"));
     auto *lay = new QVBoxLayout(&d);
-    lay->addWidget(new QLabel(QStringLiteral("Highlight the object or item you wish to link to and click the Link button, or "
-                                             "just double click on the object or item you wish to link to."),
-                              &d));
+    lay->addWidget(new QLabel(
+        QStringLiteral("Highlight the object or item you wish to link to and click the Link button, or "
+                       "just double click on the object or item you wish to link to."),
+        &d));
     auto *grid = new QTableWidget(0, 2, &d);
-    grid->setHorizontalHeaderLabels({own ? QStringLiteral("Own ID") : QStringLiteral("ID"), QStringLiteral("Type")});
+    grid->setHorizontalHeaderLabels(
+        {own ? QStringLiteral("Own ID") : QStringLiteral("ID"), QStringLiteral("Type")});
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->hide();
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -741,10 +777,13 @@ void MoreImagesPage::linkToObject()
     if (object->goTop()) {
         while (!object->eof()) {
             store::RecordReader o(*object);
-            objs.push_back({o.integer("id").value_or(0), o.integer("serialno").value_or(0), o.text("id_own").value_or({})});
+            objs.push_back({o.integer("id").value_or(0), o.integer("serialno").value_or(0),
+                            o.text("id_own").value_or({})});
             const int i = grid->rowCount();
             grid->insertRow(i);
-            grid->setItem(i, 0, new QTableWidgetItem(own ? objs.back().own.leftJustified(20) : QString::number(objs.back().id)));
+            grid->setItem(i, 0,
+                          new QTableWidgetItem(own ? objs.back().own.leftJustified(20)
+                                                   : QString::number(objs.back().id)));
             grid->setItem(i, 1, new QTableWidgetItem(o.text("type").value_or({}).simplified().left(25)));
             if (!object->skip(1)) break;
         }
@@ -758,10 +797,12 @@ void MoreImagesPage::linkToObject()
     d.resize(420, 420);
     if (d.exec() != QDialog::Accepted || grid->currentRow() < 0) return;
     const Obj &o = objs[std::size_t(grid->currentRow())];
-    ui_.notice(addendum_ ? QStringLiteral("Linking to this image.....") : QStringLiteral("Linking object to this image....."),
+    ui_.notice(addendum_ ? QStringLiteral("Linking to this image.....")
+                         : QStringLiteral("Linking object to this image....."),
                addendum_ ? 1 : 2);
     if (auto st = linkImage(*t, r, o.id, o.serial, o.own, own); !st) failed(ui_, st.error());
-    ui_.notice(addendum_ ? QStringLiteral("Link complete.....") : QStringLiteral("Object link complete....."), 1);
+    ui_.notice(addendum_ ? QStringLiteral("Link complete.....") : QStringLiteral("Object link complete....."),
+               1);
     reload(r);
 }
 
@@ -780,7 +821,8 @@ void MoreImagesPage::deleteCurrent()
     Table *t = table();
     const std::uint32_t r = currentRecno();
     if (!t || !r) return;
-    if (!ui_.ask(QStringLiteral("Are you sure you want to delete this picture?"), QStringLiteral("Delete Picture Confirmation"), 1))
+    if (!ui_.ask(QStringLiteral("Are you sure you want to delete this picture?"),
+                 QStringLiteral("Delete Picture Confirmation"), 1))
         return;
     if (!t->go(r)) return;
     if (auto st = t->markDeleted(); !st) failed(ui_, st.error());

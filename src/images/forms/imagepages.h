@@ -35,8 +35,9 @@ PictureHome pictureHome(appraisals::OpenAppraisal &open);
 // A picture chosen or dropped for the appraisal, through every check of
 // checkChosen with the copy offer; when a copy went into its own folder the
 // appraisal's picture folder is set to it. The path to store, or nothing.
-std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open, const std::optional<QString> &chosen,
-                                           Limit limit, platform::Ui &ui);
+std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open,
+                                           const std::optional<QString> &chosen, Limit limit,
+                                           platform::Ui &ui);
 
 class PictureSlot : public QLabel {
     Q_OBJECT
@@ -74,8 +75,8 @@ public:
     // Paged: three at a time (the Objects page); AllSix: all six, smaller, with
     // the captions edited in place (Image Mgr).
     enum class Arrangement { Paged, AllSix };
-    ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent = nullptr,
-                     Arrangement arrangement = Arrangement::Paged);
+    ObjectImagesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser,
+                     QWidget *parent = nullptr, Arrangement arrangement = Arrangement::Paged);
     void load();  // the current object's pictures
     void setEditable(bool on);
     PictureSlot *slot(int n) const { return slots_[n - 1]; }
@@ -86,10 +87,10 @@ public:
     void swap(int a, int b);
     void editCaption(int n);
     void spellCaption(int n);  // the caption's spelling, checked and stored
-    void edit(int n);    // in the user's picture program
-    void rotate(int n);  // a quarter clockwise
+    void edit(int n);          // in the user's picture program
+    void rotate(int n);        // a quarter clockwise
     void viewLinks();
-    void view(int n);    // the enlarged viewer
+    void view(int n);  // the enlarged viewer
 
 signals:
     void changed();  // a path or caption changed: the other panes refresh
@@ -112,8 +113,8 @@ private:
 class MoreImagesPage : public QWidget {
     Q_OBJECT
 public:
-    MoreImagesPage(appraisals::OpenAppraisal &open, const char *table, platform::Ui &ui, const QString &appraiser,
-                   QWidget *parent = nullptr);
+    MoreImagesPage(appraisals::OpenAppraisal &open, const char *table, platform::Ui &ui,
+                   const QString &appraiser, QWidget *parent = nullptr);
     void reload(std::uint32_t select = 0);
     QTableWidget *list() const { return list_; }
     void addNew();

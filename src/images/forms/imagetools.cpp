@@ -104,7 +104,8 @@ void editSlotPicture(appraisals::OpenAppraisal &open, int slot, platform::Ui &ui
         return;
     }
     if (!pictureExists(path)) {
-        ui.message({kEditNotFound, QStringLiteral("Cannot find image"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui.message({kEditNotFound, QStringLiteral("Cannot find image"), platform::Icon::Exclamation,
+                    platform::Buttons::Ok, 0, 0});
         return;
     }
     openWithDesktop(path, ui);
@@ -114,11 +115,13 @@ bool rotateSlotPicture(appraisals::OpenAppraisal &open, int slot, platform::Ui &
 {
     const QString path = slotPath(open, slot);
     if (path.isEmpty()) {
-        ui.message({kNoImageToRotate, QStringLiteral("No image"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        ui.message({kNoImageToRotate, QStringLiteral("No image"), platform::Icon::Information,
+                    platform::Buttons::Ok, 0, 3});
         return false;
     }
     if (!pictureExists(path)) {
-        ui.message({kRotateNotFound, QStringLiteral("No image"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        ui.message({kRotateNotFound, QStringLiteral("No image"), platform::Icon::Information,
+                    platform::Buttons::Ok, 0, 3});
         return false;
     }
     if (auto st = rotatePicture(path); !st) {
@@ -140,9 +143,13 @@ QString viewerCaption(appraisals::OpenAppraisal &open)
 
 // ---- the viewer
 
-ObjectPictureViewer *ObjectPictureViewer::current() { return theViewer(); }
+ObjectPictureViewer *ObjectPictureViewer::current()
+{
+    return theViewer();
+}
 
-ObjectPictureViewer *ObjectPictureViewer::showFor(appraisals::OpenAppraisal &open, platform::Ui &ui, int slot, QWidget *parent)
+ObjectPictureViewer *ObjectPictureViewer::showFor(appraisals::OpenAppraisal &open, platform::Ui &ui, int slot,
+                                                  QWidget *parent)
 {
     if (!theViewer()) {
         theViewer() = new ObjectPictureViewer(open, ui, parent);
@@ -185,14 +192,17 @@ ObjectPictureViewer::ObjectPictureViewer(appraisals::OpenAppraisal &open, platfo
     auto *zoomOutButton = button(QStringLiteral("-"), this, QStringLiteral("Zoom out"));
     auto *fit = button(QStringLiteral("Fit"), this, QStringLiteral("Fit the picture to the window"));
     auto *zoomInButton = button(QStringLiteral("+"), this, QStringLiteral("Zoom in"));
-    auto *turn = button(QStringLiteral("Rotate"), this, QStringLiteral("Turn the picture a quarter clockwise"));
+    auto *turn =
+        button(QStringLiteral("Rotate"), this, QStringLiteral("Turn the picture a quarter clockwise"));
     cropButton_ = button(QStringLiteral("Crop"), this,
                          QStringLiteral("Drag over the picture to select the part to keep, then click Crop"));
     auto *size = button(QStringLiteral("Resize..."), this, QStringLiteral("Make the picture file smaller"));
     auto *prev = button(QStringLiteral("<< Previous"), this);
     auto *nextButton = button(QStringLiteral("Next >>"), this);
     auto *close = button(QStringLiteral("Close"), this);
-    for (QPushButton *b : {zoomOutButton, fit, zoomInButton, turn, cropButton_, size, prev, nextButton, close}) row->addWidget(b);
+    for (QPushButton *b :
+         {zoomOutButton, fit, zoomInButton, turn, cropButton_, size, prev, nextButton, close})
+        row->addWidget(b);
     lay->addLayout(row);
     connect(zoomOutButton, &QPushButton::clicked, this, &ObjectPictureViewer::zoomOut);
     connect(zoomInButton, &QPushButton::clicked, this, &ObjectPictureViewer::zoomIn);
@@ -206,9 +216,15 @@ ObjectPictureViewer::ObjectPictureViewer(appraisals::OpenAppraisal &open, platfo
     resize(860, 680);
 }
 
-QString ObjectPictureViewer::path() const { return slotPath(open_, slot_); }
+QString ObjectPictureViewer::path() const
+{
+    return slotPath(open_, slot_);
+}
 
-QString ObjectPictureViewer::label() const { return number_->text(); }
+QString ObjectPictureViewer::label() const
+{
+    return number_->text();
+}
 
 void ObjectPictureViewer::showSlot(int slot)
 {
@@ -221,8 +237,14 @@ void ObjectPictureViewer::showSlot(int slot)
     render();
 }
 
-void ObjectPictureViewer::next() { showSlot(slot_ == 6 ? 1 : slot_ + 1); }
-void ObjectPictureViewer::previous() { showSlot(slot_ == 1 ? 6 : slot_ - 1); }
+void ObjectPictureViewer::next()
+{
+    showSlot(slot_ == 6 ? 1 : slot_ + 1);
+}
+void ObjectPictureViewer::previous()
+{
+    showSlot(slot_ == 1 ? 6 : slot_ - 1);
+}
 
 void ObjectPictureViewer::zoomIn()
 {
@@ -264,9 +286,12 @@ void ObjectPictureViewer::render()
     full_ = size;
     if (size.isEmpty()) return;
     // Decoded at the size it is shown: a 6,000-pixel photograph is not read whole to fit a window.
-    const QSize want = zoom_ > 0 ? size * zoom_ : size.scaled(scroll_->viewport()->size() - QSize(1, 10), Qt::KeepAspectRatio);
+    const QSize want = zoom_ > 0
+                           ? size * zoom_
+                           : size.scaled(scroll_->viewport()->size() - QSize(1, 10), Qt::KeepAspectRatio);
     QImage img = ThumbnailCache::load(p, want);
-    if (!img.isNull() && img.size() != want) img = img.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!img.isNull() && img.size() != want)
+        img = img.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     picture_->setText(QString());
     picture_->setPixmap(QPixmap::fromImage(img));
     picture_->resize(img.size());
@@ -278,7 +303,10 @@ void ObjectPictureViewer::resizeEvent(QResizeEvent *e)
     if (zoom_ == 0) render();
 }
 
-void ObjectPictureViewer::setSelection(QRect area) { selection_ = area.normalized(); }
+void ObjectPictureViewer::setSelection(QRect area)
+{
+    selection_ = area.normalized();
+}
 
 bool ObjectPictureViewer::eventFilter(QObject *o, QEvent *e)
 {
@@ -291,7 +319,8 @@ bool ObjectPictureViewer::eventFilter(QObject *o, QEvent *e)
         return true;
     }
     if (e->type() == QEvent::MouseMove && band_->isVisible()) {
-        band_->setGeometry(QRect(dragFrom_, static_cast<QMouseEvent *>(e)->position().toPoint()).normalized());
+        band_->setGeometry(
+            QRect(dragFrom_, static_cast<QMouseEvent *>(e)->position().toPoint()).normalized());
         return true;
     }
     if (e->type() == QEvent::MouseButtonRelease && band_->isVisible()) {
@@ -324,10 +353,12 @@ void ObjectPictureViewer::crop()
     }
     if (selection_.isEmpty()) {
         ui_.message({QStringLiteral("Drag over the picture to select the part to keep, then click Crop."),
-                     QStringLiteral("Crop picture"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                     QStringLiteral("Crop picture"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                     0});
         return;
     }
-    if (!ui_.ask(QStringLiteral("Only the selected part of the picture will be kept, in the picture file itself (%1 by %2).\n\n"
+    if (!ui_.ask(QStringLiteral("Only the selected part of the picture will be kept, in the picture file "
+                                "itself (%1 by %2).\n\n"
                                 "Do you want to crop the picture?")
                      .arg(selection_.width())
                      .arg(selection_.height()),
@@ -350,13 +381,15 @@ void ObjectPictureViewer::resizePicture()
         ui_.notice(kNoImageToEdit, 2);
         return;
     }
-    const QStringList sizes = {QStringLiteral("2048 by 1536"), QStringLiteral("1024 by 768"), QStringLiteral("800 by 600")};
+    const QStringList sizes = {QStringLiteral("2048 by 1536"), QStringLiteral("1024 by 768"),
+                               QStringLiteral("800 by 600")};
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, QStringLiteral("Resize picture"),
-                                                 QStringLiteral("This picture is %1 by %2. Make it fit within:")
-                                                     .arg(full_.width())
-                                                     .arg(full_.height()),
-                                                 sizes, 1, false, &ok);
+    const QString chosen =
+        QInputDialog::getItem(this, QStringLiteral("Resize picture"),
+                              QStringLiteral("This picture is %1 by %2. Make it fit within:")
+                                  .arg(full_.width())
+                                  .arg(full_.height()),
+                              sizes, 1, false, &ok);
     if (!ok) return;
     const QStringList parts = chosen.split(QLatin1Char(' '));
     const QSize box(parts.value(0).toInt(), parts.value(2).toInt());
@@ -370,14 +403,16 @@ void ObjectPictureViewer::resizePicture()
 
 // ---- picture links
 
-ImageLinksForm::ImageLinksForm(appraisals::OpenAppraisal &open, std::function<void(int)> attach, QWidget *parent)
+ImageLinksForm::ImageLinksForm(appraisals::OpenAppraisal &open, std::function<void(int)> attach,
+                               QWidget *parent)
     : QDialog(parent), open_(open), attach_(std::move(attach))
 {
     setWindowTitle(QStringLiteral("Image Links"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(wrapped(QStringLiteral("If \"File not found\" appears in any of the status buttons to the right of the link, "
-                                          "click the button to fix the image link."),
-                           this));
+    lay->addWidget(wrapped(
+        QStringLiteral("If \"File not found\" appears in any of the status buttons to the right of the link, "
+                       "click the button to fix the image link."),
+        this));
     auto *grid = new QGridLayout;
     for (int n = 1; n <= 6; ++n) {
         grid->addWidget(new QLabel(QStringLiteral("Image %1").arg(n), this), n - 1, 0);
@@ -425,7 +460,8 @@ void ImageLinksForm::refresh()
 
 // ---- Image Mgr
 
-ImageManagerPage::ImageManagerPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent)
+ImageManagerPage::ImageManagerPage(appraisals::OpenAppraisal &open, platform::Ui &ui,
+                                   const QString &appraiser, QWidget *parent)
     : QWidget(parent), open_(open), ui_(ui)
 {
     auto *outer = new QHBoxLayout(this);
@@ -435,8 +471,9 @@ ImageManagerPage::ImageManagerPage(appraisals::OpenAppraisal &open, platform::Ui
     QString category = store::firstRecordText(open.table("labels"), "cat");
     if (category.isEmpty()) category = QStringLiteral("Category");
     list_ = new QTableWidget(0, 5, this);
-    list_->setHorizontalHeaderLabels({own ? QStringLiteral("Own ID") : QStringLiteral("ID"), QStringLiteral("Name"), category,
-                                      QStringLiteral("Description"), QStringLiteral("Type")});
+    list_->setHorizontalHeaderLabels({own ? QStringLiteral("Own ID") : QStringLiteral("ID"),
+                                      QStringLiteral("Name"), category, QStringLiteral("Description"),
+                                      QStringLiteral("Type")});
     list_->verticalHeader()->hide();
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -473,10 +510,12 @@ ImageManagerPage::ImageManagerPage(appraisals::OpenAppraisal &open, platform::Ui
     auto *right = new QVBoxLayout;
     pictures_ = new ObjectImagesPage(open, ui, appraiser, this, ObjectImagesPage::Arrangement::AllSix);
     right->addWidget(pictures_, 1);
-    auto *legend = wrapped(QStringLiteral("Legend: Add attaches a picture (or drop one on a picture box), Delete removes the link "
-                                          "(the file stays), Edit opens the picture in your picture program, Rotate turns it a "
-                                          "quarter clockwise, <-> swaps neighbouring pictures. Click a picture to enlarge it."),
-                           this);
+    auto *legend =
+        wrapped(QStringLiteral(
+                    "Legend: Add attaches a picture (or drop one on a picture box), Delete removes the link "
+                    "(the file stays), Edit opens the picture in your picture program, Rotate turns it a "
+                    "quarter clockwise, <-> swaps neighbouring pictures. Click a picture to enlarge it."),
+                this);
     legend->setStyleSheet(QStringLiteral("color: rgb(80,80,80)"));
     right->addWidget(legend);
     outer->addLayout(right, 1);
@@ -511,7 +550,8 @@ void ImageManagerPage::reload()
             list_->setItem(row, 0, id);
             list_->setItem(row, 1, new QTableWidgetItem(r.text("idxentry").value_or({}).simplified()));
             list_->setItem(row, 2, new QTableWidgetItem(r.text("category").value_or({}).simplified()));
-            list_->setItem(row, 3, new QTableWidgetItem(r.text("descriptio").value_or({}).simplified().left(60)));
+            list_->setItem(row, 3,
+                           new QTableWidgetItem(r.text("descriptio").value_or({}).simplified().left(60)));
             list_->setItem(row, 4, new QTableWidgetItem(r.text("type").value_or({}).simplified()));
             if (object->recno() == at) current = row;
             if (!object->skip(1)) break;
@@ -556,8 +596,8 @@ BrowseImagesForm::BrowseImagesForm(appraisals::OpenAppraisal &open, platform::Ui
     grid_->setColumnWidth(3, 80);
     left->addWidget(grid_, 1);
     auto *nav = new QHBoxLayout;
-    for (const auto &[text, how] : {std::pair{"Top", -2}, std::pair{"Previous Image", -1}, std::pair{"Next Image", 1},
-                                    std::pair{"Bottom", 2}}) {
+    for (const auto &[text, how] : {std::pair{"Top", -2}, std::pair{"Previous Image", -1},
+                                    std::pair{"Next Image", 1}, std::pair{"Bottom", 2}}) {
         auto *b = button(QString::fromLatin1(text), this);
         const int h = how;
         connect(b, &QPushButton::clicked, this, [this, h] { step(h); });
@@ -605,7 +645,8 @@ BrowseImagesForm::BrowseImagesForm(appraisals::OpenAppraisal &open, platform::Ui
         if (!images || item->column() != 0) return;
         const std::uint32_t r = item->data(Qt::UserRole).toUInt();
         if (!r || !images->go(r)) return;
-        if (auto st = store::RecordWriter(*images).text("caption", item->text()).replace(); !st) failed(ui_, st.error());
+        if (auto st = store::RecordWriter(*images).text("caption", item->text()).replace(); !st)
+            failed(ui_, st.error());
     });
     if (grid_->rowCount() > 0) grid_->selectRow(0);
     showCurrent();
@@ -617,7 +658,10 @@ void BrowseImagesForm::step(int how)
     const int rows = grid_->rowCount();
     if (rows == 0) return;
     const int now = grid_->currentRow();
-    const int to = how == -2 ? 0 : how == 2 ? rows - 1 : how == 1 ? (now + 1 >= rows ? 0 : now + 1) : std::max(0, now - 1);
+    const int to = how == -2  ? 0
+                   : how == 2 ? rows - 1
+                   : how == 1 ? (now + 1 >= rows ? 0 : now + 1)
+                              : std::max(0, now - 1);
     grid_->selectRow(to);
 }
 
@@ -630,22 +674,25 @@ void BrowseImagesForm::showCurrent()
 
 // ---- relink, copy, index sheets
 
-RelinkImagesForm::RelinkImagesForm(appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
-                                   QWidget *parent)
+RelinkImagesForm::RelinkImagesForm(appraisals::OpenAppraisal &open, const std::filesystem::path &root,
+                                   platform::Ui &ui, QWidget *parent)
     : QDialog(parent), open_(open), root_(root), ui_(ui)
 {
     setWindowTitle(QStringLiteral("Relink Images"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(wrapped(QStringLiteral("Use this when you have manually moved the images to a new folder and wish to relink "
-                                          "them.  This works for Object, Comparable, More, and Addendum images."),
-                           this));
-    auto *warn = wrapped(QStringLiteral("This does not move or copy the images.  Please move or copy the images to the new "
-                                        "folder before running this program."),
-                         this);
+    lay->addWidget(wrapped(
+        QStringLiteral("Use this when you have manually moved the images to a new folder and wish to relink "
+                       "them.  This works for Object, Comparable, More, and Addendum images."),
+        this));
+    auto *warn = wrapped(
+        QStringLiteral("This does not move or copy the images.  Please move or copy the images to the new "
+                       "folder before running this program."),
+        this);
     warn->setStyleSheet(QStringLiteral("color: rgb(180,0,0)"));
     lay->addWidget(warn);
     folder_ = folderRow(lay, this, QStringLiteral("Select new folder"),
-                        QStringLiteral("Select Folder where images for this appraisal are stored"), ui, pictureFolder(open));
+                        QStringLiteral("Select Folder where images for this appraisal are stored"), ui,
+                        pictureFolder(open));
     auto *row = new QHBoxLayout;
     row->addStretch();
     auto *goButton = button(QStringLiteral("Go"), this);
@@ -657,7 +704,10 @@ RelinkImagesForm::RelinkImagesForm(appraisals::OpenAppraisal &open, const std::f
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void RelinkImagesForm::setFolder(const QString &folder) { folder_->setText(folder); }
+void RelinkImagesForm::setFolder(const QString &folder)
+{
+    folder_->setText(folder);
+}
 
 void RelinkImagesForm::go()
 {
@@ -671,8 +721,9 @@ void RelinkImagesForm::go()
         return;
     }
     if (!r->notFound.empty()) {
-        if (ui_.message({QStringLiteral("Some images were not relinked. Do you wish to preview a report of these?"),
-                         QStringLiteral("View Report"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
+        if (ui_.message(
+                {QStringLiteral("Some images were not relinked. Do you wish to preview a report of these?"),
+                 QStringLiteral("View Report"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
             platform::Answer::Yes)
             reports::showReport(reports::folderErrorReport(root_ / "reports", r->notFound, folder_->text()),
                                 QStringLiteral("Images Not Relinked"), ui_, this);
@@ -686,15 +737,17 @@ CopyImagesForm::CopyImagesForm(appraisals::OpenAppraisal &open, platform::Ui &ui
 {
     setWindowTitle(QStringLiteral("Copy  Images to Another folder"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(wrapped(QStringLiteral("This feature will copy all the images for every object in this appraisal from the "
-                                          "folder they are in to a new folder you specify."),
-                           this));
-    lay->addWidget(wrapped(QStringLiteral("This will copy only.  The original images will not be deleted.  Once you hve "
-                                          "confirmed the copy is complete, then you can delete the images from the original "
-                                          "location."),
-                           this));
-    folder_ = folderRow(lay, this, QStringLiteral("Select new folder"), QStringLiteral("Select Target Image Folder"), ui,
-                        pictureFolder(open));
+    lay->addWidget(wrapped(
+        QStringLiteral("This feature will copy all the images for every object in this appraisal from the "
+                       "folder they are in to a new folder you specify."),
+        this));
+    lay->addWidget(wrapped(
+        QStringLiteral("This will copy only.  The original images will not be deleted.  Once you hve "
+                       "confirmed the copy is complete, then you can delete the images from the original "
+                       "location."),
+        this));
+    folder_ = folderRow(lay, this, QStringLiteral("Select new folder"),
+                        QStringLiteral("Select Target Image Folder"), ui, pictureFolder(open));
     auto *row = new QHBoxLayout;
     row->addStretch();
     auto *copyButton = button(QStringLiteral("Copy Images"), this);
@@ -706,7 +759,10 @@ CopyImagesForm::CopyImagesForm(appraisals::OpenAppraisal &open, platform::Ui &ui
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void CopyImagesForm::setFolder(const QString &folder) { folder_->setText(folder); }
+void CopyImagesForm::setFolder(const QString &folder)
+{
+    folder_->setText(folder);
+}
 
 void CopyImagesForm::copy()
 {
@@ -720,19 +776,29 @@ void CopyImagesForm::copy()
         return;
     }
     QString text = QStringLiteral("%1 images copied and relinked to %2.").arg(r->copied).arg(folder_->text());
-    if (r->existing) text += QStringLiteral("\n%1 were already in the target folder and keep their old link.").arg(r->existing);
-    if (r->missing) text += QStringLiteral("\n%1 image files are missing and were not copied.").arg(r->missing);
-    if (r->failed) text += QStringLiteral("\n%1 could not be copied (is the folder writable?).").arg(r->failed);
-    ui_.message({text, QStringLiteral("Copy Images"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+    if (r->existing)
+        text += QStringLiteral("\n%1 were already in the target folder and keep their old link.")
+                    .arg(r->existing);
+    if (r->missing)
+        text += QStringLiteral("\n%1 image files are missing and were not copied.").arg(r->missing);
+    if (r->failed)
+        text += QStringLiteral("\n%1 could not be copied (is the folder writable?).").arg(r->failed);
+    ui_.message(
+        {text, QStringLiteral("Copy Images"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
 }
 
-CopyFolderForm::CopyFolderForm(platform::Ui &ui, const QString &start, QWidget *parent) : QDialog(parent), ui_(ui)
+CopyFolderForm::CopyFolderForm(platform::Ui &ui, const QString &start, QWidget *parent)
+    : QDialog(parent), ui_(ui)
 {
     setWindowTitle(QStringLiteral("Copy folders "));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(wrapped(QStringLiteral("This feature will copy all the files in the source folder to the target folder."), this));
-    source_ = folderRow(lay, this, QStringLiteral("Source Folder"), QStringLiteral("Select Source Folder"), ui, start);
-    target_ = folderRow(lay, this, QStringLiteral("Target Folder"), QStringLiteral("Select Target Image Folder"), ui, start);
+    lay->addWidget(wrapped(
+        QStringLiteral("This feature will copy all the files in the source folder to the target folder."),
+        this));
+    source_ = folderRow(lay, this, QStringLiteral("Source Folder"), QStringLiteral("Select Source Folder"),
+                        ui, start);
+    target_ = folderRow(lay, this, QStringLiteral("Target Folder"),
+                        QStringLiteral("Select Target Image Folder"), ui, start);
     auto *row = new QHBoxLayout;
     row->addStretch();
     auto *copyButton = button(QStringLiteral("Copy Folder"), this);
@@ -764,15 +830,18 @@ void CopyFolderForm::copy()
     }
     ui_.notice(QStringLiteral("Copying completed....."), 2);
     if (r->kept || r->skipped)
-        ui_.message({QStringLiteral("%1 files copied. %2 files were already in the target folder and were left as they were; "
-                                    "%3 links or special files were not copied.")
-                         .arg(r->files)
-                         .arg(r->kept)
-                         .arg(r->skipped),
-                     QStringLiteral("Copy folders "), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui_.message(
+            {QStringLiteral(
+                 "%1 files copied. %2 files were already in the target folder and were left as they were; "
+                 "%3 links or special files were not copied.")
+                 .arg(r->files)
+                 .arg(r->kept)
+                 .arg(r->skipped),
+             QStringLiteral("Copy folders "), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
 }
 
-IndexSheetsForm::IndexSheetsForm(const std::filesystem::path &root, const QString &appraiser, platform::Ui &ui, QWidget *parent)
+IndexSheetsForm::IndexSheetsForm(const std::filesystem::path &root, const QString &appraiser,
+                                 platform::Ui &ui, QWidget *parent)
     : QDialog(parent), root_(root), ui_(ui)
 {
     setWindowTitle(QStringLiteral("Create Picture Index Sheets"));
@@ -801,8 +870,9 @@ IndexSheetsForm::IndexSheetsForm(const std::filesystem::path &root, const QStrin
 
 void IndexSheetsForm::print()
 {
-    reports::showReport(reports::imageIndexSheets(root_ / "reports", start_->value(), name_->text(), count_->value()),
-                        QStringLiteral("Picture Index Sheets"), ui_, this);
+    reports::showReport(
+        reports::imageIndexSheets(root_ / "reports", start_->value(), name_->text(), count_->value()),
+        QStringLiteral("Picture Index Sheets"), ui_, this);
 }
 
 // ---- the menu
@@ -823,7 +893,8 @@ void addImageCommands(shell::CommandRegistry &commands, const ImageHooks &hooks)
         if (hooks.changed) hooks.changed();
     });
     commands.add(QStringLiteral("copyfiles"), [hooks, parent] {
-        const QString start = hooks.open && hooks.open->table("preferences") ? pictureFolder(*hooks.open) : QString();
+        const QString start =
+            hooks.open && hooks.open->table("preferences") ? pictureFolder(*hooks.open) : QString();
         CopyFolderForm form(*hooks.ui, start, parent());
         form.exec();
     });
@@ -831,7 +902,8 @@ void addImageCommands(shell::CommandRegistry &commands, const ImageHooks &hooks)
         QString name;
         if (hooks.open) {
             Table *company = hooks.open->table("company");
-            name = (store::firstRecordText(company, "firstname") + QLatin1Char(' ') + store::firstRecordText(company, "lastname"))
+            name = (store::firstRecordText(company, "firstname") + QLatin1Char(' ') +
+                    store::firstRecordText(company, "lastname"))
                        .trimmed();
         }
         IndexSheetsForm form(hooks.root, name, *hooks.ui, parent());

@@ -43,7 +43,8 @@ class ObjectPictureViewer : public QDialog {
     Q_OBJECT
 public:
     // Opens the viewer on slot n (or brings the open one forward on it).
-    static ObjectPictureViewer *showFor(appraisals::OpenAppraisal &open, platform::Ui &ui, int slot, QWidget *parent);
+    static ObjectPictureViewer *showFor(appraisals::OpenAppraisal &open, platform::Ui &ui, int slot,
+                                        QWidget *parent);
     static ObjectPictureViewer *current();
     ObjectPictureViewer(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
     void showSlot(int slot);
@@ -92,7 +93,8 @@ private:
 class ImageLinksForm : public QDialog {
     Q_OBJECT
 public:
-    ImageLinksForm(appraisals::OpenAppraisal &open, std::function<void(int)> attach, QWidget *parent = nullptr);
+    ImageLinksForm(appraisals::OpenAppraisal &open, std::function<void(int)> attach,
+                   QWidget *parent = nullptr);
     QPushButton *status(int slot) const { return status_[slot - 1]; }
     void refresh();
 
@@ -107,7 +109,8 @@ private:
 class ImageManagerPage : public QWidget {
     Q_OBJECT
 public:
-    ImageManagerPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent = nullptr);
+    ImageManagerPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser,
+                     QWidget *parent = nullptr);
     void reload();
     QTableWidget *list() const { return list_; }
     ObjectImagesPage *pictures() const { return pictures_; }
@@ -188,7 +191,8 @@ private:
 class IndexSheetsForm : public QDialog {
     Q_OBJECT
 public:
-    IndexSheetsForm(const std::filesystem::path &root, const QString &appraiser, platform::Ui &ui, QWidget *parent = nullptr);
+    IndexSheetsForm(const std::filesystem::path &root, const QString &appraiser, platform::Ui &ui,
+                    QWidget *parent = nullptr);
     QSpinBox *start() const { return start_; }
     QSpinBox *count() const { return count_; }
     QLineEdit *name() const { return name_; }

@@ -37,7 +37,8 @@ Table *currentObject(appraisals::OpenAppraisal &open)
 QString mediaAttachedText(const QString &path)
 {
     if (path.trimmed().isEmpty()) return {};
-    return QStringLiteral("Media file ") + path.trimmed() + QStringLiteral(" is attached to this item, click Play to play the media");
+    return QStringLiteral("Media file ") + path.trimmed() +
+           QStringLiteral(" is attached to this item, click Play to play the media");
 }
 
 QString mediaPath(appraisals::OpenAppraisal &open)
@@ -51,7 +52,8 @@ xbase::Status attachMedia(appraisals::OpenAppraisal &open, const QString &path)
     Table *object = currentObject(open);
     if (!object) return {};
     if (!isMediaFile(path))
-        return xbase::Error{xbase::Err::InvalidArgument, (path + QStringLiteral(" is not a sound or video file")).toStdString()};
+        return xbase::Error{xbase::Err::InvalidArgument,
+                            (path + QStringLiteral(" is not a sound or video file")).toStdString()};
     return store::RecordWriter(*object).text("video", path.trimmed()).replace();
 }
 
@@ -71,7 +73,8 @@ bool playOnce(const QString &path, QObject *owner)
     });
     QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
         if (effect->status() == QSoundEffect::Ready) effect->play();
-        if (effect->status() == QSoundEffect::Error) effect->deleteLater();  // no sound device: nothing to say
+        if (effect->status() == QSoundEffect::Error)
+            effect->deleteLater();  // no sound device: nothing to say
     });
     effect->setSource(QUrl::fromLocalFile(path));
     return true;
@@ -104,7 +107,8 @@ MediaPlayerForm::MediaPlayerForm(appraisals::OpenAppraisal &open, platform::Ui &
     auto *stopButton = new QPushButton(QStringLiteral("Stop"), this);
     auto *end = new QPushButton(QStringLiteral(">"), this);
     auto *close = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton *b : {attachButton, detachButton, start, playButton, pauseButton, stopButton, end}) row->addWidget(b);
+    for (QPushButton *b : {attachButton, detachButton, start, playButton, pauseButton, stopButton, end})
+        row->addWidget(b);
     row->addStretch();
     row->addWidget(close);
     lay->addLayout(row);
@@ -143,18 +147,21 @@ MediaPlayerForm::~MediaPlayerForm()
 void MediaPlayerForm::refresh()
 {
     const QString path = mediaPath(open_);
-    info_->setText(path.isEmpty() ? QStringLiteral("No media file is attached to this item. Click Attach Media to attach one.")
-                                  : mediaAttachedText(path));
+    info_->setText(
+        path.isEmpty()
+            ? QStringLiteral("No media file is attached to this item. Click Attach Media to attach one.")
+            : mediaAttachedText(path));
 }
 
 void MediaPlayerForm::attach()
 {
     if (!currentObject(open_)) return;
-    const auto chosen = ui_.openFile(QStringLiteral("Select media file to attach"), pictureFolder(open_), mediaFilters());
+    const auto chosen =
+        ui_.openFile(QStringLiteral("Select media file to attach"), pictureFolder(open_), mediaFilters());
     if (!chosen || chosen->isEmpty()) return;
     if (auto st = attachMedia(open_, *chosen); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), QStringLiteral("Attach Media"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), QStringLiteral("Attach Media"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     refresh();
@@ -166,8 +173,8 @@ void MediaPlayerForm::detach()
     stop();
     ui_.notice(kMediaDetaching, 1);
     if (auto st = detachMedia(open_); !st)
-        ui_.message({QString::fromStdString(st.error().text()), QStringLiteral("Detach Media"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), QStringLiteral("Detach Media"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     refresh();
 }
 
@@ -179,10 +186,11 @@ void MediaPlayerForm::ensurePlayer()
     auto *video = new QVideoWidget(area_);
     area_->layout()->addWidget(video);
     player_->setVideoOutput(video);
-    connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
-        ui_.message({QStringLiteral("%1 (error %2)").arg(text).arg(int(error)), QStringLiteral("Media error"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
-    });
+    connect(
+        player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
+            ui_.message({QStringLiteral("%1 (error %2)").arg(text).arg(int(error)),
+                         QStringLiteral("Media error"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        });
 }
 
 void MediaPlayerForm::play()

@@ -19,7 +19,8 @@ class OpenAppraisal;
 
 namespace images {
 
-inline const QString kMediaDetaching = QStringLiteral("Media file being removed from this item...One Moment Please");
+inline const QString kMediaDetaching =
+    QStringLiteral("Media file being removed from this item...One Moment Please");
 
 // `video` of the current object: the attach text, or empty when none.
 QString mediaAttachedText(const QString &path);

@@ -33,7 +33,8 @@ QIcon blankIcon(QWidget *w)
 
 }  // namespace
 
-PictureDialog::PictureDialog(const QString &title, const QString &folder, const QString &button, QWidget *parent)
+PictureDialog::PictureDialog(const QString &title, const QString &folder, const QString &button,
+                             QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(title);
@@ -91,7 +92,8 @@ PictureDialog::PictureDialog(const QString &title, const QString &folder, const 
     connect(home, &QPushButton::clicked, this, [this] { showFolder(QDir::homePath()); });
     connect(path_, &QLineEdit::returnPressed, this, [this] {
         const QFileInfo fi(path_->text().trimmed());
-        if (fi.isDir()) showFolder(fi.absoluteFilePath());
+        if (fi.isDir())
+            showFolder(fi.absoluteFilePath());
         else if (fi.isFile()) {
             chosen_ = fi.absoluteFilePath();
             accept();
@@ -130,7 +132,9 @@ void PictureDialog::showFolder(const QString &folder)
     }
     const QIcon blank = blankIcon(this);
     for (const QString &f : dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-        if (!isPictureFile(f) && QFileInfo(f).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) != 0) continue;
+        if (!isPictureFile(f) &&
+            QFileInfo(f).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) != 0)
+            continue;
         auto *item = new QListWidgetItem(blank, f, list_);
         item->setData(Qt::UserRole, dir.filePath(f));
         item->setData(Qt::UserRole + 1, false);
@@ -164,7 +168,8 @@ void PictureDialog::pick()
     accept();
 }
 
-std::optional<QString> PictureDialog::choose(QWidget *parent, const QString &title, const QString &folder, const QString &button)
+std::optional<QString> PictureDialog::choose(QWidget *parent, const QString &title, const QString &folder,
+                                             const QString &button)
 {
     PictureDialog d(title, folder, button, parent);
     if (d.exec() != QDialog::Accepted || d.chosen().isEmpty()) return std::nullopt;
@@ -173,7 +178,8 @@ std::optional<QString> PictureDialog::choose(QWidget *parent, const QString &tit
 
 // ---- viewer
 
-PictureViewer::PictureViewer(const QString &path, const QString &caption, QWidget *parent) : QDialog(parent), path_(path.trimmed())
+PictureViewer::PictureViewer(const QString &path, const QString &caption, QWidget *parent)
+    : QDialog(parent), path_(path.trimmed())
 {
     setWindowTitle(caption.trimmed().isEmpty() ? fileNamePart(path) : caption.trimmed());
     auto *lay = new QVBoxLayout(this);
@@ -182,9 +188,10 @@ PictureViewer::PictureViewer(const QString &path, const QString &caption, QWidge
     label_->setMinimumSize(200, 150);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     lay->addWidget(label_, 1);
-    auto *hint = new QLabel(QStringLiteral("You can resize this window by dragging the right lower corner and the image will "
-                                           "enlarge."),
-                            this);
+    auto *hint = new QLabel(
+        QStringLiteral("You can resize this window by dragging the right lower corner and the image will "
+                       "enlarge."),
+        this);
     hint->setStyleSheet(QStringLiteral("color: rgb(90,90,90)"));
     lay->addWidget(hint);
     // Decoded again at the new size once the window stops changing.
@@ -218,7 +225,8 @@ void PictureViewer::fit()
     // Decoded at the size it is shown (a large photograph is not read whole).
     QImage image = ThumbnailCache::load(path_, label_->size());
     if (!image.isNull() && image.width() < label_->width() && image.height() < label_->height())
-        image = image.scaled(label_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);  // a small one is stretched too
+        image = image.scaled(label_->size(), Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);  // a small one is stretched too
     if (image.isNull()) {
         label_->setPixmap(QPixmap());
         label_->setText(kMissing);

@@ -16,12 +16,14 @@ namespace images {
 class PictureDialog : public QDialog {
     Q_OBJECT
 public:
-    PictureDialog(const QString &title, const QString &folder, const QString &button, QWidget *parent = nullptr);
+    PictureDialog(const QString &title, const QString &folder, const QString &button,
+                  QWidget *parent = nullptr);
     QString chosen() const { return chosen_; }
     void showFolder(const QString &folder);
     QListWidget *list() const { return list_; }
 
-    static std::optional<QString> choose(QWidget *parent, const QString &title, const QString &folder, const QString &button);
+    static std::optional<QString> choose(QWidget *parent, const QString &title, const QString &folder,
+                                         const QString &button);
 
 private:
     void loadSomeThumbnails();

@@ -33,9 +33,10 @@ ImportPreview::ImportPreview(const QByteArray &bytes, QWidget *parent) : QDialog
     setWindowTitle(QStringLiteral("Import Objects Preview"));
     setSizeGripEnabled(true);
     auto *lay = new QVBoxLayout(this);
-    auto *text = new QLabel(QStringLiteral("Here you can preview the objects before they are imported.  Each column shows the "
-                                           "first 50 characters of the information."),
-                            this);
+    auto *text = new QLabel(
+        QStringLiteral("Here you can preview the objects before they are imported.  Each column shows the "
+                       "first 50 characters of the information."),
+        this);
     text->setWordWrap(true);
     lay->addWidget(text);
     auto *row = new QHBoxLayout;
@@ -93,7 +94,8 @@ void ImportPreview::read()
     for (const auto &p : file_.problems) lines << p.reason;
     problems_->setVisible(!lines.isEmpty());
     problems_->setText(lines.isEmpty() ? QString()
-                                       : QStringLiteral("These rows will not be imported:\n") + lines.join(QLatin1Char('\n')));
+                                       : QStringLiteral("These rows will not be imported:\n") +
+                                             lines.join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------- the import form
@@ -118,19 +120,23 @@ ImportObjectsForm::ImportObjectsForm(platform::Ui &ui, QWidget *parent) : QDialo
     kind->addStretch();
     form->addRow(QStringLiteral("Delimiter:"), kind);
     lay->addLayout(form);
-    auto *info = new QLabel(QStringLiteral("<a href=\"#\">Important Info about Importing Objects-Must Read!</a>"), this);
+    auto *info = new QLabel(
+        QStringLiteral("<a href=\"#\">Important Info about Importing Objects-Must Read!</a>"), this);
     info->setToolTip(QStringLiteral("The columns an import file has, in order"));
     connect(info, &QLabel::linkActivated, this, [this] {
         QStringList cols;
         int n = 1;
-        for (const auto &c : importColumns()) cols << QStringLiteral("%1. %2").arg(n++).arg(QString::fromLatin1(c.caption));
-        ui_.message({QStringLiteral("Each row of the file is one object with these %1 columns in this order (a spreadsheet "
-                                    "saved as CSV, or an Excel workbook's first sheet):\n\n%2\n\nAmounts are written as "
-                                    "1200.50 or $1,200.50, dates as MM/DD/YYYY. A row that cannot be read whole is named "
-                                    "by its line and not imported.")
-                         .arg(cols.size())
-                         .arg(cols.join(QStringLiteral(", "))),
-                     QStringLiteral("Importing Objects"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        for (const auto &c : importColumns())
+            cols << QStringLiteral("%1. %2").arg(n++).arg(QString::fromLatin1(c.caption));
+        ui_.message(
+            {QStringLiteral(
+                 "Each row of the file is one object with these %1 columns in this order (a spreadsheet "
+                 "saved as CSV, or an Excel workbook's first sheet):\n\n%2\n\nAmounts are written as "
+                 "1200.50 or $1,200.50, dates as MM/DD/YYYY. A row that cannot be read whole is named "
+                 "by its line and not imported.")
+                 .arg(cols.size())
+                 .arg(cols.join(QStringLiteral(", "))),
+             QStringLiteral("Importing Objects"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     });
     lay->addWidget(info);
     auto *buttons = new QHBoxLayout;
@@ -142,9 +148,10 @@ ImportObjectsForm::ImportObjectsForm(platform::Ui &ui, QWidget *parent) : QDialo
     buttons->addWidget(close);
     lay->addLayout(buttons);
     connect(select, &QPushButton::clicked, this, [this] {
-        const auto chosen = ui_.openFile(QStringLiteral("Locate the file to import"), QString(),
-                                         {QStringLiteral("Comma Delimited (*.csv)"), QStringLiteral("Tab Delimited (*.txt)"),
-                                          QStringLiteral("Excel Workbook (*.xlsx)")});
+        const auto chosen =
+            ui_.openFile(QStringLiteral("Locate the file to import"), QString(),
+                         {QStringLiteral("Comma Delimited (*.csv)"), QStringLiteral("Tab Delimited (*.txt)"),
+                          QStringLiteral("Excel Workbook (*.xlsx)")});
         if (chosen) choose(*chosen);
     });
     connect(preview_, &QPushButton::clicked, this, &QDialog::accept);
@@ -155,18 +162,25 @@ void ImportObjectsForm::choose(const QString &file)
 {
     const QString ext = QFileInfo(file).suffix().trimmed().toUpper();
     if (ext == QLatin1String("TXT")) {
-        ui_.message({QStringLiteral("This looks like a tab delimited file so will automatically select the Tab Delimited option "
-                                    "below"),
-                     QStringLiteral("Looks Like Tab Delimited"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        ui_.message(
+            {QStringLiteral(
+                 "This looks like a tab delimited file so will automatically select the Tab Delimited option "
+                 "below"),
+             QStringLiteral("Looks Like Tab Delimited"), platform::Icon::Information, platform::Buttons::Ok,
+             0, 3});
         tab_->setChecked(true);
     } else if (ext == QLatin1String("CSV")) {
-        ui_.message({QStringLiteral("This looks like a comma delimited file so will automatically select the Comma Delimited "
-                                    "option below"),
-                     QStringLiteral("Looks Like Comma Delimited"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        ui_.message(
+            {QStringLiteral(
+                 "This looks like a comma delimited file so will automatically select the Comma Delimited "
+                 "option below"),
+             QStringLiteral("Looks Like Comma Delimited"), platform::Icon::Information, platform::Buttons::Ok,
+             0, 3});
         comma_->setChecked(true);
     } else if (ext != QLatin1String("XLSX")) {
         ui_.message({QStringLiteral("This does not appear to be a comma or tab separated file, try again"),
-                     QStringLiteral("Not a correct file"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                     QStringLiteral("Not a correct file"), platform::Icon::Information, platform::Buttons::Ok,
+                     0, 0});
         comma_->setChecked(true);
         file_.clear();
         shown_->clear();
@@ -211,8 +225,9 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         if (form.exec() != QDialog::Accepted || form.file().isEmpty()) return;
         QFile in(form.file());
         if (!in.open(QIODevice::ReadOnly)) {
-            h.ui->message({QStringLiteral("The file %1 cannot be read").arg(form.file()), QStringLiteral("Import Objects"),
-                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            h.ui->message({QStringLiteral("The file %1 cannot be read").arg(form.file()),
+                           QStringLiteral("Import Objects"), platform::Icon::Stop, platform::Buttons::Ok, 0,
+                           0});
             return;
         }
         const QByteArray bytes = in.readAll();
@@ -226,15 +241,17 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         h.ui->notice(QStringLiteral("Importing the objects, this may take a few minutes...."), 0.5);
         bool calculate = false;
         if (calculatesValues(*h.open))
-            calculate = h.ui->ask(QStringLiteral("Do you want to calculate the values from quantity * value each?"),
-                                  QStringLiteral("Calculate Values"));
+            calculate =
+                h.ui->ask(QStringLiteral("Do you want to calculate the values from quantity * value each?"),
+                          QStringLiteral("Calculate Values"));
         auto done = importRows(*h.open, file.rows, file.rowsRead, *h.clock, calculate);
         if (!done) {
             failed(*h.ui, done.error(), QStringLiteral("Import Objects"));
             return;
         }
         if (done->newGroupings)
-            h.ui->notice(QStringLiteral("Added %1 new chapters, categories and subcategories from the import file to the lists....")
+            h.ui->notice(QStringLiteral("Added %1 new chapters, categories and subcategories from the import "
+                                        "file to the lists....")
                              .arg(done->newGroupings),
                          1);
         if (file.problems.empty()) {
@@ -246,7 +263,8 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
             h.ui->message({QStringLiteral("%1 objects were imported. These rows were not imported:\n\n%2")
                                .arg(done->imported)
                                .arg(lines.join(QLatin1Char('\n'))),
-                           QStringLiteral("Import Objects"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+                           QStringLiteral("Import Objects"), platform::Icon::Exclamation,
+                           platform::Buttons::Ok, 0, 0});
         }
         h.openAppraisal(name);
     });
@@ -259,18 +277,20 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
             return;
         }
         if (!last->has_value()) {
-            h.ui->message({QStringLiteral("No imports in import log to undo..."), QStringLiteral("No imports in the log"),
-                           platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            h.ui->message({QStringLiteral("No imports in import log to undo..."),
+                           QStringLiteral("No imports in the log"), platform::Icon::Exclamation,
+                           platform::Buttons::Ok, 0, 0});
             return;
         }
         const ImportLogRow row = **last;
         QDialog d(h.parentWidget());
         d.setWindowTitle(QStringLiteral("Undo Last Object Import"));
         auto *lay = new QVBoxLayout(&d);
-        auto *text = new QLabel(QStringLiteral("Curavel found the following showing as the last import of objects into this "
-                                               "appraisal.  Click the Undo Last Import button to remove these objects or close "
-                                               "to cancel."),
-                                &d);
+        auto *text = new QLabel(
+            QStringLiteral("Curavel found the following showing as the last import of objects into this "
+                           "appraisal.  Click the Undo Last Import button to remove these objects or close "
+                           "to cancel."),
+            &d);
         text->setWordWrap(true);
         lay->addWidget(text);
         auto *form = new QFormLayout;
@@ -309,15 +329,17 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         QDialog d(h.parentWidget());
         d.setWindowTitle(QStringLiteral("Export to Excel"));
         auto *lay = new QVBoxLayout(&d);
-        auto *note = new QLabel(QStringLiteral("The objects of this appraisal are written to an Excel workbook (.xlsx) that any "
-                                               "spreadsheet program opens."),
-                                &d);
+        auto *note = new QLabel(
+            QStringLiteral("The objects of this appraisal are written to an Excel workbook (.xlsx) that any "
+                           "spreadsheet program opens."),
+            &d);
         note->setWordWrap(true);
         lay->addWidget(note);
         auto *box = new QGroupBox(QStringLiteral("Columns"), &d);
         auto *v = new QVBoxLayout(box);
         auto *titled = new QRadioButton(QStringLiteral("With this appraisal's field captions"), box);
-        auto *importable = new QRadioButton(QStringLiteral("In the order Import Objects reads (to import elsewhere)"), box);
+        auto *importable =
+            new QRadioButton(QStringLiteral("In the order Import Objects reads (to import elsewhere)"), box);
         titled->setChecked(true);
         v->addWidget(titled);
         v->addWidget(importable);
@@ -332,18 +354,20 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         QObject::connect(go, &QPushButton::clicked, &d, &QDialog::accept);
         QObject::connect(close, &QPushButton::clicked, &d, &QDialog::reject);
         if (d.exec() != QDialog::Accepted) return;
-        const auto to = h.ui->saveFile(QStringLiteral("Export to Excel"),
-                                       QString::fromStdString((platform::ShellFolders::system().documents.toStdString() /
-                                                               fs::path((h.current() + QStringLiteral(".xlsx")).toStdString()))
-                                                                  .string()),
-                                       {QStringLiteral("Excel Workbook (*.xlsx)")});
+        const auto to = h.ui->saveFile(
+            QStringLiteral("Export to Excel"),
+            QString::fromStdString((platform::ShellFolders::system().documents.toStdString() /
+                                    fs::path((h.current() + QStringLiteral(".xlsx")).toStdString()))
+                                       .string()),
+            {QStringLiteral("Excel Workbook (*.xlsx)")});
         if (!to) return;
         QString path = *to;
         if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
         const bool comparables = h.ui->ask(QStringLiteral("Would you like to export comparables also?"),
                                            QStringLiteral("Comparables Export"));
         auto done = exportWorkbook(*h.open, fs::path(path.toStdString()),
-                                   importable->isChecked() ? ExportLayout::Import : ExportLayout::Titled, comparables);
+                                   importable->isChecked() ? ExportLayout::Import : ExportLayout::Titled,
+                                   comparables);
         if (!done) {
             failed(*h.ui, done.error(), QStringLiteral("Export to Excel"));
             return;
@@ -351,7 +375,8 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         QString text = QStringLiteral("Export Objects to Excel Complete");
         if (comparables) text += QStringLiteral("\nComparable Export to Excel Complete");
         if (!done->notes.isEmpty()) text += QStringLiteral("\n\n") + done->notes.join(QLatin1Char('\n'));
-        h.ui->message({text, QStringLiteral("Export Complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        h.ui->message({text, QStringLiteral("Export Complete"), platform::Icon::Information,
+                       platform::Buttons::Ok, 0, 0});
         (void)platform::openFile(path);
     });
 
@@ -360,10 +385,11 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         QDialog d(h.parentWidget());
         d.setWindowTitle(QStringLiteral("Import a Curavel previous version appraisal"));
         auto *lay = new QVBoxLayout(&d);
-        auto *text = new QLabel(QStringLiteral("This program will import an appraisal from a previous version into the current "
-                                               "appraisal.  Click the Select Folder button to locate an folder containing a "
-                                               "previous version appraisal"),
-                                &d);
+        auto *text = new QLabel(
+            QStringLiteral("This program will import an appraisal from a previous version into the current "
+                           "appraisal.  Click the Select Folder button to locate an folder containing a "
+                           "previous version appraisal"),
+            &d);
         text->setWordWrap(true);
         lay->addWidget(text);
         auto *form = new QFormLayout;
@@ -383,14 +409,17 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         buttons->addWidget(close);
         lay->addLayout(buttons);
         QObject::connect(select, &QPushButton::clicked, &d, [&] {
-            const auto folder = h.ui->folder(QStringLiteral("Locate the folder with a previous version appraisal"), where->text());
+            const auto folder = h.ui->folder(
+                QStringLiteral("Locate the folder with a previous version appraisal"), where->text());
             if (!folder) {
                 where->clear();
                 go->setEnabled(false);
                 return;
             }
             if (!isPriorAppraisal(fs::path(folder->toStdString()))) {
-                h.ui->notice(QStringLiteral(" Cannot find a previous version appraisal in this folder.....try again"), 3);
+                h.ui->notice(
+                    QStringLiteral(" Cannot find a previous version appraisal in this folder.....try again"),
+                    3);
                 where->clear();
                 go->setEnabled(false);
                 return;
@@ -403,9 +432,12 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         if (d.exec() != QDialog::Accepted) return;
         // The client, labels and preferences may be replaced: a quick backup first.
         if (!backUp(h, name)) return;
-        h.ui->message({QStringLiteral("Next you can select the folder where the images for this appraisal are"),
-                       QStringLiteral("Select Folder for Images"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
-        const auto pictures = h.ui->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."), QString());
+        h.ui->message(
+            {QStringLiteral("Next you can select the folder where the images for this appraisal are"),
+             QStringLiteral("Select Folder for Images"), platform::Icon::Information, platform::Buttons::Ok,
+             0, 0});
+        const auto pictures = h.ui->folder(
+            QStringLiteral("Locate or create the folder where you wish to place the images..."), QString());
         auto done = importPriorAppraisal(*h.open, fs::path(where->text().toStdString()),
                                          pictures ? fs::path(pictures->toStdString()) : fs::path());
         if (!done) {

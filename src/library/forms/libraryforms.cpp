@@ -47,9 +47,15 @@ void failed(platform::Ui &ui, const xbase::Error &e, const QString &title)
     ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
 }
 
-QString text(Table &t, const char *field) { return store::RecordReader(t).text(field).value_or({}).trimmed(); }
+QString text(Table &t, const char *field)
+{
+    return store::RecordReader(t).text(field).value_or({}).trimmed();
+}
 
-bool onRecord(Table &t) { return !t.eof() && !t.bof() && !t.deleted(); }
+bool onRecord(Table &t)
+{
+    return !t.eof() && !t.bof() && !t.deleted();
+}
 
 QTableWidget *listWidget(QWidget *parent, const QStringList &headers)
 {
@@ -104,8 +110,8 @@ void selectRecord(QTableWidget *list, std::uint32_t recno)
 
 }  // namespace
 
-void spellRecordField(RecordForm &form, platform::Ui &ui, const std::filesystem::path &root, const char *field,
-                      const QString &done, const QString &doneTitle)
+void spellRecordField(RecordForm &form, platform::Ui &ui, const std::filesystem::path &root,
+                      const char *field, const QString &done, const QString &doneTitle)
 {
     Table &t = form.table();
     if (!onRecord(t)) return;
@@ -129,10 +135,18 @@ GlossaryLibraryForm::GlossaryLibraryForm(appraisals::OpenAppraisal &open, platfo
                   {"term", QStringLiteral("Glossary Term"), Kind::Line, 100},
                   {"define", QStringLiteral("Term Definition"), Kind::Text},
                   {"last_spell", QStringLiteral("Last Spell Check:"), Kind::Stamp}},
-                 {QStringLiteral("Edit Glossary Library Entries"), QString(), true, {}, {},
+                 {QStringLiteral("Edit Glossary Library Entries"),
+                  QString(),
+                  true,
+                  {},
+                  {},
                   QStringLiteral("Are you sure you want to delete glossary entry?"),
-                  QStringLiteral("Delete Glossary Confirmation"), QString(), QStringLiteral("Browse Glossary Library"),
-                  {{"type", QStringLiteral("Type")}, {"term", QStringLiteral("Term")}, {"define", QStringLiteral("Definition")}}},
+                  QStringLiteral("Delete Glossary Confirmation"),
+                  QString(),
+                  QStringLiteral("Browse Glossary Library"),
+                  {{"type", QStringLiteral("Type")},
+                   {"term", QStringLiteral("Term")},
+                   {"define", QStringLiteral("Definition")}}},
                  ui, parent),
       open_(open)
 {
@@ -195,13 +209,14 @@ bool GlossaryLibraryForm::eventFilter(QObject *o, QEvent *e)
 
 void GlossaryLibraryForm::deleteAllTerms()
 {
-    const auto answer = ui_.message(
-        {QStringLiteral("This will delete all the glossary library entries, are you sure?\n\nThis program will delete ALL "
-                        "Glossary Library entries.  This is useful if you have imported glossary terms but want to start "
-                        "over."),
-         QStringLiteral("Delete All Glossary Library Entries Confirmation"), platform::Icon::Question,
-         platform::Buttons::YesNo, 1, 0},
-        {QStringLiteral("Yes-Delete Them"), QStringLiteral("No")});
+    const auto answer = ui_.message({QStringLiteral("This will delete all the glossary library entries, are "
+                                                    "you sure?\n\nThis program will delete ALL "
+                                                    "Glossary Library entries.  This is useful if you have "
+                                                    "imported glossary terms but want to start "
+                                                    "over."),
+                                     QStringLiteral("Delete All Glossary Library Entries Confirmation"),
+                                     platform::Icon::Question, platform::Buttons::YesNo, 1, 0},
+                                    {QStringLiteral("Yes-Delete Them"), QStringLiteral("No")});
     if (answer != platform::Answer::Yes) return;
     Table &t = table();
     for (std::uint32_t r = 1; r <= t.recordCount(); ++r)
@@ -213,7 +228,10 @@ void GlossaryLibraryForm::deleteAllTerms()
     first();
 }
 
-void GlossaryLibraryForm::moved() { lock_->setChecked(false); }  // moving releases the lock
+void GlossaryLibraryForm::moved()
+{
+    lock_->setChecked(false);
+}  // moving releases the lock
 
 void GlossaryLibraryForm::appended()
 {
@@ -233,10 +251,20 @@ void GlossaryLibraryForm::stateChanged(bool on)
 // ---- glossary types
 
 GlossaryTypesForm::GlossaryTypesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : RecordForm(*open.table("glossarylibtype"), "type", {{"type", QStringLiteral("Type of Glossary"), Kind::Line, 30}},
-                 {QStringLiteral("Edit Glossary Library Types"), QString(), true, {}, {}, {}, {}, {},
-                  QStringLiteral("Browse Glossary Types"), {{"type", QStringLiteral("Type of Glossary")}},
-                  {QStringLiteral("Top"), QStringLiteral("Previous"), QStringLiteral("Next"), QStringLiteral("Bottom")}},
+    : RecordForm(*open.table("glossarylibtype"), "type",
+                 {{"type", QStringLiteral("Type of Glossary"), Kind::Line, 30}},
+                 {QStringLiteral("Edit Glossary Library Types"),
+                  QString(),
+                  true,
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  QStringLiteral("Browse Glossary Types"),
+                  {{"type", QStringLiteral("Type of Glossary")}},
+                  {QStringLiteral("Top"), QStringLiteral("Previous"), QStringLiteral("Next"),
+                   QStringLiteral("Bottom")}},
                  ui, parent),
       open_(open)
 {
@@ -252,11 +280,14 @@ void GlossaryTypesForm::removeType()
 {
     Table &t = table();
     if (editing() || !onRecord(t)) return;
-    if (!ui_.ask(QStringLiteral("Are you sure you want to delete glossary type entry?"), QStringLiteral("Delete Glossary Type"), 1))
+    if (!ui_.ask(QStringLiteral("Are you sure you want to delete glossary type entry?"),
+                 QStringLiteral("Delete Glossary Type"), 1))
         return;
     if (typeInUse(*open_.table("glossarylib"), text(t, "type"))) {
-        ui_.message({QStringLiteral("There are glossary library entries with this type assigned, cannot delete.."),
-                     QStringLiteral("Glossary Type Warning"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message(
+            {QStringLiteral("There are glossary library entries with this type assigned, cannot delete.."),
+             QStringLiteral("Glossary Type Warning"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+             0});
         return;
     }
     if (auto st = t.markDeleted(); !st) return failed(ui_, st.error(), windowTitle());
@@ -283,10 +314,11 @@ ImportGlossaryForm::ImportGlossaryForm(appraisals::OpenAppraisal &open, platform
 {
     setWindowTitle(QStringLiteral("Import Glossary Entries"));
     auto *lay = new QVBoxLayout(this);
-    auto *note = new QLabel(QStringLiteral("Glossary entries may be imported into the glossary library.  The format must be "
-                                           "comma separated values (csv) with three columns, Glossary Entry Type, Glossary "
-                                           "Term, and the Definition"),
-                            this);
+    auto *note = new QLabel(
+        QStringLiteral("Glossary entries may be imported into the glossary library.  The format must be "
+                       "comma separated values (csv) with three columns, Glossary Entry Type, Glossary "
+                       "Term, and the Definition"),
+        this);
     note->setWordWrap(true);
     lay->addWidget(note);
     auto *choose = new QPushButton(QStringLiteral("Select csv file to import"), this);
@@ -304,8 +336,9 @@ ImportGlossaryForm::ImportGlossaryForm(appraisals::OpenAppraisal &open, platform
     row->addWidget(close);
     lay->addLayout(row);
     connect(choose, &QPushButton::clicked, this, [this] {
-        const auto f = ui_.openFile(QStringLiteral("Locate the file to import"), QString(),
-                                    {QStringLiteral("CSV files (*.csv *.txt *.tsv)"), QStringLiteral("All files (*)")});
+        const auto f =
+            ui_.openFile(QStringLiteral("Locate the file to import"), QString(),
+                         {QStringLiteral("CSV files (*.csv *.txt *.tsv)"), QStringLiteral("All files (*)")});
         if (f && !f->isEmpty()) setFile(*f);
     });
     connect(importButton_, &QPushButton::clicked, this, &ImportGlossaryForm::import);
@@ -328,9 +361,11 @@ void ImportGlossaryForm::import()
     if (!r) return failed(ui_, r.error(), windowTitle());
     QString t = QString::number(r->appended) + QStringLiteral(" Records Appended ");
     if (!r->problems.isEmpty())
-        t += QStringLiteral("\n\n%1 rows were not imported:\n").arg(r->problems.size()) + r->problems.mid(0, 20).join('\n') +
+        t += QStringLiteral("\n\n%1 rows were not imported:\n").arg(r->problems.size()) +
+             r->problems.mid(0, 20).join('\n') +
              (r->problems.size() > 20 ? QStringLiteral("\n...") : QString());
-    ui_.message({t, windowTitle(), r->problems.isEmpty() ? platform::Icon::Information : platform::Icon::Exclamation,
+    ui_.message({t, windowTitle(),
+                 r->problems.isEmpty() ? platform::Icon::Information : platform::Icon::Exclamation,
                  platform::Buttons::Ok, 0, 0});
 }
 
@@ -346,7 +381,8 @@ GlossaryPrintForm::GlossaryPrintForm(appraisals::OpenAppraisal &open, platform::
     // The type of the first library entry.
     if (Table *lib = open.table("glossarylib")) {
         const std::string was = lib->order();
-        if (lib->setOrder("typeterm") && lib->goTop() && !lib->eof()) type_->setCurrentText(text(*lib, "type"));
+        if (lib->setOrder("typeterm") && lib->goTop() && !lib->eof())
+            type_->setCurrentText(text(*lib, "type"));
         (void)lib->setOrder(was);
     }
     type_->setEnabled(false);
@@ -370,15 +406,16 @@ void GlossaryPrintForm::preview()
 {
     Table *lib = open_.table("glossarylib");
     if (!lib) return;
-    reports::showReport(reports::glossaryLibraryReport(open_.root / "reports", *lib, all_->isChecked() ? QString() : type_->currentText()),
+    reports::showReport(reports::glossaryLibraryReport(open_.root / "reports", *lib,
+                                                       all_->isChecked() ? QString() : type_->currentText()),
                         QStringLiteral("Glossary Library"), ui_, this);
 }
 
 // ---- the appraisal's glossary
 
 AppraisalListForm::AppraisalListForm(appraisals::OpenAppraisal &open, Table &table, const char *order,
-                                     std::vector<Field> fields, Texts texts, const QString &toLibraryText, platform::Ui &ui,
-                                     QWidget *parent)
+                                     std::vector<Field> fields, Texts texts, const QString &toLibraryText,
+                                     platform::Ui &ui, QWidget *parent)
     : RecordForm(table, order, std::move(fields), std::move(texts), ui, parent), open_(open)
 {
     toLibrary_ = new QCheckBox(toLibraryText, this);
@@ -416,23 +453,32 @@ QString AppraisalListForm::typed(const char *field) const
     return {};
 }
 
-AppraisalGlossaryForm::AppraisalGlossaryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : AppraisalListForm(open, *open.table("glossary"), "type",
-                        {{"type", QStringLiteral("Type of Glossary"), Kind::Choice},
-                         {"term", QStringLiteral("Glossary Term"), Kind::Line, 100},
-                         {"define", QStringLiteral("Term Definition"), Kind::Text},
-                         {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"),
-                          Kind::Check}},
-                        {QStringLiteral("Add Glossary Entry to this Appraisal"),
-                         QStringLiteral("Use this form to add or modify a glossary entry for this appraisal after creating "
-                                        "the glossary.\nNote:  This adds a glossary entry to this appraisal only unless you "
-                                        "check the Add to Library checkbox.  To add glossary entries to the glossary library "
-                                        "use the Setup-Glossary library on the menu."),
-                         true, {}, {}, QStringLiteral("Are you sure you want to delete glossary entry?"),
-                         QStringLiteral("Delete Glossary Entry Confirmation"), QString(), QStringLiteral("Browse Glossary"),
-                         {{"type", QStringLiteral("Type")}, {"term", QStringLiteral("Term")},
-                          {"define", QStringLiteral("Definition")}}},
-                        QStringLiteral("Check here if you wish to add this new term to the Glossary Library"), ui, parent)
+AppraisalGlossaryForm::AppraisalGlossaryForm(appraisals::OpenAppraisal &open, platform::Ui &ui,
+                                             QWidget *parent)
+    : AppraisalListForm(
+          open, *open.table("glossary"), "type",
+          {{"type", QStringLiteral("Type of Glossary"), Kind::Choice},
+           {"term", QStringLiteral("Glossary Term"), Kind::Line, 100},
+           {"define", QStringLiteral("Term Definition"), Kind::Text},
+           {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"),
+            Kind::Check}},
+          {QStringLiteral("Add Glossary Entry to this Appraisal"),
+           QStringLiteral(
+               "Use this form to add or modify a glossary entry for this appraisal after creating "
+               "the glossary.\nNote:  This adds a glossary entry to this appraisal only unless you "
+               "check the Add to Library checkbox.  To add glossary entries to the glossary library "
+               "use the Setup-Glossary library on the menu."),
+           true,
+           {},
+           {},
+           QStringLiteral("Are you sure you want to delete glossary entry?"),
+           QStringLiteral("Delete Glossary Entry Confirmation"),
+           QString(),
+           QStringLiteral("Browse Glossary"),
+           {{"type", QStringLiteral("Type")},
+            {"term", QStringLiteral("Term")},
+            {"define", QStringLiteral("Definition")}}},
+          QStringLiteral("Check here if you wish to add this new term to the Glossary Library"), ui, parent)
 {
     if (Table *types = open.table("glossarylibtype")) setChoices("type", glossaryTypes(*types));
     if (auto *c = qobject_cast<QComboBox *>(control("type"))) c->setEditable(true);
@@ -451,26 +497,33 @@ void AppraisalGlossaryForm::copyToLibrary()
 
 // ---- artist/maker library
 
-MakerLibraryForm::MakerLibraryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent)
-    : RecordForm(*open.table("makerlib"), "term",
-                 {{"term", QStringLiteral("Artist/Maker Name"), Kind::Line, 50},
-                  {"date", QStringLiteral("Dates"), Kind::Line, 50},
-                  {"define", QStringLiteral("Bio"), Kind::Text},
-                  {"last_spell", QStringLiteral("Last Spell Check:"), Kind::Stamp}},
-                 {QStringLiteral("Artist/Maker Library"),
-                  QStringLiteral("Use this form to add or modify a artist/maker entry in the Artist/Maker Library."), false,
-                  QStringLiteral("You are on the first artist/maker"), QStringLiteral("You are on the last artist/maker..."),
-                  QStringLiteral("Are you sure you want to delete this Artist/Maker entry?"),
-                  QStringLiteral("Delete Artist/Maker Entry Confirmation"), QStringLiteral("Artist/Maker Entry Deleted"),
-                  QStringLiteral("Browse Artist/Makers"),
-                  {{"term", QStringLiteral("Artist/Maker")}, {"define", QStringLiteral("Definition")}}},
-                 ui, parent),
-      open_(open), appraiser_(appraiser)
+MakerLibraryForm::MakerLibraryForm(appraisals::OpenAppraisal &open, platform::Ui &ui,
+                                   const QString &appraiser, QWidget *parent)
+    : RecordForm(
+          *open.table("makerlib"), "term",
+          {{"term", QStringLiteral("Artist/Maker Name"), Kind::Line, 50},
+           {"date", QStringLiteral("Dates"), Kind::Line, 50},
+           {"define", QStringLiteral("Bio"), Kind::Text},
+           {"last_spell", QStringLiteral("Last Spell Check:"), Kind::Stamp}},
+          {QStringLiteral("Artist/Maker Library"),
+           QStringLiteral("Use this form to add or modify a artist/maker entry in the Artist/Maker Library."),
+           false,
+           QStringLiteral("You are on the first artist/maker"),
+           QStringLiteral("You are on the last artist/maker..."),
+           QStringLiteral("Are you sure you want to delete this Artist/Maker entry?"),
+           QStringLiteral("Delete Artist/Maker Entry Confirmation"),
+           QStringLiteral("Artist/Maker Entry Deleted"),
+           QStringLiteral("Browse Artist/Makers"),
+           {{"term", QStringLiteral("Artist/Maker")}, {"define", QStringLiteral("Definition")}}},
+          ui, parent),
+      open_(open),
+      appraiser_(appraiser)
 {
     picture_ = new images::PictureSlot(QSize(220, 180), this);
     picture_->setToolTip(QStringLiteral("Click to view image in larger window"));
-    picture_->setMissingText(QStringLiteral("There is an image linked but the image file cannot be found on your system.  "
-                                            "Delete the image and re-link to correct."));
+    picture_->setMissingText(
+        QStringLiteral("There is an image linked but the image file cannot be found on your system.  "
+                       "Delete the image and re-link to correct."));
     side()->addWidget(picture_);
     path_ = new QLabel(this);
     path_->setMaximumWidth(220);
@@ -488,8 +541,10 @@ MakerLibraryForm::MakerLibraryForm(appraisals::OpenAppraisal &open, platform::Ui
     connect(picture_, &images::PictureSlot::clicked, this, [this] {
         if (!onRecord(table())) return;
         if (picture_->path().isEmpty()) {
-            ui_.message({QStringLiteral("Sorry ") + appraiser_ + QStringLiteral(", There is no image to preview.  Add an image first."),
-                         QStringLiteral("No image to view"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("Sorry ") + appraiser_ +
+                             QStringLiteral(", There is no image to preview.  Add an image first."),
+                         QStringLiteral("No image to view"), platform::Icon::Exclamation,
+                         platform::Buttons::Ok, 0, 0});
             return;
         }
         if (picture_->missing()) return;
@@ -497,7 +552,8 @@ MakerLibraryForm::MakerLibraryForm(appraisals::OpenAppraisal &open, platform::Ui
         v.exec();
     });
     extraButtons()->addWidget(addBrowseButton(QStringLiteral("Spell Check"), [this] {
-        spellRecordField(*this, ui_, open_.root, "define", QStringLiteral("Maker spell check complete"), QStringLiteral("Complete"));
+        spellRecordField(*this, ui_, open_.root, "define", QStringLiteral("Maker spell check complete"),
+                         QStringLiteral("Complete"));
     }));
     extraButtons()->addStretch();
     resize(860, 560);
@@ -513,14 +569,18 @@ void MakerLibraryForm::shown()
     path_->setToolTip(p);
 }
 
-void MakerLibraryForm::appended() { (void)store::RecordWriter(table()).integer("pk", nextKey(table())).replace(); }
+void MakerLibraryForm::appended()
+{
+    (void)store::RecordWriter(table()).integer("pk", nextKey(table())).replace();
+}
 
 void MakerLibraryForm::choosePicture()
 {
     if (!onRecord(table())) return;
     QString start = store::firstRecordText(open_.table("company"), "m_img_loc");
     if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
-    const auto chosen = ui_.openPicture(QStringLiteral("Please Select Artist/Maker Picture"), start, QStringLiteral("Attach Picture"));
+    const auto chosen = ui_.openPicture(QStringLiteral("Please Select Artist/Maker Picture"), start,
+                                        QStringLiteral("Attach Picture"));
     attachPicture(chosen.value_or(QString()));  // checked there, once
 }
 
@@ -529,37 +589,43 @@ void MakerLibraryForm::attachPicture(const QString &path)
     if (!onRecord(table())) return;
     auto checked = images::checkChosen(path, images::Limit::None, ui_);
     if (!checked) return;
-    if (auto st = store::RecordWriter(table()).text("image", *checked).replace(); !st) return failed(ui_, st.error(), windowTitle());
+    if (auto st = store::RecordWriter(table()).text("image", *checked).replace(); !st)
+        return failed(ui_, st.error(), windowTitle());
     shown();
 }
 
 void MakerLibraryForm::removePicture()
 {
     if (!onRecord(table())) return;
-    if (auto st = store::RecordWriter(table()).text("image", QString()).replace(); !st) return failed(ui_, st.error(), windowTitle());
+    if (auto st = store::RecordWriter(table()).text("image", QString()).replace(); !st)
+        return failed(ui_, st.error(), windowTitle());
     shown();
 }
 
 // ---- the appraisal's artists and makers
 
 AppraisalMakerForm::AppraisalMakerForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : AppraisalListForm(open, *open.table("maker"), "term",
-                        {{"term", QStringLiteral("Artist/Maker"), Kind::Line, 50},
-                         {"date", QStringLiteral("Dates"), Kind::Line, 50},
-                         {"define", QStringLiteral("Bio"), Kind::Text},
-                         {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"),
-                          Kind::Check}},
-                        {QStringLiteral("Add Artist/Maker Entry to this Appraisal"),
-                         QStringLiteral("Use this form to add or modify a artist/maker entry for this appraisal after "
-                                        "creating the report section.\nNote:  This adds a artist/maker entry to this "
-                                        "appraisal only unless you check the Add to Library checkbox."),
-                         false, QStringLiteral("You are on the first artist/maker"),
-                         QStringLiteral("You are on the last artist/maker..."),
-                         QStringLiteral("Are you sure you want to delete this Artist/Maker entry?"),
-                         QStringLiteral("Delete Artist/Maker Entry Confirmation"), QStringLiteral("Artist/Maker Entry Deleted"),
-                         QStringLiteral("Browse Artist/Makers"),
-                         {{"term", QStringLiteral("Artist/Maker")}, {"define", QStringLiteral("Definition")}}},
-                        QStringLiteral("Check here if you wish to add this new maker to the Artist/Maker Library"), ui, parent)
+    : AppraisalListForm(
+          open, *open.table("maker"), "term",
+          {{"term", QStringLiteral("Artist/Maker"), Kind::Line, 50},
+           {"date", QStringLiteral("Dates"), Kind::Line, 50},
+           {"define", QStringLiteral("Bio"), Kind::Text},
+           {"manual", QStringLiteral("Manually Added (manual entries are preserved when glossary is built)"),
+            Kind::Check}},
+          {QStringLiteral("Add Artist/Maker Entry to this Appraisal"),
+           QStringLiteral("Use this form to add or modify a artist/maker entry for this appraisal after "
+                          "creating the report section.\nNote:  This adds a artist/maker entry to this "
+                          "appraisal only unless you check the Add to Library checkbox."),
+           false,
+           QStringLiteral("You are on the first artist/maker"),
+           QStringLiteral("You are on the last artist/maker..."),
+           QStringLiteral("Are you sure you want to delete this Artist/Maker entry?"),
+           QStringLiteral("Delete Artist/Maker Entry Confirmation"),
+           QStringLiteral("Artist/Maker Entry Deleted"),
+           QStringLiteral("Browse Artist/Makers"),
+           {{"term", QStringLiteral("Artist/Maker")}, {"define", QStringLiteral("Definition")}}},
+          QStringLiteral("Check here if you wish to add this new maker to the Artist/Maker Library"), ui,
+          parent)
 {
     showCurrent();
 }
@@ -568,7 +634,9 @@ void AppraisalMakerForm::copyToLibrary()
 {
     Table *lib = open_.table("makerlib");
     if (!lib) return;
-    if (auto st = addToMakerLibrary(*lib, typed("term"), typed("date"), typed("define"), text(table(), "image")); !st)
+    if (auto st =
+            addToMakerLibrary(*lib, typed("term"), typed("date"), typed("define"), text(table(), "image"));
+        !st)
         return failed(ui_, st.error(), windowTitle());
     ui_.notice(QStringLiteral("Artist/Maker entry added to the Artist/Maker library....."), 2);
 }
@@ -576,21 +644,31 @@ void AppraisalMakerForm::copyToLibrary()
 // ---- bibliography library
 
 BiblioLibraryForm::BiblioLibraryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : RecordForm(*open.table("biblio"), "author",
-                 {{"author", QStringLiteral("Author(s)"), Kind::Line, 100},
-                  {"pub_date", QStringLiteral("Pub. Year"), Kind::Line, 4},
-                  {"title", QStringLiteral("Title"), Kind::Line, 150},
-                  {"subtitle", QStringLiteral("Sub Title"), Kind::Line, 150},
-                  {"edition", QStringLiteral("Edition"), Kind::Line, 30},
-                  {"place", QStringLiteral("Place"), Kind::Line, 50},
-                  {"publisher", QStringLiteral("Publisher"), Kind::Line, 80},
-                  {"userdef01", QStringLiteral("Notes"), Kind::Text},
-                  {"note", QStringLiteral("Include notes in bibliography report section when selected to include in an appraisal"),
-                   Kind::Check}},
-                 {QStringLiteral("Setup Bibliography Library"), QString(), true, {}, {},
-                  QStringLiteral("Are you sure you want to delete bibliography entry?"),
-                  QStringLiteral("Delete Bibliography Entry Confirmation"), QStringLiteral("Bibliography Entry Deleted"), {}, {}},
-                 ui, parent),
+    : RecordForm(
+          *open.table("biblio"), "author",
+          {{"author", QStringLiteral("Author(s)"), Kind::Line, 100},
+           {"pub_date", QStringLiteral("Pub. Year"), Kind::Line, 4},
+           {"title", QStringLiteral("Title"), Kind::Line, 150},
+           {"subtitle", QStringLiteral("Sub Title"), Kind::Line, 150},
+           {"edition", QStringLiteral("Edition"), Kind::Line, 30},
+           {"place", QStringLiteral("Place"), Kind::Line, 50},
+           {"publisher", QStringLiteral("Publisher"), Kind::Line, 80},
+           {"userdef01", QStringLiteral("Notes"), Kind::Text},
+           {"note",
+            QStringLiteral(
+                "Include notes in bibliography report section when selected to include in an appraisal"),
+            Kind::Check}},
+          {QStringLiteral("Setup Bibliography Library"),
+           QString(),
+           true,
+           {},
+           {},
+           QStringLiteral("Are you sure you want to delete bibliography entry?"),
+           QStringLiteral("Delete Bibliography Entry Confirmation"),
+           QStringLiteral("Bibliography Entry Deleted"),
+           {},
+           {}},
+          ui, parent),
       open_(open)
 {
     list_ = listWidget(this, {QStringLiteral("Author"), QStringLiteral("Title")});
@@ -620,8 +698,10 @@ void BiblioLibraryForm::orderBy(const char *tag)
 {
     const std::uint32_t at = table().recno();
     (void)table().setOrder(tag);
-    if (at >= 1 && at <= table().recordCount()) (void)table().go(at);
-    else (void)table().goTop();
+    if (at >= 1 && at <= table().recordCount())
+        (void)table().go(at);
+    else
+        (void)table().goTop();
     // The header of the ordering column is bold.
     for (int c = 0; c < 2; ++c) {
         QFont f = list_->horizontalHeader()->font();
@@ -632,9 +712,15 @@ void BiblioLibraryForm::orderBy(const char *tag)
     showCurrent();
 }
 
-void BiblioLibraryForm::fillList() { fillRows(list_, table(), {"author", "title"}); }
+void BiblioLibraryForm::fillList()
+{
+    fillRows(list_, table(), {"author", "title"});
+}
 
-void BiblioLibraryForm::shown() { selectRecord(list_, table().recno()); }
+void BiblioLibraryForm::shown()
+{
+    selectRecord(list_, table().recno());
+}
 
 void BiblioLibraryForm::appended()
 {
@@ -653,7 +739,9 @@ void BiblioLibraryForm::goToKey(qint64 pk)
     (void)table().goTop();
     if (pk <= 0) return showCurrent();
     for (std::uint32_t r = 1; r <= table().recordCount(); ++r)
-        if (table().go(r) && !table().deleted() && store::RecordReader(table()).integer("pk").value_or(0) == pk) break;
+        if (table().go(r) && !table().deleted() &&
+            store::RecordReader(table()).integer("pk").value_or(0) == pk)
+            break;
     showCurrent();
 }
 
@@ -682,13 +770,15 @@ void BiblioLibraryForm::search()
 
 // ---- search dialog
 
-LibrarySearchDialog::LibrarySearchDialog(const QString &title, const QStringList &headers, const QString &noneFound,
-                                         Search search, platform::Ui &ui, QWidget *parent)
+LibrarySearchDialog::LibrarySearchDialog(const QString &title, const QStringList &headers,
+                                         const QString &noneFound, Search search, platform::Ui &ui,
+                                         QWidget *parent)
     : QDialog(parent), search_(std::move(search)), ui_(ui), noneFound_(noneFound)
 {
     setWindowTitle(title);
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel(QStringLiteral("Enter word or phrase to search for (up to 50 characters)"), this));
+    lay->addWidget(
+        new QLabel(QStringLiteral("Enter word or phrase to search for (up to 50 characters)"), this));
     auto *row = new QHBoxLayout;
     text_ = new QLineEdit(this);
     text_->setMaxLength(50);
@@ -697,7 +787,8 @@ LibrarySearchDialog::LibrarySearchDialog(const QString &title, const QStringList
     go->setDefault(true);
     row->addWidget(go);
     lay->addLayout(row);
-    hint_ = new QLabel(QStringLiteral("Click a found entry once to take it to the editor, then click Close."), this);
+    hint_ = new QLabel(QStringLiteral("Click a found entry once to take it to the editor, then click Close."),
+                       this);
     hint_->setVisible(false);
     lay->addWidget(hint_);
     results_ = listWidget(this, headers);
@@ -745,22 +836,33 @@ qint64 LibrarySearchDialog::chosen() const
 
 // ---- document library
 
-DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
-                                         QWidget *parent)
+DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const std::filesystem::path &root,
+                                         platform::Ui &ui, QWidget *parent)
     : RecordForm(*open.table("template"), "type_desc",
                  {{"descriptio", QStringLiteral("Document Description"), Kind::Line, 60},
                   {"type", QStringLiteral("Document Type"), Kind::Choice},
                   {"content", QStringLiteral("Enter the document contents and any merge codes"), Kind::Text},
                   {"last_spell", QStringLiteral("Last Spell Check"), Kind::Stamp}},
-                 {QStringLiteral("Document Library"), QString(), true, {}, {},
-                  QStringLiteral("Are you sure you want to delete this document?"), QStringLiteral("Delete Document Confirmation"),
-                  QStringLiteral("Document Deleted......."), QStringLiteral("Browse Documents"),
-                  {{"descriptio", QStringLiteral("Document Name")}, {"type", QStringLiteral("Document Type")},
+                 {QStringLiteral("Document Library"),
+                  QString(),
+                  true,
+                  {},
+                  {},
+                  QStringLiteral("Are you sure you want to delete this document?"),
+                  QStringLiteral("Delete Document Confirmation"),
+                  QStringLiteral("Document Deleted......."),
+                  QStringLiteral("Browse Documents"),
+                  {{"descriptio", QStringLiteral("Document Name")},
+                   {"type", QStringLiteral("Document Type")},
                    {"last_spell", QStringLiteral("Last Spell Check")}},
-                  {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"), QStringLiteral("Last")},
-                  {400, 250, 122}, "content", QStringLiteral("Document")},
+                  {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"),
+                   QStringLiteral("Last")},
+                  {400, 250, 122},
+                  "content",
+                  QStringLiteral("Document")},
                  ui, parent),
-      open_(open), root_(root)
+      open_(open),
+      root_(root)
 {
     QStringList types = {QString()};
     types << documentTypes();
@@ -774,9 +876,11 @@ DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const 
         if (table().go(list_->item(row, 0)->data(Qt::UserRole).toUInt())) showCurrent();
     });
     codes_ = merge::mergeCodeBox(this, [this](const QString &code) { insertCode(code); });
-    fieldsGrid()->addWidget(new QLabel(QStringLiteral("Select Merge Code to Insert"), this), fieldsGrid()->rowCount(), 0);
+    fieldsGrid()->addWidget(new QLabel(QStringLiteral("Select Merge Code to Insert"), this),
+                            fieldsGrid()->rowCount(), 0);
     fieldsGrid()->addWidget(codes_, fieldsGrid()->rowCount() - 1, 1);
-    if (auto *e = qobject_cast<QLineEdit *>(control("descriptio"))) e->setPlaceholderText(QStringLiteral("Enter a name for this document"));
+    if (auto *e = qobject_cast<QLineEdit *>(control("descriptio")))
+        e->setPlaceholderText(QStringLiteral("Enter a name for this document"));
     extraButtons()->addWidget(addBrowseButton(QStringLiteral("Search"), [this] { search(); }));
     auto *filter = new QPushButton(QStringLiteral("Filter"), this);
     connect(filter, &QPushButton::clicked, this, [this] {
@@ -802,12 +906,12 @@ DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const 
         d.exec();
     });
     extraButtons()->addWidget(filter);
-    extraButtons()->addWidget(addBrowseButton(QStringLiteral("Click here to preview the selected document"), [this] { preview(); }));
+    extraButtons()->addWidget(addBrowseButton(QStringLiteral("Click here to preview the selected document"),
+                                              [this] { preview(); }));
     extraButtons()->addWidget(new QPushButton(QStringLiteral("Spell Check"), this));
-    connect(static_cast<QPushButton *>(extraButtons()->itemAt(extraButtons()->count() - 1)->widget()), &QPushButton::clicked,
-            this, [this] {
-                spellRecordField(*this, ui_, root_, "content", QString(), QString());
-            });
+    connect(static_cast<QPushButton *>(extraButtons()->itemAt(extraButtons()->count() - 1)->widget()),
+            &QPushButton::clicked, this,
+            [this] { spellRecordField(*this, ui_, root_, "content", QString(), QString()); });
     extraButtons()->addStretch();
     QPushButton *saveButton = button(QStringLiteral("Save"));
     connect(saveButton, &QPushButton::clicked, this, [this] {
@@ -833,8 +937,10 @@ void DocumentLibraryForm::setFilter(const QString &type)
     filter_ = type;
     const QString f = filter_.trimmed().toUpper();
     // Navigation, Edit and Delete follow the filter, as the list does.
-    if (f.isEmpty()) setRecordFilter({});
-    else setRecordFilter([f](Table &t) { return text(t, "type").toUpper() == f; });
+    if (f.isEmpty())
+        setRecordFilter({});
+    else
+        setRecordFilter([f](Table &t) { return text(t, "type").toUpper() == f; });
     fillList();
     first();  // the first document the filter shows, or none
 }
@@ -876,7 +982,9 @@ void DocumentLibraryForm::goToId(qint64 id)
     if (id <= 0) return;
     std::uint32_t found = 0;
     for (std::uint32_t r = 1; r <= table().recordCount() && !found; ++r)
-        if (table().go(r) && !table().deleted() && store::RecordReader(table()).integer("id").value_or(0) == id) found = r;
+        if (table().go(r) && !table().deleted() &&
+            store::RecordReader(table()).integer("id").value_or(0) == id)
+            found = r;
     // A document the filter hides is shown with the filter taken off, never acted on unseen.
     if (found && !table().visible()) {
         setFilter(QString());
@@ -890,7 +998,8 @@ void DocumentLibraryForm::search()
 {
     Table &t = table();
     LibrarySearchDialog d(
-        QStringLiteral("Search Document Library"), {QStringLiteral("Description"), QStringLiteral("First 100 characters of the Template")},
+        QStringLiteral("Search Document Library"),
+        {QStringLiteral("Description"), QStringLiteral("First 100 characters of the Template")},
         QStringLiteral("No Templates Found that Match........"),
         [&t](const QString &what) {
             std::vector<std::pair<qint64, QStringList>> rows;
@@ -898,7 +1007,10 @@ void DocumentLibraryForm::search()
             for (qint64 id : searchDocuments(t, what))
                 for (std::uint32_t r = 1; r <= t.recordCount(); ++r)
                     if (t.go(r) && !t.deleted() && store::RecordReader(t).integer("id").value_or(0) == id) {
-                        rows.push_back({id, {text(t, "descriptio"), store::RecordReader(t).text("content").value_or({}).simplified().left(100)}});
+                        rows.push_back(
+                            {id,
+                             {text(t, "descriptio"),
+                              store::RecordReader(t).text("content").value_or({}).simplified().left(100)}});
                         break;
                     }
             if (at >= 1 && at <= t.recordCount()) (void)t.go(at);
@@ -914,7 +1026,8 @@ void DocumentLibraryForm::preview()
 {
     if (!onRecord(table())) return;
     ui_.notice(QStringLiteral("Merging appraisal information into preview"), 2);
-    const QString merged = mergeLibraryDocument(open_, store::RecordReader(table()).text("content").value_or({}));
+    const QString merged =
+        mergeLibraryDocument(open_, store::RecordReader(table()).text("content").value_or({}));
     ui_.notice(QStringLiteral("Finished merging appraisal information into preview. Just a moment more."), 2);
     reports::showReport(reports::documentPreview(root_ / "reports", text(table(), "descriptio"), merged),
                         QStringLiteral("Document Preview"), ui_, this);

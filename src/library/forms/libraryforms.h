@@ -29,8 +29,8 @@ namespace library {
 
 // Spell checks one field of the current record of a form's table, then stamps
 // last_spell; the text shown when it is done (empty: none).
-void spellRecordField(RecordForm &form, platform::Ui &ui, const std::filesystem::path &root, const char *field,
-                      const QString &done, const QString &doneTitle);
+void spellRecordField(RecordForm &form, platform::Ui &ui, const std::filesystem::path &root,
+                      const char *field, const QString &done, const QString &doneTitle);
 
 class GlossaryLibraryForm : public RecordForm {
     Q_OBJECT
@@ -102,8 +102,9 @@ private:
 class AppraisalListForm : public RecordForm {
     Q_OBJECT
 public:
-    AppraisalListForm(appraisals::OpenAppraisal &open, xbase::Table &table, const char *order, std::vector<Field> fields,
-                      Texts texts, const QString &toLibraryText, platform::Ui &ui, QWidget *parent);
+    AppraisalListForm(appraisals::OpenAppraisal &open, xbase::Table &table, const char *order,
+                      std::vector<Field> fields, Texts texts, const QString &toLibraryText, platform::Ui &ui,
+                      QWidget *parent);
     QCheckBox *addToLibrary() const { return toLibrary_; }
 
 protected:
@@ -132,7 +133,8 @@ protected:
 class MakerLibraryForm : public RecordForm {
     Q_OBJECT
 public:
-    MakerLibraryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, QWidget *parent = nullptr);
+    MakerLibraryForm(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser,
+                     QWidget *parent = nullptr);
     images::PictureSlot *picture() const { return picture_; }
     void attachPicture(const QString &path);  // a chosen or dropped file, after the checks
     void choosePicture();
@@ -184,8 +186,8 @@ class LibrarySearchDialog : public QDialog {
     Q_OBJECT
 public:
     using Search = std::function<std::vector<std::pair<qint64, QStringList>>(const QString &)>;
-    LibrarySearchDialog(const QString &title, const QStringList &headers, const QString &noneFound, Search search,
-                        platform::Ui &ui, QWidget *parent = nullptr);
+    LibrarySearchDialog(const QString &title, const QStringList &headers, const QString &noneFound,
+                        Search search, platform::Ui &ui, QWidget *parent = nullptr);
     QLineEdit *text() const { return text_; }
     QTableWidget *results() const { return results_; }
     void run();

@@ -13,11 +13,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "library/forms/libraryforms.h"
 #include "library/makers.h"
 #include "merge/forms/documentpages.h"
+#include "platform/forms/fieldguard.h"
 #include "reports/appraisalreport.h"
 #include "reports/builtin.h"
 #include "reports/forms/previewwindow.h"
@@ -60,20 +60,21 @@ QLineEdit *titleLine(appraisals::OpenAppraisal &open, const char *field, platfor
 {
     auto *e = new QLineEdit(store::firstRecordText(open.table("preferences"), field), parent);
     e->setMaxLength(85);
-    if (Table *prefs = open.table("preferences")) platform::guardText(e, *prefs, field, QStringLiteral("The section title"));
+    if (Table *prefs = open.table("preferences"))
+        platform::guardText(e, *prefs, field, QStringLiteral("The section title"));
     QObject::connect(e, &QLineEdit::editingFinished, parent, [&open, e, field, &ui] {
         Table *prefs = open.table("preferences");
         if (!e->isModified() || !store::onFirstRecord(prefs)) return;
         if (auto st = store::RecordWriter(*prefs).text(field, e->text()).replace(); !st)
-            ui.message({QString::fromStdString(st.error().text()), QStringLiteral("Section title"), platform::Icon::Stop,
-                        platform::Buttons::Ok, 0, 0});
+            ui.message({QString::fromStdString(st.error().text()), QStringLiteral("Section title"),
+                        platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         e->setModified(false);
     });
     return e;
 }
 
-void showPreview(xbase::Result<reports::Document> doc, const QString &empty, Table *rows, const QString &title,
-                 platform::Ui &ui, QWidget *parent)
+void showPreview(xbase::Result<reports::Document> doc, const QString &empty, Table *rows,
+                 const QString &title, platform::Ui &ui, QWidget *parent)
 {
     if (liveCount(rows) == 0) {
         ui.notice(empty, 2);
@@ -87,9 +88,9 @@ struct Steps {
     QPushButton *build, *edit, *preview;
     QLabel *last, *count;
 };
-Steps addSteps(QGridLayout *lay, int row, int span, QWidget *parent, const QString &buildStep, const QString &buildCaption,
-               const QString &editStep, const QString &editCaption, const QString &previewStep,
-               const QString &previewCaption, const QString &countLabel)
+Steps addSteps(QGridLayout *lay, int row, int span, QWidget *parent, const QString &buildStep,
+               const QString &buildCaption, const QString &editStep, const QString &editCaption,
+               const QString &previewStep, const QString &previewCaption, const QString &countLabel)
 {
     Steps s{};
     auto pair = [&](const QString &stepText, const QString &caption) {
@@ -121,18 +122,21 @@ Steps addSteps(QGridLayout *lay, int row, int span, QWidget *parent, const QStri
 struct BuildTexts {
     QString busy, complete, normal, errorTitle, what, title;  // what: "Glossary" / "Artist/Maker"
 };
-void runBuild(QPushButton *button, platform::Ui &ui, const BuildTexts &t, const std::function<xbase::Result<int>()> &build)
+void runBuild(QPushButton *button, platform::Ui &ui, const BuildTexts &t,
+              const std::function<xbase::Result<int>()> &build)
 {
     if (!t.busy.isEmpty()) button->setText(t.busy);
     auto n = build();
     if (!n) {
         button->setText(t.normal);
-        ui.message({QString::fromStdString(n.error().text()), t.errorTitle, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui.message({QString::fromStdString(n.error().text()), t.errorTitle, platform::Icon::Stop,
+                    platform::Buttons::Ok, 0, 0});
         return;
     }
     button->setText(t.complete);
-    ui.message({t.what + QStringLiteral(" build is complete. ") + QString::number(*n) + QLatin1Char(' ') + t.what +
-                    QStringLiteral(" entries added to this appraisal.") + QStringLiteral(" Click ok to continue"),
+    ui.message({t.what + QStringLiteral(" build is complete. ") + QString::number(*n) + QLatin1Char(' ') +
+                    t.what + QStringLiteral(" entries added to this appraisal.") +
+                    QStringLiteral(" Click ok to continue"),
                 t.title, platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     button->setText(t.normal);
 }
@@ -141,8 +145,8 @@ void runBuild(QPushButton *button, platform::Ui &ui, const BuildTexts &t, const 
 
 // ---- glossary page
 
-GlossaryPage::GlossaryPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
-                           std::shared_ptr<SearchAreas> areas, QWidget *parent)
+GlossaryPage::GlossaryPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root,
+                           platform::Ui &ui, std::shared_ptr<SearchAreas> areas, QWidget *parent)
     : QWidget(parent), open_(open), root_(root), ui_(ui), areas_(std::move(areas))
 {
     auto *lay = new QGridLayout(this);
@@ -150,9 +154,10 @@ GlossaryPage::GlossaryPage(appraisals::OpenAppraisal &open, const std::filesyste
     title_ = titleLine(open, "ti_glo", ui, this);
     lay->addWidget(title_, 0, 1, 1, 2);
     lay->addWidget(step(QStringLiteral("Step 1-Select Optional Areas to Search"), this), 1, 0, 1, 3);
-    const QStringList labels = {QStringLiteral("Search transmittal letter also"), QStringLiteral("Search certification also"),
-                                QStringLiteral("Search set details also"),        QStringLiteral("Search cover documents also"),
-                                QStringLiteral("Search addendum documents also"), QStringLiteral("Search comparables also")};
+    const QStringList labels = {
+        QStringLiteral("Search transmittal letter also"), QStringLiteral("Search certification also"),
+        QStringLiteral("Search set details also"),        QStringLiteral("Search cover documents also"),
+        QStringLiteral("Search addendum documents also"), QStringLiteral("Search comparables also")};
     auto *boxes = new QGridLayout;
     for (int i = 0; i < labels.size(); ++i) {
         auto *b = new QCheckBox(labels[i], this);
@@ -166,16 +171,20 @@ GlossaryPage::GlossaryPage(appraisals::OpenAppraisal &open, const std::filesyste
     }
     lay->addLayout(boxes, 2, 0, 1, 3);
     connect(areas_.get(), &SearchAreas::changed, this, [this] {
-        const bool v[] = {areas_->areas.transmittal,    areas_->areas.certification,     areas_->areas.setDetails,
-                          areas_->areas.coverDocuments, areas_->areas.addendumDocuments, areas_->areas.comparables};
+        const bool v[] = {areas_->areas.transmittal,       areas_->areas.certification,
+                          areas_->areas.setDetails,        areas_->areas.coverDocuments,
+                          areas_->areas.addendumDocuments, areas_->areas.comparables};
         for (std::size_t i = 0; i < boxes_.size(); ++i) {
             const QSignalBlocker quiet(boxes_[i]);
             boxes_[i]->setChecked(v[i]);
         }
     });
-    lay->addWidget(step(QStringLiteral("Step 2-Select the Glossary Library Types to search for this report"), this), 3, 0, 1, 3);
+    lay->addWidget(
+        step(QStringLiteral("Step 2-Select the Glossary Library Types to search for this report"), this), 3,
+        0, 1, 3);
     types_ = new QTableWidget(0, 2, this);
-    types_->setHorizontalHeaderLabels({QStringLiteral("Glossary Entry Type to Search"), QStringLiteral("Use")});
+    types_->setHorizontalHeaderLabels(
+        {QStringLiteral("Glossary Entry Type to Search"), QStringLiteral("Use")});
     types_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     types_->verticalHeader()->hide();
     types_->setMaximumHeight(170);
@@ -189,7 +198,8 @@ GlossaryPage::GlossaryPage(appraisals::OpenAppraisal &open, const std::filesyste
     typeButtons->addStretch();
     lay->addLayout(typeButtons, 4, 2);
     auto setAll = [this](bool on) {
-        for (int r = 0; r < types_->rowCount(); ++r) types_->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        for (int r = 0; r < types_->rowCount(); ++r)
+            types_->item(r, 1)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     };
     connect(selectAll, &QPushButton::clicked, this, [setAll] { setAll(true); });
     connect(unselectAll, &QPushButton::clicked, this, [setAll] { setAll(false); });
@@ -197,13 +207,16 @@ GlossaryPage::GlossaryPage(appraisals::OpenAppraisal &open, const std::filesyste
         Table *t = open_.table("glossarylibtype");
         if (!t || item->column() != 1) return;
         const std::uint32_t r = item->data(Qt::UserRole).toUInt();
-        if (r && t->go(r)) (void)store::RecordWriter(*t).logical("use", item->checkState() == Qt::Checked).replace();
+        if (r && t->go(r))
+            (void)store::RecordWriter(*t).logical("use", item->checkState() == Qt::Checked).replace();
     });
-    const Steps steps =
-        addSteps(lay, 5, 3, this, QStringLiteral("Step 3-Click Build Glossary to start the build"), QStringLiteral("Build Glossary"),
-                 QStringLiteral("Step 4-Add or edit additional glossary entries after building the glossary (optional)"),
-                 QStringLiteral("Edit Built Glossary"), QStringLiteral("Step 5-Preview the Glossary (optional)"),
-                 QStringLiteral("Click here to preview the glossary"), QStringLiteral("Glossary Entries Included:"));
+    const Steps steps = addSteps(
+        lay, 5, 3, this, QStringLiteral("Step 3-Click Build Glossary to start the build"),
+        QStringLiteral("Build Glossary"),
+        QStringLiteral(
+            "Step 4-Add or edit additional glossary entries after building the glossary (optional)"),
+        QStringLiteral("Edit Built Glossary"), QStringLiteral("Step 5-Preview the Glossary (optional)"),
+        QStringLiteral("Click here to preview the glossary"), QStringLiteral("Glossary Entries Included:"));
     build_ = steps.build;
     last_ = steps.last;
     count_ = steps.count;
@@ -252,8 +265,9 @@ void GlossaryPage::showEvent(QShowEvent *e)
 void GlossaryPage::build()
 {
     runBuild(build_, ui_,
-             {QString(), QStringLiteral("Build Glossary (Build Complete...)"), QStringLiteral("Build Glossary"),
-              QStringLiteral("Build Glossary"), QStringLiteral("Glossary"), QStringLiteral("Glossary build complete")},
+             {QString(), QStringLiteral("Build Glossary (Build Complete...)"),
+              QStringLiteral("Build Glossary"), QStringLiteral("Build Glossary"), QStringLiteral("Glossary"),
+              QStringLiteral("Glossary build complete")},
              [this] { return buildGlossary(open_, areas_->areas, ui_); });
     refresh();
 }
@@ -269,8 +283,8 @@ void GlossaryPage::editBuilt()
 void GlossaryPage::preview()
 {
     showPreview(reports::glossaryPreview(open_, root_ / "reports"),
-                QStringLiteral("No glossary entries found for this appraisal...Try to build a glossary."), open_.table("glossary"),
-                QStringLiteral("Glossary"), ui_, this);
+                QStringLiteral("No glossary entries found for this appraisal...Try to build a glossary."),
+                open_.table("glossary"), QStringLiteral("Glossary"), ui_, this);
 }
 
 // ---- artist/maker page
@@ -284,9 +298,10 @@ MakerPage::MakerPage(appraisals::OpenAppraisal &open, const std::filesystem::pat
     title_ = titleLine(open, "ti_maker", ui, this);
     lay->addWidget(title_, 0, 1);
     lay->addWidget(step(QStringLiteral("Step 1-Select Optional Areas to Search"), this), 1, 0, 1, 2);
-    const QStringList labels = {QStringLiteral("Search transmittal letter also"), QStringLiteral("Search set details also"),
-                                QStringLiteral("Search cover documents also"), QStringLiteral("Search addendum documents also"),
-                                QStringLiteral("Search comparables also")};
+    const QStringList labels = {
+        QStringLiteral("Search transmittal letter also"), QStringLiteral("Search set details also"),
+        QStringLiteral("Search cover documents also"), QStringLiteral("Search addendum documents also"),
+        QStringLiteral("Search comparables also")};
     auto *boxes = new QGridLayout;
     for (int i = 0; i < labels.size(); ++i) {
         auto *b = new QCheckBox(labels[i], this);
@@ -316,14 +331,16 @@ MakerPage::MakerPage(appraisals::OpenAppraisal &open, const std::filesystem::pat
             boxes_[i]->setChecked(v[i]);
         }
     });
-    const Steps steps = addSteps(
-        lay, 3, 2, this, QStringLiteral("Step 2-Click Build Maker/Artist to start the build"),
-        QStringLiteral("Build Artist/Maker Report Section"),
-        QStringLiteral("Step 3-Add or edit additional maker/artist entries after building the maker/artist report section "
-                       "(optional)"),
-        QStringLiteral("Edit Built Artist Maker Report Section"),
-        QStringLiteral("Step 4-Preview the Artist/Maker Report Section (optional)"),
-        QStringLiteral("Click here to preview the artist/maker report section"), QStringLiteral("Artist/Makers Included:"));
+    const Steps steps =
+        addSteps(lay, 3, 2, this, QStringLiteral("Step 2-Click Build Maker/Artist to start the build"),
+                 QStringLiteral("Build Artist/Maker Report Section"),
+                 QStringLiteral("Step 3-Add or edit additional maker/artist entries after building the "
+                                "maker/artist report section "
+                                "(optional)"),
+                 QStringLiteral("Edit Built Artist Maker Report Section"),
+                 QStringLiteral("Step 4-Preview the Artist/Maker Report Section (optional)"),
+                 QStringLiteral("Click here to preview the artist/maker report section"),
+                 QStringLiteral("Artist/Makers Included:"));
     build_ = steps.build;
     last_ = steps.last;
     count_ = steps.count;
@@ -350,7 +367,8 @@ void MakerPage::showEvent(QShowEvent *e)
 void MakerPage::build()
 {
     runBuild(build_, ui_,
-             {QStringLiteral("Building Artist/Maker Report Section....."), QStringLiteral("Build Artist Maker (Build Complete...)"),
+             {QStringLiteral("Building Artist/Maker Report Section....."),
+              QStringLiteral("Build Artist Maker (Build Complete...)"),
               QStringLiteral("Build Artist/Maker Report Section"), QStringLiteral("Build Artist/Maker"),
               QStringLiteral("Artist/Maker"), QStringLiteral("Artist/Maker build complete")},
              [this] { return buildMakers(open_, areas_->areas, ui_); });
@@ -368,14 +386,15 @@ void MakerPage::editBuilt()
 void MakerPage::preview()
 {
     showPreview(reports::makerPreview(open_, root_ / "reports"),
-                QStringLiteral("No artist/maker entries found for this appraisal...Try to build an artist/maker report section."),
+                QStringLiteral("No artist/maker entries found for this appraisal...Try to build an "
+                               "artist/maker report section."),
                 open_.table("maker"), QStringLiteral("Artist/Maker"), ui_, this);
 }
 
 // ---- bibliography
 
-BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor, platform::Ui &ui,
-                                     QWidget *parent)
+BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor,
+                                     platform::Ui &ui, QWidget *parent)
     : QWidget(parent), open_(open), editor_(editor), ui_(ui)
 {
     auto *lay = new QVBoxLayout(this);
@@ -396,7 +415,8 @@ BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, merge::Doc
     auto *clear = new QPushButton(QStringLiteral("Clear Bibliography"), this);
     lay->addWidget(clear);  // the page's own button previews the addendum documents
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row) { addRow(row); });
-    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { fill(c == 0 ? "author" : "title"); });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int c) { fill(c == 0 ? "author" : "title"); });
     connect(clear, &QPushButton::clicked, this, [this] {
         editor_.textEdit()->setPlainText(QString());
         editor_.textEdit()->document()->setModified(true);
@@ -436,8 +456,8 @@ void BibliographyPanel::addRow(int row)
     editor_.save();  // what was typed first
     auto added = addCitation(*customer, citation(biblioEntry(*b)), append_->isChecked(), ui_);
     if (!added) {
-        ui_.message({QString::fromStdString(added.error().text()), QStringLiteral("Bibliography"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(added.error().text()), QStringLiteral("Bibliography"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     append_->setChecked(true);  // a second double click appends
@@ -449,8 +469,8 @@ void BibliographyPanel::addRow(int row)
 
 // ---- document pick lists
 
-DocumentPickList::DocumentPickList(appraisals::OpenAppraisal &open, const DocumentSlot &slot, merge::DocumentEditor &editor,
-                                   platform::Ui &ui, QWidget *parent)
+DocumentPickList::DocumentPickList(appraisals::OpenAppraisal &open, const DocumentSlot &slot,
+                                   merge::DocumentEditor &editor, platform::Ui &ui, QWidget *parent)
     : QWidget(parent), open_(open), slot_(slot), editor_(editor), ui_(ui)
 {
     auto *lay = new QVBoxLayout(this);
@@ -478,7 +498,8 @@ DocumentPickList::DocumentPickList(appraisals::OpenAppraisal &open, const Docume
         if (lib->setOrder("desc") && lib->goTop()) {
             while (!lib->eof()) {
                 store::RecordReader r(*lib);
-                docs_.emplace_back(r.text("descriptio").value_or({}).trimmed(), r.text("content").value_or({}));
+                docs_.emplace_back(r.text("descriptio").value_or({}).trimmed(),
+                                   r.text("content").value_or({}));
                 if (!lib->skip(1)) break;
             }
         }
@@ -497,10 +518,11 @@ void DocumentPickList::pick(int row)
 {
     if (row < 0 || std::size_t(row) >= docs_.size()) return;
     editor_.save();
-    auto done = fillDocument(open_, slot_, docs_[std::size_t(row)].first, docs_[std::size_t(row)].second, append_->isChecked(), ui_);
+    auto done = fillDocument(open_, slot_, docs_[std::size_t(row)].first, docs_[std::size_t(row)].second,
+                             append_->isChecked(), ui_);
     if (!done) {
-        ui_.message({QString::fromStdString(done.error().text()), QStringLiteral("Document Library"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(done.error().text()), QStringLiteral("Document Library"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     append_->setChecked(false);
@@ -510,8 +532,9 @@ void DocumentPickList::pick(int row)
     t->moveCursor(QTextCursor::End);
 }
 
-void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal &open, const std::filesystem::path &root,
-                           platform::Ui &ui, bool addendum, std::shared_ptr<SearchAreas> areas)
+void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal &open,
+                           const std::filesystem::path &root, platform::Ui &ui, bool addendum,
+                           std::shared_ptr<SearchAreas> areas)
 {
     for (merge::DocumentEditor *e : page.editors()) {
         const QString field = e->textEdit()->objectName();
@@ -525,7 +548,8 @@ void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal
     }
     if (addendum) {
         page.tabs()->addTab(new GlossaryPage(open, root, ui, areas, page.tabs()), QStringLiteral("Glossary"));
-        page.tabs()->addTab(new MakerPage(open, root, ui, areas, page.tabs()), QStringLiteral("Artist/Maker Bio"));
+        page.tabs()->addTab(new MakerPage(open, root, ui, areas, page.tabs()),
+                            QStringLiteral("Artist/Maker Bio"));
     }
 }
 

@@ -22,7 +22,7 @@ class OpenAppraisal;
 namespace merge {
 class DocumentEditor;
 class DocumentsPage;
-}
+}  // namespace merge
 
 namespace library {
 
@@ -143,7 +143,8 @@ private:
 
 // Adds the pick lists, the bibliography panel and the glossary and artist/maker
 // pages to a workspace documents page.
-void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal &open, const std::filesystem::path &root,
-                           platform::Ui &ui, bool addendum, std::shared_ptr<SearchAreas> areas);
+void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal &open,
+                           const std::filesystem::path &root, platform::Ui &ui, bool addendum,
+                           std::shared_ptr<SearchAreas> areas);
 
 }  // namespace library

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "store/record.h"
@@ -24,8 +24,8 @@ namespace library {
 
 using xbase::Table;
 
-RecordForm::RecordForm(Table &table, const char *order, std::vector<Field> fields, Texts texts, platform::Ui &ui,
-                       QWidget *parent)
+RecordForm::RecordForm(Table &table, const char *order, std::vector<Field> fields, Texts texts,
+                       platform::Ui &ui, QWidget *parent)
     : QDialog(parent), ui_(ui), t_(table), order_(order), fields_(std::move(fields)), texts_(std::move(texts))
 {
     setWindowTitle(texts_.title);
@@ -41,26 +41,30 @@ RecordForm::RecordForm(Table &table, const char *order, std::vector<Field> field
     for (const Field &f : fields_) {
         QWidget *w = nullptr;
         switch (f.kind) {
-        case Field::Kind::Line: {
-            auto *e = new QLineEdit(this);
-            if (f.maxLength) e->setMaxLength(f.maxLength);
-            w = e;
-            break;
-        }
-        case Field::Kind::Text: {
-            auto *e = new QPlainTextEdit(this);
-            e->setMinimumHeight(160);
-            w = e;
-            break;
-        }
-        case Field::Kind::Choice: {
-            auto *c = new QComboBox(this);
-            c->setEditable(false);
-            w = c;
-            break;
-        }
-        case Field::Kind::Stamp: w = new QLabel(this); break;
-        case Field::Kind::Check: w = new QCheckBox(f.label, this); break;
+            case Field::Kind::Line: {
+                auto *e = new QLineEdit(this);
+                if (f.maxLength) e->setMaxLength(f.maxLength);
+                w = e;
+                break;
+            }
+            case Field::Kind::Text: {
+                auto *e = new QPlainTextEdit(this);
+                e->setMinimumHeight(160);
+                w = e;
+                break;
+            }
+            case Field::Kind::Choice: {
+                auto *c = new QComboBox(this);
+                c->setEditable(false);
+                w = c;
+                break;
+            }
+            case Field::Kind::Stamp:
+                w = new QLabel(this);
+                break;
+            case Field::Kind::Check:
+                w = new QCheckBox(f.label, this);
+                break;
         }
         if (f.kind == Field::Kind::Line || f.kind == Field::Kind::Text)
             platform::guardText(w, t_, f.name, QString(f.label).remove(QLatin1Char(':')).trimmed());
@@ -163,9 +167,12 @@ void RecordForm::setEditing(bool on)
     save_->setEnabled(on);
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         QWidget *w = controls_[i];
-        if (auto *e = qobject_cast<QLineEdit *>(w)) e->setReadOnly(!on);
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) p->setReadOnly(!on);
-        else if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w)) w->setEnabled(on);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(!on);
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            p->setReadOnly(!on);
+        else if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+            w->setEnabled(on);
     }
     stateChanged(on);
     if (!on) showCurrent();
@@ -180,8 +187,10 @@ RecordForm::~RecordForm()
 void RecordForm::setRecordFilter(std::function<bool(xbase::Table &)> filter)
 {
     filtered_ = bool(filter);
-    if (filter) t_.setFilter(std::move(filter));
-    else t_.clearFilter();
+    if (filter)
+        t_.setFilter(std::move(filter));
+    else
+        t_.clearFilter();
 }
 
 bool RecordForm::onShownRecord()
@@ -198,10 +207,14 @@ void RecordForm::showCurrent()
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const char *name = fields_[i].name;
         QWidget *w = controls_[i];
-        if (auto *e = qobject_cast<QLineEdit *>(w)) e->setText(have ? r.text(name).value_or({}).trimmed() : QString());
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) p->setPlainText(have ? r.text(name).value_or({}) : QString());
-        else if (auto *c = qobject_cast<QComboBox *>(w)) platform::showStored(c, have ? r.text(name).value_or({}).trimmed() : QString());
-        else if (auto *x = qobject_cast<QCheckBox *>(w)) x->setChecked(have && r.logical(name).value_or(false));
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(have ? r.text(name).value_or({}).trimmed() : QString());
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            p->setPlainText(have ? r.text(name).value_or({}) : QString());
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            platform::showStored(c, have ? r.text(name).value_or({}).trimmed() : QString());
+        else if (auto *x = qobject_cast<QCheckBox *>(w))
+            x->setChecked(have && r.logical(name).value_or(false));
         else if (auto *l = qobject_cast<QLabel *>(w)) {
             const QDateTime d = have ? r.dateTime(name).value_or(QDateTime()) : QDateTime();
             l->setText(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
@@ -219,46 +232,63 @@ void RecordForm::move(int how)
 {
     if (editing_) return;
     switch (how) {
-    case -2: (void)t_.goTop(); break;
-    case 2: (void)t_.goBottom(); break;
-    case 1:
-        (void)t_.skip(1);
-        if (t_.eof()) {
-            if (texts_.wrap) {
-                (void)t_.goTop();
-            } else {
-                (void)t_.goBottom();
-                if (!texts_.lastNotice.isEmpty()) ui_.notice(texts_.lastNotice, 2);
+        case -2:
+            (void)t_.goTop();
+            break;
+        case 2:
+            (void)t_.goBottom();
+            break;
+        case 1:
+            (void)t_.skip(1);
+            if (t_.eof()) {
+                if (texts_.wrap) {
+                    (void)t_.goTop();
+                } else {
+                    (void)t_.goBottom();
+                    if (!texts_.lastNotice.isEmpty()) ui_.notice(texts_.lastNotice, 2);
+                }
             }
-        }
-        break;
-    case -1:
-        (void)t_.skip(-1);
-        if (t_.bof()) {
-            if (texts_.wrap) {
-                (void)t_.goBottom();
-            } else {
-                (void)t_.goTop();
-                if (!texts_.firstNotice.isEmpty()) ui_.notice(texts_.firstNotice, 2);
+            break;
+        case -1:
+            (void)t_.skip(-1);
+            if (t_.bof()) {
+                if (texts_.wrap) {
+                    (void)t_.goBottom();
+                } else {
+                    (void)t_.goTop();
+                    if (!texts_.firstNotice.isEmpty()) ui_.notice(texts_.firstNotice, 2);
+                }
             }
-        }
-        break;
+            break;
     }
     moved();
     showCurrent();
 }
 
-void RecordForm::first() { move(-2); }
-void RecordForm::previous() { move(-1); }
-void RecordForm::next() { move(1); }
-void RecordForm::last() { move(2); }
+void RecordForm::first()
+{
+    move(-2);
+}
+void RecordForm::previous()
+{
+    move(-1);
+}
+void RecordForm::next()
+{
+    move(1);
+}
+void RecordForm::last()
+{
+    move(2);
+}
 
 void RecordForm::addNew()
 {
     if (editing_) return;
     store::RecordWriter w(t_);
     if (auto st = w.append(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return;
     }
     appended();
@@ -282,14 +312,19 @@ bool RecordForm::save()
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const char *name = fields_[i].name;
         QWidget *c = controls_[i];
-        if (auto *e = qobject_cast<QLineEdit *>(c)) w.text(name, e->text());
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(c)) w.text(name, p->toPlainText());
-        else if (auto *b = qobject_cast<QComboBox *>(c)) w.text(name, b->currentText());
-        else if (auto *x = qobject_cast<QCheckBox *>(c)) w.logical(name, x->isChecked());
+        if (auto *e = qobject_cast<QLineEdit *>(c))
+            w.text(name, e->text());
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(c))
+            w.text(name, p->toPlainText());
+        else if (auto *b = qobject_cast<QComboBox *>(c))
+            w.text(name, b->currentText());
+        else if (auto *x = qobject_cast<QCheckBox *>(c))
+            w.logical(name, x->isChecked());
     }
     writing(w);
     if (auto st = w.replace(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return false;
     }
     setEditing(false);
@@ -299,12 +334,13 @@ bool RecordForm::save()
 void RecordForm::remove()
 {
     if (editing_ || !onShownRecord()) return;
-    const auto answer = ui_.message({texts_.deleteQuestion, texts_.deleteTitle, platform::Icon::Question,
-                                     platform::Buttons::YesNo, 1, 0},
-                                    {QStringLiteral("Yes-Delete It"), QStringLiteral("No")});
+    const auto answer = ui_.message(
+        {texts_.deleteQuestion, texts_.deleteTitle, platform::Icon::Question, platform::Buttons::YesNo, 1, 0},
+        {QStringLiteral("Yes-Delete It"), QStringLiteral("No")});
     if (answer != platform::Answer::Yes) return;
     if (auto st = t_.markDeleted(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return;
     }
     if (!texts_.deletedNotice.isEmpty()) ui_.notice(texts_.deletedNotice, 1);
@@ -335,7 +371,8 @@ void RecordForm::browse()
             grid->insertRow(row);
             store::RecordReader r(t_);
             for (std::size_t c = 0; c < texts_.browseColumns.size(); ++c) {
-                auto *item = new QTableWidgetItem(r.text(texts_.browseColumns[c].first).value_or({}).simplified().left(100));
+                auto *item = new QTableWidgetItem(
+                    r.text(texts_.browseColumns[c].first).value_or({}).simplified().left(100));
                 item->setData(Qt::UserRole, t_.recno());
                 grid->setItem(row, int(c), item);
             }
@@ -357,18 +394,24 @@ void RecordForm::browse()
         if (!text || !text->document()->isModified() || !recno || !t_.go(recno)) return;
         const bool shared = t_.mode() == xbase::OpenMode::Shared;
         if (shared && !t_.lockRecord(recno)) {
-            platform::tellNotSaved(text, texts_.browseTextCaption, QStringLiteral("another user is editing this entry"));
+            platform::tellNotSaved(text, texts_.browseTextCaption,
+                                   QStringLiteral("another user is editing this entry"));
             return;
         }
-        const xbase::Status st = store::RecordWriter(t_).text(texts_.browseText, text->toPlainText()).replace();
+        const xbase::Status st =
+            store::RecordWriter(t_).text(texts_.browseText, text->toPlainText()).replace();
         if (shared) (void)t_.unlockRecord(recno);
-        if (!st) platform::tellNotSaved(text, texts_.browseTextCaption, QString::fromStdString(st.error().message));
-        else text->document()->setModified(false);
+        if (!st)
+            platform::tellNotSaved(text, texts_.browseTextCaption,
+                                   QString::fromStdString(st.error().message));
+        else
+            text->document()->setModified(false);
     };
     auto showRow = [&](int row) {
         if (!text) return;
         const std::uint32_t recno = recnoOf(row);
-        text->setPlainText(recno && t_.go(recno) ? store::RecordReader(t_).text(texts_.browseText).value_or({}) : QString());
+        text->setPlainText(
+            recno && t_.go(recno) ? store::RecordReader(t_).text(texts_.browseText).value_or({}) : QString());
         text->document()->setModified(false);
     };
     if (texts_.browseText) {
@@ -414,7 +457,8 @@ void RecordForm::browse()
     writeBack(grid->currentRow());
     // The row selected when the list closes becomes the current entry.
     const int row = grid->currentRow();
-    const std::uint32_t chosen = row >= 0 && grid->item(row, 0) ? grid->item(row, 0)->data(Qt::UserRole).toUInt() : at;
+    const std::uint32_t chosen =
+        row >= 0 && grid->item(row, 0) ? grid->item(row, 0)->data(Qt::UserRole).toUInt() : at;
     if (chosen >= 1 && chosen <= t_.recordCount()) (void)t_.go(chosen);
     moved();
     showCurrent();

@@ -43,15 +43,15 @@ public:
         QString deleteQuestion, deleteTitle, deletedNotice;
         QString browseTitle;
         std::vector<std::pair<const char *, QString>> browseColumns;  // field, header
-        QStringList navCaptions = {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"),
-                                   QStringLiteral("Last")};
+        QStringList navCaptions = {QStringLiteral("First"), QStringLiteral("Previous"),
+                                   QStringLiteral("Next"), QStringLiteral("Last")};
         std::vector<int> browseWidths;  // of the browse columns, in pixels (the last stretches)
         // A long text shown, and edited, under the browse list for the row selected.
         const char *browseText = nullptr;
         QString browseTextCaption;
     };
-    RecordForm(xbase::Table &table, const char *order, std::vector<Field> fields, Texts texts, platform::Ui &ui,
-               QWidget *parent = nullptr);
+    RecordForm(xbase::Table &table, const char *order, std::vector<Field> fields, Texts texts,
+               platform::Ui &ui, QWidget *parent = nullptr);
     ~RecordForm() override;
 
     // The actions of the buttons (and of tests).

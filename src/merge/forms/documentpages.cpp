@@ -1,5 +1,6 @@
 #include "merge/forms/documentpages.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
@@ -8,7 +9,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
-#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,9 +23,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
+#include "platform/forms/fieldguard.h"
 #include "reports/forms/previewwindow.h"
 #include "richtext/rtf.h"
 #include "spell/dictionary.h"
@@ -63,10 +63,12 @@ private:
 
 void failed(platform::Ui &ui, const QString &what)
 {
-    ui.message({QStringLiteral("%1 could not be saved: the client record is in use or cannot be written.  Try again in a "
-                               "moment.")
-                    .arg(what),
-                QStringLiteral("Documents"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+    ui.message(
+        {QStringLiteral(
+             "%1 could not be saved: the client record is in use or cannot be written.  Try again in a "
+             "moment.")
+             .arg(what),
+         QStringLiteral("Documents"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
 }
 
 }  // namespace
@@ -94,7 +96,8 @@ QComboBox *mergeCodeBox(QWidget *parent, std::function<void(const QString &)> in
 
 // ---- one plain-text document
 
-DocumentEditor::DocumentEditor(appraisals::OpenAppraisal &open, const Fields &fields, platform::Ui &ui, QWidget *parent)
+DocumentEditor::DocumentEditor(appraisals::OpenAppraisal &open, const Fields &fields, platform::Ui &ui,
+                               QWidget *parent)
     : QWidget(parent), open_(open), f_(fields), ui_(ui)
 {
     auto *lay = new QVBoxLayout(this);
@@ -148,17 +151,20 @@ void DocumentEditor::load()
     text_->setPlainText(have ? store::RecordReader(*customer).text(f_.text).value_or({}) : QString());
     text_->document()->setModified(false);
     if (caption_) {
-        caption_->setText(store::firstRecordText(f_.captionTable ? f_.captionTable : customer, f_.caption).trimmed());
+        caption_->setText(
+            store::firstRecordText(f_.captionTable ? f_.captionTable : customer, f_.caption).trimmed());
         caption_->setModified(false);
     }
-    if (order_) order_->setValue(have ? int(store::RecordReader(*customer).integer(f_.order).value_or(0)) : 0);
+    if (order_)
+        order_->setValue(have ? int(store::RecordReader(*customer).integer(f_.order).value_or(0)) : 0);
 }
 
 bool DocumentEditor::save()
 {
     xbase::Table *customer = open_.table("customer");
     if (!store::onFirstRecord(customer)) return false;
-    const bool orderChanged = order_ && store::RecordReader(*customer).integer(f_.order).value_or(0) != order_->value();
+    const bool orderChanged =
+        order_ && store::RecordReader(*customer).integer(f_.order).value_or(0) != order_->value();
     if (text_->document()->isModified() || orderChanged) {
         store::RecordWriter w(*customer);
         w.text(f_.text, text_->toPlainText());
@@ -171,7 +177,8 @@ bool DocumentEditor::save()
     }
     if (caption_ && caption_->isModified()) {
         xbase::Table *t = f_.captionTable ? f_.captionTable : customer;
-        if (!store::onFirstRecord(t) || !store::RecordWriter(*t).text(f_.caption, caption_->text()).replace()) {
+        if (!store::onFirstRecord(t) ||
+            !store::RecordWriter(*t).text(f_.caption, caption_->text()).replace()) {
             failed(ui_, QStringLiteral("The heading"));
             return false;
         }
@@ -227,7 +234,8 @@ TitlePageEditor::TitlePageEditor(appraisals::OpenAppraisal &open, platform::Ui &
     font->setMaximumWidth(180);
     auto *size = new QComboBox(this);
     size->setEditable(true);
-    for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 60, 72}) size->addItem(QString::number(s));
+    for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 60, 72})
+        size->addItem(QString::number(s));
     size->setCurrentText(QStringLiteral("12"));
     size->setMaximumWidth(60);
     auto merge = [this](const QTextCharFormat &f) {
@@ -284,9 +292,10 @@ TitlePageEditor::TitlePageEditor(appraisals::OpenAppraisal &open, platform::Ui &
     QFont uf = underline->font();
     uf.setUnderline(true);
     underline->setFont(uf);
-    for (const auto &[text, align] : std::vector<std::pair<QString, Qt::Alignment>>{
-             {QStringLiteral("Left"), Qt::AlignLeft}, {QStringLiteral("Center"), Qt::AlignHCenter},
-             {QStringLiteral("Right"), Qt::AlignRight}}) {
+    for (const auto &[text, align] :
+         std::vector<std::pair<QString, Qt::Alignment>>{{QStringLiteral("Left"), Qt::AlignLeft},
+                                                        {QStringLiteral("Center"), Qt::AlignHCenter},
+                                                        {QStringLiteral("Right"), Qt::AlignRight}}) {
         auto *b = new QToolButton(this);
         b->setText(text);
         b->setToolTip(QStringLiteral("Align the paragraph ") + text.toLower());
@@ -328,7 +337,8 @@ TitlePageEditor::TitlePageEditor(appraisals::OpenAppraisal &open, platform::Ui &
     lay->addWidget(edit_, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto *load = new QPushButton(QStringLiteral("Load Rich Text Document (Word document saved as RTF)"), this);
+    auto *load =
+        new QPushButton(QStringLiteral("Load Rich Text Document (Word document saved as RTF)"), this);
     connect(load, &QPushButton::clicked, this, [this] { loadFile(); });
     auto *show = new QPushButton(QStringLiteral("Preview Title Page"), this);
     connect(show, &QPushButton::clicked, this, [this] {
@@ -344,9 +354,10 @@ TitlePageEditor::TitlePageEditor(appraisals::OpenAppraisal &open, platform::Ui &
 
 void TitlePageEditor::load()
 {
-    const QByteArray stored = store::onFirstRecord(open_.table("preferences"))
-                                  ? store::RecordReader(*open_.table("preferences")).bytes("titlepg").value_or({})
-                                  : QByteArray();
+    const QByteArray stored =
+        store::onFirstRecord(open_.table("preferences"))
+            ? store::RecordReader(*open_.table("preferences")).bytes("titlepg").value_or({})
+            : QByteArray();
     const QByteArray rtf = richtext::findRtf(stored);
     if (rtf.isEmpty() || !richtext::readRtf(rtf, *edit_->document())) edit_->clear();
     edit_->document()->setModified(false);
@@ -356,7 +367,8 @@ bool TitlePageEditor::save()
 {
     if (!edit_->document()->isModified()) return true;
     xbase::Table *prefs = open_.table("preferences");
-    const QByteArray rtf = edit_->document()->isEmpty() ? QByteArray() : richtext::writeRtf(*edit_->document());
+    const QByteArray rtf =
+        edit_->document()->isEmpty() ? QByteArray() : richtext::writeRtf(*edit_->document());
     if (!store::onFirstRecord(prefs) || !store::RecordWriter(*prefs).bytes("titlepg", rtf).replace()) {
         failed(ui_, QStringLiteral("The title page"));
         return false;
@@ -370,21 +382,27 @@ void TitlePageEditor::loadFile()
     const auto file = ui_.openFile(QStringLiteral("Select the RTF file to load"), QString(),
                                    {QStringLiteral("Rich Text (*.rtf *.RTF)")});
     if (!file || file->isEmpty()) {
-        ui_.message({QStringLiteral("No file selected.."), QStringLiteral("No File Selected"), platform::Icon::Information,
-                     platform::Buttons::Ok, 0, 2});
+        ui_.message({QStringLiteral("No file selected.."), QStringLiteral("No File Selected"),
+                     platform::Icon::Information, platform::Buttons::Ok, 0, 2});
         return;
     }
     QFile in(*file);
     if (!in.open(QIODevice::ReadOnly)) {
-        ui_.message({QStringLiteral("Cannot Open the file selected, check to see if you have it open in another program.."),
-                     QStringLiteral("Could not open file"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message(
+            {QStringLiteral(
+                 "Cannot Open the file selected, check to see if you have it open in another program.."),
+             QStringLiteral("Could not open file"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+             0});
         return;
     }
     const QByteArray bytes = in.readAll();
     if (!richtext::isRtf(bytes)) {
-        ui_.message({QStringLiteral("The file selected is not a rich text (RTF) document.  Save it from the word processor "
-                                    "as Rich Text Format and load it again."),
-                     QStringLiteral("Could not open file"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message(
+            {QStringLiteral(
+                 "The file selected is not a rich text (RTF) document.  Save it from the word processor "
+                 "as Rich Text Format and load it again."),
+             QStringLiteral("Could not open file"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+             0});
         return;
     }
     (void)richtext::readRtf(bytes, *edit_->document());
@@ -402,18 +420,20 @@ void TitlePageEditor::insertCode(const QString &code)
 
 void TitlePageEditor::insertPicture()
 {
-    const auto file = ui_.openPicture(QStringLiteral("Select a picture for the title page"), QString(), QStringLiteral("Insert"));
+    const auto file = ui_.openPicture(QStringLiteral("Select a picture for the title page"), QString(),
+                                      QStringLiteral("Insert"));
     if (!file || file->isEmpty()) return;
     QImageReader r(*file);
     r.setAutoTransform(true);
     QImage img = r.read();
     if (img.isNull()) {
-        ui_.message({QStringLiteral("The picture %1 cannot be read.").arg(*file), QStringLiteral("Title Page"),
-                     platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message({QStringLiteral("The picture %1 cannot be read.").arg(*file),
+                     QStringLiteral("Title Page"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         return;
     }
     // Kept at a sensible size: at most 1600 pixels, shown at most 6.5 inches wide.
-    if (img.width() > 1600 || img.height() > 1600) img = img.scaled(1600, 1600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (img.width() > 1600 || img.height() > 1600)
+        img = img.scaled(1600, 1600, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     static int serial = 0;
     const QString name = QStringLiteral("title-picture-%1").arg(++serial);
     edit_->document()->addResource(QTextDocument::ImageResource, QUrl(name), img);
@@ -439,8 +459,8 @@ bool TitlePageEditor::eventFilter(QObject *watched, QEvent *event)
 
 // ---- the pages
 
-DocumentsPage::DocumentsPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, Kind kind, platform::Ui &ui,
-                             QWidget *parent)
+DocumentsPage::DocumentsPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, Kind kind,
+                             platform::Ui &ui, QWidget *parent)
     : QWidget(parent), open_(open), root_(root), ui_(ui)
 {
     auto *lay = new QVBoxLayout(this);
@@ -448,8 +468,8 @@ DocumentsPage::DocumentsPage(appraisals::OpenAppraisal &open, const std::filesys
     tabs_ = new QTabWidget(this);
     lay->addWidget(tabs_, 1);
     xbase::Table *prefs = open.table("preferences");
-    auto add = [&](const QString &tab, DocumentEditor::Fields f, const QString &previewCaption, reports::DocumentPreview p,
-                   const QString &defaultHeading) {
+    auto add = [&](const QString &tab, DocumentEditor::Fields f, const QString &previewCaption,
+                   reports::DocumentPreview p, const QString &defaultHeading) {
         auto *page = new QWidget(tabs_);
         auto *pl = new QVBoxLayout(page);
         auto *body = new QHBoxLayout;
@@ -479,30 +499,32 @@ DocumentsPage::DocumentsPage(appraisals::OpenAppraisal &open, const std::filesys
         title_ = new TitlePageEditor(open_, ui_, tabs_);
         title_->preview = [this] { preview(P::Title); };
         tabs_->addTab(title_, QStringLiteral("Title Page"));
-        add(QStringLiteral("Transmittal"), {prefs, "ti_uspap", "uspap", nullptr}, QStringLiteral("Preview Transmittal"),
-            P::Transmittal, QStringLiteral("Letter of Transmittal"));
-        add(QStringLiteral("Certification"), {prefs, "ti_cert", "cert", nullptr}, QStringLiteral("Preview Certification"),
-            P::Certification, QStringLiteral("Certification"));
-        add(QStringLiteral("Scope"), {nullptr, "scopet", "scope", nullptr}, QStringLiteral("Preview Cover Documents"), P::Covers,
-            QStringLiteral("Scope of Work"));
+        add(QStringLiteral("Transmittal"), {prefs, "ti_uspap", "uspap", nullptr},
+            QStringLiteral("Preview Transmittal"), P::Transmittal, QStringLiteral("Letter of Transmittal"));
+        add(QStringLiteral("Certification"), {prefs, "ti_cert", "cert", nullptr},
+            QStringLiteral("Preview Certification"), P::Certification, QStringLiteral("Certification"));
+        add(QStringLiteral("Scope"), {nullptr, "scopet", "scope", nullptr},
+            QStringLiteral("Preview Cover Documents"), P::Covers, QStringLiteral("Scope of Work"));
         const char *const text[] = {"cover1", "cover2", "cover3", "cover4", "cover5"};
         const char *const caption[] = {"cover1t", "cover2t", "cover3t", "cover4t", "cover5t"};
         for (int i = 0; i < 5; ++i)
             add(QStringLiteral("Cover %1").arg(i + 1), {nullptr, caption[i], text[i], nullptr},
-                QStringLiteral("Preview Cover Documents"), P::Covers, QStringLiteral("Cover Document %1").arg(i + 1));
+                QStringLiteral("Preview Cover Documents"), P::Covers,
+                QStringLiteral("Cover Document %1").arg(i + 1));
     } else {
         struct A {
             const char *tab, *caption, *text, *order, *heading;
         };
-        for (const A &a : {A{"Bibliography", "bibliot", "biblio", "biblio_ord", "Bibliography"},
-                           A{"Resources", "resourcet", "resources", "resour_ord", "Resources"},
-                           A{"Addendum 1", "addendum1t", "addendum1", "add1_ord", "Addendum"},
-                           A{"Addendum 2", "addendum2t", "addendum2", "add2_ord", "Addendum"},
-                           A{"Privacy", "privacyt", "privacy", "priv_ord", "Privacy Statement"},
-                           A{"Limiting Conditions", "limitt", "limit", "limit_ord", "Limiting Conditions"},
-                           A{"Appraiser Profile", "profilet", "addendum3", "profil_ord", "Appraiser Profile"}})
-            add(QString::fromLatin1(a.tab), {nullptr, a.caption, a.text, a.order}, QStringLiteral("Preview Addendum Documents"),
-                P::Addenda, QString::fromLatin1(a.heading));
+        for (const A &a :
+             {A{"Bibliography", "bibliot", "biblio", "biblio_ord", "Bibliography"},
+              A{"Resources", "resourcet", "resources", "resour_ord", "Resources"},
+              A{"Addendum 1", "addendum1t", "addendum1", "add1_ord", "Addendum"},
+              A{"Addendum 2", "addendum2t", "addendum2", "add2_ord", "Addendum"},
+              A{"Privacy", "privacyt", "privacy", "priv_ord", "Privacy Statement"},
+              A{"Limiting Conditions", "limitt", "limit", "limit_ord", "Limiting Conditions"},
+              A{"Appraiser Profile", "profilet", "addendum3", "profil_ord", "Appraiser Profile"}})
+            add(QString::fromLatin1(a.tab), {nullptr, a.caption, a.text, a.order},
+                QStringLiteral("Preview Addendum Documents"), P::Addenda, QString::fromLatin1(a.heading));
     }
 }
 
@@ -534,17 +556,18 @@ void DocumentsPage::preview(reports::DocumentPreview kind)
     o.date = QDate::currentDate();
     auto r = reports::runAppraisalReport(open_, folder, o, ui_);
     if (!r) {
-        ui_.message({QString::fromStdString(r.error().text()), QStringLiteral("Preview"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(r.error().text()), QStringLiteral("Preview"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     if (!r->problems.isEmpty())
-        ui_.message({r->problems.join(QLatin1Char('\n')), QStringLiteral("Preview"), platform::Icon::Exclamation,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({r->problems.join(QLatin1Char('\n')), QStringLiteral("Preview"),
+                     platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
     if (r->document.pages.empty()) {
         if (r->problems.isEmpty())
-            ui_.message({QStringLiteral("There is nothing to preview: the documents are empty."), QStringLiteral("Preview"),
-                         platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("There is nothing to preview: the documents are empty."),
+                         QStringLiteral("Preview"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                         0});
         return;
     }
     if (showPreview) {

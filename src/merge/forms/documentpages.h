@@ -44,7 +44,8 @@ public:
         const char *text = nullptr;            // in customer
         const char *order = nullptr;           // in customer; addenda only
     };
-    DocumentEditor(appraisals::OpenAppraisal &open, const Fields &fields, platform::Ui &ui, QWidget *parent = nullptr);
+    DocumentEditor(appraisals::OpenAppraisal &open, const Fields &fields, platform::Ui &ui,
+                   QWidget *parent = nullptr);
     // Writes what changed; false (and said) when the record cannot be written.
     bool save();
     void load();
@@ -94,8 +95,8 @@ class DocumentsPage : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Cover, Addendum };
-    DocumentsPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, Kind kind, platform::Ui &ui,
-                  QWidget *parent = nullptr);
+    DocumentsPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, Kind kind,
+                  platform::Ui &ui, QWidget *parent = nullptr);
     // Every document written (the workspace calls it when the page is left).
     void saveAll();
     QTabWidget *tabs() const { return tabs_; }

@@ -18,23 +18,26 @@
 
 namespace objects {
 
-ComparableLibraryForm::ComparableLibraryForm(std::vector<LibraryEntry> entries, appraisals::OpenAppraisal &open,
-                                             platform::Ui &ui, bool ownNumbering, QWidget *parent)
+ComparableLibraryForm::ComparableLibraryForm(std::vector<LibraryEntry> entries,
+                                             appraisals::OpenAppraisal &open, platform::Ui &ui,
+                                             bool ownNumbering, QWidget *parent)
     : QDialog(parent), entries_(std::move(entries)), open_(open), ui_(ui), ownNumbering_(ownNumbering)
 {
     setWindowTitle(QStringLiteral("All Comparables"));
     resize(1000, 600);
     auto *lay = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("This screen is a list of all comparables from all appraisals.  You can use "
-                                            "this to locate a previous comparable from any appraisal."),
-                             this);
+    auto *intro = new QLabel(
+        QStringLiteral("This screen is a list of all comparables from all appraisals.  You can use "
+                       "this to locate a previous comparable from any appraisal."),
+        this);
     intro->setWordWrap(true);
     lay->addWidget(intro);
     auto *body = new QHBoxLayout;
     grid_ = new QTableWidget(int(entries_.size()), 8, this);
     grid_->setHorizontalHeaderLabels({QStringLiteral("Appraisal ID"), QStringLiteral("Object ID"),
-                                      QStringLiteral("Own Object ID"), QStringLiteral("Name"), QStringLiteral("Description"),
-                                      QStringLiteral("Value Type"), QStringLiteral("Value"), QStringLiteral("Date")});
+                                      QStringLiteral("Own Object ID"), QStringLiteral("Name"),
+                                      QStringLiteral("Description"), QStringLiteral("Value Type"),
+                                      QStringLiteral("Value"), QStringLiteral("Date")});
     grid_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     const int widths[] = {100, 70, 90, 150, 0, 90, 90, 80};
     for (int c = 0; c < 8; ++c)
@@ -45,8 +48,15 @@ ComparableLibraryForm::ComparableLibraryForm(std::vector<LibraryEntry> entries, 
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int row = 0; row < int(entries_.size()); ++row) {
         const LibraryEntry &e = entries_[std::size_t(row)];
-        const QStringList cells = {e.appraisal, QString::number(e.id), e.idOwn, e.name, e.desc.simplified(), e.valuetype,
-                                   e.value.toDisplay(), e.date.isValid() ? e.date.toString(QStringLiteral("MM/dd/yyyy")) : QString()};
+        const QStringList cells = {
+            e.appraisal,
+            QString::number(e.id),
+            e.idOwn,
+            e.name,
+            e.desc.simplified(),
+            e.valuetype,
+            e.value.toDisplay(),
+            e.date.isValid() ? e.date.toString(QStringLiteral("MM/dd/yyyy")) : QString()};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c == 1 || c == 6) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -86,9 +96,9 @@ ComparableLibraryForm::ComparableLibraryForm(std::vector<LibraryEntry> entries, 
     button(QStringLiteral("Copy to Object"), [this] { copyToObject(); });
     button(QStringLiteral("Search"), [this] {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Search for comparables by word or phrase"),
-                                                   QStringLiteral("Search for comparables by word or phrase"),
-                                                   QLineEdit::Normal, QString(), &ok);
+        const QString text = QInputDialog::getText(
+            this, QStringLiteral("Search for comparables by word or phrase"),
+            QStringLiteral("Search for comparables by word or phrase"), QLineEdit::Normal, QString(), &ok);
         if (ok) search(text);
     });
     buttons->addStretch();
@@ -97,7 +107,10 @@ ComparableLibraryForm::ComparableLibraryForm(std::vector<LibraryEntry> entries, 
     if (!entries_.empty()) go(0);
 }
 
-int ComparableLibraryForm::current() const { return grid_->currentRow(); }
+int ComparableLibraryForm::current() const
+{
+    return grid_->currentRow();
+}
 
 void ComparableLibraryForm::go(int row)
 {
@@ -144,7 +157,8 @@ void ComparableLibraryForm::next()
 
 void ComparableLibraryForm::last()
 {
-    if (current() >= grid_->rowCount() - 1) ui_.notice(QStringLiteral("You are on the last comparable..."), 1);
+    if (current() >= grid_->rowCount() - 1)
+        ui_.notice(QStringLiteral("You are on the last comparable..."), 1);
     go(grid_->rowCount() - 1);
 }
 
@@ -165,7 +179,8 @@ bool ComparableLibraryForm::search(const QString &text)
     pick.resize(760, 420);
     auto *lay = new QHBoxLayout(&pick);
     auto *list = new QTableWidget(int(found.size()), 3, &pick);
-    list->setHorizontalHeaderLabels({QStringLiteral("Appraisal ID"), QStringLiteral("Object ID"), QStringLiteral("Name")});
+    list->setHorizontalHeaderLabels(
+        {QStringLiteral("Appraisal ID"), QStringLiteral("Object ID"), QStringLiteral("Name")});
     list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     list->verticalHeader()->hide();
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -197,7 +212,8 @@ bool ComparableLibraryForm::search(const QString &text)
     lay->addWidget(list, 1);
     lay->addLayout(side);
     list->setCurrentCell(0, 0);
-    if (pick.exec() == QDialog::Accepted && list->currentRow() >= 0) go(int(found[std::size_t(list->currentRow())]));
+    if (pick.exec() == QDialog::Accepted && list->currentRow() >= 0)
+        go(int(found[std::size_t(list->currentRow())]));
     return true;
 }
 
@@ -210,7 +226,8 @@ void ComparableLibraryForm::copyToObject()
     if (!target) return;
     auto r = copyLibraryEntry(open_, entries_[std::size_t(row)], *target);
     if (!r) {
-        ui_.message({QString::fromStdString(r.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(r.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return;
     }
     ui_.notice(QStringLiteral("Copy complete....."), 1);

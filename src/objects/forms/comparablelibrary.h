@@ -23,8 +23,8 @@ namespace objects {
 class ComparableLibraryForm : public QDialog {
     Q_OBJECT
 public:
-    ComparableLibraryForm(std::vector<LibraryEntry> entries, appraisals::OpenAppraisal &open, platform::Ui &ui,
-                          bool ownNumbering, QWidget *parent = nullptr);
+    ComparableLibraryForm(std::vector<LibraryEntry> entries, appraisals::OpenAppraisal &open,
+                          platform::Ui &ui, bool ownNumbering, QWidget *parent = nullptr);
     QTableWidget *grid() const { return grid_; }
     int current() const;
     void go(int row);

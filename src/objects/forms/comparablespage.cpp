@@ -15,17 +15,17 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/picturedialogs.h"
 #include "objects/comparables.h"
 #include "objects/objects.h"
+#include "platform/forms/fieldguard.h"
 #include "store/money.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -92,10 +92,11 @@ std::optional<qint64> pickObject(Table &object, bool ownNumbering, const QString
 
 bool LimitedTextEdit::pasteText(const QString &text)
 {
-    const QString refusal =
-        comparablePasteRefusal(int(toPlainText().size()), int(text.size()), int(textCursor().selectedText().size()));
+    const QString refusal = comparablePasteRefusal(int(toPlainText().size()), int(text.size()),
+                                                   int(textCursor().selectedText().size()));
     if (!refusal.isEmpty()) {
-        ui_.message({refusal, QStringLiteral("Text too large"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message({refusal, QStringLiteral("Text too large"), platform::Icon::Exclamation,
+                     platform::Buttons::Ok, 0, 0});
         return false;
     }
     insertPlainText(text);
@@ -110,12 +111,15 @@ void LimitedTextEdit::insertFromMimeData(const QMimeData *source)
 void LimitedTextEdit::keyPressEvent(QKeyEvent *e)
 {
     // Typing stops at the limit too.
-    const bool adds = !e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
-    if (adds && textCursor().selectedText().isEmpty() && toPlainText().size() >= kComparableDescriptionLimit) return;
+    const bool adds =
+        !e->text().isEmpty() && e->text().at(0).isPrint() && !(e->modifiers() & Qt::ControlModifier);
+    if (adds && textCursor().selectedText().isEmpty() && toPlainText().size() >= kComparableDescriptionLimit)
+        return;
     QPlainTextEdit::keyPressEvent(e);
 }
 
-ComparableDescriptionDialog::ComparableDescriptionDialog(const QString &text, platform::Ui &ui, QWidget *parent)
+ComparableDescriptionDialog::ComparableDescriptionDialog(const QString &text, platform::Ui &ui,
+                                                         QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Edit Comparable Description"));
@@ -123,7 +127,8 @@ ComparableDescriptionDialog::ComparableDescriptionDialog(const QString &text, pl
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(QStringLiteral("1500 characters max."), this));
     edit_ = new LimitedTextEdit(ui, this);
-    platform::guardText(edit_, platform::catalogueLimit("comparable", "desc", QStringLiteral("The description")));
+    platform::guardText(edit_,
+                        platform::catalogueLimit("comparable", "desc", QStringLiteral("The description")));
     edit_->setPlainText(text.left(kComparableDescriptionLimit));
     lay->addWidget(edit_, 1);
     auto *save = new QPushButton(QStringLiteral("Save && Close"), this);
@@ -145,8 +150,9 @@ ComparablesPage::ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &
     left->addWidget(new QLabel(QStringLiteral("Comparable List Click to view"), this));
     grid_ = new QTableWidget(0, 7, this);
     grid_->setHorizontalHeaderLabels({QStringLiteral("Comparable Name"), QStringLiteral("Print Order"),
-                                      QStringLiteral("Description (Double click to edit)"), QStringLiteral("Price Type"),
-                                      QStringLiteral("Price"), QStringLiteral("Date"), QStringLiteral("Print?")});
+                                      QStringLiteral("Description (Double click to edit)"),
+                                      QStringLiteral("Price Type"), QStringLiteral("Price"),
+                                      QStringLiteral("Date"), QStringLiteral("Print?")});
     grid_->setColumnWidth(Name, 140);
     grid_->setColumnWidth(Order, 80);
     grid_->setColumnWidth(Description, 260);
@@ -162,8 +168,10 @@ ComparablesPage::ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &
         if (!loading_) write(row, column);
     });
     if (Table *comps = open_.table("comparable")) {
-        platform::guardColumn(grid_, Name, platform::fieldLimit(*comps, "name", QStringLiteral("Comparable Name")));
-        platform::guardColumn(grid_, PriceType, platform::fieldLimit(*comps, "valuetype", QStringLiteral("Price Type")));
+        platform::guardColumn(grid_, Name,
+                              platform::fieldLimit(*comps, "name", QStringLiteral("Comparable Name")));
+        platform::guardColumn(grid_, PriceType,
+                              platform::fieldLimit(*comps, "valuetype", QStringLiteral("Price Type")));
     }
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         if (column == Description) editDescription(row);
@@ -276,11 +284,13 @@ void ComparablesPage::load()
             desc->setFlags(desc->flags() & ~Qt::ItemIsEditable);  // the editor opens on a double click
             grid_->setItem(row, Description, desc);
             grid_->setItem(row, PriceType, new QTableWidgetItem(r.text("valuetype").value_or({}).trimmed()));
-            auto *price = new QTableWidgetItem(QStringLiteral("$") + r.money("value").value_or(Money()).toDisplay());
+            auto *price =
+                new QTableWidgetItem(QStringLiteral("$") + r.money("value").value_or(Money()).toDisplay());
             price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(row, Price, price);
             const QDate d = r.date("date").value_or(QDate());
-            grid_->setItem(row, Date, new QTableWidgetItem(d.isValid() ? d.toString(kDateFormat) : QString()));
+            grid_->setItem(row, Date,
+                           new QTableWidgetItem(d.isValid() ? d.toString(kDateFormat) : QString()));
             auto *print = new QTableWidgetItem;
             print->setFlags((print->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
             print->setCheckState(r.logical("print").value_or(false) ? Qt::Checked : Qt::Unchecked);
@@ -307,7 +317,8 @@ void ComparablesPage::setEditable(bool on)
                               : QAbstractItemView::NoEditTriggers);
     const bool any = currentRecord() != 0;
     for (QPushButton *b : buttons_) {
-        const bool needsRow = b->text() != QStringLiteral("Add New Comparable") && b->text() != QStringLiteral("Save");
+        const bool needsRow =
+            b->text() != QStringLiteral("Add New Comparable") && b->text() != QStringLiteral("Save");
         b->setEnabled(on && (!needsRow || any));
     }
     picture_->setDropsAllowed(on && any);
@@ -322,7 +333,8 @@ void ComparablesPage::showPicture()
         store::RecordReader r(*comps);
         image = r.text("image").value_or({}).trimmed();
         const QByteArray file = r.bytes("file").value_or(QByteArray());
-        if (!file.isEmpty()) document = QStringLiteral("Attached document: %1 KB").arg((file.size() + 1023) / 1024);
+        if (!file.isEmpty())
+            document = QStringLiteral("Attached document: %1 KB").arg((file.size() + 1023) / 1024);
     }
     picture_->showPicture(image, QString());
     document_->setText(document);
@@ -339,35 +351,45 @@ void ComparablesPage::write(int row, int column)
     store::RecordWriter w(*comps);
     const QString text = grid_->item(row, column) ? grid_->item(row, column)->text().trimmed() : QString();
     switch (column) {
-    case Name: w.text("name", text == QStringLiteral("No Name") ? QString() : text); break;
-    case Order: w.integer("order", text.toLongLong()); break;
-    case PriceType: w.text("valuetype", text); break;
-    case Price: {
-        QString amount = text;
-        if (amount.startsWith(QLatin1Char('$'))) amount.remove(0, 1);
-        auto m = Money::parse(amount.isEmpty() ? QStringLiteral("0") : amount);
-        if (!m) {
-            ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(text), QStringLiteral("Price"),
-                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
-            reloadLater();
-            return;
+        case Name:
+            w.text("name", text == QStringLiteral("No Name") ? QString() : text);
+            break;
+        case Order:
+            w.integer("order", text.toLongLong());
+            break;
+        case PriceType:
+            w.text("valuetype", text);
+            break;
+        case Price: {
+            QString amount = text;
+            if (amount.startsWith(QLatin1Char('$'))) amount.remove(0, 1);
+            auto m = Money::parse(amount.isEmpty() ? QStringLiteral("0") : amount);
+            if (!m) {
+                ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(text), QStringLiteral("Price"),
+                             platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+                reloadLater();
+                return;
+            }
+            w.money("value", *m);
+            break;
         }
-        w.money("value", *m);
-        break;
-    }
-    case Date: {
-        const QDate d = QDate::fromString(text, kDateFormat);
-        if (!text.isEmpty() && !d.isValid()) {
-            ui_.message({QStringLiteral("\"%1\" is not a date (MM/DD/YYYY).").arg(text), QStringLiteral("Date"),
-                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
-            reloadLater();
-            return;
+        case Date: {
+            const QDate d = QDate::fromString(text, kDateFormat);
+            if (!text.isEmpty() && !d.isValid()) {
+                ui_.message({QStringLiteral("\"%1\" is not a date (MM/DD/YYYY).").arg(text),
+                             QStringLiteral("Date"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+                             0});
+                reloadLater();
+                return;
+            }
+            w.date("date", d);
+            break;
         }
-        w.date("date", d);
-        break;
-    }
-    case Print: w.logical("print", grid_->item(row, Print)->checkState() == Qt::Checked); break;
-    default: return;
+        case Print:
+            w.logical("print", grid_->item(row, Print)->checkState() == Qt::Checked);
+            break;
+        default:
+            return;
     }
     if (auto st = w.replace(); !st) {
         failed(st.error());
@@ -377,7 +399,9 @@ void ComparablesPage::write(int row, int column)
     if (column == Price) {
         // Written as stored, in place: the grid stays where it is.
         loading_ = true;
-        grid_->item(row, Price)->setText(QStringLiteral("$") + store::RecordReader(*comps).money("value").value_or(Money()).toDisplay());
+        grid_->item(row, Price)
+            ->setText(QStringLiteral("$") +
+                      store::RecordReader(*comps).money("value").value_or(Money()).toDisplay());
         loading_ = false;
     }
     if (column == Order) reloadLater();  // sorted again by print order
@@ -429,7 +453,8 @@ void ComparablesPage::editDescription(int row)
     dialog.editor()->setReadOnly(!editable_);
     if (dialog.exec() != QDialog::Accepted || !editable_) return;
     if (auto st = comps->go(rec); !st) return failed(st.error());
-    if (auto st = store::RecordWriter(*comps).text("desc", dialog.text()).replace(); !st) return failed(st.error());
+    if (auto st = store::RecordWriter(*comps).text("desc", dialog.text()).replace(); !st)
+        return failed(st.error());
     load();
 }
 
@@ -438,12 +463,12 @@ void ComparablesPage::copyToObject()
     const std::uint32_t rec = currentRecord();
     Table *object = open_.table("object");
     if (!rec || !object) return;
-    const auto target =
-        pickObject(*object, ownNumbering_,
-                   ownNumbering_ ? QStringLiteral("Copy to Other Item") : QStringLiteral("Copy to Other Object"),
-                   QStringLiteral("Highlight the object or item  you wish copy this comparable to and click the Copy "
-                                  "button, or just double click on the object or item you wish to copy to."),
-                   this);
+    const auto target = pickObject(
+        *object, ownNumbering_,
+        ownNumbering_ ? QStringLiteral("Copy to Other Item") : QStringLiteral("Copy to Other Object"),
+        QStringLiteral("Highlight the object or item  you wish copy this comparable to and click the Copy "
+                       "button, or just double click on the object or item you wish to copy to."),
+        this);
     if (!target) return;
     auto r = copyComparable(open_, rec, *target);
     if (!r) return failed(r.error());
@@ -457,20 +482,23 @@ void ComparablesPage::attachDocument()
     const std::uint32_t rec = currentRecord();
     Table *comps = open_.table("comparable");
     if (!rec || !comps) return;
-    const auto file = ui_.openFile(QStringLiteral("Locate File to Attach"), QString(),
-                                   {QStringLiteral("Documents (*.pdf *.doc *.docx *.xls *.xlsx *.jpg *.bmp *.png)")});
+    const auto file =
+        ui_.openFile(QStringLiteral("Locate File to Attach"), QString(),
+                     {QStringLiteral("Documents (*.pdf *.doc *.docx *.xls *.xlsx *.jpg *.bmp *.png)")});
     if (!file || file->isEmpty()) {
         ui_.notice(QStringLiteral("FileAdd Cancelled...."), 1);
         return;
     }
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly)) {
-        ui_.message({QStringLiteral("The file %1 cannot be read.").arg(*file), QStringLiteral("Attach Document"),
-                     platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message({QStringLiteral("The file %1 cannot be read.").arg(*file),
+                     QStringLiteral("Attach Document"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+                     0});
         return;
     }
     if (auto st = comps->go(rec); !st) return failed(st.error());
-    if (auto st = store::RecordWriter(*comps).bytes("file", f.readAll()).replace(); !st) return failed(st.error());
+    if (auto st = store::RecordWriter(*comps).bytes("file", f.readAll()).replace(); !st)
+        return failed(st.error());
     showPicture();
 }
 
@@ -483,7 +511,8 @@ void ComparablesPage::deleteDocument()
                  QStringLiteral("Delete Attachment Confirmation")))
         return;
     if (auto st = comps->go(rec); !st) return failed(st.error());
-    if (auto st = store::RecordWriter(*comps).bytes("file", QByteArray()).replace(); !st) return failed(st.error());
+    if (auto st = store::RecordWriter(*comps).bytes("file", QByteArray()).replace(); !st)
+        return failed(st.error());
     ui_.notice(QStringLiteral("Attachment Deleted......"), 1);
     showPicture();
 }
@@ -496,7 +525,8 @@ void ComparablesPage::attachPicture(const QString &path)
     auto checked = images::pictureForAppraisal(open_, path, images::objectLimit(open_), ui_);
     if (!checked) return;
     if (auto st = comps->go(rec); !st) return failed(st.error());
-    if (auto st = store::RecordWriter(*comps).text("image", *checked).replace(); !st) return failed(st.error());
+    if (auto st = store::RecordWriter(*comps).text("image", *checked).replace(); !st)
+        return failed(st.error());
     showPicture();
 }
 
@@ -506,7 +536,8 @@ void ComparablesPage::deletePicture()
     Table *comps = open_.table("comparable");
     if (!rec || !comps) return;
     if (auto st = comps->go(rec); !st) return failed(st.error());
-    if (auto st = store::RecordWriter(*comps).text("image", QString()).replace(); !st) return failed(st.error());
+    if (auto st = store::RecordWriter(*comps).text("image", QString()).replace(); !st)
+        return failed(st.error());
     showPicture();
 }
 

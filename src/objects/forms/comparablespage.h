@@ -29,8 +29,8 @@ namespace objects {
 // The object list a comparable is copied to (by id, or by own number with own
 // numbering): the chosen object's serial number, or nothing when cancelled.
 // `note`, when given, stands above the list.
-std::optional<qint64> pickObject(xbase::Table &object, bool ownNumbering, const QString &title, const QString &note,
-                                 QWidget *parent);
+std::optional<qint64> pickObject(xbase::Table &object, bool ownNumbering, const QString &title,
+                                 const QString &note, QWidget *parent);
 
 // A text box that refuses a paste taking the text past its limit.
 class LimitedTextEdit : public QPlainTextEdit {
@@ -63,9 +63,9 @@ private:
 class ComparablesPage : public QWidget {
     Q_OBJECT
 public:
-    ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser, bool ownNumbering,
-                    QWidget *parent = nullptr);
-    void load();  // the current object's comparables
+    ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &ui, const QString &appraiser,
+                    bool ownNumbering, QWidget *parent = nullptr);
+    void load();         // the current object's comparables
     void reloadLater();  // load, once the event that changed a cell is over
     void setEditable(bool on);
     QTableWidget *grid() const { return grid_; }

@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "objects/fields.h"
 #include "objects/fieldtools.h"
 #include "objects/forms/fieldtoolforms.h"
 #include "objects/groupings.h"
 #include "objects/objects.h"
+#include "platform/forms/fieldguard.h"
 #include "platform/forms/frozentable.h"
 #include "shell/forms/icons.h"
 #include "store/record.h"
@@ -42,7 +42,8 @@ public:
         : QStyledItemDelegate(parent), model_(model), table_(table)
     {
     }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
         const GridColumn &c = model_->columns()[std::size_t(index.column())];
         QWidget *editor = nullptr;
@@ -64,7 +65,8 @@ public:
         } else {
             editor = QStyledItemDelegate::createEditor(parent, option, index);
         }
-        if (c.kind == GridColumn::Kind::Text || c.kind == GridColumn::Kind::Memo || c.kind == GridColumn::Kind::Choice)
+        if (c.kind == GridColumn::Kind::Text || c.kind == GridColumn::Kind::Memo ||
+            c.kind == GridColumn::Kind::Choice)
             platform::guardText(editor, table_, c.field, QString(c.heading).remove(QLatin1Char(':')));
         return editor;
     }
@@ -87,11 +89,15 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        if (auto *box = qobject_cast<QComboBox *>(editor)) model->setData(index, box->currentText(), Qt::EditRole);
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) model->setData(index, memo->toPlainText(), Qt::EditRole);
-        else QStyledItemDelegate::setModelData(editor, model, index);
+        if (auto *box = qobject_cast<QComboBox *>(editor))
+            model->setData(index, box->currentText(), Qt::EditRole);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            model->setData(index, memo->toPlainText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
     }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
     {
         QRect r = option.rect;
         // A long text gets room for a few lines while it is typed.
@@ -107,7 +113,10 @@ private:
 }  // namespace
 
 FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
-    : QWidget(parent), editor_(editor), window_(window), multi_(editor.multi()),
+    : QWidget(parent),
+      editor_(editor),
+      window_(window),
+      multi_(editor.multi()),
       layoutTable_(editor.open().root / "sharedfiles" / "c_props.dbf")
 {
     auto *lay = new QVBoxLayout(this);
@@ -132,24 +141,30 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         return b;
     };
     const auto none = QStyle::SP_CustomBase;
-    make("first", QStyle::SP_MediaSkipBackward, {}, QStringLiteral("Click here to display the first object"), nullptr);
-    make("previous", QStyle::SP_MediaSeekBackward, {}, QStringLiteral("Click here to display the previous object"), nullptr);
-    make("next", QStyle::SP_MediaSeekForward, {}, QStringLiteral("Click here to display the next object"), nullptr);
-    make("last", QStyle::SP_MediaSkipForward, {}, QStringLiteral("Click here to display the last object"), nullptr);
+    make("first", QStyle::SP_MediaSkipBackward, {}, QStringLiteral("Click here to display the first object"),
+         nullptr);
+    make("previous", QStyle::SP_MediaSeekBackward, {},
+         QStringLiteral("Click here to display the previous object"), nullptr);
+    make("next", QStyle::SP_MediaSeekForward, {}, QStringLiteral("Click here to display the next object"),
+         nullptr);
+    make("last", QStyle::SP_MediaSkipForward, {}, QStringLiteral("Click here to display the last object"),
+         nullptr);
     connect(button(QStringLiteral("first")), &QToolButton::clicked, this, [this] { move(-2); });
     connect(button(QStringLiteral("previous")), &QToolButton::clicked, this, [this] { move(-1); });
     connect(button(QStringLiteral("next")), &QToolButton::clicked, this, [this] { move(1); });
     connect(button(QStringLiteral("last")), &QToolButton::clicked, this, [this] { move(2); });
-    make("add", QStyle::SP_FileDialogNewFolder, {}, QStringLiteral("Press ALT-W to add new object, or click here"),
-         &FastEntryGrid::add)
+    make("add", QStyle::SP_FileDialogNewFolder, {},
+         QStringLiteral("Press ALT-W to add new object, or click here"), &FastEntryGrid::add)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
-    make("save", QStyle::SP_DialogSaveButton, {}, QStringLiteral("Click here to save changes or a new object"),
-         &FastEntryGrid::save)
+    make("save", QStyle::SP_DialogSaveButton, {},
+         QStringLiteral("Click here to save changes or a new object"), &FastEntryGrid::save)
         ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
-    QToolButton *editButton = make("edit", none, {}, QStringLiteral("Click here to edit this object"), &FastEntryGrid::edit);
+    QToolButton *editButton =
+        make("edit", none, {}, QStringLiteral("Click here to edit this object"), &FastEntryGrid::edit);
     editButton->setIcon(shell::picture(QStringLiteral("pencil"), 44));
     editButton->setIconSize(QSize(22, 22));
-    make("delete", QStyle::SP_TrashIcon, {}, QStringLiteral("Click here to delete this object"), &FastEntryGrid::remove);
+    make("delete", QStyle::SP_TrashIcon, {}, QStringLiteral("Click here to delete this object"),
+         &FastEntryGrid::remove);
     bar->addSpacing(12);
     if (window_) {
         auto *restore = new QToolButton(this);
@@ -158,7 +173,8 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         connect(restore, &QToolButton::clicked, this, &FastEntryGrid::restoreDefaults);
         buttons_.emplace_back(QStringLiteral("restore"), restore);
         bar->addWidget(restore);
-        make("close", QStyle::SP_DialogCloseButton, {}, QStringLiteral("Click here to close this window"), nullptr);
+        make("close", QStyle::SP_DialogCloseButton, {}, QStringLiteral("Click here to close this window"),
+             nullptr);
         connect(button(QStringLiteral("close")), &QToolButton::clicked, this, [this] {
             if (editing()) save();
             emit closeRequested();
@@ -176,7 +192,9 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     }
     bar->addSpacing(8);
     Table *prefs = editor.open().table("preferences");
-    idCaption_ = new QLabel(store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item #:") : QStringLiteral("Object ID:"), this);
+    idCaption_ = new QLabel(
+        store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item #:") : QStringLiteral("Object ID:"),
+        this);
     bar->addWidget(idCaption_);
     id_ = new QLineEdit(this);
     id_->setMaxLength(editor.ownNumbering() ? 20 : 9);
@@ -188,14 +206,16 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         id_->setModified(false);
         const std::uint32_t recno = t.recno();
         auto r = setObjectField(editor_, recno, "id_own", id_->text());
-        if (!r) editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
-                                      platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        if (!r)
+            editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
+                                  platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         (void)t.go(recno);
         model_->invalidate(model_->rowOf(recno));
         emit changed();
     });
     bar->addWidget(id_);
-    auto *hints = new QLabel(QStringLiteral("Click Alt-W to add new object\nPress Alt-V to save object"), this);
+    auto *hints =
+        new QLabel(QStringLiteral("Click Alt-W to add new object\nPress Alt-V to save object"), this);
     hints->setStyleSheet(QStringLiteral("color: rgb(0,0,160)"));
     // The hints give way when the window is narrow.
     hints->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -209,7 +229,8 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     buildColumns();
     for (const GridColumn &c : model_->columns()) widths_[c.field] = c.width;
     view_->setModel(model_);
-    view_->setItemDelegates(new CellDelegate(model_, editor.table(), view_), new CellDelegate(model_, editor.table(), view_));
+    view_->setItemDelegates(new CellDelegate(model_, editor.table(), view_),
+                            new CellDelegate(model_, editor.table(), view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
@@ -218,11 +239,12 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(kRowHeight);
     if (window_) {
-        view_->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(183,219,255); "
-                                            "selection-color: rgb(0,0,128); }"));
+        view_->setStyleSheet(
+            QStringLiteral("QTableView { selection-background-color: rgb(183,219,255); "
+                           "selection-color: rgb(0,0,128); }"));
     } else {
-        view_->horizontalHeader()->setStyleSheet(
-            QStringLiteral("QHeaderView::section { background-color: rgb(182,232,255); font-weight: bold; }"));
+        view_->horizontalHeader()->setStyleSheet(QStringLiteral(
+            "QHeaderView::section { background-color: rgb(182,232,255); font-weight: bold; }"));
     }
     model_->writer = [this](std::uint32_t recno, const std::string &field, const QString &typed) {
         QString text = typed;
@@ -230,13 +252,15 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
             if (field != levelField(l)) continue;
             const int col = model_->columnOf(field);
-            const QString label = col >= 0 ? QString(model_->columns()[std::size_t(col)].heading).remove(QLatin1Char(':'))
-                                           : QString::fromStdString(field);
+            const QString label =
+                col >= 0 ? QString(model_->columns()[std::size_t(col)].heading).remove(QLatin1Char(':'))
+                         : QString::fromStdString(field);
             auto accepted = acceptGroupingName(editor_.open(), l, typed, label, editor_.ui());
             if (!accepted || !*accepted) {
                 if (!accepted)
-                    editor_.ui().message({QString::fromStdString(accepted.error().text()), QStringLiteral("Fast Entry"),
-                                          platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                    editor_.ui().message({QString::fromStdString(accepted.error().text()),
+                                          QStringLiteral("Fast Entry"), platform::Icon::Stop,
+                                          platform::Buttons::Ok, 0, 0});
                 return false;
             }
             text = **accepted;
@@ -265,7 +289,8 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
             return;
         }
         const std::uint32_t recno = model_->recnoAt(i.row());
-        auto *w = new FieldEditorWindow(editor_, c.field, recno, !(model_->flags(i) & Qt::ItemIsEditable), this);
+        auto *w =
+            new FieldEditorWindow(editor_, c.field, recno, !(model_->flags(i) & Qt::ItemIsEditable), this);
         connect(w, &FieldEditorWindow::saved, this, [this, recno] {
             model_->invalidate(model_->rowOf(recno));
             emit changed();
@@ -283,18 +308,26 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         emit changed();
     });
     lay->addWidget(view_, 1);
-    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (size > 0 && section < model_->columnCount()) widths_[model_->columns()[std::size_t(section)].field] = size;
-    });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (size > 0 && section < model_->columnCount())
+                    widths_[model_->columns()[std::size_t(section)].field] = size;
+            });
     restoreLayout();
     applyWidths();
     // The docked grid reads its rows when its page is shown; the window at once.
     if (window_) refresh();
 }
 
-FastEntryGrid::~FastEntryGrid() { saveLayout(); }
+FastEntryGrid::~FastEntryGrid()
+{
+    saveLayout();
+}
 
-QTableView *FastEntryGrid::view() const { return view_; }
+QTableView *FastEntryGrid::view() const
+{
+    return view_;
+}
 
 QToolButton *FastEntryGrid::button(const QString &name) const
 {
@@ -303,7 +336,10 @@ QToolButton *FastEntryGrid::button(const QString &name) const
     return nullptr;
 }
 
-bool FastEntryGrid::editing() const { return editor_.state() != ObjectEditor::State::Browse; }
+bool FastEntryGrid::editing() const
+{
+    return editor_.state() != ObjectEditor::State::Browse;
+}
 
 std::vector<std::string> FastEntryGrid::sequence() const
 {
@@ -331,27 +367,34 @@ void FastEntryGrid::buildColumns()
         return l.isEmpty() ? name : l;
     };
     std::vector<GridColumn> c;
-    c.push_back({"appraiser", QStringLiteral("Appraiser"), K::Choice, 0, listNames(open.table("appraiserinfo"), "name"), 175});
-    c.push_back({"chapter", head("chap", QStringLiteral("Chapters")), K::Choice, 0, groupingNames(open, Level::Chapter),
-                 window_ ? 150 : 134});
+    c.push_back({"appraiser", QStringLiteral("Appraiser"), K::Choice, 0,
+                 listNames(open.table("appraiserinfo"), "name"), 175});
+    c.push_back({"chapter", head("chap", QStringLiteral("Chapters")), K::Choice, 0,
+                 groupingNames(open, Level::Chapter), window_ ? 150 : 134});
     for (int i = 0; i < 13; ++i) {
         const LongText &t = kLongTexts[std::size_t(i)];
         c.push_back({t.field, head(t.label, QString::fromLatin1(t.name)), K::Memo, 0, {}, 125});
     }
     QString type = store::firstRecordText(prefs, "appr_type").trimmed();
-    if (type.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0) type = store::firstRecordText(prefs, "appr_typeo").trimmed();
+    if (type.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0)
+        type = store::firstRecordText(prefs, "appr_typeo").trimmed();
     c.push_back({"value", type.isEmpty() ? QStringLiteral("Value") : type, K::Money, 0, {}, 125});
     for (int i = 1; i <= 4; ++i) {
         const std::string n = std::to_string(i);
         const QString name = store::firstRecordText(prefs, "val" + n).trimmed();
         const bool used = store::firstRecordFlag(prefs, "use_val" + n);
-        c.push_back({"val" + n, used && !name.isEmpty() ? name : QStringLiteral("Value %1").arg(i + 1), K::Money, 0, {}, 125});
+        c.push_back({"val" + n,
+                     used && !name.isEmpty() ? name : QStringLiteral("Value %1").arg(i + 1),
+                     K::Money,
+                     0,
+                     {},
+                     125});
     }
     const QString sub = store::firstRecordText(labels, "scat");
-    c.push_back({"subcat", sub.isEmpty() ? QStringLiteral("SubCategory:") : sub + QLatin1Char(':'), K::Choice, 0,
-                 groupingNames(open, Level::Subcategory), 125});
-    c.push_back({"category", head("cat", QStringLiteral("Category")), K::Choice, 0, groupingNames(open, Level::Category),
-                 window_ ? 125 : 134});
+    c.push_back({"subcat", sub.isEmpty() ? QStringLiteral("SubCategory:") : sub + QLatin1Char(':'), K::Choice,
+                 0, groupingNames(open, Level::Subcategory), 125});
+    c.push_back({"category", head("cat", QStringLiteral("Category")), K::Choice, 0,
+                 groupingNames(open, Level::Category), window_ ? 125 : 134});
     model_->setColumns(std::move(c));
 }
 
@@ -363,9 +406,12 @@ void FastEntryGrid::refresh()
     for (int i = 0; i < model_->columnCount(); ++i) {
         const GridColumn &c = model_->columns()[std::size_t(i)];
         bool shown = true;
-        if (c.field == "appraiser") shown = multi_;
-        else if (c.field == "chapter") shown = store::firstRecordFlag(prefs, "use_chap");
-        else if (c.field == "subcat") shown = store::firstRecordFlag(prefs, "use_sub");
+        if (c.field == "appraiser")
+            shown = multi_;
+        else if (c.field == "chapter")
+            shown = store::firstRecordFlag(prefs, "use_chap");
+        else if (c.field == "subcat")
+            shown = store::firstRecordFlag(prefs, "use_sub");
         else if (!window_ && c.field.rfind("val", 0) == 0 && c.field.size() == 4)
             shown = store::firstRecordFlag(prefs, "use_" + c.field);
         view_->setColumnHidden(i, !shown);
@@ -378,7 +424,8 @@ void FastEntryGrid::refresh()
 void FastEntryGrid::applyWidths()
 {
     for (int i = 0; i < model_->columnCount(); ++i)
-        if (!view_->isColumnHidden(i)) view_->setColumnWidth(i, widths_[model_->columns()[std::size_t(i)].field]);
+        if (!view_->isColumnHidden(i))
+            view_->setColumnWidth(i, widths_[model_->columns()[std::size_t(i)].field]);
     view_->syncFrozen();
 }
 
@@ -388,7 +435,8 @@ void FastEntryGrid::selectCurrent()
     const int row = t.eof() ? -1 : model_->rowOf(t.recno());
     selecting_ = true;
     if (row >= 0) {
-        int column = view_->currentIndex().isValid() ? view_->currentIndex().column() : model_->columnOf("category");
+        int column =
+            view_->currentIndex().isValid() ? view_->currentIndex().column() : model_->columnOf("category");
         view_->setCurrentIndex(model_->index(row, column));
         view_->scrollTo(model_->index(row, column));
     }
@@ -396,7 +444,8 @@ void FastEntryGrid::selectCurrent()
     QString id;
     if (!t.eof()) {
         store::RecordReader r(t);
-        id = editor_.ownNumbering() ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0));
+        id = editor_.ownNumbering() ? r.text("id_own").value_or({})
+                                    : QString::number(r.integer("id").value_or(0));
     }
     id_->setText(id);
     id_->setModified(false);
@@ -408,10 +457,13 @@ void FastEntryGrid::updateStates()
     const bool busy = editing();
     for (const auto &[name, b] : buttons_) {
         bool on = true;
-        if (name == "first" || name == "previous" || name == "next" || name == "last" || name == "edit" || name == "delete")
+        if (name == "first" || name == "previous" || name == "next" || name == "last" || name == "edit" ||
+            name == "delete")
             on = have && !busy;
-        else if (name == "add") on = !busy;
-        else if (name == "save") on = busy;
+        else if (name == "add")
+            on = !busy;
+        else if (name == "save")
+            on = busy;
         b->setEnabled(on);
     }
     id_->setReadOnly(!editor_.ownNumbering() || editor_.open().noadd || !have);
@@ -438,10 +490,18 @@ void FastEntryGrid::move(int how)
 {
     xbase::Status st;
     switch (how) {
-    case -2: st = editor_.first(); break;
-    case -1: st = editor_.previous(); break;
-    case 1: st = editor_.next(); break;
-    default: st = editor_.last(); break;
+        case -2:
+            st = editor_.first();
+            break;
+        case -1:
+            st = editor_.previous();
+            break;
+        case 1:
+            st = editor_.next();
+            break;
+        default:
+            st = editor_.last();
+            break;
     }
     (void)st;
     selectCurrent();
@@ -452,8 +512,8 @@ void FastEntryGrid::add()
 {
     auto r = editor_.add(true);
     if (!r) {
-        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"), platform::Icon::Stop,
-                              platform::Buttons::Ok, 0, 0});
+        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
+                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     if (!*r) return;
@@ -474,8 +534,8 @@ void FastEntryGrid::save()
     if (QWidget *f = focusWidget(); f && view_->isAncestorOf(f)) view_->setFocus();
     if (id_->hasFocus()) emit id_->editingFinished();
     if (auto st = editor_.save(); !st)
-        editor_.ui().message({QString::fromStdString(st.error().text()), QStringLiteral("Fast Entry"), platform::Icon::Stop,
-                              platform::Buttons::Ok, 0, 0});
+        editor_.ui().message({QString::fromStdString(st.error().text()), QStringLiteral("Fast Entry"),
+                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     refresh();
     emit changed();
 }
@@ -484,14 +544,16 @@ void FastEntryGrid::edit()
 {
     auto r = editor_.edit();
     if (!r)
-        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"), platform::Icon::Stop,
-                              platform::Buttons::Ok, 0, 0});
+        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
+                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     updateStates();
     emit changed();
     if (r && *r) {
-        if (editor_.ownNumbering() && !multi_) id_->setFocus();
+        if (editor_.ownNumbering() && !multi_)
+            id_->setFocus();
         else {
-            view_->setCurrentIndex(model_->index(model_->rowOf(editor_.table().recno()), model_->columnOf("category")));
+            view_->setCurrentIndex(
+                model_->index(model_->rowOf(editor_.table().recno()), model_->columnOf("category")));
             view_->setFocus();
         }
     }
@@ -501,8 +563,8 @@ void FastEntryGrid::remove()
 {
     auto r = editor_.remove();
     if (!r)
-        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"), platform::Icon::Stop,
-                              platform::Buttons::Ok, 0, 0});
+        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
+                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     if (editor_.table().eof()) (void)editor_.table().goTop();
     refresh();
     emit changed();
@@ -511,7 +573,8 @@ void FastEntryGrid::remove()
 void FastEntryGrid::restoreDefaults()
 {
     const auto seq = sequence();
-    for (std::size_t i = 0; i < seq.size() && seq[i] != "chapter" && seq[i] != "appraiser"; ++i) widths_[seq[i]] = 125;
+    for (std::size_t i = 0; i < seq.size() && seq[i] != "chapter" && seq[i] != "appraiser"; ++i)
+        widths_[seq[i]] = 125;
     applyWidths();
     view_->verticalHeader()->setDefaultSectionSize(kRowHeight);
 }

@@ -16,7 +16,9 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QToolButton;
-namespace platform { class FrozenTableView; }
+namespace platform {
+class FrozenTableView;
+}
 
 namespace objects {
 
@@ -45,7 +47,7 @@ public:
     std::vector<std::string> sequence() const;
 
 signals:
-    void changed();        // the current object or its data changed
+    void changed();  // the current object or its data changed
     void undockRequested();
     void closeRequested();
 

@@ -19,7 +19,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/imagetools.h"
@@ -27,6 +26,7 @@
 #include "objects/fields.h"
 #include "objects/forms/maintenance.h"
 #include "objects/objects.h"
+#include "platform/forms/fieldguard.h"
 #include "shell/menus.h"
 #include "store/record.h"
 #include "store/walk.h"
@@ -77,15 +77,17 @@ QString FieldEditorWindow::titleFor(Table *labels, const std::string &field)
     if (f == QLatin1String("idxentry")) return QStringLiteral("Edit Name");
     const LongText *t = longText(f);
     if (!t) return QStringLiteral("Edit");
-    const QString own = store::onFirstRecord(labels) ? store::RecordReader(*labels).text(t->label).value_or({}).trimmed()
-                                                     : QString();
+    const QString own = store::onFirstRecord(labels)
+                            ? store::RecordReader(*labels).text(t->label).value_or({}).trimmed()
+                            : QString();
     if (!own.isEmpty()) return QStringLiteral("Edit ") + own;
-    if (f.startsWith(QLatin1String("flex"))) return QStringLiteral("Edit ") + QLatin1String(kFlexTitles[f.mid(4).toInt() - 1]);
+    if (f.startsWith(QLatin1String("flex")))
+        return QStringLiteral("Edit ") + QLatin1String(kFlexTitles[f.mid(4).toInt() - 1]);
     return QStringLiteral("Edit ") + QLatin1String(t->name);
 }
 
-FieldEditorWindow::FieldEditorWindow(ObjectEditor &editor, const std::string &field, std::uint32_t recno, bool readOnly,
-                                     QWidget *parent)
+FieldEditorWindow::FieldEditorWindow(ObjectEditor &editor, const std::string &field, std::uint32_t recno,
+                                     bool readOnly, QWidget *parent)
     : QWidget(parent, Qt::Window), editor_(editor), field_(field), recno_(recno)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -102,7 +104,8 @@ FieldEditorWindow::FieldEditorWindow(ObjectEditor &editor, const std::string &fi
     tabs->addTab(picturePage(1), QStringLiteral("Images 1-3"));
     tabs->addTab(picturePage(4), QStringLiteral("Images 4-6"));
     lay->addWidget(tabs, 2);
-    auto *save = button(QStringLiteral("Save && Close"), QStringLiteral("Click here to save and close this screen"), this);
+    auto *save = button(QStringLiteral("Save && Close"),
+                        QStringLiteral("Click here to save and close this screen"), this);
     connect(save, &QPushButton::clicked, this, [this] { saveAndClose(); });
     lay->addLayout(buttonsRight({save}));
     resize(760, 620);
@@ -118,12 +121,15 @@ QWidget *FieldEditorWindow::picturePage(int first)
     const bool here = t.go(recno_).ok();
     for (int slot = first; slot < first + 3; ++slot) {
         auto *pic = new images::PictureSlot(QSize(200, 150), page);
-        pic->setMissingText(QStringLiteral("There is an image linked but the image file cannot be found on your system.  "
-                                           "Click on the Add Picture button below to correct"));
+        pic->setMissingText(
+            QStringLiteral("There is an image linked but the image file cannot be found on your system.  "
+                           "Click on the Add Picture button below to correct"));
         if (here) {
             store::RecordReader r(t);
-            const QString path = r.text(QStringLiteral("image%1").arg(slot).toStdString()).value_or({}).trimmed();
-            const QString caption = r.text(QStringLiteral("image%1c").arg(slot).toStdString()).value_or({}).trimmed();
+            const QString path =
+                r.text(QStringLiteral("image%1").arg(slot).toStdString()).value_or({}).trimmed();
+            const QString caption =
+                r.text(QStringLiteral("image%1c").arg(slot).toStdString()).value_or({}).trimmed();
             if (!path.isEmpty()) pic->showPicture(path, caption);
         }
         connect(pic, &images::PictureSlot::clicked, this, [this, slot, pic] {
@@ -143,7 +149,8 @@ bool FieldEditorWindow::saveAndClose()
     if (!box_->isReadOnly()) {
         auto r = setObjectField(editor_, recno_, field_, box_->toPlainText());
         if (!r) {
-            editor_.ui().message({QString::fromStdString(r.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+            editor_.ui().message(
+                {QString::fromStdString(r.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
             return false;
         }
         if (!*r) return false;
@@ -190,7 +197,8 @@ void autotextMenu(QWidget *box, Table &stdtext, const QString &field, platform::
     const QString code = autotextCode(field);
     if (code.isEmpty()) return;
     const QStringList phrases = autotextPhrases(stdtext, code);
-    const QString selected = autotextSelection(plain ? plain->textCursor().selectedText() : line->selectedText());
+    const QString selected =
+        autotextSelection(plain ? plain->textCursor().selectedText() : line->selectedText());
 
     auto insert = [&] {
         AutotextListDialog list(phrases, box);
@@ -212,9 +220,11 @@ void autotextMenu(QWidget *box, Table &stdtext, const QString &field, platform::
     auto add = [&] { (void)addAutotext(stdtext, code, selected, ui); };
 
     if (selected.isEmpty() && phrases.isEmpty()) {
-        ui.message({QStringLiteral("There is no previously saved auto text for this field.\r\n"
-                                   "To add autotext, highlight some text first and click the autotext button."),
-                    QStringLiteral("No autotext yet saved for this field..."), Icon::Information, Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral("There is no previously saved auto text for this field.\r\n"
+                            "To add autotext, highlight some text first and click the autotext button."),
+             QStringLiteral("No autotext yet saved for this field..."), Icon::Information, Buttons::Ok, 0,
+             0});
         return;
     }
     if (selected.isEmpty()) return insert();
@@ -224,8 +234,10 @@ void autotextMenu(QWidget *box, Table &stdtext, const QString &field, platform::
     menu.addSeparator();
     QAction *addAction = menu.addAction(QStringLiteral("Add Selected Text to Autotext List"));
     QAction *chosen = menu.exec(at);
-    if (chosen == insertAction) insert();
-    else if (chosen == addAction) add();
+    if (chosen == insertAction)
+        insert();
+    else if (chosen == addAction)
+        add();
 }
 
 EditAutotextForm::EditAutotextForm(Table &stdtext, platform::Ui &ui, QWidget *parent)
@@ -235,7 +247,8 @@ EditAutotextForm::EditAutotextForm(Table &stdtext, platform::Ui &ui, QWidget *pa
     auto *lay = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     grid_ = new QTableWidget(0, 3, this);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Auto Text Word"), QStringLiteral("Field")});
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Auto Text Word"), QStringLiteral("Field")});
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid_->setColumnWidth(0, 60);
     grid_->setColumnWidth(2, 60);
@@ -255,15 +268,17 @@ EditAutotextForm::EditAutotextForm(Table &stdtext, platform::Ui &ui, QWidget *pa
     auto *title = new QLabel(QStringLiteral("Field Legend"), this);
     title->setStyleSheet(QStringLiteral("font-weight: bold"));
     legend->addWidget(title);
-    for (const char *l : {"TYP = Type Field", "MAT = Material Field", "DAT = Date Field", "ORG = Origin Field",
-                          "MAK = Maker Field", "INS = Inscription Field", "TIT = Title Field", "SUB = Subject Field",
-                          "DES = Description Field", "FEA = Features Field", "PRO = Provenance Field",
-                          "CON = Condition Field", "MEA = Measurements Field"})
+    for (const char *l :
+         {"TYP = Type Field", "MAT = Material Field", "DAT = Date Field", "ORG = Origin Field",
+          "MAK = Maker Field", "INS = Inscription Field", "TIT = Title Field", "SUB = Subject Field",
+          "DES = Description Field", "FEA = Features Field", "PRO = Provenance Field",
+          "CON = Condition Field", "MEA = Measurements Field"})
         legend->addWidget(new QLabel(QString::fromLatin1(l), this));
-    legend->addWidget(note(QStringLiteral("Here you can edit or delete the autotext entries for each field on the object "
-                                          "screen.  To edit click in the Word field and make the changes.  To delete, "
-                                          "click a row and click the Delete button."),
-                           this));
+    legend->addWidget(
+        note(QStringLiteral("Here you can edit or delete the autotext entries for each field on the object "
+                            "screen.  To edit click in the Word field and make the changes.  To delete, "
+                            "click a row and click the Delete button."),
+             this));
     legend->addStretch();
     lay->addLayout(legend, 1);
     connect(del, &QPushButton::clicked, this, &EditAutotextForm::deleteSelected);
@@ -276,7 +291,8 @@ EditAutotextForm::EditAutotextForm(Table &stdtext, platform::Ui &ui, QWidget *pa
         xbase::Status st = t_.go(recno);
         if (st) st = store::RecordWriter(t_).text("ctxttext", text).replace();
         if (!st)
-            ui_.message({QString::fromStdString(st.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+            ui_.message(
+                {QString::fromStdString(st.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
         fill();
     });
     fill();
@@ -312,7 +328,9 @@ void EditAutotextForm::deleteSelected()
     if (row < 0) return;
     xbase::Status st = t_.go(grid_->item(row, 0)->data(Qt::UserRole).toUInt());
     if (st) st = t_.markDeleted();
-    if (!st) ui_.message({QString::fromStdString(st.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+    if (!st)
+        ui_.message(
+            {QString::fromStdString(st.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
     fill();
 }
 
@@ -331,7 +349,8 @@ namespace {
 
 void failedWith(platform::Ui &ui, const xbase::Error &e)
 {
-    ui.message({QString::fromStdString(e.text()), QStringLiteral("Replace Field Data"), Icon::Stop, Buttons::Ok, 0, 0});
+    ui.message({QString::fromStdString(e.text()), QStringLiteral("Replace Field Data"), Icon::Stop,
+                Buttons::Ok, 0, 0});
 }
 
 }  // namespace
@@ -341,7 +360,8 @@ ReplaceValueForm::ReplaceValueForm(ObjectEditor &editor, QWidget *parent) : QDia
     setWindowTitle(QStringLiteral("Replace Object field with a value"));
     auto *lay = new QGridLayout(this);
     fields_ = new QListWidget(this);
-    for (const FieldChoice &c : replaceChoices(editor.open().table("labels"), editor.ownNumbering())) fields_->addItem(c.shown);
+    for (const FieldChoice &c : replaceChoices(editor.open().table("labels"), editor.ownNumbering()))
+        fields_->addItem(c.shown);
     lay->addWidget(new QLabel(QStringLiteral("Select field to replace"), this), 0, 0);
     lay->addWidget(fields_, 1, 0, 4, 1);
     inputCaption_ = new QLabel(QStringLiteral("Enter Value"), this);
@@ -358,14 +378,16 @@ ReplaceValueForm::ReplaceValueForm(ObjectEditor &editor, QWidget *parent) : QDia
     weight_ = new QDoubleSpinBox(this);
     weight_->setRange(0, 99.99);
     weight_->setDecimals(2);
-    for (QWidget *w : {static_cast<QWidget *>(text_), static_cast<QWidget *>(quantity_), static_cast<QWidget *>(date_),
-                       static_cast<QWidget *>(weight_)})
+    for (QWidget *w : {static_cast<QWidget *>(text_), static_cast<QWidget *>(quantity_),
+                       static_cast<QWidget *>(date_), static_cast<QWidget *>(weight_)})
         inputs_->addWidget(w);
     lay->addWidget(inputs_, 2, 1);
-    lay->addWidget(note(QStringLiteral("This will replace the data in the fields you select.  It is highly recommended that "
-                                       "you perform a quick backup of your appraisal before performing this activity."),
-                        this),
-                   3, 1);
+    lay->addWidget(
+        note(QStringLiteral(
+                 "This will replace the data in the fields you select.  It is highly recommended that "
+                 "you perform a quick backup of your appraisal before performing this activity."),
+             this),
+        3, 1);
     auto *go = button(QStringLiteral("Go"), {}, this);
     auto *resetButton = button(QStringLiteral("Reset"), {}, this);
     auto *cancel = button(QStringLiteral("Cancel"), {}, this);
@@ -412,9 +434,10 @@ void ReplaceValueForm::go()
 {
     platform::Ui &ui = editor_.ui();
     const QString shown = fields_->currentItem() ? fields_->currentItem()->text().trimmed() : QString();
-    const Answer a = ui.message({QStringLiteral("The ") + shown +
-                                     QStringLiteral(" will be replaced with the value you entered.  Do you want to continue?"),
-                                 QStringLiteral("Replace confirmation"), Icon::Question, Buttons::YesNo, 0, 0});
+    const Answer a = ui.message(
+        {QStringLiteral("The ") + shown +
+             QStringLiteral(" will be replaced with the value you entered.  Do you want to continue?"),
+         QStringLiteral("Replace confirmation"), Icon::Question, Buttons::YesNo, 0, 0});
     if (a == Answer::Yes) {
         const auto choices = replaceChoices(editor_.open().table("labels"), editor_.ownNumbering());
         const std::string field = fieldForShown(choices, shown);
@@ -431,12 +454,14 @@ void ReplaceValueForm::go()
             done = QStringLiteral("Weight updated.....");
         }
         auto r = replaceWithValue(editor_, field, value);
-        if (!r) failedWith(ui, r.error());
-        else reportBulk(ui, *r, done);
+        if (!r)
+            failedWith(ui, r.error());
+        else
+            reportBulk(ui, *r, done);
     }
     reset();
-    if (ui.message({QStringLiteral("Do you want to replace another field value?"), QStringLiteral("Replace another?"),
-                    Icon::Question, Buttons::YesNo, 0, 0}) != Answer::Yes)
+    if (ui.message({QStringLiteral("Do you want to replace another field value?"),
+                    QStringLiteral("Replace another?"), Icon::Question, Buttons::YesNo, 0, 0}) != Answer::Yes)
         accept();
 }
 
@@ -453,11 +478,13 @@ FindReplaceForm::FindReplaceForm(ObjectEditor &editor, QWidget *parent) : QDialo
     lay->addWidget(find_, 0, 1);
     lay->addWidget(new QLabel(QStringLiteral("Replace With"), this), 1, 0);
     lay->addWidget(replace_, 1, 1);
-    lay->addWidget(note(QStringLiteral("This will replace the data in the find field with the data in the replace field on "
-                                       "all objects.  It is highly recommended that you perform a quick backup of your "
-                                       "appraisal before performing this activity."),
-                        this),
-                   2, 0, 1, 2);
+    lay->addWidget(
+        note(QStringLiteral(
+                 "This will replace the data in the find field with the data in the replace field on "
+                 "all objects.  It is highly recommended that you perform a quick backup of your "
+                 "appraisal before performing this activity."),
+             this),
+        2, 0, 1, 2);
     auto *go = button(QStringLiteral("Go"), {}, this);
     auto *resetButton = button(QStringLiteral("Reset"), {}, this);
     auto *cancel = button(QStringLiteral("Cancel"), {}, this);
@@ -477,16 +504,20 @@ FindReplaceForm::FindReplaceForm(ObjectEditor &editor, QWidget *parent) : QDialo
 void FindReplaceForm::go()
 {
     platform::Ui &ui = editor_.ui();
-    const Answer a =
-        ui.message({find_->text().trimmed() + QStringLiteral(" will be replaced with the value you entered.  Do you want to continue?"),
-                    QStringLiteral("Replace confirmation"), Icon::Question, Buttons::YesNo, 0, 0});
+    const Answer a = ui.message(
+        {find_->text().trimmed() +
+             QStringLiteral(" will be replaced with the value you entered.  Do you want to continue?"),
+         QStringLiteral("Replace confirmation"), Icon::Question, Buttons::YesNo, 0, 0});
     if (a == Answer::Yes) {
         auto r = findAndReplace(editor_, find_->text(), replace_->text());
-        if (!r) failedWith(ui, r.error());
-        else if (!r->complete()) reportBulk(ui, *r, {});
+        if (!r)
+            failedWith(ui, r.error());
+        else if (!r->complete())
+            reportBulk(ui, *r, {});
     }
     if (ui.message({QStringLiteral(" All done....Do you want to replace another field value?"),
-                    QStringLiteral("Replace another?"), Icon::Question, Buttons::YesNo, 0, 0}) == Answer::Yes) {
+                    QStringLiteral("Replace another?"), Icon::Question, Buttons::YesNo, 0, 0}) ==
+        Answer::Yes) {
         find_->clear();
         replace_->clear();
         find_->setFocus();
@@ -504,16 +535,19 @@ SwapFieldsForm::SwapFieldsForm(ObjectEditor &editor, QWidget *parent)
     second_ = new QComboBox(this);
     for (QComboBox *c : {first_, second_}) {
         c->addItem(QString());
-        for (const FieldChoice &f : swapChoices(editor.open().table("labels"), editor.ownNumbering())) c->addItem(f.shown);
+        for (const FieldChoice &f : swapChoices(editor.open().table("labels"), editor.ownNumbering()))
+            c->addItem(f.shown);
     }
     lay->addWidget(new QLabel(QStringLiteral("Swap this field data"), this), 0, 0);
     lay->addWidget(first_, 0, 1);
     lay->addWidget(new QLabel(QStringLiteral("With this field data"), this), 1, 0);
     lay->addWidget(second_, 1, 1);
-    lay->addWidget(note(QStringLiteral("This will swap the data in the two fields you select.  It is highly recommended that "
-                                       "you perform a quick backup of your appraisal before performing this activity."),
-                        this),
-                   2, 0, 1, 2);
+    lay->addWidget(
+        note(QStringLiteral(
+                 "This will swap the data in the two fields you select.  It is highly recommended that "
+                 "you perform a quick backup of your appraisal before performing this activity."),
+             this),
+        2, 0, 1, 2);
     auto *swapButton = button(QStringLiteral("Swap"), {}, this);
     auto *cancel = button(QStringLiteral("Cancel"), {}, this);
     auto *row = buttonsRight({swapButton, cancel});
@@ -533,19 +567,22 @@ void SwapFieldsForm::swap()
 {
     platform::Ui &ui = editor_.ui();
     const QString a = first_->currentText().trimmed(), b = second_->currentText().trimmed();
-    const Answer yes = ui.message({QStringLiteral("The ") + a + QStringLiteral(" value will be swapped with the value in ") + b +
-                                       QStringLiteral(".  Do you want to continue?"),
-                                   QStringLiteral("Swap Confirmation"), Icon::Question, Buttons::YesNo, 0, 0});
+    const Answer yes =
+        ui.message({QStringLiteral("The ") + a + QStringLiteral(" value will be swapped with the value in ") +
+                        b + QStringLiteral(".  Do you want to continue?"),
+                    QStringLiteral("Swap Confirmation"), Icon::Question, Buttons::YesNo, 0, 0});
     if (yes == Answer::Yes) {
         const auto choices = swapChoices(editor_.open().table("labels"), editor_.ownNumbering());
         auto r = swapFields(editor_, fieldForShown(choices, a), fieldForShown(choices, b));
-        if (!r) failedWith(ui, r.error());
-        else reportBulk(ui, *r, QStringLiteral("Swap of values complete...."));
+        if (!r)
+            failedWith(ui, r.error());
+        else
+            reportBulk(ui, *r, QStringLiteral("Swap of values complete...."));
     }
     clearChoices();
     (void)editor_.table().goTop();
-    if (ui.message({QStringLiteral("Do you want to swap another field value?"), QStringLiteral("Swap another?"),
-                    Icon::Question, Buttons::YesNo, 0, 0}) != Answer::Yes)
+    if (ui.message({QStringLiteral("Do you want to swap another field value?"),
+                    QStringLiteral("Swap another?"), Icon::Question, Buttons::YesNo, 0, 0}) != Answer::Yes)
         accept();
 }
 
@@ -553,9 +590,10 @@ ReplaceWizard::ReplaceWizard(ObjectEditor &editor, QWidget *parent) : QDialog(pa
 {
     setWindowTitle(QStringLiteral("Replace Field Data Wizard"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(note(QStringLiteral("Choose what to change on the objects of this appraisal.  With a filter set, only "
-                                       "the objects it shows are changed."),
-                        this));
+    lay->addWidget(note(
+        QStringLiteral("Choose what to change on the objects of this appraisal.  With a filter set, only "
+                       "the objects it shows are changed."),
+        this));
     auto *replace = button(QStringLiteral("Replace Field with a Value"), {}, this);
     auto *swap = button(QStringLiteral("Swap Field Values"), {}, this);
     auto *findReplace = button(QStringLiteral("Find and Replace Value in a Field"), {}, this);
@@ -583,7 +621,8 @@ void addFieldToolCommands(shell::CommandRegistry &commands, const ObjectHooks &h
 {
     commands.add(QStringLiteral("editautotext"), [hooks] {
         if (!hooks.open || !hooks.open->table("stdtext")) return;
-        EditAutotextForm form(*hooks.open->table("stdtext"), *hooks.ui, hooks.parent ? hooks.parent() : nullptr);
+        EditAutotextForm form(*hooks.open->table("stdtext"), *hooks.ui,
+                              hooks.parent ? hooks.parent() : nullptr);
         form.exec();
     });
     commands.add(QStringLiteral("replace_fields_wizard"), [hooks] {

@@ -25,7 +25,10 @@ using xbase::Table;
 
 namespace {
 
-QString labelOf(appraisals::OpenAppraisal &open, const char *field) { return store::firstRecordText(open.table("labels"), field); }
+QString labelOf(appraisals::OpenAppraisal &open, const char *field)
+{
+    return store::firstRecordText(open.table("labels"), field);
+}
 
 }  // namespace
 
@@ -36,13 +39,15 @@ SetFilterDialog::SetFilterDialog(appraisals::OpenAppraisal &open, platform::Ui &
 {
     setWindowTitle(QStringLiteral("Set Filter"));
     auto *outer = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("Here you can set a filter to display only specific objects.  Select the filter "
-                                            "and enter the value to filter on up to 75 characters and click the set filter "
-                                            "button."),
-                             this);
+    auto *intro = new QLabel(
+        QStringLiteral("Here you can set a filter to display only specific objects.  Select the filter "
+                       "and enter the value to filter on up to 75 characters and click the set filter "
+                       "button."),
+        this);
     intro->setWordWrap(true);
     outer->addWidget(intro);
-    auto *blank = new QLabel(QStringLiteral("Leaving a field blank will filter for all objects with that field empty"), this);
+    auto *blank = new QLabel(
+        QStringLiteral("Leaving a field blank will filter for all objects with that field empty"), this);
     blank->setStyleSheet(QStringLiteral("color: rgb(160,0,0)"));
     outer->addWidget(blank);
 
@@ -58,7 +63,8 @@ SetFilterDialog::SetFilterDialog(appraisals::OpenAppraisal &open, platform::Ui &
         grid->addWidget(input, row, column + 2);
         ++at;
     };
-    auto addRow = [&](const std::string &field, const QString &tickText, const QString &inputText, QWidget *input) {
+    auto addRow = [&](const std::string &field, const QString &tickText, const QString &inputText,
+                      QWidget *input) {
         auto *tick = new QCheckBox(tickText, this);
         tick->setChecked(true);
         input->setEnabled(false);
@@ -90,18 +96,18 @@ SetFilterDialog::SetFilterDialog(appraisals::OpenAppraisal &open, platform::Ui &
         addRow(l.field, own.isEmpty() ? QString::fromLatin1(l.tick) : QStringLiteral("All ") + own,
                own.isEmpty() ? QString::fromLatin1(l.input) : QStringLiteral("Select ") + own, box);
     }
-    static const char *const kTicks[] = {"All Types",      "All Materials",     "All  Dates",      "All Origins",
-                                         "All Makers",     "All Inscriptions",  "All Titles",      "All Subjects",
-                                         "All Descriptions", "All Features",   "All Provenance",  "All Conditions",
-                                         "All Measurements", "All Flex 1",      "All Flex 2",      "All Flex 3",
-                                         "All Flex 4",     "All Flex 5",        "All Flex 6",      "All Flex 7",
-                                         "All Flex 8"};
-    static const char *const kInputs[] = {"Select Type",        "Enter Material",    "Enter Date",        "Enter Origin",
-                                          "Enter Maker",        "Enter Inscription", "Enter Title",       "Enter Subject",
-                                          "Enter Description",  "Enter Features",    "Enter Provenance",  "Enter Condition",
-                                          "Enter Measurements", "Enter Flex 1",      "Enter Flex 2",      "Enter Flex 3",
-                                          "Enter Flex 4",       "Enter Flex 5",      "Enter Flex 6",      "Enter Flex 7",
-                                          "Enter Flex 8"};
+    static const char *const kTicks[] = {
+        "All Types",        "All Materials",  "All  Dates",       "All Origins",      "All Makers",
+        "All Inscriptions", "All Titles",     "All Subjects",     "All Descriptions", "All Features",
+        "All Provenance",   "All Conditions", "All Measurements", "All Flex 1",       "All Flex 2",
+        "All Flex 3",       "All Flex 4",     "All Flex 5",       "All Flex 6",       "All Flex 7",
+        "All Flex 8"};
+    static const char *const kInputs[] = {
+        "Select Type",       "Enter Material",  "Enter Date",         "Enter Origin",      "Enter Maker",
+        "Enter Inscription", "Enter Title",     "Enter Subject",      "Enter Description", "Enter Features",
+        "Enter Provenance",  "Enter Condition", "Enter Measurements", "Enter Flex 1",      "Enter Flex 2",
+        "Enter Flex 3",      "Enter Flex 4",    "Enter Flex 5",       "Enter Flex 6",      "Enter Flex 7",
+        "Enter Flex 8"};
     for (std::size_t i = 0; i < kLongTexts.size(); ++i) {
         const LongText &t = kLongTexts[i];
         const QString own = labelOf(open, t.label);
@@ -109,8 +115,12 @@ SetFilterDialog::SetFilterDialog(appraisals::OpenAppraisal &open, platform::Ui &
         box->setMaxLength(75);
         box->setMinimumWidth(170);
         QString tick = QString::fromLatin1(kTicks[i]);
-        if (!own.isEmpty()) tick = (QLatin1String(t.field) == QLatin1String("origin") ? QStringLiteral("All") : QStringLiteral("All ")) + own;
-        addRow(t.field, tick, own.isEmpty() ? QString::fromLatin1(kInputs[i]) : QStringLiteral("Enter ") + own, box);
+        if (!own.isEmpty())
+            tick = (QLatin1String(t.field) == QLatin1String("origin") ? QStringLiteral("All")
+                                                                      : QStringLiteral("All ")) +
+                   own;
+        addRow(t.field, tick,
+               own.isEmpty() ? QString::fromLatin1(kInputs[i]) : QStringLiteral("Enter ") + own, box);
     }
     // The name field: a text entered here must begin the object's name.
     index_ = new QLineEdit(this);
@@ -196,8 +206,10 @@ ObjectFilter SetFilterDialog::filter() const
     for (const Row &r : rows_) {
         if (r.tick->isChecked()) continue;
         QString entry;
-        if (auto *c = qobject_cast<QComboBox *>(r.input)) entry = c->currentText();
-        else if (auto *l = qobject_cast<QLineEdit *>(r.input)) entry = l->text();
+        if (auto *c = qobject_cast<QComboBox *>(r.input))
+            entry = c->currentText();
+        else if (auto *l = qobject_cast<QLineEdit *>(r.input))
+            entry = l->text();
         f.conditions.push_back({r.field, entry});
     }
     if (!index_->text().trimmed().isEmpty()) f.conditions.push_back({"idxentry", index_->text()});
@@ -210,7 +222,8 @@ ObjectFilter SetFilterDialog::filter() const
         f.acquiredTo = dateTo_->date();
     }
     const int o = order_->currentIndex();
-    f.order = o >= 0 && std::size_t(o) < orderings_.size() ? orderings_[std::size_t(o)].tag : std::string("id");
+    f.order =
+        o >= 0 && std::size_t(o) < orderings_.size() ? orderings_[std::size_t(o)].tag : std::string("id");
     return f;
 }
 
@@ -219,8 +232,8 @@ bool SetFilterDialog::apply()
     if (!valueTick_->isChecked()) {
         for (QLineEdit *e : {valueFrom_, valueTo_})
             if (!e->text().trimmed().isEmpty() && !store::Money::parse(e->text())) {
-                ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(e->text().trimmed()), windowTitle(),
-                             platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+                ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(e->text().trimmed()),
+                             windowTitle(), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
                 e->setFocus();
                 return false;
             }
@@ -228,8 +241,8 @@ bool SetFilterDialog::apply()
     Table *object = open_.table("object");
     if (!object) return false;
     if (auto st = setObjectFilter(*object, filter()); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok,
-                     0, 0});
+        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return false;
     }
     ui_.notice(QStringLiteral("Filter set....Click Release Filter to release"), 1.5);
@@ -252,11 +265,16 @@ std::vector<GridColumn> browseColumns(appraisals::OpenAppraisal &open, int descr
     c.push_back({"descriptio", head("desc", "Description"), K::Memo, descriptionWidth, {}, 220});
     c.push_back({"value", QStringLiteral("Value"), K::Money, 0, {}, 100});
     c.push_back({"type", head("type", "Type"), K::Memo, 25, {}, 160});
-    const char *rest[][3] = {{"origin", "origin", "Origin"},          {"material", "material", "Material"},
-                             {"measure", "measure", "Measurements"},   {"inscript", "inscript", "Inscription"},
-                             {"features", "features", "Features"},     {"title", "title", "Title"},
-                             {"subject", "subject", "Subject"},        {"date", "date", "Date"},
-                             {"maker", "maker", "Maker"},              {"condition", "condition", "Condition"},
+    const char *rest[][3] = {{"origin", "origin", "Origin"},
+                             {"material", "material", "Material"},
+                             {"measure", "measure", "Measurements"},
+                             {"inscript", "inscript", "Inscription"},
+                             {"features", "features", "Features"},
+                             {"title", "title", "Title"},
+                             {"subject", "subject", "Subject"},
+                             {"date", "date", "Date"},
+                             {"maker", "maker", "Maker"},
+                             {"condition", "condition", "Condition"},
                              {"provenance", "provenance", "Provenance"}};
     for (const auto &r : rest) c.push_back({r[0], head(r[1], r[2]), K::Memo, 60, {}, 150});
     for (int i = 1; i <= 8; ++i) {
@@ -274,7 +292,7 @@ BrowseObjectsDialog::BrowseObjectsDialog(appraisals::OpenAppraisal &open, bool b
 {
     useNumber_ = store::firstRecordFlag(open.table("preferences"), "use_number");
     const QString catLabel = labelOf(open, "cat");
-    setWindowTitle(!byCategory ? QStringLiteral("Browse Objects")
+    setWindowTitle(!byCategory          ? QStringLiteral("Browse Objects")
                    : catLabel.isEmpty() ? QStringLiteral("Browse Objects by Category")
                                         : QStringLiteral("Browse Objects by ") + catLabel);
     auto *lay = new QVBoxLayout(this);
@@ -295,7 +313,8 @@ BrowseObjectsDialog::BrowseObjectsDialog(appraisals::OpenAppraisal &open, bool b
     grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->verticalHeader()->hide();
     grid_->setWordWrap(false);
-    for (int i = 0; i < model_->columnCount(); ++i) grid_->setColumnWidth(i, model_->columns()[std::size_t(i)].width);
+    for (int i = 0; i < model_->columnCount(); ++i)
+        grid_->setColumnWidth(i, model_->columns()[std::size_t(i)].width);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &BrowseObjectsDialog::orderBy);
     body->addWidget(grid_, 1);
     lay->addLayout(body, 1);
@@ -319,7 +338,11 @@ void BrowseObjectsDialog::showCategory()
 {
     const QString cat = categories_->currentItem() ? categories_->currentItem()->text().trimmed() : QString();
     model_->setRowFilter([cat](Table &t) {
-        return store::RecordReader(t).text("category").value_or({}).trimmed().compare(cat, Qt::CaseInsensitive) == 0;
+        return store::RecordReader(t)
+                   .text("category")
+                   .value_or({})
+                   .trimmed()
+                   .compare(cat, Qt::CaseInsensitive) == 0;
     });
     if (model_->rowCount() > 0) grid_->selectRow(0);
 }
@@ -333,9 +356,12 @@ std::uint32_t BrowseObjectsDialog::highlighted() const
 void BrowseObjectsDialog::orderBy(int column)
 {
     Table &object = *open_.table("object");
-    if (column == 0) (void)object.setOrder(useNumber_ ? "id_own" : "id");
-    else if (column == 1) (void)object.setOrder("category");
-    else return;
+    if (column == 0)
+        (void)object.setOrder(useNumber_ ? "id_own" : "id");
+    else if (column == 1)
+        (void)object.setOrder("category");
+    else
+        return;
     model_->reload();
     if (model_->rowCount() > 0) grid_->selectRow(0);
 }
@@ -351,7 +377,8 @@ Column2Dialog::Column2Dialog(appraisals::OpenAppraisal &open, QWidget *parent) :
     const QString current = store::firstRecordText(open.table("preferences"), "col2");
     int at = 0;
     for (const Column2Choice &c : column2Choices(open.table("labels"))) {
-        if (c.code.compare(current.isEmpty() ? QStringLiteral("Name") : current, Qt::CaseInsensitive) == 0) at = box_->count();
+        if (c.code.compare(current.isEmpty() ? QStringLiteral("Name") : current, Qt::CaseInsensitive) == 0)
+            at = box_->count();
         box_->addItem(c.shown, c.code);
     }
     box_->setCurrentIndex(at);
@@ -360,7 +387,8 @@ Column2Dialog::Column2Dialog(appraisals::OpenAppraisal &open, QWidget *parent) :
     lay->addWidget(close, 0, Qt::AlignRight);
     connect(box_, &QComboBox::activated, this, [this, &open](int i) {
         Table *prefs = open.table("preferences");
-        if (store::onFirstRecord(prefs)) (void)store::RecordWriter(*prefs).text("col2", box_->itemData(i).toString()).replace();
+        if (store::onFirstRecord(prefs))
+            (void)store::RecordWriter(*prefs).text("col2", box_->itemData(i).toString()).replace();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(320, 120);

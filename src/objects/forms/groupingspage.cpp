@@ -6,15 +6,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "appraisals/open.h"
 #include "objects/groupings.h"
+#include "platform/forms/fieldguard.h"
 #include "store/record.h"
 
 namespace objects {
@@ -47,9 +47,10 @@ GroupingsPage::GroupingsPage(appraisals::OpenAppraisal &open, platform::Ui &ui, 
     cols->addWidget(column(Level::Category, QStringLiteral("Categories")));
     cols->addWidget(column(Level::Subcategory, QStringLiteral("Subcategories")));
     outer->addLayout(cols, 1);
-    auto *hint = new QLabel(QStringLiteral("Ticked rows are offered in the drop-downs of the Objects page.  Double click "
-                                           "a row to edit its description."),
-                            this);
+    auto *hint = new QLabel(
+        QStringLiteral("Ticked rows are offered in the drop-downs of the Objects page.  Double click "
+                       "a row to edit its description."),
+        this);
     hint->setStyleSheet(QStringLiteral("color: rgb(80,80,80)"));
     outer->addWidget(hint);
     reload();
@@ -75,7 +76,8 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
         if (loading_) return;
         const auto recno = t->item(item->row(), 0)->data(Qt::UserRole).toUInt();
         if (item->column() == 0) {
-            if (auto st = setShow(open_, l, recno, item->checkState() == Qt::Checked); !st) failed(st.error());
+            if (auto st = setShow(open_, l, recno, item->checkState() == Qt::Checked); !st)
+                failed(st.error());
             emit changed();
         }
     });
@@ -84,7 +86,8 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
         if (column != 2) return;
         const auto recno = t->item(row, 0)->data(Qt::UserRole).toUInt();
         if (auto text = editDescription(l, t->item(row, 2)->text())) {
-            if (auto st = renameGrouping(open_, l, recno, t->item(row, 1)->text(), *text); !st) failed(st.error());
+            if (auto st = renameGrouping(open_, l, recno, t->item(row, 1)->text(), *text); !st)
+                failed(st.error());
             fill(l);
         }
     });
@@ -106,7 +109,7 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
     row1->addWidget(none);
     lay->addLayout(row1);
     auto *row2 = new QHBoxLayout;
-    const QString noun = l == Level::Chapter ? QStringLiteral("Chapter")
+    const QString noun = l == Level::Chapter    ? QStringLiteral("Chapter")
                          : l == Level::Category ? QStringLiteral("Category")
                                                 : QStringLiteral("Subcategory");
     auto *add = new QPushButton(QStringLiteral("Add New ") + noun, box);
@@ -151,7 +154,8 @@ QWidget *GroupingsPage::column(Level l, const QString &title)
 std::optional<QString> GroupingsPage::editDescription(Level l, const QString &now)
 {
     QDialog d(this);
-    d.setWindowTitle(l == Level::Chapter ? QStringLiteral("Edit Chapter Description") : QStringLiteral("Edit Description"));
+    d.setWindowTitle(l == Level::Chapter ? QStringLiteral("Edit Chapter Description")
+                                         : QStringLiteral("Edit Description"));
     auto *lay = new QVBoxLayout(&d);
     lay->addWidget(new QLabel(QStringLiteral("Description"), &d));
     auto *edit = new QLineEdit(now, &d);
@@ -203,7 +207,8 @@ void GroupingsPage::save(Level l)
         const QString name = t->item(r, 1)->text().trimmed();
         const QString desc = t->item(r, 2) ? t->item(r, 2)->text() : QString();
         for (const auto &row : rows)
-            if (row.recno == recno && (row.name.trimmed() != name || row.description.trimmed() != desc.trimmed()))
+            if (row.recno == recno &&
+                (row.name.trimmed() != name || row.description.trimmed() != desc.trimmed()))
                 if (auto st = renameGrouping(open_, l, recno, name, desc); !st) failed(st.error());
     }
     fill(l);
@@ -218,7 +223,8 @@ void GroupingsPage::reload()
 {
     loading_ = true;
     const char *use[] = {"use_chap", "use_cat", "use_sub"};
-    for (int i = 0; i < 3; ++i) switches_[i]->setChecked(store::firstRecordFlag(open_.table("preferences"), use[i]));
+    for (int i = 0; i < 3; ++i)
+        switches_[i]->setChecked(store::firstRecordFlag(open_.table("preferences"), use[i]));
     loading_ = false;
     for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) fill(l);
 }

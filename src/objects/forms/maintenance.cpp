@@ -21,7 +21,8 @@
 namespace objects {
 
 DirectEditForm::DirectEditForm(appraisals::OpenAppraisal &open, platform::Ui &ui, const char *table,
-                               const QString &title, const QString &deleteCaption, Columns columns, QWidget *parent)
+                               const QString &title, const QString &deleteCaption, Columns columns,
+                               QWidget *parent)
     : QDialog(parent), open_(open), ui_(ui), table_(table), columns_(std::move(columns))
 {
     setWindowTitle(title);
@@ -32,7 +33,8 @@ DirectEditForm::DirectEditForm(appraisals::OpenAppraisal &open, platform::Ui &ui
     lay->addWidget(warn);
     grid_ = new QTableWidget(0, int(columns_.headers.size()), this);
     grid_->setHorizontalHeaderLabels(columns_.headers);
-    if (columns_.stretch >= 0) grid_->horizontalHeader()->setSectionResizeMode(columns_.stretch, QHeaderView::Stretch);
+    if (columns_.stretch >= 0)
+        grid_->horizontalHeader()->setSectionResizeMode(columns_.stretch, QHeaderView::Stretch);
     if (columns_.width.first >= 0) grid_->setColumnWidth(columns_.width.first, columns_.width.second);
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -63,7 +65,8 @@ void DirectEditForm::fill()
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c == 0) item->setData(Qt::UserRole, t->recno());
-            if (std::find(columns_.rightAligned.begin(), columns_.rightAligned.end(), c) != columns_.rightAligned.end())
+            if (std::find(columns_.rightAligned.begin(), columns_.rightAligned.end(), c) !=
+                columns_.rightAligned.end())
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(row, c, item);
         }
@@ -89,7 +92,8 @@ void DirectEditForm::deleteCurrent()
 }
 
 EditSetsForm::EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : DirectEditForm(open, ui, "objectset", QStringLiteral("Delete Set Details"), QStringLiteral("Delete Set Detail"),
+    : DirectEditForm(open, ui, "objectset", QStringLiteral("Delete Set Details"),
+                     QStringLiteral("Delete Set Detail"),
                      {{QStringLiteral("Serial No"), QStringLiteral("ID"), QStringLiteral("Own ID"),
                        QStringLiteral("Set Title"), QStringLiteral("Description"), QStringLiteral("Quantity"),
                        QStringLiteral("Value Each")},
@@ -111,10 +115,11 @@ EditSetsForm::EditSetsForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QW
 }
 
 EditComparablesForm::EditComparablesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent)
-    : DirectEditForm(open, ui, "comparable", QStringLiteral("Edit Comparables"), QStringLiteral("Delete Comparable"),
-                     {{QStringLiteral("Primary Key"), QStringLiteral("Object ID"), QStringLiteral("Own Object ID"),
-                       QStringLiteral("Serial No."), QStringLiteral("Name"), QStringLiteral("Description"),
-                       QStringLiteral("Value Type")},
+    : DirectEditForm(open, ui, "comparable", QStringLiteral("Edit Comparables"),
+                     QStringLiteral("Delete Comparable"),
+                     {{QStringLiteral("Primary Key"), QStringLiteral("Object ID"),
+                       QStringLiteral("Own Object ID"), QStringLiteral("Serial No."), QStringLiteral("Name"),
+                       QStringLiteral("Description"), QStringLiteral("Value Type")},
                       [](xbase::Table &t) {
                           store::RecordReader r(t);
                           return QStringList{QString::number(r.integer("pk").value_or(0)),
@@ -138,22 +143,25 @@ void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hook
     commands.add(QStringLiteral("comparable-library"), [hooks] {
         if (!hooks.open || !hooks.open->table("object")) return;
         platform::Ui &ui = *hooks.ui;
-        const bool go = ui.message({QStringLiteral("It may take a few minutes to build the Comparable Library \n\n"
-                                                   "Do you want to continue?"),
-                                    QStringLiteral("Comparable Research Library"), platform::Icon::Question,
-                                    platform::Buttons::YesNo, 0, 0}) == platform::Answer::Yes;
+        const bool go =
+            ui.message({QStringLiteral("It may take a few minutes to build the Comparable Library \n\n"
+                                       "Do you want to continue?"),
+                        QStringLiteral("Comparable Research Library"), platform::Icon::Question,
+                        platform::Buttons::YesNo, 0, 0}) == platform::Answer::Yes;
         if (go) {
             if (hooks.closeWorkspace) hooks.closeWorkspace();
             ui.status(QStringLiteral("Building comparable library, this may take a few moments...."));
             auto entries = buildComparableLibrary(hooks.root, hooks.open);
             ui.status(QString());
             if (!entries) {
-                ui.message({QString::fromStdString(entries.error().text()), QStringLiteral("Comparable Research Library"),
-                            platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                ui.message({QString::fromStdString(entries.error().text()),
+                            QStringLiteral("Comparable Research Library"), platform::Icon::Stop,
+                            platform::Buttons::Ok, 0, 0});
             } else {
-                ComparableLibraryForm form(std::move(*entries), *hooks.open, ui,
-                                           store::firstRecordFlag(hooks.open->table("preferences"), "use_number"),
-                                           hooks.parent ? hooks.parent() : nullptr);
+                ComparableLibraryForm form(
+                    std::move(*entries), *hooks.open, ui,
+                    store::firstRecordFlag(hooks.open->table("preferences"), "use_number"),
+                    hooks.parent ? hooks.parent() : nullptr);
                 form.exec();
             }
         }

@@ -1,24 +1,20 @@
 #include "objects/forms/objectspage.h"
 
-#include "objects/filter.h"
 #include "objects/fieldtools.h"
+#include "objects/filter.h"
 #include "objects/forms/fastentry.h"
 #include "objects/forms/fieldtoolforms.h"
-#include "platform/forms/datebox.h"
 #include "objects/forms/filterforms.h"
+#include "platform/forms/datebox.h"
 
 #include "reports/builtin.h"
-#include "research/forms/researchforms.h"
 #include "reports/forms/previewwindow.h"
+#include "research/forms/researchforms.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QMouseEvent>
-#include <QRadioButton>
-#include <QTabBar>
 #include <QComboBox>
 #include <QCompleter>
-#include <map>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -32,39 +28,43 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <map>
 
-#include "objects/fields.h"
-#include "platform/forms/fieldguard.h"
 #include "appraisals/create.h"
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/mediaplayer.h"
-#include "workspace/forms/attachpage.h"
 #include "images/images.h"
 #include "objects/copying.h"
-#include "spell/dictionary.h"
-#include "spell/forms/spelldialog.h"
-#include "spell/session.h"
-#include "objects/groupings.h"
+#include "objects/fields.h"
 #include "objects/forms/comparablespage.h"
+#include "objects/groupings.h"
 #include "objects/sets.h"
 #include "objects/values.h"
 #include "platform/desktop.h"
+#include "platform/forms/fieldguard.h"
+#include "spell/dictionary.h"
+#include "spell/forms/spelldialog.h"
+#include "spell/session.h"
 #include "store/money.h"
 #include "store/record.h"
+#include "workspace/forms/attachpage.h"
 #include "workspace/refresh.h"
 #include "workspace/setup.h"
 #include "workspace/workspace.h"
@@ -85,11 +85,11 @@ namespace {
 
 // The descriptive fields: object field, label field.
 const char *const kDescriptive[][2] = {
-    {"type", "type"},         {"material", "material"}, {"date", "date"},          {"origin", "origin"},
-    {"maker", "maker"},       {"inscript", "inscript"}, {"title", "title"},        {"subject", "subject"},
-    {"descriptio", "desc"},   {"features", "features"}, {"provenance", "provenance"}, {"condition", "condition"},
+    {"type", "type"},         {"material", "material"},     {"date", "date"},
+    {"origin", "origin"},     {"maker", "maker"},           {"inscript", "inscript"},
+    {"title", "title"},       {"subject", "subject"},       {"descriptio", "desc"},
+    {"features", "features"}, {"provenance", "provenance"}, {"condition", "condition"},
     {"measure", "measure"}};
-
 
 QString defaultCaption(const char *labelField)
 {
@@ -136,15 +136,17 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton && clicked) clicked(e->globalPosition().toPoint());
-        else QLabel::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton && clicked)
+            clicked(e->globalPosition().toPoint());
+        else
+            QLabel::mousePressEvent(e);
     }
 };
 
 }  // namespace
 
-ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &appraiser, bool multi, platform::Ui &ui,
-                         const platform::Clock &clock, QWidget *parent)
+ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &appraiser, bool multi,
+                         platform::Ui &ui, const platform::Clock &clock, QWidget *parent)
     : QWidget(parent), open_(open), ui_(ui), multi_(multi), clock_(clock)
 {
     editor_ = std::make_unique<ObjectEditor>(ObjectEditor::Context{open, ui, clock, multi, appraiser});
@@ -162,7 +164,8 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     auto *body = new QHBoxLayout;
     list_ = new QTreeWidget(this);
     list_->setColumnCount(2);
-    list_->setHeaderLabels({useNumber_ ? QStringLiteral("Own ID") : QStringLiteral("ID"), QStringLiteral("Name")});
+    list_->setHeaderLabels(
+        {useNumber_ ? QStringLiteral("Own ID") : QStringLiteral("ID"), QStringLiteral("Name")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAlternatingRowColors(true);
@@ -230,9 +233,10 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     body->addLayout(lists);
 
     auto *right = new QVBoxLayout;
-    empty_ = new QLabel(QStringLiteral("There are no objects yet added to this appraisal.  Click the Add New button - "
-                                       "plus sign - on the toolbar to begin adding objects to this appraisal."),
-                        this);
+    empty_ = new QLabel(
+        QStringLiteral("There are no objects yet added to this appraisal.  Click the Add New button - "
+                       "plus sign - on the toolbar to begin adding objects to this appraisal."),
+        this);
     empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: rgb(0,0,160); font-weight: bold"));
     right->addWidget(empty_);
@@ -246,7 +250,8 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     connect(comparables_, &ComparablesPage::changed, this, [this] {
         Table *comps = open_.table("comparable");
         const qint64 serial = editor_->currentSerial();
-        tabs_->setTabText(3, workspace::comparablesCaption(comps && serial ? workspace::comparableCount(*comps, serial) : 0));
+        tabs_->setTabText(3, workspace::comparablesCaption(
+                                 comps && serial ? workspace::comparableCount(*comps, serial) : 0));
     });
     tabs_->addTab(comparables_, workspace::comparablesCaption(0));
     setPage_ = buildSetDetails();
@@ -259,8 +264,8 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     });
     connect(fastEntry_, &FastEntryGrid::undockRequested, this, [this] { undock(); });
     tabs_->addTab(fastEntry_, QStringLiteral("Fast Data Entry/Edit"));
-    attachments_ = new workspace::AttachPage(open_.table("attachobj"), ui_,
-                                              store::firstRecordText(open_.table("preferences"), "img_loc"), this);
+    attachments_ = new workspace::AttachPage(
+        open_.table("attachobj"), ui_, store::firstRecordText(open_.table("preferences"), "img_loc"), this);
     attachments_->setObjectTexts();
     tabs_->addTab(attachments_, store::firstRecordFlag(open_.table("preferences"), "p_itm_obj")
                                     ? QStringLiteral("Item attachments")
@@ -324,28 +329,35 @@ void ObjectsPage::buildToolbar(QLayout *into)
         } else {
             b->setText(text);
         }
-        if (action) connect(b, &QToolButton::clicked, this, action);
-        else b->setToolTip(tip + QStringLiteral(" (in a later version of Curavel)"));
+        if (action)
+            connect(b, &QToolButton::clicked, this, action);
+        else
+            b->setToolTip(tip + QStringLiteral(" (in a later version of Curavel)"));
         buttons_.emplace_back(name, b);
         into->addWidget(b);
         return b;
     };
     const auto none = QStyle::SP_CustomBase;
-    make("first", {}, QStringLiteral("First"), QStyle::SP_MediaSkipBackward, [this] { move([this] { return editor_->first(); }); });
+    make("first", {}, QStringLiteral("First"), QStyle::SP_MediaSkipBackward,
+         [this] { move([this] { return editor_->first(); }); });
     make("previous", {}, QStringLiteral("Previous"), QStyle::SP_MediaSeekBackward,
          [this] { move([this] { return editor_->previous(); }); });
-    make("next", {}, QStringLiteral("Next"), QStyle::SP_MediaSeekForward, [this] { move([this] { return editor_->next(); }); });
-    make("last", {}, QStringLiteral("Last"), QStyle::SP_MediaSkipForward, [this] { move([this] { return editor_->last(); }); });
-    make("add", QStringLiteral("Add"), QStringLiteral("Click here or press ALT-A to add a new object"), none, [this] { add(); });
+    make("next", {}, QStringLiteral("Next"), QStyle::SP_MediaSeekForward,
+         [this] { move([this] { return editor_->next(); }); });
+    make("last", {}, QStringLiteral("Last"), QStyle::SP_MediaSkipForward,
+         [this] { move([this] { return editor_->last(); }); });
+    make("add", QStringLiteral("Add"), QStringLiteral("Click here or press ALT-A to add a new object"), none,
+         [this] { add(); });
     make("save", QStringLiteral("Save"), QStringLiteral("Save Object"), none, [this] { save(); });
-    make("saveadd", QStringLiteral("Save && Add"), QStringLiteral("Save and Add another"), none, [this] { saveAndAdd(); });
-    make("edit", QStringLiteral("Edit"), QStringLiteral("Click here  or press ALT-E to edit this object"), none,
-         [this] { edit(); });
+    make("saveadd", QStringLiteral("Save && Add"), QStringLiteral("Save and Add another"), none,
+         [this] { saveAndAdd(); });
+    make("edit", QStringLiteral("Edit"), QStringLiteral("Click here  or press ALT-E to edit this object"),
+         none, [this] { edit(); });
     make("delete", QStringLiteral("Delete"), QStringLiteral("Delete"), none, [this] { remove(); });
     make("browse", {}, QStringLiteral("Click here to browse objects"), QStyle::SP_FileDialogDetailedView,
          [this] { browse(false); });
-    make("browsecat", {}, QStringLiteral("Click here to browse objects by category"), QStyle::SP_FileDialogListView,
-         [this] { browse(true); });
+    make("browsecat", {}, QStringLiteral("Click here to browse objects by category"),
+         QStyle::SP_FileDialogListView, [this] { browse(true); });
     make("print", {}, QStringLiteral("Print"), QStyle::SP_FileDialogInfoView, [this] {
         if (editor_->table().eof()) return;
         saveIfEditing();
@@ -360,9 +372,10 @@ void ObjectsPage::buildToolbar(QLayout *into)
         images::MediaPlayerForm form(open_, ui_, this);
         form.exec();
     });
-    make("filter", QStringLiteral("Filter"), QStringLiteral("Click here to set a filter"), none, [this] { setFilter(); });
-    make("release", QStringLiteral("Release Filter"), QStringLiteral("Click here to release the filter"), none,
-         [this] { releaseFilter(); });
+    make("filter", QStringLiteral("Filter"), QStringLiteral("Click here to set a filter"), none,
+         [this] { setFilter(); });
+    make("release", QStringLiteral("Release Filter"), QStringLiteral("Click here to release the filter"),
+         none, [this] { releaseFilter(); });
     make("copyto", QStringLiteral("Copy To..."), QStringLiteral("Copy Object to another appraisal"), none,
          [this] { copyToAppraisal(); });
     static_cast<QHBoxLayout *>(into)->addStretch();
@@ -375,9 +388,9 @@ QString captionOf(const char *field)
 {
     if (const LongText *t = longText(QString::fromLatin1(field))) return QString::fromLatin1(t->name);
     static const std::map<std::string, QString> names = {
-        {"idxentry", QStringLiteral("Name")},       {"id_own", QStringLiteral("ID")},
-        {"sort_key", QStringLiteral("Sort Key")},   {"chapter", QStringLiteral("Chapter")},
-        {"category", QStringLiteral("Category")},   {"subcat", QStringLiteral("Subcategory")},
+        {"idxentry", QStringLiteral("Name")},        {"id_own", QStringLiteral("ID")},
+        {"sort_key", QStringLiteral("Sort Key")},    {"chapter", QStringLiteral("Chapter")},
+        {"category", QStringLiteral("Category")},    {"subcat", QStringLiteral("Subcategory")},
         {"wmeas", QStringLiteral("Weight measure")}, {"approach", QStringLiteral("Approach")},
     };
     const auto it = names.find(field);
@@ -393,36 +406,38 @@ void ObjectsPage::addBinding(QWidget *w, const char *field, Kind kind)
     if (kind == Kind::Text || kind == Kind::Memo || kind == Kind::Combo)
         platform::guardText(w, editor_->table(), field, captionOf(field));
     switch (kind) {
-    case Kind::Text:
-    case Kind::Integer:
-    case Kind::Number:
-    case Kind::Money:
-        connect(static_cast<QLineEdit *>(w), &QLineEdit::editingFinished, this, [this, b] { commit(*b); });
-        break;
-    case Kind::Memo: {
-        auto *m = static_cast<LineMemo *>(w);
-        m->left = [this, b] { commit(*b); };
-        m->opened = [this, b] { openFieldEditor(b->field); };
-        m->middle = [this, b](QPoint at) { autotext(b->field, at); };
-        break;
-    }
-    case Kind::Date:
-        connect(static_cast<platform::DateBox *>(w), &platform::DateBox::editingFinished, this, [this, b] { commit(*b); });
-        break;
-    case Kind::Logical:
-        connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, [this, b] { commit(*b); });
-        break;
-    case Kind::Combo: {
-        auto *c = static_cast<QComboBox *>(w);
-        if (c->isEditable()) {
-            // Typed: written when the box is left or a name is picked, not at every key.
-            connect(c, &QComboBox::activated, this, [this, b] { commit(*b); });
-            connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, b] { commit(*b); });
-        } else {
-            connect(c, &QComboBox::currentTextChanged, this, [this, b] { commit(*b); });
+        case Kind::Text:
+        case Kind::Integer:
+        case Kind::Number:
+        case Kind::Money:
+            connect(static_cast<QLineEdit *>(w), &QLineEdit::editingFinished, this,
+                    [this, b] { commit(*b); });
+            break;
+        case Kind::Memo: {
+            auto *m = static_cast<LineMemo *>(w);
+            m->left = [this, b] { commit(*b); };
+            m->opened = [this, b] { openFieldEditor(b->field); };
+            m->middle = [this, b](QPoint at) { autotext(b->field, at); };
+            break;
         }
-        break;
-    }
+        case Kind::Date:
+            connect(static_cast<platform::DateBox *>(w), &platform::DateBox::editingFinished, this,
+                    [this, b] { commit(*b); });
+            break;
+        case Kind::Logical:
+            connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, [this, b] { commit(*b); });
+            break;
+        case Kind::Combo: {
+            auto *c = static_cast<QComboBox *>(w);
+            if (c->isEditable()) {
+                // Typed: written when the box is left or a name is picked, not at every key.
+                connect(c, &QComboBox::activated, this, [this, b] { commit(*b); });
+                connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, b] { commit(*b); });
+            } else {
+                connect(c, &QComboBox::currentTextChanged, this, [this, b] { commit(*b); });
+            }
+            break;
+        }
     }
 }
 
@@ -546,11 +561,15 @@ QWidget *ObjectsPage::buildInformation()
         from->setToolTip(QStringLiteral("Select a field to use the first 100 characters as the name"));
         from->addItem(QStringLiteral("Name from..."));
         from->addItem(QStringLiteral("None"));
-        for (const auto &d : kDescriptive) from->addItem(defaultCaption(d[1]).chopped(1), QString::fromLatin1(d[0]));
+        for (const auto &d : kDescriptive)
+            from->addItem(defaultCaption(d[1]).chopped(1), QString::fromLatin1(d[0]));
         connect(from, &QComboBox::activated, this, [this, from, name](int index) {
             if (index <= 0 || loading_ || !editable()) return;
             QString text;
-            if (index > 1) text = store::RecordReader(editor_->table()).text(from->itemData(index).toString().toStdString()).value_or({});
+            if (index > 1)
+                text = store::RecordReader(editor_->table())
+                           .text(from->itemData(index).toString().toStdString())
+                           .value_or({});
             name->setText(text.simplified().left(100));
             for (auto &b : bindings_)
                 if (b->widget == name) commit(*b);
@@ -617,9 +636,14 @@ QWidget *ObjectsPage::buildInformation()
         right->addWidget(w, row++, 1, Qt::AlignLeft);
     }
     right->addWidget(caption(QStringLiteral("Approach:")), row, 0);
-    right->addWidget(comboFor("approach", {QString(), "N/A", "Cost Approach", "Income Approach", "Market Analysis", "Market Data"}, false),
-                     row++, 1);
-    setNote_ = new QLabel(QStringLiteral("The quantity and value are from the set details.  Open the set details tab to view."), page);
+    right->addWidget(
+        comboFor("approach",
+                 {QString(), "N/A", "Cost Approach", "Income Approach", "Market Analysis", "Market Data"},
+                 false),
+        row++, 1);
+    setNote_ = new QLabel(
+        QStringLiteral("The quantity and value are from the set details.  Open the set details tab to view."),
+        page);
     setNote_->setWordWrap(true);
     setNote_->setStyleSheet(QStringLiteral("color: rgb(0,0,160)"));
     right->addWidget(setNote_, row++, 0, 1, 2);
@@ -676,9 +700,7 @@ QWidget *ObjectsPage::buildInformation()
     connect(image_, &images::PictureSlot::dropped, this, [this](const QString &p) {
         if (editable()) pictures_->attachPath(1, p);
     });
-    connect(image_, &images::PictureSlot::clicked, this, [this] {
-        tabs_->setCurrentWidget(pictures_);
-    });
+    connect(image_, &images::PictureSlot::clicked, this, [this] { tabs_->setCurrentWidget(pictures_); });
     right->setRowStretch(row, 1);
     cols->addLayout(right, 2);
 
@@ -710,7 +732,9 @@ QWidget *ObjectsPage::buildValueCalc()
 {
     auto *page = new QWidget(this);
     auto *lay = new QVBoxLayout(page);
-    useVal_ = new QCheckBox(QStringLiteral("Check this box to have the value calculated using the value calculation entries."), page);
+    useVal_ = new QCheckBox(
+        QStringLiteral("Check this box to have the value calculated using the value calculation entries."),
+        page);
     connect(useVal_, &QCheckBox::clicked, this, [this](bool on) {
         if (loading_) return;
         auto r = setUseValueCalc(open_, on, ui_);
@@ -719,8 +743,8 @@ QWidget *ObjectsPage::buildValueCalc()
     });
     lay->addWidget(useVal_);
     valueLines_ = new QTableWidget(0, 3, page);
-    valueLines_->setHorizontalHeaderLabels(
-        {QStringLiteral("Value Calculation Item Description"), QStringLiteral("Type"), QStringLiteral("Value")});
+    valueLines_->setHorizontalHeaderLabels({QStringLiteral("Value Calculation Item Description"),
+                                            QStringLiteral("Type"), QStringLiteral("Value")});
     valueLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     valueLines_->setColumnWidth(1, 150);
     valueLines_->setColumnWidth(2, 130);
@@ -732,7 +756,8 @@ QWidget *ObjectsPage::buildValueCalc()
         auto *typeBox = qobject_cast<QComboBox *>(valueLines_->cellWidget(row, 1));
         const QString type = typeBox ? typeBox->currentText() : QString();
         const auto amount = Money::parse(valueLines_->item(row, 2)->text()).value_or(Money());
-        if (auto st = setValueLine(*open_.table("objectval"), recno, desc, type, amount, ui_); !st) failed(st.error());
+        if (auto st = setValueLine(*open_.table("objectval"), recno, desc, type, amount, ui_); !st)
+            failed(st.error());
         refresh();
     });
     lay->addWidget(valueLines_, 1);
@@ -778,22 +803,26 @@ QWidget *ObjectsPage::buildSetDetails()
     setTitle_->setMaxLength(254);
     Table *sets = open_.table("objectset");
     const QString titleCaption = QStringLiteral("The set's title");
-    const platform::FieldLimit titleLimit = sets ? platform::fieldLimit(*sets, "settitle", titleCaption)
-                                                 : platform::catalogueLimit("objectset", "settitle", titleCaption);
+    const platform::FieldLimit titleLimit =
+        sets ? platform::fieldLimit(*sets, "settitle", titleCaption)
+             : platform::catalogueLimit("objectset", "settitle", titleCaption);
     platform::guardText(setTitle_, titleLimit);
-    setTitle_->setToolTip(
-        QStringLiteral("Enter the title for this object set details.  Prints at top of set details report section page"));
+    setTitle_->setToolTip(QStringLiteral(
+        "Enter the title for this object set details.  Prints at top of set details report section page"));
     connect(setTitle_, &QLineEdit::editingFinished, this, [this] {
         if (loading_ || setTitle_->isReadOnly()) return;
         if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
     });
     titleRow->addWidget(setTitle_, 1);
-    titleRow->addWidget(new QLabel(QStringLiteral("%1 characters max.").arg(std::min(254, titleLimit.width ? titleLimit.width : 254)), page));
+    titleRow->addWidget(new QLabel(
+        QStringLiteral("%1 characters max.").arg(std::min(254, titleLimit.width ? titleLimit.width : 254)),
+        page));
     lay->addLayout(titleRow);
 
     setLines_ = new QTableWidget(0, 4, page);
-    setLines_->setHorizontalHeaderLabels({QStringLiteral("Set Item Description"), QStringLiteral("Value Each"),
-                                          QStringLiteral("Quantity"), QStringLiteral("Extended")});
+    setLines_->setHorizontalHeaderLabels({QStringLiteral("Set Item Description"),
+                                          QStringLiteral("Value Each"), QStringLiteral("Quantity"),
+                                          QStringLiteral("Extended")});
     setLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     setLines_->setColumnWidth(1, 130);
     setLines_->setColumnWidth(2, 80);
@@ -801,23 +830,29 @@ QWidget *ObjectsPage::buildSetDetails()
     setLines_->verticalHeader()->hide();
     setLines_->setSelectionBehavior(QAbstractItemView::SelectRows);
     setLines_->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (sets) platform::guardColumn(setLines_, 0, platform::fieldLimit(*sets, "desc", QStringLiteral("Set Item Description")));
+    if (sets)
+        platform::guardColumn(setLines_, 0,
+                              platform::fieldLimit(*sets, "desc", QStringLiteral("Set Item Description")));
     connect(setLines_, &QTableWidget::cellChanged, this, [this](int row, int) {
         if (loading_) return;
         auto *desc = setLines_->item(row, 0);
         if (!desc) return;
-        const QString eachText = setLines_->item(row, 1) ? setLines_->item(row, 1)->text().trimmed() : QString();
+        const QString eachText =
+            setLines_->item(row, 1) ? setLines_->item(row, 1)->text().trimmed() : QString();
         auto each = Money::parse(eachText.isEmpty() ? QStringLiteral("0") : eachText);
         // The grid is rebuilt only once its editor has closed; Tab goes on to the next cell meanwhile.
         auto refill = [this] { QTimer::singleShot(0, this, [this] { fillSetLines(); }); };
         if (!each) {
-            ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(eachText), QStringLiteral("Value Each"),
-                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(eachText),
+                         QStringLiteral("Value Each"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+                         0});
             refill();
             return;
         }
-        const qint64 quantity = setLines_->item(row, 2) ? setLines_->item(row, 2)->text().trimmed().toLongLong() : 0;
-        if (auto st = setSetLine(open_, desc->data(Qt::UserRole).toUInt(), desc->text(), quantity, *each); !st) {
+        const qint64 quantity =
+            setLines_->item(row, 2) ? setLines_->item(row, 2)->text().trimmed().toLongLong() : 0;
+        if (auto st = setSetLine(open_, desc->data(Qt::UserRole).toUInt(), desc->text(), quantity, *each);
+            !st) {
             failed(st.error());
             refill();
             return;
@@ -930,9 +965,11 @@ void ObjectsPage::showSetLine(int row)
     loading_ = true;
     for (const SetLine &l : lines)
         if (l.recno == recno) {
-            const QString cells[] = {l.desc, l.each.toDisplay(), QString::number(l.quantity), l.extended().toDisplay()};
+            const QString cells[] = {l.desc, l.each.toDisplay(), QString::number(l.quantity),
+                                     l.extended().toDisplay()};
             for (int c = 0; c < 4; ++c)
-                if (auto *item = setLines_->item(row, c); item && item->text() != cells[c]) item->setText(cells[c]);
+                if (auto *item = setLines_->item(row, c); item && item->text() != cells[c])
+                    item->setText(cells[c]);
         }
     const SetTotals totals = setTotals(lines);
     setQuantity_->setText(QString::number(totals.quantity));
@@ -973,8 +1010,10 @@ void ObjectsPage::fillSetLines()
             setLines_->setItem(row, 3, ext);
         }
     }
-    if (keepRow >= 0 && keepRow < setLines_->rowCount()) setLines_->setCurrentCell(keepRow, 0);
-    else if (setLines_->rowCount() > 0) setLines_->setCurrentCell(0, 0);
+    if (keepRow >= 0 && keepRow < setLines_->rowCount())
+        setLines_->setCurrentCell(keepRow, 0);
+    else if (setLines_->rowCount() > 0)
+        setLines_->setCurrentCell(0, 0);
     useSet_->setChecked(isSetObject);
     if (!setTitle_->hasFocus()) setTitle_->setText(title);
     setQuantity_->setText(QString::number(totals.quantity));
@@ -1009,54 +1048,68 @@ void ObjectsPage::commit(Binding &b)
     store::RecordWriter w(t);
     const std::string &f = b.field;
     switch (b.kind) {
-    case Kind::Text: w.text(f, static_cast<QLineEdit *>(b.widget)->text()); break;
-    case Kind::Memo: w.text(f, static_cast<QPlainTextEdit *>(b.widget)->toPlainText()); break;
-    case Kind::Integer: w.integer(f, static_cast<QLineEdit *>(b.widget)->text().trimmed().toLongLong()); break;
-    case Kind::Number: w.number(f, static_cast<QLineEdit *>(b.widget)->text().trimmed().toDouble()); break;
-    case Kind::Money: {
-        const QString text = static_cast<QLineEdit *>(b.widget)->text();
-        auto m = Money::parse(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
-        if (!m) {
-            ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(text.trimmed()), QStringLiteral("Value"),
-                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
-            load();
-            return;
-        }
-        w.money(f, *m);
-        break;
-    }
-    case Kind::Date: {
-        w.date(f, static_cast<platform::DateBox *>(b.widget)->date());
-        break;
-    }
-    case Kind::Logical: w.logical(f, static_cast<QCheckBox *>(b.widget)->isChecked()); break;
-    case Kind::Combo: {
-        auto *c = static_cast<QComboBox *>(b.widget);
-        QString text = c->currentText();
-        for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
-            if (c != levels_[int(l)]) continue;
-            if (text.trimmed() == store::RecordReader(t).text(f).value_or({}).trimmed()) return;
-            auto accepted = acceptGroupingName(open_, l, text, levelCaptions_[int(l)]->text().remove(QLatin1Char(':')), ui_);
-            if (!accepted) failed(accepted.error());
-            if (!accepted || !*accepted) {
-                load();  // refused: the box shows what the object holds
+        case Kind::Text:
+            w.text(f, static_cast<QLineEdit *>(b.widget)->text());
+            break;
+        case Kind::Memo:
+            w.text(f, static_cast<QPlainTextEdit *>(b.widget)->toPlainText());
+            break;
+        case Kind::Integer:
+            w.integer(f, static_cast<QLineEdit *>(b.widget)->text().trimmed().toLongLong());
+            break;
+        case Kind::Number:
+            w.number(f, static_cast<QLineEdit *>(b.widget)->text().trimmed().toDouble());
+            break;
+        case Kind::Money: {
+            const QString text = static_cast<QLineEdit *>(b.widget)->text();
+            auto m = Money::parse(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+            if (!m) {
+                ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(text.trimmed()),
+                             QStringLiteral("Value"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
+                             0});
+                load();
                 return;
             }
-            text = **accepted;
-            // The list's own spelling, and a name just added among the choices.
-            loading_ = true;
-            c->setEditText(text);
-            fillLevelChoices(l);
-            const int at = c->findText(text);
-            if (at >= 0) c->setCurrentIndex(at);
-            else c->setEditText(text);
-            // The subcategories follow the category chosen.
-            if (l == Level::Category) fillLevelChoices(Level::Subcategory);
-            loading_ = false;
+            w.money(f, *m);
+            break;
         }
-        w.text(f, text);
-        break;
-    }
+        case Kind::Date: {
+            w.date(f, static_cast<platform::DateBox *>(b.widget)->date());
+            break;
+        }
+        case Kind::Logical:
+            w.logical(f, static_cast<QCheckBox *>(b.widget)->isChecked());
+            break;
+        case Kind::Combo: {
+            auto *c = static_cast<QComboBox *>(b.widget);
+            QString text = c->currentText();
+            for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
+                if (c != levels_[int(l)]) continue;
+                if (text.trimmed() == store::RecordReader(t).text(f).value_or({}).trimmed()) return;
+                auto accepted = acceptGroupingName(
+                    open_, l, text, levelCaptions_[int(l)]->text().remove(QLatin1Char(':')), ui_);
+                if (!accepted) failed(accepted.error());
+                if (!accepted || !*accepted) {
+                    load();  // refused: the box shows what the object holds
+                    return;
+                }
+                text = **accepted;
+                // The list's own spelling, and a name just added among the choices.
+                loading_ = true;
+                c->setEditText(text);
+                fillLevelChoices(l);
+                const int at = c->findText(text);
+                if (at >= 0)
+                    c->setCurrentIndex(at);
+                else
+                    c->setEditText(text);
+                // The subcategories follow the category chosen.
+                if (l == Level::Category) fillLevelChoices(Level::Subcategory);
+                loading_ = false;
+            }
+            w.text(f, text);
+            break;
+        }
     }
     // Nothing to write when the box holds what the record holds.
     if (auto st = w.replace(); !st) {
@@ -1069,13 +1122,16 @@ void ObjectsPage::commit(Binding &b)
             failed(st.error());
         idOwnOnEntry_ = static_cast<QLineEdit *>(b.widget)->text();
     } else if (f == "sort_key") {
-        if (auto st = editor_->sortKeyChanged(static_cast<QLineEdit *>(b.widget)->text()); !st) failed(st.error());
+        if (auto st = editor_->sortKeyChanged(static_cast<QLineEdit *>(b.widget)->text()); !st)
+            failed(st.error());
     }
-    static const std::vector<std::string> valueInputs = {"quantity", "weight", "perweight", "useweight", "val_each",
-                                                         "val_each1", "val_each2", "val_each3", "val_each4"};
+    static const std::vector<std::string> valueInputs = {"quantity",  "weight",    "perweight",
+                                                         "useweight", "val_each",  "val_each1",
+                                                         "val_each2", "val_each3", "val_each4"};
     if (f.rfind("use_calc", 0) == 0) {
         const int which = f == "use_calc" ? 0 : f.back() - '0';
-        if (auto st = setCalc(t, which, static_cast<QCheckBox *>(b.widget)->isChecked()); !st) failed(st.error());
+        if (auto st = setCalc(t, which, static_cast<QCheckBox *>(b.widget)->isChecked()); !st)
+            failed(st.error());
         valueChanged();
     } else if (std::find(valueInputs.begin(), valueInputs.end(), f) != valueInputs.end()) {
         if (auto st = recalcValues(t); !st) failed(st.error());
@@ -1084,7 +1140,8 @@ void ObjectsPage::commit(Binding &b)
     if (f == "idxentry" || f == "id_own") {
         if (auto *item = list_->currentItem()) {
             store::RecordReader r(t);
-            item->setText(0, useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)));
+            item->setText(
+                0, useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)));
             if (column2Field_ == "idxentry") item->setText(1, r.text("idxentry").value_or({}));
         }
     }
@@ -1100,7 +1157,8 @@ void ObjectsPage::fillLevelChoices(Level l)
     if (l == Level::Subcategory) {
         // The chosen category's own subcategories first, the others below a line.
         int belonging = 0;
-        const QStringList names = subcategoryChoices(open_, levels_[int(Level::Category)]->currentText(), &belonging);
+        const QStringList names =
+            subcategoryChoices(open_, levels_[int(Level::Category)]->currentText(), &belonging);
         c->addItems(names.mid(0, belonging));
         if (belonging > 0 && belonging < names.size()) c->insertSeparator(c->count());
         c->addItems(names.mid(belonging));
@@ -1108,8 +1166,10 @@ void ObjectsPage::fillLevelChoices(Level l)
         c->addItems(groupingChoices(open_, l));
     }
     const int at = c->findText(shown);
-    if (at >= 0) c->setCurrentIndex(at);
-    else c->setEditText(shown);
+    if (at >= 0)
+        c->setCurrentIndex(at);
+    else
+        c->setEditText(shown);
     loading_ = wasLoading;
 }
 
@@ -1122,8 +1182,10 @@ void ObjectsPage::valueChanged()
     for (auto &b : bindings_) {
         auto *e = qobject_cast<QLineEdit *>(b->widget);
         if (!e || e->hasFocus()) continue;
-        if (b->kind == Kind::Money) e->setText(r.money(b->field).value_or(Money()).toDisplay());
-        else if (b->field == "quantity") e->setText(QString::number(r.integer(b->field).value_or(0)));
+        if (b->kind == Kind::Money)
+            e->setText(r.money(b->field).value_or(Money()).toDisplay());
+        else if (b->field == "quantity")
+            e->setText(QString::number(r.integer(b->field).value_or(0)));
     }
     loading_ = false;
     updateStates();
@@ -1146,39 +1208,45 @@ void ObjectsPage::load()
     for (auto &b : bindings_) {
         const std::string &f = b->field;
         switch (b->kind) {
-        case Kind::Text:
-            static_cast<QLineEdit *>(b->widget)->setText(r ? r->text(f).value_or({}) : QString());
-            static_cast<QLineEdit *>(b->widget)->setCursorPosition(0);
-            break;
-        case Kind::Memo:
-            static_cast<QPlainTextEdit *>(b->widget)->setPlainText(r ? r->text(f).value_or({}) : QString());
-            break;
-        case Kind::Integer:
-            static_cast<QLineEdit *>(b->widget)->setText(r ? QString::number(r->integer(f).value_or(0)) : QString());
-            break;
-        case Kind::Number:
-            static_cast<QLineEdit *>(b->widget)->setText(r ? QString::number(r->number(f).value_or(0), 'f', 2) : QString());
-            break;
-        case Kind::Money:
-            static_cast<QLineEdit *>(b->widget)->setText(r ? r->money(f).value_or(Money()).toDisplay() : QString());
-            break;
-        case Kind::Date: {
-            const QDate d = r ? r->date(f).value_or(QDate()) : QDate();
-            static_cast<platform::DateBox *>(b->widget)->setDate(d);
-            break;
-        }
-        case Kind::Logical: static_cast<QCheckBox *>(b->widget)->setChecked(r && r->logical(f).value_or(false)); break;
-        case Kind::Combo: {
-            auto *c = static_cast<QComboBox *>(b->widget);
-            const QString v = r ? r->text(f).value_or({}).trimmed() : QString();
-            int i = c->findText(v);
-            if (i < 0) {
-                c->addItem(v);
-                i = c->count() - 1;
+            case Kind::Text:
+                static_cast<QLineEdit *>(b->widget)->setText(r ? r->text(f).value_or({}) : QString());
+                static_cast<QLineEdit *>(b->widget)->setCursorPosition(0);
+                break;
+            case Kind::Memo:
+                static_cast<QPlainTextEdit *>(b->widget)->setPlainText(r ? r->text(f).value_or({})
+                                                                         : QString());
+                break;
+            case Kind::Integer:
+                static_cast<QLineEdit *>(b->widget)->setText(r ? QString::number(r->integer(f).value_or(0))
+                                                               : QString());
+                break;
+            case Kind::Number:
+                static_cast<QLineEdit *>(b->widget)->setText(
+                    r ? QString::number(r->number(f).value_or(0), 'f', 2) : QString());
+                break;
+            case Kind::Money:
+                static_cast<QLineEdit *>(b->widget)->setText(r ? r->money(f).value_or(Money()).toDisplay()
+                                                               : QString());
+                break;
+            case Kind::Date: {
+                const QDate d = r ? r->date(f).value_or(QDate()) : QDate();
+                static_cast<platform::DateBox *>(b->widget)->setDate(d);
+                break;
             }
-            c->setCurrentIndex(i);
-            break;
-        }
+            case Kind::Logical:
+                static_cast<QCheckBox *>(b->widget)->setChecked(r && r->logical(f).value_or(false));
+                break;
+            case Kind::Combo: {
+                auto *c = static_cast<QComboBox *>(b->widget);
+                const QString v = r ? r->text(f).value_or({}).trimmed() : QString();
+                int i = c->findText(v);
+                if (i < 0) {
+                    c->addItem(v);
+                    i = c->count() - 1;
+                }
+                c->setCurrentIndex(i);
+                break;
+            }
         }
     }
     idOwnOnEntry_ = r ? r->text("id_own").value_or({}) : QString();
@@ -1188,7 +1256,8 @@ void ObjectsPage::load()
     useVal_->setChecked(r && r->logical("use_val").value_or(false));
 
     // The first picture, scaled on load.
-    image_->showPicture(r ? r->text("image1").value_or({}) : QString(), r ? r->text("image1c").value_or({}) : QString());
+    image_->showPicture(r ? r->text("image1").value_or({}) : QString(),
+                        r ? r->text("image1c").value_or({}) : QString());
     pictures_->load();
     comparables_->load();
     attachments_->setOwner(r ? std::optional<qint64>(r->integer("serialno").value_or(0)) : std::nullopt);
@@ -1242,23 +1311,30 @@ void ObjectsPage::updateStates()
     const bool editing = state == ObjectEditor::State::Editing;
     for (const auto &[name, b] : buttons_) {
         bool on = b->toolTip().endsWith(QLatin1String("(in a later version of Curavel)")) ? false : true;
-        if (name == "save" || name == "saveadd") on = on && !browsing;
-        else if (name == "first" || name == "previous" || name == "next" || name == "last" || name == "edit" ||
-                 name == "delete")
+        if (name == "save" || name == "saveadd")
+            on = on && !browsing;
+        else if (name == "first" || name == "previous" || name == "next" || name == "last" ||
+                 name == "edit" || name == "delete")
             on = on && browsing && have;
         // While editing, copies can be made; in multi-user mode only then.
-        else if (name == "clone" || name == "copyto") on = on && have && (editing || (browsing && !multi_));
-        else if (name == "add") on = on && browsing;
-        else if (name == "browse" || name == "browsecat") on = on && browsing && have;
-        else if (name == "filter" || name == "release") on = on && browsing;
+        else if (name == "clone" || name == "copyto")
+            on = on && have && (editing || (browsing && !multi_));
+        else if (name == "add")
+            on = on && browsing;
+        else if (name == "browse" || name == "browsecat")
+            on = on && browsing && have;
+        else if (name == "filter" || name == "release")
+            on = on && browsing;
         // The single-object report: in single-user mode only.
-        else if (name == "mail" || name == "spell" || name == "print") on = on && have && !multi_;
+        else if (name == "mail" || name == "spell" || name == "print")
+            on = on && have && !multi_;
         b->setEnabled(on);
     }
     store::RecordReader r(t);
-    const QString note = have ? quantityNote(r.integer("quantity").value_or(0), r.logical("use_calc").value_or(false),
-                                             r.logical("use_set").value_or(false))
-                              : QString();
+    const QString note =
+        have ? quantityNote(r.integer("quantity").value_or(0), r.logical("use_calc").value_or(false),
+                            r.logical("use_set").value_or(false))
+             : QString();
     quantityNote_->setText(note);
     quantityNote_->setVisible(!note.isEmpty());
     for (auto &b : bindings_) {
@@ -1273,10 +1349,14 @@ void ObjectsPage::updateStates()
                 on = false;
         }
         // A set's quantity and value are the totals of its lines.
-        if ((b->field == "quantity" || b->field == "value") && have && r.logical("use_set").value_or(false)) on = false;
-        if (auto *e = qobject_cast<QLineEdit *>(b->widget)) e->setReadOnly(!on);
-        else if (auto *m = qobject_cast<QPlainTextEdit *>(b->widget)) m->setReadOnly(!on);
-        else b->widget->setEnabled(on);
+        if ((b->field == "quantity" || b->field == "value") && have && r.logical("use_set").value_or(false))
+            on = false;
+        if (auto *e = qobject_cast<QLineEdit *>(b->widget))
+            e->setReadOnly(!on);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(b->widget))
+            m->setReadOnly(!on);
+        else
+            b->widget->setEnabled(on);
     }
     // The report format decides which descriptive fields are used.
     const auto restriction =
@@ -1300,7 +1380,8 @@ void ObjectsPage::updateStates()
     }
     // Values: the valuation type captions, the calculate parts where the appraisal calculates.
     QString type = store::firstRecordText(prefs, "appr_type").trimmed();
-    if (type.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0) type = store::firstRecordText(prefs, "appr_typeo").trimmed();
+    if (type.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0)
+        type = store::firstRecordText(prefs, "appr_typeo").trimmed();
     for (int i = 0; i < 5; ++i) {
         const std::string n = std::to_string(i);
         QString cap = i == 0 ? type : store::firstRecordText(prefs, "val" + n).trimmed();
@@ -1326,10 +1407,12 @@ void ObjectsPage::updateStates()
     useSet_->setEnabled(canEdit && have);
     comparables_->setEditable(canEdit && have);
     setTitle_->setReadOnly(!(canEdit && useSet));
-    setLines_->setEditTriggers(canEdit && useSet ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    setLines_->setEditTriggers(canEdit && useSet ? QAbstractItemView::AllEditTriggers
+                                                 : QAbstractItemView::NoEditTriggers);
     for (QWidget *b : setButtons_) b->setEnabled(canEdit && useSet);
     setButtons_[3]->setEnabled(canEdit && useSet && setAdded_ != 0);
-    const QString noun = store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item") : QStringLiteral("Object");
+    const QString noun =
+        store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item") : QStringLiteral("Object");
     tabs_->setTabText(0, QStringLiteral("&") + noun + QStringLiteral(" Information") +
                              (state == ObjectEditor::State::Browse ? QString() : QStringLiteral("-Edit")));
     updateFilterButtons();
@@ -1345,7 +1428,10 @@ void ObjectsPage::updateFilterButtons()
     filterLabel_->setVisible(set);
 }
 
-bool ObjectsPage::filterShown() const { return objectFilterSet(); }
+bool ObjectsPage::filterShown() const
+{
+    return objectFilterSet();
+}
 
 void ObjectsPage::setFilter()
 {
@@ -1363,7 +1449,9 @@ void ObjectsPage::releaseFilter()
 {
     if (editor_->state() != ObjectEditor::State::Browse) return;
     Table *prefs = open_.table("preferences");
-    if (auto st = releaseObjectFilter(editor_->table(), store::firstRecordFlag(prefs, "use_sort"), useNumber_); !st)
+    if (auto st =
+            releaseObjectFilter(editor_->table(), store::firstRecordFlag(prefs, "use_sort"), useNumber_);
+        !st)
         failed(st.error());
     if (listFilter_) listFilter_->button(0)->setChecked(true);
     ui_.notice(QStringLiteral("Filter is released....."), 2);
@@ -1377,15 +1465,17 @@ void ObjectsPage::setListFilter(int option)
     if (editor_->state() != ObjectEditor::State::Browse || option < 0 || option > 5) return;
     // The list choice and the filter share the object table: say so before one replaces the other.
     if (objectFilterSet()) {
-        const auto a = ui_.message({QStringLiteral("A filter is set.  Showing this list releases it.  Do you want to continue?"),
-                                    QStringLiteral("Filter Set"), platform::Icon::Question, platform::Buttons::YesNo, 1, 0});
+        const auto a = ui_.message(
+            {QStringLiteral("A filter is set.  Showing this list releases it.  Do you want to continue?"),
+             QStringLiteral("Filter Set"), platform::Icon::Question, platform::Buttons::YesNo, 1, 0});
         if (a != platform::Answer::Yes) {
             if (listFilter_) listFilter_->button(0)->setChecked(true);
             return;
         }
     }
     const bool wasSet = objectFilterSet();
-    if (auto st = objects::setListFilter(editor_->table(), ListFilter(option), appraiser_); !st) failed(st.error());
+    if (auto st = objects::setListFilter(editor_->table(), ListFilter(option), appraiser_); !st)
+        failed(st.error());
     if (listFilter_) listFilter_->button(option)->setChecked(true);
     editor_->releaseLocks();
     refresh();
@@ -1464,7 +1554,8 @@ QWidget *ObjectsPage::openFieldEditor(const std::string &field)
     if (b) commit(*b);
     bool readOnly = !editable();
     if (b) {
-        if (auto *m = qobject_cast<QPlainTextEdit *>(b->widget)) readOnly = readOnly || m->isReadOnly() || !m->isEnabled();
+        if (auto *m = qobject_cast<QPlainTextEdit *>(b->widget))
+            readOnly = readOnly || m->isReadOnly() || !m->isEnabled();
     }
     auto *w = new FieldEditorWindow(*editor_, field, t.recno(), readOnly, this);
     connect(w, &FieldEditorWindow::saved, this, [this] { load(); });
@@ -1484,7 +1575,10 @@ void ObjectsPage::autotext(const std::string &field, QPoint at)
     });
 }
 
-FastEntryWindow *ObjectsPage::fastEntryWindow() const { return static_cast<FastEntryWindow *>(fastWindow_); }
+FastEntryWindow *ObjectsPage::fastEntryWindow() const
+{
+    return static_cast<FastEntryWindow *>(fastWindow_);
+}
 
 void ObjectsPage::undock()
 {
@@ -1512,7 +1606,8 @@ void ObjectsPage::fillList()
             QString second = r.text(column2Field_).value_or({});
             if (column2Field_ != "idxentry") second = second.simplified().left(50);
             auto *item = new QTreeWidgetItem(
-                {useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)), second});
+                {useNumber_ ? r.text("id_own").value_or({}) : QString::number(r.integer("id").value_or(0)),
+                 second});
             item->setData(0, Qt::UserRole, t.recno());
             if (t.recno() == at) current = item;
             items << item;
@@ -1520,8 +1615,10 @@ void ObjectsPage::fillList()
         }
         list_->addTopLevelItems(items);
     }
-    if (at) (void)t.go(at);
-    else (void)t.goTop();
+    if (at)
+        (void)t.go(at);
+    else
+        (void)t.goTop();
     if (!current && list_->topLevelItemCount() > 0) current = list_->topLevelItem(0);
     if (current) list_->setCurrentItem(current);
 }
@@ -1539,7 +1636,8 @@ void ObjectsPage::refresh()
             QString defaultText;
             for (const auto &f : workspace::labelFields())
                 if (QLatin1String(f.field) == field) defaultText = f.defaultCaption;
-            const QString own = have ? store::RecordReader(*labels).text(field.toStdString()).value_or({}) : QString();
+            const QString own =
+                have ? store::RecordReader(*labels).text(field.toStdString()).value_or({}) : QString();
             label->setText(workspace::shownLabel(own, defaultText));
         }
     });
@@ -1585,7 +1683,8 @@ bool ObjectsPage::findById(const QString &entry)
     Table &t = editor_->table();
     const std::uint32_t found = objects::findObjectById(t, useNumber_, entry);
     if (!found)
-        ui_.notice(QStringLiteral("Object not found with an ID of ") + entry + QStringLiteral(" try again..."), 2);
+        ui_.notice(
+            QStringLiteral("Object not found with an ID of ") + entry + QStringLiteral(" try again..."), 2);
     move([this, &t, found]() -> xbase::Status {
         editor_->releaseLocks();
         if (found) return t.go(found);
@@ -1616,10 +1715,13 @@ void ObjectsPage::add()
     refresh();
     // Focus: the own identifier, else the first grouping in use that is not locked, else the type.
     QWidget *focus = fieldWidget(QStringLiteral("type"));
-    if (useNumber_) focus = fieldWidget(QStringLiteral("id_own"));
+    if (useNumber_)
+        focus = fieldWidget(QStringLiteral("id_own"));
     else if (!editor_->locked(Level::Category)) {
-        if (levelRows_[0]->isVisible()) focus = levels_[0];
-        else if (levelRows_[1]->isVisible()) focus = levels_[1];
+        if (levelRows_[0]->isVisible())
+            focus = levels_[0];
+        else if (levelRows_[1]->isVisible())
+            focus = levels_[1];
     }
     tabs_->setCurrentIndex(0);
     if (focus) focus->setFocus();
@@ -1651,7 +1753,8 @@ void ObjectsPage::edit()
     updateStates();
     load();
     if (r && *r) {
-        QWidget *focus = useNumber_ ? fieldWidget(QStringLiteral("id_own")) : fieldWidget(QStringLiteral("type"));
+        QWidget *focus =
+            useNumber_ ? fieldWidget(QStringLiteral("id_own")) : fieldWidget(QStringLiteral("type"));
         if (focus) focus->setFocus();
     }
 }
@@ -1669,7 +1772,10 @@ void ObjectsPage::clone()
     QDialog d(this);
     d.setWindowTitle(QStringLiteral("Copy Object"));
     auto *lay = new QVBoxLayout(&d);
-    auto *text = new QLabel(QStringLiteral("This will create the number of copies of the current object you enter in the field below."), &d);
+    auto *text = new QLabel(
+        QStringLiteral(
+            "This will create the number of copies of the current object you enter in the field below."),
+        &d);
     text->setWordWrap(true);
     lay->addWidget(text);
     auto *row = new QHBoxLayout;
@@ -1716,10 +1822,11 @@ void ObjectsPage::mail()
     const ObjectMail m = objectMail(open_);
     // The desktop's mail program gets a message with the pictures attached.
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString path = QDir(dir).filePath(QStringLiteral("curavel-object-%1.eml").arg(editor_->currentSerial()));
+    const QString path =
+        QDir(dir).filePath(QStringLiteral("curavel-object-%1.eml").arg(editor_->currentSerial()));
     if (!platform::writeEml(path, QString(), m.subject, m.body, m.attachments) || !platform::openFile(path))
-        ui_.message({QStringLiteral("The message could not be handed to a mail program."), QStringLiteral("E-mail"),
-                     platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        ui_.message({QStringLiteral("The message could not be handed to a mail program."),
+                     QStringLiteral("E-mail"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
 }
 
 void ObjectsPage::spellObject()
@@ -1771,8 +1878,8 @@ QWidget *ObjectsPage::fieldWidget(const QString &field) const
 
 void ObjectsPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()),
-                 QStringLiteral("Objects"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Objects"), platform::Icon::Stop,
+                 platform::Buttons::Ok, 0, 0});
 }
 
 }  // namespace objects

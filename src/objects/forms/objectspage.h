@@ -28,7 +28,7 @@ class OpenAppraisal;
 namespace images {
 class ObjectImagesPage;
 class PictureSlot;
-}
+}  // namespace images
 
 namespace workspace {
 class AttachPage;
@@ -110,7 +110,7 @@ private:
     QWidget *buildSetDetails();
     void spellSetLines();  // the set lines' descriptions, one check
     void showSetLine(int row);
-    void fillSetLines();       // the grid and totals of the current object's set
+    void fillSetLines();  // the grid and totals of the current object's set
     std::uint32_t currentSetRow() const;
     void setPageShown(bool shown);
     void buildToolbar(QLayout *into);
@@ -122,8 +122,8 @@ private:
     QCheckBox *checkFor(const char *field, const QString &caption);
 
     void commit(Binding &b);
-    void load();          // the current object into the boxes
-    void refresh();       // the object-change refresh
+    void load();     // the current object into the boxes
+    void refresh();  // the object-change refresh
     void fillList();
     void fillValueLines();
     void updateStates();  // buttons and boxes by state

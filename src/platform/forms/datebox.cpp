@@ -21,7 +21,8 @@ DateBox::DateBox(QWidget *parent) : QWidget(parent)
     edit_ = new QLineEdit(this);
     edit_->setPlaceholderText(QStringLiteral("MM/DD/YYYY"));
     edit_->setMaxLength(10);
-    edit_->setToolTip(QStringLiteral("Type the date as MM/DD/YYYY (10022026 is 10/02/2026), or pick it from the calendar"));
+    edit_->setToolTip(
+        QStringLiteral("Type the date as MM/DD/YYYY (10022026 is 10/02/2026), or pick it from the calendar"));
     edit_->installEventFilter(this);
     lay->addWidget(edit_, 1);
     button_ = new QToolButton(this);
@@ -69,10 +70,11 @@ bool DateBox::take()
     if (!typed || (!typed->isValid() && !allowEmpty_)) {
         // Kept as typed, marked, and said: nothing is stored until it is a date.
         edit_->setStyleSheet(QStringLiteral("color: #b00020"));
-        QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())),
-                           typed ? QStringLiteral("This date cannot be left empty.")
-                                 : QStringLiteral("“%1” is not a date: type it as MM/DD/YYYY.").arg(edit_->text().trimmed()),
-                           edit_);
+        QToolTip::showText(
+            edit_->mapToGlobal(QPoint(0, edit_->height())),
+            typed ? QStringLiteral("This date cannot be left empty.")
+                  : QStringLiteral("“%1” is not a date: type it as MM/DD/YYYY.").arg(edit_->text().trimmed()),
+            edit_);
         return false;
     }
     setDate(*typed);

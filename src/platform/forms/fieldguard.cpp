@@ -28,12 +28,14 @@ RefusalReporter &reporter()
 {
     static RefusalReporter r = [](const Refusal &said) {
         if (said.notSaved) {
-            QMessageBox::warning(said.box ? said.box->window() : nullptr, QStringLiteral("Not saved"), said.message);
+            QMessageBox::warning(said.box ? said.box->window() : nullptr, QStringLiteral("Not saved"),
+                                 said.message);
             return;
         }
         QApplication::beep();
         if (said.box)
-            QToolTip::showText(said.box->mapToGlobal(QPoint(0, said.box->height())), said.message, said.box, {}, 6000);
+            QToolTip::showText(said.box->mapToGlobal(QPoint(0, said.box->height())), said.message, said.box,
+                               {}, 6000);
     };
     return r;
 }
@@ -202,9 +204,11 @@ public:
         : QStyledItemDelegate(parent), inner_(inner), limit_(std::move(limit))
     {
     }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
     {
-        QWidget *e = inner_ ? inner_->createEditor(parent, option, index) : QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *e = inner_ ? inner_->createEditor(parent, option, index)
+                            : QStyledItemDelegate::createEditor(parent, option, index);
         if (e) guardText(e, limit_);
         return e;
     }
@@ -214,9 +218,11 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        inner_ ? inner_->setModelData(editor, model, index) : QStyledItemDelegate::setModelData(editor, model, index);
+        inner_ ? inner_->setModelData(editor, model, index)
+               : QStyledItemDelegate::setModelData(editor, model, index);
     }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
     {
         inner_ ? inner_->updateEditorGeometry(editor, option, index)
                : QStyledItemDelegate::updateEditorGeometry(editor, option, index);
@@ -262,7 +268,8 @@ FieldLimit catalogueLimit(std::string_view table, std::string_view field, const 
     l.caption = caption;
     if (const store::TableDef *def = store::findTable(table))
         for (const auto &f : def->fields)
-            if (QString::fromStdString(f.name).compare(QLatin1String(field.data(), qsizetype(field.size())), Qt::CaseInsensitive) == 0 &&
+            if (QString::fromStdString(f.name).compare(QLatin1String(field.data(), qsizetype(field.size())),
+                                                       Qt::CaseInsensitive) == 0 &&
                 (f.type == xbase::FieldType::Character || f.type == xbase::FieldType::Varchar))
                 l.width = f.length;
     return l;
@@ -282,7 +289,8 @@ QString refusedCharacters(const QString &characters, const FieldLimit &limit)
 
 QString cutToWidth(int kept, int offered, const FieldLimit &limit)
 {
-    if (offered <= 1) return QStringLiteral("%1 holds at most %2 characters.").arg(limit.caption).arg(limit.width);
+    if (offered <= 1)
+        return QStringLiteral("%1 holds at most %2 characters.").arg(limit.caption).arg(limit.width);
     return QStringLiteral("%1 holds at most %2 characters: %3 of the %4 characters pasted were kept.")
         .arg(limit.caption)
         .arg(limit.width)
@@ -304,7 +312,8 @@ void guardText(QWidget *box, const FieldLimit &limit)
         constexpr int kNoLimit = 32767;
         if (e->maxLength() < kNoLimit && (l.width == 0 || e->maxLength() < l.width)) l.width = e->maxLength();
         e->setMaxLength(kNoLimit);
-        if (l.width > 0 && e->toolTip().isEmpty()) e->setToolTip(QStringLiteral("Holds up to %1 characters").arg(l.width));
+        if (l.width > 0 && e->toolTip().isEmpty())
+            e->setToolTip(QStringLiteral("Holds up to %1 characters").arg(l.width));
         e->setValidator(new FieldValidator(e, l, e->validator()));
         return;
     }
@@ -322,7 +331,8 @@ void guardText(QWidget *box, const FieldLimit &limit)
 void guardColumn(QAbstractItemView *grid, int column, const FieldLimit &limit)
 {
     QAbstractItemDelegate *inner = grid->itemDelegateForColumn(column);
-    grid->setItemDelegateForColumn(column, new GuardDelegate(inner ? inner : grid->itemDelegate(), limit, grid));
+    grid->setItemDelegateForColumn(column,
+                                   new GuardDelegate(inner ? inner : grid->itemDelegate(), limit, grid));
 }
 
 void tellNotSaved(QWidget *box, const QString &caption, const QString &why)

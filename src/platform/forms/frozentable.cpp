@@ -72,7 +72,10 @@ void FrozenTableView::setModel(QAbstractItemModel *model)
     syncFrozen();
 }
 
-QTableView *FrozenTableView::frozenView() const { return frozen_; }
+QTableView *FrozenTableView::frozenView() const
+{
+    return frozen_;
+}
 
 void FrozenTableView::syncFrozen()
 {

@@ -25,7 +25,8 @@ namespace {
 // A small window with a text that closes after its time or at a key press.
 class NoticeDialog : public QDialog {
 public:
-    NoticeDialog(QWidget *parent, const QString &text, double seconds) : QDialog(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    NoticeDialog(QWidget *parent, const QString &text, double seconds)
+        : QDialog(parent, Qt::ToolTip | Qt::FramelessWindowHint)
     {
         auto *layout = new QVBoxLayout(this);
         auto *label = new QLabel(text, this);
@@ -44,11 +45,16 @@ protected:
 QMessageBox::Icon qtIcon(Icon i)
 {
     switch (i) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Stop: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Stop:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -61,21 +67,32 @@ struct ButtonSpec {
 std::vector<ButtonSpec> buttonsOf(Buttons b)
 {
     switch (b) {
-    case Buttons::Ok: return {{QMessageBox::Ok, Answer::Ok}};
-    case Buttons::OkCancel: return {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
-    case Buttons::YesNo: return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
-    case Buttons::YesNoCancel:
-        return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}, {QMessageBox::Cancel, Answer::Cancel}};
-    case Buttons::RetryCancel: return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
-    case Buttons::AbortRetryIgnore:
-        return {{QMessageBox::Abort, Answer::Abort}, {QMessageBox::Retry, Answer::Retry}, {QMessageBox::Ignore, Answer::Ignore}};
+        case Buttons::Ok:
+            return {{QMessageBox::Ok, Answer::Ok}};
+        case Buttons::OkCancel:
+            return {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
+        case Buttons::YesNo:
+            return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+        case Buttons::YesNoCancel:
+            return {{QMessageBox::Yes, Answer::Yes},
+                    {QMessageBox::No, Answer::No},
+                    {QMessageBox::Cancel, Answer::Cancel}};
+        case Buttons::RetryCancel:
+            return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+        case Buttons::AbortRetryIgnore:
+            return {{QMessageBox::Abort, Answer::Abort},
+                    {QMessageBox::Retry, Answer::Retry},
+                    {QMessageBox::Ignore, Answer::Ignore}};
     }
     return {{QMessageBox::Ok, Answer::Ok}};
 }
 
 }  // namespace
 
-QtUi::~QtUi() { delete progress_; }
+QtUi::~QtUi()
+{
+    delete progress_;
+}
 
 void QtUi::notice(const QString &text, double seconds)
 {
@@ -98,7 +115,10 @@ void QtUi::status(const QString &text)
         }
 }
 
-Answer QtUi::message(const Message &m) { return message(m, {}); }
+Answer QtUi::message(const Message &m)
+{
+    return message(m, {});
+}
 
 Answer QtUi::message(const Message &m, const QStringList &buttonTexts)
 {
@@ -154,11 +174,12 @@ std::optional<QString> QtUi::openPicture(const QString &title, const QString &fo
     return chosen;
 }
 
-std::optional<QString> QtUi::saveFile(const QString &title, const QString &suggested, const QStringList &filters)
+std::optional<QString> QtUi::saveFile(const QString &title, const QString &suggested,
+                                      const QStringList &filters)
 {
     QSettings settings;
-    const QString f = QFileDialog::getSaveFileName(parent_, title, dialogStart(settings, title, suggested, true),
-                                                   filters.join(QStringLiteral(";;")));
+    const QString f = QFileDialog::getSaveFileName(
+        parent_, title, dialogStart(settings, title, suggested, true), filters.join(QStringLiteral(";;")));
     if (f.isEmpty()) return std::nullopt;
     rememberDialogFolder(settings, title, f);
     return f;

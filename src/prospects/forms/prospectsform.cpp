@@ -12,12 +12,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "platform/desktop.h"
+#include "platform/forms/fieldguard.h"
 #include "prospects/prospects.h"
 #include "reports/forms/previewwindow.h"
 #include "shell/menus.h"
@@ -41,21 +41,26 @@ struct FieldSpec {
 // The prospect's fields as the form shows them, in two columns.
 const std::vector<FieldSpec> &left()
 {
-    static const std::vector<FieldSpec> f = {{"conttitle", "Title", 15},       {"firstname", "First Name", 60},
-                                             {"lastname", "Last Name", 60},    {"company", "Company", 30},
-                                             {"address1", "Address1", 30},     {"address2", "Address2", 30},
-                                             {"city", "City", 30},             {"state", "State/Province", 2},
-                                             {"zip", "Postal Code", 10},       {"country", "Country", 15}};
+    static const std::vector<FieldSpec> f = {{"conttitle", "Title", 15},    {"firstname", "First Name", 60},
+                                             {"lastname", "Last Name", 60}, {"company", "Company", 30},
+                                             {"address1", "Address1", 30},  {"address2", "Address2", 30},
+                                             {"city", "City", 30},          {"state", "State/Province", 2},
+                                             {"zip", "Postal Code", 10},    {"country", "Country", 15}};
     return f;
 }
 
 const std::vector<FieldSpec> &right()
 {
-    static const std::vector<FieldSpec> f = {{"contname", "Nickname", 20},       {"phone1", "Home Phone", 14},
-                                             {"phone2", "Work Phone", 14},       {"cell", "Wireless Phone", 14},
-                                             {"fax", "Fax", 14},                 {"email", "Email", 40},
-                                             {"website", "Website", 40},         {"comment", "Comment", 25},
-                                             {"rate", "Hourly Rate Quoted", 20, true}, {"fee", "Fixed Fee Quoted", 20, true}};
+    static const std::vector<FieldSpec> f = {{"contname", "Nickname", 20},
+                                             {"phone1", "Home Phone", 14},
+                                             {"phone2", "Work Phone", 14},
+                                             {"cell", "Wireless Phone", 14},
+                                             {"fax", "Fax", 14},
+                                             {"email", "Email", 40},
+                                             {"website", "Website", 40},
+                                             {"comment", "Comment", 25},
+                                             {"rate", "Hourly Rate Quoted", 20, true},
+                                             {"fee", "Fixed Fee Quoted", 20, true}};
     return f;
 }
 
@@ -102,10 +107,13 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
         for (const FieldSpec &s : specs) {
             auto *e = new QLineEdit(this);
             e->setMaxLength(s.maxLength);
-            if (QByteArray(s.name).startsWith("phone") || QByteArray(s.name) == "cell" || QByteArray(s.name) == "fax")
+            if (QByteArray(s.name).startsWith("phone") || QByteArray(s.name) == "cell" ||
+                QByteArray(s.name) == "fax")
                 e->setPlaceholderText(QStringLiteral("(XXX) XXX-XXXX"));
-            if (s.money) e->setAlignment(Qt::AlignRight);
-            else platform::guardText(e, prospect_, s.name, QString::fromLatin1(s.caption));
+            if (s.money)
+                e->setAlignment(Qt::AlignRight);
+            else
+                platform::guardText(e, prospect_, s.name, QString::fromLatin1(s.caption));
             fields_[s.name] = e;
             grid->addWidget(new QLabel(QString::fromLatin1(s.caption), this), row, column);
             grid->addWidget(e, row, column + 1);
@@ -130,7 +138,8 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
     connect(followUp_, &platform::DateBox::dateChanged, this, [this](const QDate &d) {
         if (loading_ || !editing_) return;
         if (auto st = store::RecordWriter(prospect_).date("datestart", d).replace(); !st)
-            hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(),
+                                platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     });
     main->addLayout(grid);
     main->addWidget(new QLabel(QStringLiteral("Notes"), this));
@@ -149,11 +158,13 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
         return b;
     };
     auto *nav = new QHBoxLayout;
-    addButton(nav, "first", QStringLiteral("First"), QStringLiteral("Click here to display the first prospect"));
+    addButton(nav, "first", QStringLiteral("First"),
+              QStringLiteral("Click here to display the first prospect"));
     addButton(nav, "previous", QStringLiteral("Previous"), QString());
     addButton(nav, "next", QStringLiteral("Next"), QString());
     addButton(nav, "last", QStringLiteral("Last"), QStringLiteral("Click here to display the last prospect"));
-    addButton(nav, "map", QStringLiteral("Map this address in Google maps"), QStringLiteral("Click here to map this address."));
+    addButton(nav, "map", QStringLiteral("Map this address in Google maps"),
+              QStringLiteral("Click here to map this address."));
     main->addLayout(nav);
     auto *acts = new QHBoxLayout;
     addButton(acts, "add", QStringLiteral("Add New"), QStringLiteral("Click here to add a new prospect"));
@@ -162,7 +173,8 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
     addButton(acts, "delete", QStringLiteral("Delete"), QStringLiteral("Click here to delete this prospect"));
     addButton(acts, "search", QStringLiteral("Search"), QStringLiteral("Search prospects"));
     addButton(acts, "print", QStringLiteral("Print"), QString());
-    addButton(acts, "copy", QStringLiteral("Copy to Appraisal"), QStringLiteral("Click this button to start an appraisal for this prospect"));
+    addButton(acts, "copy", QStringLiteral("Copy to Appraisal"),
+              QStringLiteral("Click this button to start an appraisal for this prospect"));
     addButton(acts, "close", QStringLiteral("Close"), QStringLiteral("Close this window"));
     main->addLayout(acts);
     outer->addLayout(main, 1);
@@ -184,8 +196,8 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
             search(text->left(30));
     });
     connect(button("map"), &QPushButton::clicked, this, [this] {
-        (void)platform::openUrl(mapUrl(fields_["address1"]->text(), fields_["city"]->text(), fields_["state"]->text(),
-                                       fields_["zip"]->text()));
+        (void)platform::openUrl(mapUrl(fields_["address1"]->text(), fields_["city"]->text(),
+                                       fields_["state"]->text(), fields_["zip"]->text()));
     });
     reload();
     move(-2);
@@ -227,7 +239,8 @@ void ProspectsForm::reload()
 void ProspectsForm::showRecord(std::uint32_t recno)
 {
     loading_ = true;
-    const bool any = recno >= 1 && recno <= prospect_.recordCount() && prospect_.go(recno) && !prospect_.deleted();
+    const bool any =
+        recno >= 1 && recno <= prospect_.recordCount() && prospect_.go(recno) && !prospect_.deleted();
     store::RecordReader r(prospect_);
     for (auto &[name, box] : fields_) {
         if (!any) {
@@ -251,9 +264,13 @@ void ProspectsForm::setEditing(bool on)
     editing_ = on;
     const bool any = !recnos_.empty();
     for (const auto &[name, b] : buttons_) {
-        if (name == QLatin1String("save")) b->setEnabled(on);
-        else if (name == QLatin1String("add") || name == QLatin1String("close") || name == QLatin1String("search")) b->setEnabled(!on);
-        else b->setEnabled(!on && any);
+        if (name == QLatin1String("save"))
+            b->setEnabled(on);
+        else if (name == QLatin1String("add") || name == QLatin1String("close") ||
+                 name == QLatin1String("search"))
+            b->setEnabled(!on);
+        else
+            b->setEnabled(!on && any);
     }
     for (auto &[name, box] : fields_) box->setReadOnly(!on);
     notes_->setReadOnly(!on);
@@ -273,7 +290,8 @@ void ProspectsForm::writeField(const char *name, const QString &value)
         w.text(name, value);
     }
     if (auto st = w.replace(); !st)
-        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                            platform::Buttons::Ok, 0, 0});
 }
 
 void ProspectsForm::move(int how)
@@ -287,16 +305,24 @@ void ProspectsForm::move(int how)
         if (recnos_[k] == prospect_.recno()) i = int(k);
     const int last = int(recnos_.size()) - 1;
     switch (how) {
-    case -2: i = 0; break;
-    case 2: i = last; break;
-    case 1:
-        if (i >= last) hooks_.ui->notice(QStringLiteral("You are on the last prospect..."), 1);
-        else ++i;
-        break;
-    case -1:
-        if (i <= 0) hooks_.ui->notice(QStringLiteral("You are on the first prospect"), 1);
-        else --i;
-        break;
+        case -2:
+            i = 0;
+            break;
+        case 2:
+            i = last;
+            break;
+        case 1:
+            if (i >= last)
+                hooks_.ui->notice(QStringLiteral("You are on the last prospect..."), 1);
+            else
+                ++i;
+            break;
+        case -1:
+            if (i <= 0)
+                hooks_.ui->notice(QStringLiteral("You are on the first prospect"), 1);
+            else
+                --i;
+            break;
     }
     showRecord(recnos_[std::size_t(i)]);
 }
@@ -304,7 +330,8 @@ void ProspectsForm::move(int how)
 void ProspectsForm::addNew()
 {
     if (auto st = addProspect(prospect_); !st) {
-        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                            platform::Buttons::Ok, 0, 0});
         return;
     }
     const std::uint32_t recno = prospect_.recno();
@@ -324,10 +351,12 @@ void ProspectsForm::edit()
 void ProspectsForm::save()
 {
     // What is still in a box is written as it is left.
-    for (auto &[name, box] : fields_) writeField(name.c_str(), name == "state" ? box->text().toUpper() : box->text());
+    for (auto &[name, box] : fields_)
+        writeField(name.c_str(), name == "state" ? box->text().toUpper() : box->text());
     if (editing_) {
         if (auto st = store::RecordWriter(prospect_).text("note", notes_->toPlainText()).replace(); !st)
-            hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(),
+                                platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     }
     const std::uint32_t recno = prospect_.recno();
     setEditing(false);
@@ -350,14 +379,16 @@ void ProspectsForm::remove(bool confirmed)
 {
     if (recnos_.empty() || editing_) return;
     if (!confirmed &&
-        hooks_.ui->message({QStringLiteral("Are you sure you want to delete this prospect?"), QStringLiteral("Delete Confirmation"),
-                            platform::Icon::Question, platform::Buttons::YesNo, 0, 0},
-                           {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes) {
+        hooks_.ui->message(
+            {QStringLiteral("Are you sure you want to delete this prospect?"),
+             QStringLiteral("Delete Confirmation"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0},
+            {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes) {
         move(-2);
         return;
     }
     if (auto st = deleteProspect(prospect_, prospect_.recno()); !st) {
-        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
+                            platform::Buttons::Ok, 0, 0});
         return;
     }
     hooks_.ui->notice(QStringLiteral("Prospect Deleted......."), 1);
@@ -369,8 +400,9 @@ void ProspectsForm::remove(bool confirmed)
 void ProspectsForm::print()
 {
     if (recnos_.empty()) return;
-    reports::showReport(timeexpense::prospectReport(hooks_.root / "reports", prospect_, hooks_.clock->today()),
-                        QStringLiteral("Prospect Report"), *hooks_.ui, this);
+    reports::showReport(
+        timeexpense::prospectReport(hooks_.root / "reports", prospect_, hooks_.clock->today()),
+        QStringLiteral("Prospect Report"), *hooks_.ui, this);
 }
 
 void ProspectsForm::copyToAppraisal()
@@ -378,8 +410,8 @@ void ProspectsForm::copyToAppraisal()
     if (recnos_.empty() || editing_) return;
     auto captured = captureProspect(prospect_);
     if (!captured) {
-        hooks_.ui->message({QString::fromStdString(captured.error().text()), windowTitle(), platform::Icon::Stop,
-                            platform::Buttons::Ok, 0, 0});
+        hooks_.ui->message({QString::fromStdString(captured.error().text()), windowTitle(),
+                            platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     accept();
@@ -404,11 +436,13 @@ void ProspectsForm::editNotes()
 
 bool ProspectsForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == notes_ || watched == notes_->viewport()) && event->type() == QEvent::MouseButtonDblClick) {
+    if ((watched == notes_ || watched == notes_->viewport()) &&
+        event->type() == QEvent::MouseButtonDblClick) {
         editNotes();
         return true;
     }
-    if (watched == notes_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F4) {
+    if (watched == notes_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_F4) {
         editNotes();
         return true;
     }
@@ -420,10 +454,11 @@ bool ProspectsForm::eventFilter(QObject *watched, QEvent *event)
 void addProspectCommands(shell::CommandRegistry &commands, const ProspectHooks &h)
 {
     commands.add(QStringLiteral("prospects_contacts"), [h] {
-        auto t = xbase::Table::open(store::tablePath(h.root / "sharedfiles", "prospect"), xbase::OpenMode::Shared);
+        auto t =
+            xbase::Table::open(store::tablePath(h.root / "sharedfiles", "prospect"), xbase::OpenMode::Shared);
         if (!t) {
-            h.ui->message({QString::fromStdString(t.error().text()), QStringLiteral("Prospects/Contacts"), platform::Icon::Stop,
-                           platform::Buttons::Ok, 0, 0});
+            h.ui->message({QString::fromStdString(t.error().text()), QStringLiteral("Prospects/Contacts"),
+                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
             return;
         }
         ProspectsForm form(**t, h, h.parentWidget());

@@ -51,19 +51,21 @@ RepairCurrentForm::RepairCurrentForm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Repair Current Appraisal"));
     auto *lay = new QVBoxLayout(this);
-    auto *top = new QLabel(QStringLiteral("This program should be used if you are getting a message like the one shown below.  "
-                                          "If you suspect any other problems with your appraisal data, please contact our "
-                                          "support department."),
-                           this);
+    auto *top = new QLabel(
+        QStringLiteral("This program should be used if you are getting a message like the one shown below.  "
+                       "If you suspect any other problems with your appraisal data, please contact our "
+                       "support department."),
+        this);
     top->setWordWrap(true);
     lay->addWidget(top);
     auto *picture = new QLabel(this);
     picture->setPixmap(damagedMemoMessage());
     picture->setAlignment(Qt::AlignCenter);
     lay->addWidget(picture);
-    auto *bottom = new QLabel(QStringLiteral("To repair this appraisal, click the \"Continue with Repair\" button below or click "
-                                             "the Close button to cancel."),
-                              this);
+    auto *bottom = new QLabel(
+        QStringLiteral("To repair this appraisal, click the \"Continue with Repair\" button below or click "
+                       "the Close button to cancel."),
+        this);
     bottom->setWordWrap(true);
     lay->addWidget(bottom);
     auto *buttons = new QHBoxLayout;
@@ -86,19 +88,23 @@ void addRepairCommands(shell::CommandRegistry &commands, const RepairHooks &h)
         auto r = reindexAppraisal(h.root, name);
         QString next = name;
         if (!r) {
-            h.ui->message({QString::fromStdString(r.error().text()), QStringLiteral("Reindex Current Appraisal"),
-                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            h.ui->message({QString::fromStdString(r.error().text()),
+                           QStringLiteral("Reindex Current Appraisal"), platform::Icon::Stop,
+                           platform::Buttons::Ok, 0, 0});
         } else if (!r->missing.empty() && name.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) != 0) {
-            h.ui->message({missingFilesMessage(name), missingFilesTitle(name), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            h.ui->message({missingFilesMessage(name), missingFilesTitle(name), platform::Icon::Stop,
+                           platform::Buttons::Ok, 0, 0});
             next = QStringLiteral("Sample");
         } else {
-            h.ui->message({QStringLiteral("Re-index of appraisal complete, will try next to open it"), QStringLiteral("Complete"),
-                           platform::Icon::Information, platform::Buttons::Ok, 0, 2});
+            h.ui->message({QStringLiteral("Re-index of appraisal complete, will try next to open it"),
+                           QStringLiteral("Complete"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                           2});
         }
         h.openAppraisal(next);
     };
     commands.add(QStringLiteral("reindexcurrentappraisal-run"), reindexRun);
-    commands.add(QStringLiteral("admincheckreindex"), [&commands] { commands.run(QStringLiteral("reindexcurrentappraisal-run")); });
+    commands.add(QStringLiteral("admincheckreindex"),
+                 [&commands] { commands.run(QStringLiteral("reindexcurrentappraisal-run")); });
 
     auto fixCorrupt = [h] {
         const QString name = h.current();
@@ -106,26 +112,32 @@ void addRepairCommands(shell::CommandRegistry &commands, const RepairHooks &h)
         RepairCurrentForm form(h.parentWidget());
         // Closed without repairing: nothing was done, and nothing says otherwise.
         const bool repair = form.exec() == QDialog::Accepted;
-        const xbase::Status st = repair ? checkForCorrupt(h.root, name, h.clock->now(), *h.ui) : xbase::Status{};
+        const xbase::Status st =
+            repair ? checkForCorrupt(h.root, name, h.clock->now(), *h.ui) : xbase::Status{};
         h.openAppraisal(name);
         if (!repair) return;
         if (!st) {
-            h.log(QStringLiteral("Repair Current Appraisal"), st.error().number(), QString::fromStdString(st.error().message));
-            h.ui->message({QString::fromStdString(st.error().text()), QStringLiteral("Repair Current Appraisal"),
-                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            h.log(QStringLiteral("Repair Current Appraisal"), st.error().number(),
+                  QString::fromStdString(st.error().message));
+            h.ui->message({QString::fromStdString(st.error().text()),
+                           QStringLiteral("Repair Current Appraisal"), platform::Icon::Stop,
+                           platform::Buttons::Ok, 0, 0});
             return;
         }
         h.ui->message({QStringLiteral("Finished...Click OK to continue"), QStringLiteral("Data Message"),
                        platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     };
     commands.add(QStringLiteral("fixcorrupt"), fixCorrupt);
-    commands.add(QStringLiteral("admincheckrepair"), [&commands] { commands.run(QStringLiteral("fixcorrupt")); });
+    commands.add(QStringLiteral("admincheckrepair"),
+                 [&commands] { commands.run(QStringLiteral("fixcorrupt")); });
 
     auto fixList = [h] {
-        if (!h.ui->ask(QStringLiteral("This program may be used to rebuild the list of appraisals \nif the list of appraisals "
-                                      "is blank when trying to open an existing appraisal \n\nClick Yes to continue or No to "
-                                      "cancel."),
-                       QStringLiteral("Fix Open Existing Appraisal File")))
+        if (!h.ui->ask(
+                QStringLiteral(
+                    "This program may be used to rebuild the list of appraisals \nif the list of appraisals "
+                    "is blank when trying to open an existing appraisal \n\nClick Yes to continue or No to "
+                    "cancel."),
+                QStringLiteral("Fix Open Existing Appraisal File")))
             return;
         const QString name = h.current();
         h.closeAppraisal();
@@ -133,15 +145,18 @@ void addRepairCommands(shell::CommandRegistry &commands, const RepairHooks &h)
         // Opening the appraisal again runs its integrity check in single-user mode.
         h.openAppraisal(name);
         if (!added) {
-            h.ui->message({QString::fromStdString(added.error().text()), QStringLiteral("Appraisal List Updated"),
-                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            h.ui->message({QString::fromStdString(added.error().text()),
+                           QStringLiteral("Appraisal List Updated"), platform::Icon::Stop,
+                           platform::Buttons::Ok, 0, 0});
             return;
         }
         h.ui->message({QStringLiteral("All done, click OK to continue! Added back %1 Appraisals").arg(*added),
-                       QStringLiteral("Appraisal List Updated"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+                       QStringLiteral("Appraisal List Updated"), platform::Icon::Exclamation,
+                       platform::Buttons::Ok, 0, 0});
     };
     commands.add(QStringLiteral("fixdatabase"), fixList);
-    commands.add(QStringLiteral("admincheckrebuild"), [&commands] { commands.run(QStringLiteral("fixdatabase")); });
+    commands.add(QStringLiteral("admincheckrebuild"),
+                 [&commands] { commands.run(QStringLiteral("fixdatabase")); });
 
     commands.add(QStringLiteral("uptoall"), [h] {
         const QString name = h.current();

@@ -1,13 +1,13 @@
 #include "reports/engine/document.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QAbstractTextDocumentLayout>
 #include <QPalette>
+#include <QPdfWriter>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -20,12 +20,15 @@ void Document::markCodes(QPainter &p, const PageItem &it) const
     const QFontMetricsF m(p.font(), p.device());
     const double width = m.horizontalAdvance(it.text);
     double left = it.rect.left();
-    if (it.align & Qt::AlignRight) left = it.rect.right() - width;
-    else if (it.align & Qt::AlignHCenter) left = it.rect.center().x() - width / 2;
+    if (it.align & Qt::AlignRight)
+        left = it.rect.right() - width;
+    else if (it.align & Qt::AlignHCenter)
+        left = it.rect.center().x() - width / 2;
     for (const QString &code : markedCodes)
         for (qsizetype at = it.text.indexOf(code); at >= 0; at = it.text.indexOf(code, at + code.size())) {
             const double x = left + m.horizontalAdvance(it.text.left(at));
-            p.fillRect(QRectF(x, it.rect.top(), m.horizontalAdvance(code), m.height()), QColor(255, 236, 130));
+            p.fillRect(QRectF(x, it.rect.top(), m.horizontalAdvance(code), m.height()),
+                       QColor(255, 236, 130));
         }
 }
 
@@ -36,56 +39,59 @@ void Document::render(QPainter &p, int page, double scale) const
     p.scale(scale, scale);
     for (const PageItem &it : pages[std::size_t(page)].items) {
         switch (it.kind) {
-        case PageItem::Kind::Text: {
-            // Page units are points: the font's points are taken at 72 per inch
-            // of the page, whatever the device's resolution.
-            QFont f = it.font;
-            f.setPointSizeF(it.font.pointSizeF() * 72.0 / p.device()->logicalDpiY());
-            p.setFont(f);
-            p.setPen(Qt::black);
-            markCodes(p, it);
-            // Lines come laid out already (stretching text is split into them):
-            // no wrapping here, and a caption wider than its box is not cut.
-            p.drawText(it.rect, int(it.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, it.text);
-            break;
-        }
-        case PageItem::Kind::Line:
-            p.setPen(QPen(Qt::black, it.lineWidth));
-            p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
-            break;
-        case PageItem::Kind::Box:
-            p.setPen(QPen(Qt::black, it.lineWidth));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(it.rect);
-            break;
-        case PageItem::Kind::Picture: {
-            // Decoded at the size it is drawn, upright.
-            QImageReader r(it.text);
-            r.setAutoTransform(true);
-            const QSize full = r.size();
-            // Enough pixels for the device, at most 300 per inch (a printer or a PDF
-            // needs no more of a photograph).
-            const QSizeF box = it.rect.size() * std::min(std::max(scale, 1.0) * 2, 300.0 / 72.0);
-            if (full.isValid()) r.setScaledSize(full.scaled(box.toSize().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).boundedTo(full));
-            const QImage img = r.read();
-            if (img.isNull()) break;
-            QSizeF s = QSizeF(img.size()).scaled(it.rect.size(), Qt::KeepAspectRatio);
-            const QRectF target(it.rect.topLeft() + QPointF((it.rect.width() - s.width()) / 2, 0), s);
-            p.drawImage(target, img);
-            break;
-        }
-        case PageItem::Kind::RichText: {
-            if (!it.richText) break;
-            p.save();
-            p.setClipRect(it.rect);
-            p.translate(it.rect.left(), it.rect.top() - it.sliceTop);
-            QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = QRectF(0, it.sliceTop, it.rect.width(), it.rect.height());
-            context.palette.setColor(QPalette::Text, Qt::black);
-            it.richText->documentLayout()->draw(&p, context);
-            p.restore();
-            break;
-        }
+            case PageItem::Kind::Text: {
+                // Page units are points: the font's points are taken at 72 per inch
+                // of the page, whatever the device's resolution.
+                QFont f = it.font;
+                f.setPointSizeF(it.font.pointSizeF() * 72.0 / p.device()->logicalDpiY());
+                p.setFont(f);
+                p.setPen(Qt::black);
+                markCodes(p, it);
+                // Lines come laid out already (stretching text is split into them):
+                // no wrapping here, and a caption wider than its box is not cut.
+                p.drawText(it.rect, int(it.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                           it.text);
+                break;
+            }
+            case PageItem::Kind::Line:
+                p.setPen(QPen(Qt::black, it.lineWidth));
+                p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+                break;
+            case PageItem::Kind::Box:
+                p.setPen(QPen(Qt::black, it.lineWidth));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(it.rect);
+                break;
+            case PageItem::Kind::Picture: {
+                // Decoded at the size it is drawn, upright.
+                QImageReader r(it.text);
+                r.setAutoTransform(true);
+                const QSize full = r.size();
+                // Enough pixels for the device, at most 300 per inch (a printer or a PDF
+                // needs no more of a photograph).
+                const QSizeF box = it.rect.size() * std::min(std::max(scale, 1.0) * 2, 300.0 / 72.0);
+                if (full.isValid())
+                    r.setScaledSize(full.scaled(box.toSize().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio)
+                                        .boundedTo(full));
+                const QImage img = r.read();
+                if (img.isNull()) break;
+                QSizeF s = QSizeF(img.size()).scaled(it.rect.size(), Qt::KeepAspectRatio);
+                const QRectF target(it.rect.topLeft() + QPointF((it.rect.width() - s.width()) / 2, 0), s);
+                p.drawImage(target, img);
+                break;
+            }
+            case PageItem::Kind::RichText: {
+                if (!it.richText) break;
+                p.save();
+                p.setClipRect(it.rect);
+                p.translate(it.rect.left(), it.rect.top() - it.sliceTop);
+                QAbstractTextDocumentLayout::PaintContext context;
+                context.clip = QRectF(0, it.sliceTop, it.rect.width(), it.rect.height());
+                context.palette.setColor(QPalette::Text, Qt::black);
+                it.richText->documentLayout()->draw(&p, context);
+                p.restore();
+                break;
+            }
         }
     }
     p.restore();
@@ -128,7 +134,8 @@ QString Document::pageText(int page) const
     QString out;
     if (page < 0 || page >= int(pages.size())) return out;
     for (const PageItem &it : pages[std::size_t(page)].items)
-        if (it.kind == PageItem::Kind::Text || it.kind == PageItem::Kind::RichText) out += it.text + QLatin1Char('\n');
+        if (it.kind == PageItem::Kind::Text || it.kind == PageItem::Kind::RichText)
+            out += it.text + QLatin1Char('\n');
     return out;
 }
 

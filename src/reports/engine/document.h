@@ -46,7 +46,8 @@ public:
     // Texts drawn marked wherever a line shows them (a preview's merge codes
     // that have nothing to print); never set for what a client receives.
     QStringList markedCodes;
-    std::vector<int> entryStarts;  // the printed page number each chain entry starts on  // where the last band ended on the last page (for chaining without a page eject)
+    std::vector<int> entryStarts;  // the printed page number each chain entry starts on  // where the last
+                                   // band ended on the last page (for chaining without a page eject)
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
     void render(QPainter &p, int page, double scale) const;

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace reports {
 
@@ -16,7 +16,8 @@ using xbase::Result;
 
 const QStringList &allowedCommands()
 {
-    static const QStringList c = {"indexupdate", "cover_toc", "addendum_toc", "groupheaderonexit", "groupfooteronexit"};
+    static const QStringList c = {"indexupdate", "cover_toc", "addendum_toc", "groupheaderonexit",
+                                  "groupfooteronexit"};
     return c;
 }
 
@@ -24,7 +25,8 @@ namespace {
 
 Error refused(const QString &name, const QString &why)
 {
-    return Error{Err::InvalidArgument, QStringLiteral("The report layout %1 cannot be used: %2").arg(name, why).toStdString()};
+    return Error{Err::InvalidArgument,
+                 QStringLiteral("The report layout %1 cannot be used: %2").arg(name, why).toStdString()};
 }
 
 QFont fontOf(const QJsonObject &o, const QFont &base)
@@ -34,7 +36,7 @@ QFont fontOf(const QJsonObject &o, const QFont &base)
         const QString face = o.value("family").toString();
         const QString printed = printedFace(face);
         f.setFamilies(printed == face ? QStringList{face} : QStringList{face, printed});
-        f.setStyleHint(printed == QLatin1String("Liberation Serif") ? QFont::Serif
+        f.setStyleHint(printed == QLatin1String("Liberation Serif")  ? QFont::Serif
                        : printed == QLatin1String("Liberation Mono") ? QFont::Monospace
                                                                      : QFont::SansSerif);
     }
@@ -57,14 +59,22 @@ Result<Band> bandOf(const QJsonValue &v, const QString &name)
         const QJsonObject e = ev.toObject();
         Element el;
         const QString type = e.value("type").toString();
-        if (type == QLatin1String("text")) el.type = Element::Type::Text;
-        else if (type == QLatin1String("field")) el.type = Element::Type::Field;
-        else if (type == QLatin1String("line")) el.type = Element::Type::Line;
-        else if (type == QLatin1String("box")) el.type = Element::Type::Box;
-        else if (type == QLatin1String("picture")) el.type = Element::Type::Picture;
-        else if (type == QLatin1String("richtext")) el.type = Element::Type::RichText;
-        else if (type == QLatin1String("call")) el.type = Element::Type::Call;
-        else return refused(name, QStringLiteral("the element type \"%1\" is unknown").arg(type));
+        if (type == QLatin1String("text"))
+            el.type = Element::Type::Text;
+        else if (type == QLatin1String("field"))
+            el.type = Element::Type::Field;
+        else if (type == QLatin1String("line"))
+            el.type = Element::Type::Line;
+        else if (type == QLatin1String("box"))
+            el.type = Element::Type::Box;
+        else if (type == QLatin1String("picture"))
+            el.type = Element::Type::Picture;
+        else if (type == QLatin1String("richtext"))
+            el.type = Element::Type::RichText;
+        else if (type == QLatin1String("call"))
+            el.type = Element::Type::Call;
+        else
+            return refused(name, QStringLiteral("the element type \"%1\" is unknown").arg(type));
         el.rect = QRectF(e.value("x").toDouble(), e.value("y").toDouble(), e.value("width").toDouble(),
                          e.value("height").toDouble());
         el.text = e.value("text").toString();
@@ -97,7 +107,9 @@ Result<Layout> parseLayout(const QByteArray &json, const QString &name)
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
     if (doc.isNull() || !doc.isObject())
-        return refused(name, QStringLiteral("it is not a layout file (%1 at %2)").arg(err.errorString()).arg(err.offset));
+        return refused(
+            name,
+            QStringLiteral("it is not a layout file (%1 at %2)").arg(err.errorString()).arg(err.offset));
     const QJsonObject o = doc.object();
     Layout l;
     l.name = name;
@@ -105,7 +117,7 @@ Result<Layout> parseLayout(const QByteArray &json, const QString &name)
     const QString size = page.value("size").toString(QStringLiteral("Letter"));
     l.pageSize = size.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0      ? QSizeF(595.28, 841.89)
                  : size.compare(QLatin1String("Legal"), Qt::CaseInsensitive) == 0 ? QSizeF(612, 1008)
-                                                                                   : QSizeF(612, 792);
+                                                                                  : QSizeF(612, 792);
     if (page.value("orientation").toString() == QLatin1String("landscape")) l.pageSize.transpose();
     const QJsonArray m = page.value("margins").toArray();
     for (int i = 0; i < 4 && i < m.size(); ++i) l.margins[i] = m[i].toDouble(54);
@@ -165,7 +177,8 @@ Result<Layout> parseLayout(const QByteArray &json, const QString &name)
     for (const QJsonValue &vv : o.value("variables").toArray()) {
         const QJsonObject v = vv.toObject();
         l.variables.push_back({v.value("name").toString(), v.value("expression").toString(),
-                               v.value("kind").toString() == QLatin1String("count") ? Variable::Kind::Count : Variable::Kind::Sum,
+                               v.value("kind").toString() == QLatin1String("count") ? Variable::Kind::Count
+                                                                                    : Variable::Kind::Sum,
                                v.value("resetOn").toString()});
     }
     return l;
@@ -210,21 +223,30 @@ namespace {
 
 const struct {
     const char *face, *printed;
-} kFaces[] = {{"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
-                  {"Calibri", "Liberation Sans"},       {"Gil Sans MT", "Liberation Sans"},
-                  {"Gill Sans MT", "Liberation Sans"},  {"Lucinda Sans", "Liberation Sans"},
-                  {"Lucida Sans", "Liberation Sans"},   {"Tw Cen MT", "Liberation Sans"},
-                  {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
-                  {"Century Regular", "Liberation Serif"}, {"Century", "Liberation Serif"},
-                  {"Rockwell", "Liberation Serif"},     {"Old English Text MT Regular", "Liberation Serif"},
-                  {"Courier New", "Liberation Mono"},   {"Courier", "Liberation Mono"}};
+} kFaces[] = {{"Arial", "Liberation Sans"},
+              {"Helvetica", "Liberation Sans"},
+              {"Calibri", "Liberation Sans"},
+              {"Gil Sans MT", "Liberation Sans"},
+              {"Gill Sans MT", "Liberation Sans"},
+              {"Lucinda Sans", "Liberation Sans"},
+              {"Lucida Sans", "Liberation Sans"},
+              {"Tw Cen MT", "Liberation Sans"},
+              {"Times New Roman", "Liberation Serif"},
+              {"Times", "Liberation Serif"},
+              {"Century Regular", "Liberation Serif"},
+              {"Century", "Liberation Serif"},
+              {"Rockwell", "Liberation Serif"},
+              {"Old English Text MT Regular", "Liberation Serif"},
+              {"Courier New", "Liberation Mono"},
+              {"Courier", "Liberation Mono"}};
 
 }  // namespace
 
 void installFontSubstitutes()
 {
     static const bool done = [] {
-        for (const auto &k : kFaces) QFont::insertSubstitution(QLatin1String(k.face), QLatin1String(k.printed));
+        for (const auto &k : kFaces)
+            QFont::insertSubstitution(QLatin1String(k.face), QLatin1String(k.printed));
         return true;
     }();
     (void)done;
@@ -245,7 +267,9 @@ QString describeReportFont(const QString &face)
 {
     const QString f = face.trimmed().isEmpty() ? kDefaultReportFace : face.trimmed();
     const QString printed = printedFace(f);
-    QString text = printed.compare(f, Qt::CaseInsensitive) == 0 ? f : QStringLiteral("%1 (printed with %2)").arg(f, printed);
+    QString text = printed.compare(f, Qt::CaseInsensitive) == 0
+                       ? f
+                       : QStringLiteral("%1 (printed with %2)").arg(f, printed);
     if (face.trimmed().isEmpty()) text += QStringLiteral(", the default");
     return text;
 }

@@ -91,7 +91,7 @@ struct Variable {
 
 struct Layout {
     QString name;
-    QSizeF pageSize{612, 792};  // Letter portrait
+    QSizeF pageSize{612, 792};             // Letter portrait
     double margins[4] = {54, 54, 54, 54};  // left, top, right, bottom
     QFont font;
     Band title, pageHeader, pageFooter, detail, summary;

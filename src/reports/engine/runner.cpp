@@ -2,11 +2,11 @@
 
 #include "reports/engine/layout.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -51,22 +51,26 @@ QString formatNumber(const Value &v, const QString &templ);
 QString formatValue(const Value &v, const QString &templ)
 {
     switch (v.kind()) {
-    case Value::Kind::Null: return {};
-    case Value::Kind::Text: {
-        QString s = store::decodeText(v.str());
-        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-        if (templ.contains(QLatin1String("@!"))) s = s.toUpper();
-        return s;
-    }
-    case Value::Kind::Bytes: return {};
-    case Value::Kind::Logical: return v.logical() ? QStringLiteral("Yes") : QStringLiteral("No");
-    case Value::Kind::Date:
-    case Value::Kind::DateTime: {
-        xbase::Date d;
-        if (!v.asDate(d) || d.jdn == 0) return {};
-        return QString::fromStdString(xbase::formatDtoc(d));  // MM/DD/YYYY
-    }
-    default: break;
+        case Value::Kind::Null:
+            return {};
+        case Value::Kind::Text: {
+            QString s = store::decodeText(v.str());
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            if (templ.contains(QLatin1String("@!"))) s = s.toUpper();
+            return s;
+        }
+        case Value::Kind::Bytes:
+            return {};
+        case Value::Kind::Logical:
+            return v.logical() ? QStringLiteral("Yes") : QStringLiteral("No");
+        case Value::Kind::Date:
+        case Value::Kind::DateTime: {
+            xbase::Date d;
+            if (!v.asDate(d) || d.jdn == 0) return {};
+            return QString::fromStdString(xbase::formatDtoc(d));  // MM/DD/YYYY
+        }
+        default:
+            break;
     }
     // Numbers: the template's decimals and grouping, and any text before its
     // digits ("$99.99"); money exactly.
@@ -104,9 +108,18 @@ class EntryRun {
 public:
     EntryRun(const Layout &l, Table &table, Document &doc, int &pageNo, int totalPages,
              const std::map<std::string, Value> &values, const xbase::AliasResolver &aliases,
-             std::function<void(const QString &, int)> &command, QStringList &problems, const QString &missing)
-        : l_(l), t_(table), doc_(doc), pageNo_(pageNo), total_(totalPages), values_(values), aliases_(aliases),
-          command_(command), problems_(problems), missing_(missing)
+             std::function<void(const QString &, int)> &command, QStringList &problems,
+             const QString &missing)
+        : l_(l),
+          t_(table),
+          doc_(doc),
+          pageNo_(pageNo),
+          total_(totalPages),
+          values_(values),
+          aliases_(aliases),
+          command_(command),
+          problems_(problems),
+          missing_(missing)
     {
     }
 
@@ -115,8 +128,10 @@ public:
         // The first page's header reads the first record.
         if (&t_ != &dual()) XB_TRY(t_.goTop());
         const bool titleFirst = l_.titleFirst && l_.title.present && (newPage || doc_.pages.empty());
-        if (newPage || doc_.pages.empty()) startPage(!titleFirst);
-        else restoreBody();
+        if (newPage || doc_.pages.empty())
+            startPage(!titleFirst);
+        else
+            restoreBody();
         if (titleFirst) {
             // The title opens the page; the page header (column captions) follows it.
             place(l_.title);
@@ -126,7 +141,8 @@ public:
             }
         } else if (l_.title.present) {
             // A title never stands alone at the foot of a page.
-            if (l_.columns <= 1 && &t_ != &dual() && l_.detail.present && !t_.eof() && when(l_.title.printWhen))
+            if (l_.columns <= 1 && &t_ != &dual() && l_.detail.present && !t_.eof() &&
+                when(l_.title.printWhen))
                 keepWithNext(measure(l_.title) + firstRows(l_.detail));
             place(l_.title);
             heading_ = true;
@@ -152,9 +168,11 @@ public:
                 if (changedFrom < l_.groups.size() && l_.columns <= 1) {
                     double need = 0;
                     for (std::size_t g = changedFrom; g < l_.groups.size(); ++g)
-                        if (l_.groups[g].header.present && when(l_.groups[g].header.printWhen)) need += measure(l_.groups[g].header);
-                    const bool breaks = std::any_of(l_.groups.begin() + std::ptrdiff_t(changedFrom), l_.groups.end(),
-                                                    [&](const Group &g) { return g.newPage && !first; });
+                        if (l_.groups[g].header.present && when(l_.groups[g].header.printWhen))
+                            need += measure(l_.groups[g].header);
+                    const bool breaks =
+                        std::any_of(l_.groups.begin() + std::ptrdiff_t(changedFrom), l_.groups.end(),
+                                    [&](const Group &g) { return g.newPage && !first; });
                     if (need > 0 && !breaks) keepWithNext(need + firstRows(l_.detail));
                 }
                 for (std::size_t g = changedFrom; g < l_.groups.size(); ++g) {
@@ -181,7 +199,8 @@ public:
                 const bool end = t_.eof();
                 std::vector<QString> next(l_.groups.size());
                 if (!end)
-                    for (std::size_t g = 0; g < l_.groups.size(); ++g) next[g] = text(l_.groups[g].expression);
+                    for (std::size_t g = 0; g < l_.groups.size(); ++g)
+                        next[g] = text(l_.groups[g].expression);
                 XB_TRY(t_.go(here));
                 std::size_t closeFrom = l_.groups.size();
                 for (std::size_t g = 0; g < l_.groups.size(); ++g)
@@ -193,8 +212,10 @@ public:
                 if (l_.columns <= 1) {
                     double totals = 0;
                     for (std::size_t g = closeFrom; g < l_.groups.size(); ++g)
-                        if (l_.groups[g].footer.present && when(l_.groups[g].footer.printWhen)) totals += measure(l_.groups[g].footer);
-                    if (end && l_.summary.present && when(l_.summary.printWhen)) totals += measure(l_.summary);
+                        if (l_.groups[g].footer.present && when(l_.groups[g].footer.printWhen))
+                            totals += measure(l_.groups[g].footer);
+                    if (end && l_.summary.present && when(l_.summary.printWhen))
+                        totals += measure(l_.summary);
                     if (totals > 0 && when(l_.detail.printWhen)) {
                         XB_TRY(buildChildRows());
                         keepTogether(measure(l_.detail) + measureSubDetails() + totals);
@@ -241,8 +262,10 @@ public:
             rowBottom_ = y_;
         }
         rowBottom_ = std::max(rowBottom_, y_);
-        if (++column_ == l_.columns) endColumns();
-        else y_ = rowTop_;
+        if (++column_ == l_.columns)
+            endColumns();
+        else
+            y_ = rowTop_;
     }
 
     void endColumns()
@@ -273,12 +296,14 @@ public:
             XB_TRY(child->goTop());
             while (!child->eof()) {
                 if (when(sub.filter))
-                    rows[text(sub.childKey).trimmed()].emplace_back(sub.order.isEmpty() ? QString() : text(sub.order), child->recno());
+                    rows[text(sub.childKey).trimmed()].emplace_back(
+                        sub.order.isEmpty() ? QString() : text(sub.order), child->recno());
                 XB_TRY(child->skip(1));
             }
             cur_ = &t_;
             for (auto &[key, list] : rows) {
-                std::stable_sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+                std::stable_sort(list.begin(), list.end(),
+                                 [](const auto &a, const auto &b) { return a.first < b.first; });
                 auto &out = childRows_[i][key];
                 for (const auto &r : list) out.push_back(r.second);
             }
@@ -307,7 +332,8 @@ public:
             cur_ = child;
             for (const std::uint32_t recno : *rows) {
                 if (!child->go(recno)) break;
-                if (recno == rows->front() && sub.header.present && when(sub.header.printWhen)) need += measure(sub.header);
+                if (recno == rows->front() && sub.header.present && when(sub.header.printWhen))
+                    need += measure(sub.header);
                 if (when(sub.detail.printWhen)) need += measure(sub.detail);
             }
             if (sub.footer.present && when(sub.footer.printWhen)) need += measure(sub.footer);
@@ -414,7 +440,8 @@ private:
         std::unique_ptr<Expr> e;
         auto parsed = Expr::parse(store::encodeText(text), *cur_, aliases_);
         if (!parsed) {
-            problems_ << QStringLiteral("%1: %2 (%3)").arg(l_.name, QString::fromStdString(parsed.error().text()), text);
+            problems_ << QStringLiteral("%1: %2 (%3)")
+                             .arg(l_.name, QString::fromStdString(parsed.error().text()), text);
         } else {
             e = std::make_unique<Expr>(std::move(*parsed));
         }
@@ -427,7 +454,8 @@ private:
         for (const auto &[name, v] : values_)
             if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, v);
         if (src.find("?_pageno") != std::string::npos) (void)e.setParam("_pageno", Value::integer(pageNo_));
-        if (src.find("?_pagetotal") != std::string::npos) (void)e.setParam("_pagetotal", Value::integer(total_));
+        if (src.find("?_pagetotal") != std::string::npos)
+            (void)e.setParam("_pagetotal", Value::integer(total_));
         // A total over no records (an appraisal without objects yet) is 0, not a missing value.
         for (const Variable &var : l_.variables) {
             const std::string name = var.name.toStdString();
@@ -435,9 +463,11 @@ private:
                 (void)e.setParam(name, Value::number(0));
         }
         for (const auto &[name, v] : sums_)
-            if (src.find("?" + name) != std::string::npos && !money_.count(name)) (void)e.setParam(name, Value::number(v));
+            if (src.find("?" + name) != std::string::npos && !money_.count(name))
+                (void)e.setParam(name, Value::number(v));
         for (const auto &[name, raw] : money_)
-            if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, Value::currency(xbase::Currency{raw}));
+            if (src.find("?" + name) != std::string::npos)
+                (void)e.setParam(name, Value::currency(xbase::Currency{raw}));
     }
 
     std::optional<Value> eval(const QString &text)
@@ -478,8 +508,10 @@ private:
             auto v = eval(var.expression);
             if (!v || v->kind() == Value::Kind::Null) continue;
             // Money adds up exactly.
-            if (v->kind() == Value::Kind::Currency) money_[name] += v->currency().raw;
-            else sums_[name] += v->num();
+            if (v->kind() == Value::Kind::Currency)
+                money_[name] += v->currency().raw;
+            else
+                sums_[name] += v->num();
         }
     }
 
@@ -535,48 +567,55 @@ private:
         if (!when(e.printWhen)) return origin + e.rect.y();
         QRectF r = e.rect.translated(l_.margins[0] + xOffset_, origin);
         switch (e.type) {
-        case Element::Type::Text:
-        case Element::Type::Field: {
-            QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
-            const QFont f = fontOf(e);
-            if (!e.stretch) {
-                page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5, {}, 0});
+            case Element::Type::Text:
+            case Element::Type::Field: {
+                QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
+                const QFont f = fontOf(e);
+                if (!e.stretch) {
+                    page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5, {}, 0});
+                    return r.bottom();
+                }
+                // Stretching text: line by line, onto the next pages when it does not fit.
+                // Below the last line stays the room the field leaves below its first,
+                // so the rows after a long text keep their spacing.
+                double y = r.top();
+                const auto laid = lines(s, f, r.width());
+                const double pad = laid.empty() ? 0 : std::max(0.0, r.height() - laid.front().second);
+                for (const auto &[line, h] : laid) {
+                    if (flowing && y + h > bottom_ + 0.01) {
+                        breakPage();
+                        y = y_;
+                    }
+                    page()->items.push_back({PageItem::Kind::Text,
+                                             QRectF(r.left(), y, r.width(), h),
+                                             line,
+                                             f,
+                                             e.align,
+                                             0.5,
+                                             {},
+                                             0});
+                    y += h;
+                }
+                return y + pad;
+            }
+            case Element::Type::Line:
+                page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0});
+                return r.bottom();
+            case Element::Type::Box:
+                page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0});
+                return r.bottom();
+            case Element::Type::Picture: {
+                QString path = text(e.expression).trimmed();
+                if (!path.isEmpty() && !QFileInfo(path).isFile()) path = missing_;
+                if (!path.isEmpty() && QFileInfo(path).isFile())
+                    page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0});
                 return r.bottom();
             }
-            // Stretching text: line by line, onto the next pages when it does not fit.
-            // Below the last line stays the room the field leaves below its first,
-            // so the rows after a long text keep their spacing.
-            double y = r.top();
-            const auto laid = lines(s, f, r.width());
-            const double pad = laid.empty() ? 0 : std::max(0.0, r.height() - laid.front().second);
-            for (const auto &[line, h] : laid) {
-                if (flowing && y + h > bottom_ + 0.01) {
-                    breakPage();
-                    y = y_;
-                }
-                page()->items.push_back({PageItem::Kind::Text, QRectF(r.left(), y, r.width(), h), line, f, e.align, 0.5, {}, 0});
-                y += h;
-            }
-            return y + pad;
-        }
-        case Element::Type::Line:
-            page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0});
-            return r.bottom();
-        case Element::Type::Box:
-            page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0});
-            return r.bottom();
-        case Element::Type::Picture: {
-            QString path = text(e.expression).trimmed();
-            if (!path.isEmpty() && !QFileInfo(path).isFile()) path = missing_;
-            if (!path.isEmpty() && QFileInfo(path).isFile())
-                page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0});
-            return r.bottom();
-        }
-        case Element::Type::RichText:
-            return putRichText(e, r, flowing);
-        case Element::Type::Call:
-            if (command_) command_(e.command, pageNo_);
-            return origin + e.rect.y();
+            case Element::Type::RichText:
+                return putRichText(e, r, flowing);
+            case Element::Type::Call:
+                if (command_) command_(e.command, pageNo_);
+                return origin + e.rect.y();
         }
         return r.bottom();
     }
@@ -597,7 +636,8 @@ private:
         for (const QString &code : doc_.markedCodes) {
             QTextCharFormat mark;
             mark.setBackground(QColor(255, 236, 130));
-            for (QTextCursor c = doc->find(code); !c.isNull(); c = doc->find(code, c)) c.mergeCharFormat(mark);
+            for (QTextCursor c = doc->find(code); !c.isNull(); c = doc->find(code, c))
+                c.mergeCharFormat(mark);
         }
         doc->setDocumentMargin(0);
         doc->setTextWidth(e.rect.width());
@@ -622,21 +662,29 @@ private:
         QAbstractTextDocumentLayout *layout = doc->documentLayout();
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             const QRectF box = layout->blockBoundingRect(b);
-            const bool breakBefore = b != doc->begin() && (b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            const bool breakBefore = b != doc->begin() && (b.blockFormat().pageBreakPolicy() &
+                                                           QTextFormat::PageBreak_AlwaysBefore);
             QTextLayout *tl = b.layout();
             for (int i = 0; i < tl->lineCount(); ++i) {
                 const QTextLine ln = tl->lineAt(i);
                 QString t = b.text().mid(ln.textStart(), ln.textLength());
                 t.remove(QChar::ObjectReplacementCharacter);
-                lines.push_back({box.top() + ln.y(), box.top() + ln.y() + ln.height(), breakBefore && i == 0, t.trimmed()});
+                lines.push_back({box.top() + ln.y(), box.top() + ln.y() + ln.height(), breakBefore && i == 0,
+                                 t.trimmed()});
             }
         }
         std::shared_ptr<const QTextDocument> shared = doc;
         auto slice = [&](double y, double from, double to, std::size_t i, std::size_t j) {
             QStringList text;
             for (std::size_t k = i; k < j; ++k) text << lines[k].text;
-            PageItem item{PageItem::Kind::RichText, QRectF(r.left(), y, r.width(), to - from), text.join(QLatin1Char('\n')),
-                          {}, e.align, 0.5, shared, from};
+            PageItem item{PageItem::Kind::RichText,
+                          QRectF(r.left(), y, r.width(), to - from),
+                          text.join(QLatin1Char('\n')),
+                          {},
+                          e.align,
+                          0.5,
+                          shared,
+                          from};
             page()->items.push_back(std::move(item));
         };
         if (!flowing) {
@@ -720,13 +768,18 @@ private:
     double keepHeight(const Element &e, const Band &b)
     {
         switch (e.type) {
-        case Element::Type::Line:
-        case Element::Type::Call: return 0;
-        case Element::Type::RichText: return std::min(e.rect.height(), 14.0);
-        case Element::Type::Text:
-        case Element::Type::Field: return e.stretch ? firstLine(e) : e.rect.height();
-        case Element::Type::Box: return e.rect.height();
-        case Element::Type::Picture: break;
+            case Element::Type::Line:
+            case Element::Type::Call:
+                return 0;
+            case Element::Type::RichText:
+                return std::min(e.rect.height(), 14.0);
+            case Element::Type::Text:
+            case Element::Type::Field:
+                return e.stretch ? firstLine(e) : e.rect.height();
+            case Element::Type::Box:
+                return e.rect.height();
+            case Element::Type::Picture:
+                break;
         }
         double need = e.rect.height();
         for (const Element &c : b.elements) {
@@ -734,7 +787,8 @@ private:
             const double gap = c.rect.top() - e.rect.bottom();
             const bool below = gap >= -1 && gap <= 12;
             const bool overlaps = c.rect.left() < e.rect.right() && c.rect.right() > e.rect.left();
-            if (below && overlaps && when(c.printWhen)) need = std::max(need, e.rect.height() + gap + firstLine(c));
+            if (below && overlaps && when(c.printWhen))
+                need = std::max(need, e.rect.height() + gap + firstLine(c));
         }
         return need;
     }
@@ -750,10 +804,11 @@ private:
         // Elements in order of their tops; those below a grown field float down with it.
         std::vector<const Element *> order;
         for (const Element &e : b.elements) order.push_back(&e);
-        std::stable_sort(order.begin(), order.end(), [](const Element *a, const Element *c) { return a->rect.y() < c->rect.y(); });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Element *a, const Element *c) { return a->rect.y() < c->rect.y(); });
         double origin = y_;
-        double shift = 0;       // growth of the stretched fields above
-        double grownTo = 0;     // band-relative bottom of what was grown
+        double shift = 0;    // growth of the stretched fields above
+        double grownTo = 0;  // band-relative bottom of what was grown
         double lowest = y_;
         int startPage = int(doc_.pages.size());
         for (const Element *e : order) {
@@ -851,8 +906,8 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
         const bool newPage = entry.newPage || doc.pages.empty();
         if (previous && newPage) previous->finishPage();
         doc.entryStarts.push_back(newPage ? pageNo + 1 : std::max(pageNo, 1));
-        auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, aliases_, command_, problems_,
-                                              missingPicture_);
+        auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, aliases_,
+                                              command_, problems_, missingPicture_);
         XB_TRY(run->run(newPage));
         previous = std::move(run);
     }

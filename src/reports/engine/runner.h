@@ -25,7 +25,7 @@ struct ChainEntry {
     // Prepares this entry's own data just before it is laid out, in both passes,
     // so one section's preparation never overwrites another's.
     std::function<void()> prepare;
-    bool newPage = true;  // false: continues on the current page ("nopageeject")
+    bool newPage = true;            // false: continues on the current page ("nopageeject")
     bool resetPageNumbers = false;  // true: this entry starts again at page 1
 };
 

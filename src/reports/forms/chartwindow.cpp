@@ -62,8 +62,8 @@ void ChartView::draw(QPainter &p, const QRect &area) const
     std::int64_t top = 0;
     for (const ChartRow &r : rows_) top = std::max(top, r.value.raw());
     const int valueWidth = fm.horizontalAdvance(QStringLiteral("$999,999,999.99")) + 8;
-    const QRect plot(area.left() + labelWidth, titleBox.bottom() + 10, area.width() - labelWidth - valueWidth - 10,
-                     area.height() - titleBox.height() - 40);
+    const QRect plot(area.left() + labelWidth, titleBox.bottom() + 10,
+                     area.width() - labelWidth - valueWidth - 10, area.height() - titleBox.height() - 40);
     const int n = int(rows_.size());
     const double slot = double(plot.height()) / n;
     const double barHeight = std::min(slot * 0.7, 40.0);
@@ -74,9 +74,11 @@ void ChartView::draw(QPainter &p, const QRect &area) const
     for (int i = 0; i < n; ++i) {
         const ChartRow &r = rows_[std::size_t(i)];
         const double y = plot.top() + slot * i + (slot - barHeight) / 2;
-        const double w = top > 0 && r.value.raw() > 0 ? double(plot.width()) * double(r.value.raw()) / double(top) : 0;
+        const double w =
+            top > 0 && r.value.raw() > 0 ? double(plot.width()) * double(r.value.raw()) / double(top) : 0;
         p.setPen(Qt::black);
-        p.drawText(QRectF(area.left() + 4, plot.top() + slot * i, labelWidth - 10, slot), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRectF(area.left() + 4, plot.top() + slot * i, labelWidth - 10, slot),
+                   Qt::AlignRight | Qt::AlignVCenter,
                    fm.elidedText(labels[i], Qt::ElideRight, labelWidth - 10));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 150, 0));
@@ -94,13 +96,15 @@ void ChartView::draw(QPainter &p, const QRect &area) const
     p.drawText(legend.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Value"));
 }
 
-ChartWindow::ChartWindow(const ChartData &data, const QString &categoryLabel, platform::Ui &ui, QWidget *parent)
+ChartWindow::ChartWindow(const ChartData &data, const QString &categoryLabel, platform::Ui &ui,
+                         QWidget *parent)
     : QDialog(parent), ui_(ui)
 {
     const QString label = categoryLabel.trimmed();
     setWindowTitle(QStringLiteral("Object Values by Category"));
     view_ = new ChartView(data.rows,
-                          label.isEmpty() ? QStringLiteral("Object Values by Category") : QStringLiteral("Object Values by ") + label,
+                          label.isEmpty() ? QStringLiteral("Object Values by Category")
+                                          : QStringLiteral("Object Values by ") + label,
                           this);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 6);
@@ -121,10 +125,12 @@ ChartWindow::ChartWindow(const ChartData &data, const QString &categoryLabel, pl
 
 void ChartWindow::copyToClipboard()
 {
-    ui_.message({QStringLiteral("To paste this chart into a document, open your word processor and \n"
-                                "click on Edit-Paste Special, not just Edit-Paste.  The select Picture or Bitmap format.\n\n"
-                                "This will paste an image of the chart into the document."),
-                 QStringLiteral("Paste Instructions"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+    ui_.message(
+        {QStringLiteral(
+             "To paste this chart into a document, open your word processor and \n"
+             "click on Edit-Paste Special, not just Edit-Paste.  The select Picture or Bitmap format.\n\n"
+             "This will paste an image of the chart into the document."),
+         QStringLiteral("Paste Instructions"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     QApplication::clipboard()->setImage(view_->picture());
     ui_.notice(QStringLiteral("Chart copied to clipboard..."), 2);
 }

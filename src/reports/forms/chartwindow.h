@@ -28,7 +28,8 @@ class ChartWindow : public QDialog {
     Q_OBJECT
 public:
     // categoryLabel: the appraisal's own name for categories (empty: "Category").
-    ChartWindow(const ChartData &data, const QString &categoryLabel, platform::Ui &ui, QWidget *parent = nullptr);
+    ChartWindow(const ChartData &data, const QString &categoryLabel, platform::Ui &ui,
+                QWidget *parent = nullptr);
     void copyToClipboard();
     ChartView *view() const { return view_; }
 

@@ -1,11 +1,9 @@
 #include "reports/forms/previewwindow.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
-#include <QStandardPaths>
-#include <QSettings>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,7 +12,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -42,7 +42,8 @@ PreviewWindow::PreviewWindow(Document doc, const QString &title, QWidget *parent
     where_->setAlignment(Qt::AlignCenter);
     bar->addWidget(where_);
     button(QStyle::SP_MediaSeekForward, QStringLiteral("Next page"), [this] { showPage(page_ + 1); });
-    button(QStyle::SP_MediaSkipForward, QStringLiteral("Last page"), [this] { showPage(int(doc_.pages.size()) - 1); });
+    button(QStyle::SP_MediaSkipForward, QStringLiteral("Last page"),
+           [this] { showPage(int(doc_.pages.size()) - 1); });
     zoomBox_ = new QComboBox(this);
     for (int z : {50, 75, 100, 125, 150, 200}) zoomBox_->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     zoomBox_->setCurrentIndex(2);
@@ -100,7 +101,8 @@ void PreviewWindow::setNotes(const QStringList &notes)
         return;
     }
     QString html = QStringLiteral("<b>Before you hand this report over:</b><ul style=\"margin-left: 12px\">");
-    for (const QString &n : notes) html += QStringLiteral("<li>") + n.toHtmlEscaped() + QStringLiteral("</li>");
+    for (const QString &n : notes)
+        html += QStringLiteral("<li>") + n.toHtmlEscaped() + QStringLiteral("</li>");
     notesText_->setText(html + QStringLiteral("</ul>"));
     notes_->show();
 }
@@ -151,8 +153,9 @@ void PreviewWindow::savePdf()
     const QString name = (fileName_.isEmpty() ? windowTitle() : fileName_) + QStringLiteral(".pdf");
     QSettings settings;
     const QString title = QStringLiteral("Save as PDF");
-    const QString file = QFileDialog::getSaveFileName(this, title, platform::dialogStart(settings, title, QDir(documents).filePath(name), true),
-                                                      QStringLiteral("PDF files (*.pdf)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, title, platform::dialogStart(settings, title, QDir(documents).filePath(name), true),
+        QStringLiteral("PDF files (*.pdf)"));
     if (file.isEmpty()) return;
     platform::rememberDialogFolder(settings, title, file);
     if (auto st = doc_.writePdf(file.toStdString(), windowTitle()); !st)
@@ -162,7 +165,8 @@ void PreviewWindow::savePdf()
 void showReport(xbase::Result<Document> doc, const QString &title, platform::Ui &ui, QWidget *parent)
 {
     if (!doc) {
-        ui.message({QString::fromStdString(doc.error().text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui.message({QString::fromStdString(doc.error().text()), title, platform::Icon::Stop,
+                    platform::Buttons::Ok, 0, 0});
         return;
     }
     const QStringList problems = doc->problems;

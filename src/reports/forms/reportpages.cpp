@@ -8,13 +8,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QPrinterInfo>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -24,8 +24,8 @@
 #include "appraisals/open.h"
 #include "reports/appraisalreport.h"
 #include "reports/chart.h"
-#include "reports/forms/chartwindow.h"
 #include "reports/engine/layout.h"
+#include "reports/forms/chartwindow.h"
 #include "reports/forms/previewwindow.h"
 #include "reports/selection.h"
 #include "store/record.h"
@@ -34,9 +34,10 @@ namespace reports {
 
 namespace {
 
-const char *const kFormats[] = {"Use Report Format A", "Use Report Format B", "Use Report Format C", "Use Report Format D",
-                                "Use Report Format E", "Use Report Format F", "Use Report Format G", "Use Report Format H",
-                                "Vehicle Appraisal",   "Aircraft Appraisal",  "Condensed (Table)"};
+const char *const kFormats[] = {"Use Report Format A", "Use Report Format B", "Use Report Format C",
+                                "Use Report Format D", "Use Report Format E", "Use Report Format F",
+                                "Use Report Format G", "Use Report Format H", "Vehicle Appraisal",
+                                "Aircraft Appraisal",  "Condensed (Table)"};
 
 }  // namespace
 
@@ -86,7 +87,8 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
         connect(c, &QCheckBox::clicked, this, [this, f](bool on) { ticked(f, on); });
         grid->addWidget(c, row++, 0);
     }
-    auto *defaults = new QPushButton(QStringLiteral("Click here to use these selections for future reports"), sections);
+    auto *defaults =
+        new QPushButton(QStringLiteral("Click here to use these selections for future reports"), sections);
     connect(defaults, &QPushButton::clicked, this, [this] {
         if (auto saved = saveSelectionsAsDefaults(open_, open_.root); !saved) {
             ui_.message({QString::fromStdString(saved.error().text()), QStringLiteral("Defaults Saved"),
@@ -94,7 +96,8 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
             return;
         }
         ui_.message({QStringLiteral("These selections set as default for future appraisal reports....."),
-                     QStringLiteral("Defaults Saved"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+                     QStringLiteral("Defaults Saved"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                     3});
     });
     grid->addWidget(defaults, row++, 0);
     enableDependents();
@@ -111,7 +114,8 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
         group->addButton(b);
         fl->addWidget(b);
         connect(b, &QRadioButton::toggled, this, [prefs, f](bool on) {
-            if (on && store::onFirstRecord(prefs)) (void)store::RecordWriter(*prefs).text("report_f", QString::fromLatin1(f)).replace();
+            if (on && store::onFirstRecord(prefs))
+                (void)store::RecordWriter(*prefs).text("report_f", QString::fromLatin1(f)).replace();
         });
     }
     right->addWidget(formats);
@@ -138,9 +142,10 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
     fontLay->addWidget(printed);
     right->addWidget(fonts);
     if (store::firstRecordFlag(open.table("customer"), "draftmode")) {
-        draft_ = new QLabel(QStringLiteral("Appraisal is in Draft Mode-Objects will not be renumbered.  Double click here to "
-                                           "change"),
-                            this);
+        draft_ = new QLabel(
+            QStringLiteral("Appraisal is in Draft Mode-Objects will not be renumbered.  Double click here to "
+                           "change"),
+            this);
         draft_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
         draft_->setWordWrap(true);
         draft_->installEventFilter(this);
@@ -173,8 +178,8 @@ void ReportSettingsPage::ticked(const char *field, bool on)
         if (auto q = questionForSection(open_, field)) {
             if (!q->yesNo) {
                 ui_.message({q->text, q->title, platform::Icon::Information, platform::Buttons::Ok, 0, 0});
-            } else if (ui_.message({q->text, q->title, platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) !=
-                       platform::Answer::Yes) {
+            } else if (ui_.message({q->text, q->title, platform::Icon::Question, platform::Buttons::YesNo, 0,
+                                    0}) != platform::Answer::Yes) {
                 setFlag(field, false);
                 // No transmittal: no signature on it either.
                 if (std::string_view(field) == "use_uspap") setFlag("use_certs", false);
@@ -191,7 +196,7 @@ void ReportSettingsPage::enableDependents()
     // A switch that depends on another is enabled only with it; the summaries only for the levels in use.
     const std::vector<std::pair<const char *, bool>> rules = {
         {"use_certs", flag("use_uspap")}, {"p_images_f", flag("p_images")}, {"indx_ord", flag("p_index")},
-        {"print_chap", flag("use_chap")}, {"use_summ", flag("use_cat")},   {"print_sub", flag("use_sub")}};
+        {"print_chap", flag("use_chap")}, {"use_summ", flag("use_cat")},    {"print_sub", flag("use_sub")}};
     for (const auto &[field, enabled] : rules)
         if (QCheckBox *c = box(field)) c->setEnabled(enabled);
 }
@@ -202,8 +207,8 @@ bool ReportSettingsPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
-                                   QWidget *parent)
+CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::filesystem::path &root,
+                                   platform::Ui &ui, QWidget *parent)
     : QWidget(parent), open_(open), root_(root), ui_(ui)
 {
     auto *outer = new QHBoxLayout(this);
@@ -234,12 +239,13 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
     connect(chart, &QPushButton::clicked, this, [this, catLabel] {
         auto data = chartByCategory(open_);
         if (!data) {
-            ui_.message({QString::fromStdString(data.error().text()), QStringLiteral("Chart"), platform::Icon::Stop,
-                         platform::Buttons::Ok, 0, 0});
+            ui_.message({QString::fromStdString(data.error().text()), QStringLiteral("Chart"),
+                         platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
             return;
         }
         if (!data->emptyText.isEmpty()) {
-            ui_.message({data->emptyText, data->emptyTitle, platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+            ui_.message({data->emptyText, data->emptyTitle, platform::Icon::Information,
+                         platform::Buttons::Ok, 0, 0});
             return;
         }
         ChartWindow w(*data, catLabel, ui_, this);
@@ -252,28 +258,33 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
         const QString scat = store::firstRecordText(open_.table("labels"), "scat").trimmed();
         const std::vector<std::pair<QString, SmallRun>> runs = {
             {QStringLiteral("Display/Print Appraisal Report Working Copy"), SmallRun::WorkingCopy},
-            {items ? QStringLiteral("Item Summary Report") : QStringLiteral("Object Summary Report"), SmallRun::Summary},
-            {QStringLiteral("Appraisal Detail Report for a Single ") + (cat.isEmpty() ? QStringLiteral("Category") : cat),
+            {items ? QStringLiteral("Item Summary Report") : QStringLiteral("Object Summary Report"),
+             SmallRun::Summary},
+            {QStringLiteral("Appraisal Detail Report for a Single ") +
+                 (cat.isEmpty() ? QStringLiteral("Category") : cat),
              SmallRun::Category},
-            {QStringLiteral("Appraisal Detail Report for a Single ") + (cat.isEmpty() ? QStringLiteral("Category") : cat) +
-                 QStringLiteral(" with Images"),
+            {QStringLiteral("Appraisal Detail Report for a Single ") +
+                 (cat.isEmpty() ? QStringLiteral("Category") : cat) + QStringLiteral(" with Images"),
              SmallRun::CategoryImages},
-            {QStringLiteral("Appraisal Detail Report for a Single ") + (scat.isEmpty() ? QStringLiteral("SubCategory") : scat),
+            {QStringLiteral("Appraisal Detail Report for a Single ") +
+                 (scat.isEmpty() ? QStringLiteral("SubCategory") : scat),
              SmallRun::Subcategory},
-            {QStringLiteral("Appraisal Detail Report for a Single ") + (scat.isEmpty() ? QStringLiteral("SubCategory") : scat) +
-                 QStringLiteral(" with Images"),
+            {QStringLiteral("Appraisal Detail Report for a Single ") +
+                 (scat.isEmpty() ? QStringLiteral("SubCategory") : scat) + QStringLiteral(" with Images"),
              SmallRun::SubcategoryImages}};
         for (const auto &[caption, which] : runs) {
             auto *b = new QPushButton(caption, papersBox);
             b->setMinimumHeight(30);
             papers->addWidget(b);
             const SmallRun w = which;
-            connect(b, &QPushButton::clicked, this, [this, w] { runSmallReport(w, open_, root_, ui_, this); });
+            connect(b, &QPushButton::clicked, this,
+                    [this, w] { runSmallReport(w, open_, root_, ui_, this); });
         }
     }
     // Working papers: labels to stick on the objects.
     for (const LabelSheet *sheet : {&sheet8167(), &sheet5160()}) {
-        auto *b = new QPushButton(QStringLiteral("Print Labels Avery ") + QString::fromLatin1(sheet->name), papersBox);
+        auto *b = new QPushButton(QStringLiteral("Print Labels Avery ") + QString::fromLatin1(sheet->name),
+                                  papersBox);
         b->setMinimumHeight(30);
         papers->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, sheet] {
@@ -281,7 +292,8 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
             d.exec();
         });
     }
-    auto *note = new QLabel(QStringLiteral("The report prints the sections chosen on the Report Settings page."), this);
+    auto *note = new QLabel(
+        QStringLiteral("The report prints the sections chosen on the Report Settings page."), this);
     note->setWordWrap(true);
     lay->addWidget(note);
     // What the report will use, read when the page is shown.
@@ -297,16 +309,19 @@ void CreateReportPage::showEvent(QShowEvent *e)
 {
     xbase::Table *prefs = open_.table("preferences");
     const QString printer = QPrinterInfo::defaultPrinterName();
-    current_->setText(QStringLiteral("<table cellspacing=3>"
-                                     "<tr><td>Current Default Printer:</td><td><b>%1</b></td></tr>"
-                                     "<tr><td>Current Font Selected:</td><td><b>%2</b></td></tr>"
-                                     "<tr><td>Current Report Format:</td><td><b>%3</b></td></tr>"
-                                     "<tr><td>Current Page Setting:</td><td><b>%4</b></td></tr></table>")
-                          .arg((printer.isEmpty() ? QStringLiteral("(none; choose one when printing)") : printer.left(250)).toHtmlEscaped(),
-                               describeReportFont(store::firstRecordText(prefs, "rep_font")).toHtmlEscaped(),
-                               store::firstRecordText(prefs, "report_f").trimmed().toHtmlEscaped(),
-                               store::firstRecordFlag(prefs, "p_newpage") ? QStringLiteral("Print each object on a new page")
-                                                                          : QStringLiteral("Print each object continuously")));
+    current_->setText(
+        QStringLiteral("<table cellspacing=3>"
+                       "<tr><td>Current Default Printer:</td><td><b>%1</b></td></tr>"
+                       "<tr><td>Current Font Selected:</td><td><b>%2</b></td></tr>"
+                       "<tr><td>Current Report Format:</td><td><b>%3</b></td></tr>"
+                       "<tr><td>Current Page Setting:</td><td><b>%4</b></td></tr></table>")
+            .arg((printer.isEmpty() ? QStringLiteral("(none; choose one when printing)") : printer.left(250))
+                     .toHtmlEscaped(),
+                 describeReportFont(store::firstRecordText(prefs, "rep_font")).toHtmlEscaped(),
+                 store::firstRecordText(prefs, "report_f").trimmed().toHtmlEscaped(),
+                 store::firstRecordFlag(prefs, "p_newpage")
+                     ? QStringLiteral("Print each object on a new page")
+                     : QStringLiteral("Print each object continuously")));
     QWidget::showEvent(e);
 }
 
@@ -316,8 +331,9 @@ void CreateReportPage::run(bool images)
     // whatever the printer, and the preview's Print asks which printer to use.
     // The report dialog: pages inserted before and after, the report date.
     QDialog d(this);
-    d.setWindowTitle(images ? QStringLiteral("Report with images-Enter cover and end page numbers and report date")
-                            : QStringLiteral("Report with no images-Enter cover and end page numbers and report date"));
+    d.setWindowTitle(
+        images ? QStringLiteral("Report with images-Enter cover and end page numbers and report date")
+               : QStringLiteral("Report with no images-Enter cover and end page numbers and report date"));
     auto *form = new QFormLayout(&d);
     auto *before = new QSpinBox(&d);
     auto *after = new QSpinBox(&d);
@@ -328,22 +344,26 @@ void CreateReportPage::run(bool images)
     form->addRow(QStringLiteral("Enter # of pages you are inserting before the report"), before);
     form->addRow(QStringLiteral("Enter # of pages you are inserting after the report"), after);
     form->addRow(QStringLiteral("Enter date for report"), date);
-    const QDate checked = store::onFirstRecord(open_.table("customer"))
-                              ? store::RecordReader(*open_.table("customer")).date("last_ver").value_or(QDate())
-                              : QDate();
-    auto *notice = new QLabel(QStringLiteral("This appraisal was last quality checked on the date shown below.  If you have "
-                                             "made any changes since the last quality check it is recommended to perform the "
-                                             "quality check again from the quality check tab before you print the final "
-                                             "report."),
-                              &d);
+    const QDate checked =
+        store::onFirstRecord(open_.table("customer"))
+            ? store::RecordReader(*open_.table("customer")).date("last_ver").value_or(QDate())
+            : QDate();
+    auto *notice = new QLabel(
+        QStringLiteral("This appraisal was last quality checked on the date shown below.  If you have "
+                       "made any changes since the last quality check it is recommended to perform the "
+                       "quality check again from the quality check tab before you print the final "
+                       "report."),
+        &d);
     notice->setWordWrap(true);
     form->addRow(notice);
-    auto *last = new QLabel(checked.isValid() ? checked.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("Never"), &d);
+    auto *last = new QLabel(
+        checked.isValid() ? checked.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("Never"), &d);
     if (!checked.isValid()) last->setStyleSheet(QStringLiteral("color: red"));
     form->addRow(QStringLiteral("Last Quality Check On:"), last);
-    auto *help = new QLabel(QStringLiteral("Entering 2 pages before makes the report start on page 3 and adds 2 to the total "
-                                           "page count."),
-                            &d);
+    auto *help = new QLabel(
+        QStringLiteral("Entering 2 pages before makes the report start on page 3 and adds 2 to the total "
+                       "page count."),
+        &d);
     help->setWordWrap(true);
     form->addRow(help);
     auto *buttons = new QHBoxLayout;
@@ -365,9 +385,10 @@ void CreateReportPage::run(bool images)
         QDialog ask(this);
         ask.setWindowTitle(QStringLiteral("Select Object Order"));
         auto *lay = new QVBoxLayout(&ask);
-        auto *text = new QLabel(QStringLiteral("You have the Use Own Numbering turned on.  Would you like the objects sorted by "
-                                               "your own ID or by groupings.  Select the order below."),
-                                &ask);
+        auto *text = new QLabel(
+            QStringLiteral("You have the Use Own Numbering turned on.  Would you like the objects sorted by "
+                           "your own ID or by groupings.  Select the order below."),
+            &ask);
         text->setWordWrap(true);
         lay->addWidget(text);
         auto *ownOrder = new QRadioButton(QStringLiteral("Own ID Order"), &ask);
@@ -384,14 +405,17 @@ void CreateReportPage::run(bool images)
     // Reminders go beside the preview: they never hold the report back.
     QStringList reminders;
     if (flag("p_gloss"))
-        reminders << QStringLiteral("You have the glossary section selected to print.  Be sure to rebuild the glossary if you "
-                                    "have made any changes to the glossary library or to the appraisal.");
+        reminders << QStringLiteral(
+            "You have the glossary section selected to print.  Be sure to rebuild the glossary if you "
+            "have made any changes to the glossary library or to the appraisal.");
     if (flag("p_maker"))
-        reminders << QStringLiteral("You have the artist/maker section selected to print.  Be sure to rebuild the artist/maker "
-                                    "section if you have made any changes to the artist/maker library or to the appraisal.");
+        reminders << QStringLiteral(
+            "You have the artist/maker section selected to print.  Be sure to rebuild the artist/maker "
+            "section if you have made any changes to the artist/maker library or to the appraisal.");
     // A filter narrows the objects the report walks.
     o.filterSet = objects::objectFilterSet();
-    if (o.filterSet) reminders << QStringLiteral("Reminder that a filter is set, the report may not include all objects.");
+    if (o.filterSet)
+        reminders << QStringLiteral("Reminder that a filter is set, the report may not include all objects.");
     o.images = images;
     o.startPages = before->value();
     o.endPages = after->value();
@@ -399,33 +423,38 @@ void CreateReportPage::run(bool images)
     const std::filesystem::path folder = root_ / "reports";
     (void)installLayouts(folder);
     ui_.status(QStringLiteral("Checking the font setting and updating...."));
-    const QStringList skipped = rewriteFonts(folder, store::firstRecordText(open_.table("preferences"), "rep_font"));
+    const QStringList skipped =
+        rewriteFonts(folder, store::firstRecordText(open_.table("preferences"), "rep_font"));
     // A layout that could not be read is left as it is and goes into the error log.
     if (!skipped.isEmpty()) {
         platform::SystemClock clock;
         admin::ErrorLog log(root_ / "sharedfiles", clock);
         for (const QString &name : skipped)
-            (void)log.add({static_cast<int>(xbase::Err::NotATable),
-                           QStringLiteral("The report layout %1 could not be read; its fonts were left as they are.").arg(name),
-                           QStringLiteral("replace_fonts_in_reports"), QStringLiteral("createreport"), 0});
+            (void)log.add(
+                {static_cast<int>(xbase::Err::NotATable),
+                 QStringLiteral("The report layout %1 could not be read; its fonts were left as they are.")
+                     .arg(name),
+                 QStringLiteral("replace_fonts_in_reports"), QStringLiteral("createreport"), 0});
     }
     ui_.status(QStringLiteral("Finished checking the font settings...."));
     auto r = runAppraisalReport(open_, folder, o, ui_);
     emit reportRan();
     if (!r) {
-        ui_.message({QString::fromStdString(r.error().text()), QStringLiteral("Appraisal Report"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(r.error().text()), QStringLiteral("Appraisal Report"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     if (r->document.pages.empty()) {
         // Nothing ticked (or nothing to print in what is): say so, and show where to tick.
-        ui_.message({kNothingToPrint, QStringLiteral("Appraisal Report"), platform::Icon::Information, platform::Buttons::Ok,
-                     0, 0});
+        ui_.message({kNothingToPrint, QStringLiteral("Appraisal Report"), platform::Icon::Information,
+                     platform::Buttons::Ok, 0, 0});
         emit settingsRequested();
         return;
     }
     QStringList problems = r->warnings + r->problems;
-    for (const QString &s : skipped) problems << QStringLiteral("The layout %1 could not be read; its fonts were left as they are.").arg(s);
+    for (const QString &s : skipped)
+        problems
+            << QStringLiteral("The layout %1 could not be read; its fonts were left as they are.").arg(s);
     PreviewWindow preview(std::move(r->document), QStringLiteral("Appraisal Report"), this);
     QStringList notes = problems + r->reminders + reminders;
     notes.removeDuplicates();

@@ -33,7 +33,8 @@ std::pair<QString, QString> idRange(appraisals::OpenAppraisal &open)
     for (std::uint32_t r = 1; r <= t->recordCount(); ++r) {
         if (!t->go(r) || t->deleted()) continue;
         store::RecordReader rd(*t);
-        const QString id = own ? rd.text("id_own").value_or({}).trimmed() : QString::number(rd.integer("id").value_or(0));
+        const QString id =
+            own ? rd.text("id_own").value_or({}).trimmed() : QString::number(rd.integer("id").value_or(0));
         if (first.isEmpty()) first = id;
         last = id;
     }
@@ -43,7 +44,8 @@ std::pair<QString, QString> idRange(appraisals::OpenAppraisal &open)
 
 }  // namespace
 
-LabelsDialog::LabelsDialog(appraisals::OpenAppraisal &open, const LabelSheet &sheet, platform::Ui &ui, QWidget *parent)
+LabelsDialog::LabelsDialog(appraisals::OpenAppraisal &open, const LabelSheet &sheet, platform::Ui &ui,
+                           QWidget *parent)
     : QDialog(parent), open_(open), sheet_(sheet), ui_(ui)
 {
     setWindowTitle(QStringLiteral("Print Labels-Avery ") + QString::fromLatin1(sheet.name));
@@ -114,8 +116,9 @@ void LabelsDialog::preview()
             return;
         }
         if (!locked->isEmpty())
-            ui_.message({QStringLiteral("These objects are being edited elsewhere and their coded values could not be "
-                                        "written: %1")
+            ui_.message({QStringLiteral(
+                             "These objects are being edited elsewhere and their coded values could not be "
+                             "written: %1")
                              .arg(locked->join(QStringLiteral(", "))),
                          windowTitle(), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
     }
@@ -123,19 +126,20 @@ void LabelsDialog::preview()
     accept();
 }
 
-void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
-                    QWidget *parent)
+void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::filesystem::path &root,
+                    platform::Ui &ui, QWidget *parent)
 {
     const bool grouping = which != SmallRun::WorkingCopy && which != SmallRun::Summary;
     const bool sub = which == SmallRun::Subcategory || which == SmallRun::SubcategoryImages;
     const bool images = which == SmallRun::CategoryImages || which == SmallRun::SubcategoryImages;
     const QString label = store::firstRecordText(open.table("labels"), sub ? "scat" : "cat").trimmed();
-    const QString level = label.isEmpty() ? (sub ? QStringLiteral("SubCategory") : QStringLiteral("Category")) : label;
+    const QString level =
+        label.isEmpty() ? (sub ? QStringLiteral("SubCategory") : QStringLiteral("Category")) : label;
     QDialog d(parent);
     d.setWindowTitle(which == SmallRun::WorkingCopy ? QStringLiteral("Print working copy of body of report")
                      : which == SmallRun::Summary   ? QStringLiteral("Object Summary Report")
                      : images                       ? QStringLiteral("Select %1 for Report").arg(level)
-                                                    : QStringLiteral("Appraisal Report for a Single %1").arg(level));
+                              : QStringLiteral("Appraisal Report for a Single %1").arg(level));
     auto *lay = new QVBoxLayout(&d);
     auto *form = new QFormLayout;
     QComboBox *choice = nullptr;
@@ -151,7 +155,8 @@ void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::
                     store::RecordReader r(**list);
                     const QString name = r.text("category").value_or({}).trimmed();
                     const QString desc = r.text("cat_desc").value_or({}).trimmed();
-                    if (!name.isEmpty()) choice->addItem(desc.isEmpty() ? name : name + QStringLiteral(" - ") + desc, name);
+                    if (!name.isEmpty())
+                        choice->addItem(desc.isEmpty() ? name : name + QStringLiteral(" - ") + desc, name);
                     if (!(*list)->skip(1)) break;
                 }
         }
@@ -163,9 +168,10 @@ void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::
     form->addRow(QStringLiteral("Enter date for report"), date);
     lay->addLayout(form);
     if (which == SmallRun::WorkingCopy) {
-        auto *note = new QLabel(QStringLiteral("'This will print a working copy of the body of the appraisal report.  This is "
-                                               "designed to be used as a worksheet and not a final appraisal report."),
-                                &d);
+        auto *note = new QLabel(
+            QStringLiteral("'This will print a working copy of the body of the appraisal report.  This is "
+                           "designed to be used as a worksheet and not a final appraisal report."),
+            &d);
         note->setWordWrap(true);
         lay->addWidget(note);
     }
@@ -212,8 +218,10 @@ void addReportCommands(shell::CommandRegistry &commands, const ReportHooks &h)
 {
     auto list = [h](bool sub) {
         KindContext c{h.root, nullptr, h.ui, {}, {}};
-        showReport(findKind(sub ? QStringLiteral("subcategory-list") : QStringLiteral("category-list"))->make(c),
-                   sub ? QStringLiteral("Subcategory List") : QStringLiteral("Category List"), *h.ui, h.parentWidget());
+        showReport(
+            findKind(sub ? QStringLiteral("subcategory-list") : QStringLiteral("category-list"))->make(c),
+            sub ? QStringLiteral("Subcategory List") : QStringLiteral("Category List"), *h.ui,
+            h.parentWidget());
     };
     commands.add(QStringLiteral("categorylist"), [list] { list(false); });
     commands.add(QStringLiteral("scategorylist"), [list] { list(true); });
@@ -238,9 +246,10 @@ void addReportCommands(shell::CommandRegistry &commands, const ReportHooks &h)
         form->addRow(QStringLiteral("Start Date"), from);
         form->addRow(QStringLiteral("End Date"), to);
         lay->addLayout(form);
-        auto *note = new QLabel(QStringLiteral("Here you can select the data range for appraisals to appear on the report.  "
-                                               "This uses the end date of the appraisal from the client information screen"),
-                                &d);
+        auto *note = new QLabel(
+            QStringLiteral("Here you can select the data range for appraisals to appear on the report.  "
+                           "This uses the end date of the appraisal from the client information screen"),
+            &d);
         note->setWordWrap(true);
         lay->addWidget(note);
         auto *buttons = new QHBoxLayout;
@@ -258,13 +267,13 @@ void addReportCommands(shell::CommandRegistry &commands, const ReportHooks &h)
         h.closeAppraisal();
         auto rows = historyRows(h.root, from->date(), to->date());
         if (!rows) {
-            h.ui->message({QString::fromStdString(rows.error().message), d.windowTitle(), platform::Icon::Stop,
-                           platform::Buttons::Ok, 0, 0});
+            h.ui->message({QString::fromStdString(rows.error().message), d.windowTitle(),
+                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         } else if (rows->empty()) {
             h.ui->notice(QStringLiteral("No appraisals found in the date range....."), 2);
         } else {
-            showReport(historyReport(*rows, from->date(), to->date()), QStringLiteral("Appraisal History Report"), *h.ui,
-                       h.parentWidget());
+            showReport(historyReport(*rows, from->date(), to->date()),
+                       QStringLiteral("Appraisal History Report"), *h.ui, h.parentWidget());
         }
         h.openAppraisal(current);
     });

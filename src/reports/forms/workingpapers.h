@@ -23,7 +23,8 @@ namespace reports {
 class LabelsDialog : public QDialog {
     Q_OBJECT
 public:
-    LabelsDialog(appraisals::OpenAppraisal &open, const LabelSheet &sheet, platform::Ui &ui, QWidget *parent = nullptr);
+    LabelsDialog(appraisals::OpenAppraisal &open, const LabelSheet &sheet, platform::Ui &ui,
+                 QWidget *parent = nullptr);
     KindOptions options() const;
     void preview();
     QCheckBox *valuesBox() const { return values_; }
@@ -45,8 +46,8 @@ private:
 // The working copy, the object summary and the single category or
 // subcategory detail, each with its dialog (report date; the grouping).
 enum class SmallRun { WorkingCopy, Summary, Category, CategoryImages, Subcategory, SubcategoryImages };
-void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::filesystem::path &root, platform::Ui &ui,
-                    QWidget *parent);
+void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::filesystem::path &root,
+                    platform::Ui &ui, QWidget *parent);
 
 // categorylist, scategorylist, selectcertreport, labels-print, labels-print-5160.
 struct ReportHooks : shell::AppraisalHooks {

@@ -24,12 +24,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "objects/fields.h"
-#include "platform/forms/fieldguard.h"
 #include "appraisals/create.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/picturedialogs.h"
+#include "objects/fields.h"
 #include "platform/desktop.h"
+#include "platform/forms/fieldguard.h"
 #include "research/library.h"
 #include "shell/forms/helpforms.h"
 #include "shell/menus.h"
@@ -78,11 +78,13 @@ QLabel *link(const QString &caption, QWidget *parent, std::function<void()> acti
     return l;
 }
 
-void viewPicture(const QString &path, const QString &caption, const QString &appraiser, platform::Ui &ui, QWidget *parent)
+void viewPicture(const QString &path, const QString &caption, const QString &appraiser, platform::Ui &ui,
+                 QWidget *parent)
 {
     if (path.trimmed().isEmpty()) {
-        ui.message({QStringLiteral("Sorry %1, There is no image to preview.  Add an image first.").arg(appraiser),
-                    QStringLiteral("No image to view"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui.message(
+            {QStringLiteral("Sorry %1, There is no image to preview.  Add an image first.").arg(appraiser),
+             QStringLiteral("No image to view"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
         return;
     }
     images::PictureViewer v(path.trimmed(), caption, parent);
@@ -93,11 +95,12 @@ void viewPicture(const QString &path, const QString &caption, const QString &app
 struct Described {
     const char *field, *captionColumn;
 };
-const Described kDescribed[] = {{"descriptio", "nlabdesc"}, {"material", "nlabmat"},   {"measure", "nlabmeas"},
-                                {"inscript", "nlabinsc"},   {"features", "nlabfeat"},  {"title", "nlabtitle"},
-                                {"subject", "nlabsub"},     {"date", "nlabdate"},      {"maker", "nlabmaker"},
-                                {"type", "nlabtype"},       {"condition", "nlabcond"}, {"provenance", "nlabprov"},
-                                {"origin", "nlaborigin"}};
+const Described kDescribed[] = {
+    {"descriptio", "nlabdesc"}, {"material", "nlabmat"},   {"measure", "nlabmeas"},
+    {"inscript", "nlabinsc"},   {"features", "nlabfeat"},  {"title", "nlabtitle"},
+    {"subject", "nlabsub"},     {"date", "nlabdate"},      {"maker", "nlabmaker"},
+    {"type", "nlabtype"},       {"condition", "nlabcond"}, {"provenance", "nlabprov"},
+    {"origin", "nlaborigin"}};
 
 }  // namespace
 
@@ -111,7 +114,8 @@ struct SearchForm::Row {
     bool inUse() const { return !ignore || !ignore->isChecked(); }
 };
 
-SearchForm::SearchForm(Setup setup, platform::Ui &ui, QWidget *parent) : QDialog(parent), s_(std::move(setup)), ui_(ui)
+SearchForm::SearchForm(Setup setup, platform::Ui &ui, QWidget *parent)
+    : QDialog(parent), s_(std::move(setup)), ui_(ui)
 {
     baseTitle_ = s_.library ? QStringLiteral("Search for Objects in the Research Database")
                             : QStringLiteral("Search for Objects in the Object Database");
@@ -151,7 +155,8 @@ SearchForm::SearchForm(Setup setup, platform::Ui &ui, QWidget *parent) : QDialog
         value->addWidget(row->date);
         grid->addLayout(value, k + 1, 4);
         if (k > 0)
-            for (QWidget *w : std::initializer_list<QWidget *>{row->field, row->op, row->value, row->date}) w->setEnabled(false);
+            for (QWidget *w : std::initializer_list<QWidget *>{row->field, row->op, row->value, row->date})
+                w->setEnabled(false);
         rows_.push_back(std::move(row));
     }
     left->addLayout(grid);
@@ -168,7 +173,8 @@ SearchForm::SearchForm(Setup setup, platform::Ui &ui, QWidget *parent) : QDialog
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     close->setToolTip(QStringLiteral("Click here to close the search screen"));
     for (QPushButton *b : {go, again, sql_, flex_}) buttons->addWidget(b);
-    buttons->addWidget(link(QStringLiteral("What is search?"), this, [this] { help(this, QStringLiteral("research")); }));
+    buttons->addWidget(
+        link(QStringLiteral("What is search?"), this, [this] { help(this, QStringLiteral("research")); }));
     buttons->addStretch();
     buttons->addWidget(close);
     left->addLayout(buttons);
@@ -206,16 +212,18 @@ SearchForm::SearchForm(Setup setup, platform::Ui &ui, QWidget *parent) : QDialog
     resultPanel_->hide();
 
     for (int k = 0; k < 4; ++k) {
-        connect(rows_[std::size_t(k)]->field, &QComboBox::currentIndexChanged, this, [this, k] { fieldChosen(k); });
-        if (k > 0) connect(rows_[std::size_t(k)]->ignore, &QCheckBox::toggled, this, [this, k](bool on) { ignoreToggled(k, on); });
+        connect(rows_[std::size_t(k)]->field, &QComboBox::currentIndexChanged, this,
+                [this, k] { fieldChosen(k); });
+        if (k > 0)
+            connect(rows_[std::size_t(k)]->ignore, &QCheckBox::toggled, this,
+                    [this, k](bool on) { ignoreToggled(k, on); });
     }
     connect(go, &QPushButton::clicked, this, &SearchForm::search);
     connect(again, &QPushButton::clicked, this, &SearchForm::startOver);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(results_, &QTableWidget::currentCellChanged, this, [this] { showHit(); });
-    connect(picture_, &images::PictureSlot::clicked, this, [this] {
-        viewPicture(picture_->path(), QString(), s_.appraiser, ui_, this);
-    });
+    connect(picture_, &images::PictureSlot::clicked, this,
+            [this] { viewPicture(picture_->path(), QString(), s_.appraiser, ui_, this); });
     connect(sql_, &QPushButton::clicked, this, [this] {
         QDialog d(this);
         d.setWindowTitle(QStringLiteral("SQL Statement"));
@@ -252,12 +260,30 @@ SearchForm::SearchForm(Setup setup, platform::Ui &ui, QWidget *parent) : QDialog
 
 SearchForm::~SearchForm() = default;
 
-QCheckBox *SearchForm::ignoreBox(int row) const { return rows_.at(std::size_t(row - 1))->ignore; }
-QComboBox *SearchForm::joinBox(int row) const { return rows_.at(std::size_t(row - 1))->join; }
-QComboBox *SearchForm::fieldBox(int row) const { return rows_.at(std::size_t(row - 1))->field; }
-QComboBox *SearchForm::operatorBox(int row) const { return rows_.at(std::size_t(row - 1))->op; }
-QLineEdit *SearchForm::valueBox(int row) const { return rows_.at(std::size_t(row - 1))->value; }
-QDateEdit *SearchForm::dateBox(int row) const { return rows_.at(std::size_t(row - 1))->date; }
+QCheckBox *SearchForm::ignoreBox(int row) const
+{
+    return rows_.at(std::size_t(row - 1))->ignore;
+}
+QComboBox *SearchForm::joinBox(int row) const
+{
+    return rows_.at(std::size_t(row - 1))->join;
+}
+QComboBox *SearchForm::fieldBox(int row) const
+{
+    return rows_.at(std::size_t(row - 1))->field;
+}
+QComboBox *SearchForm::operatorBox(int row) const
+{
+    return rows_.at(std::size_t(row - 1))->op;
+}
+QLineEdit *SearchForm::valueBox(int row) const
+{
+    return rows_.at(std::size_t(row - 1))->value;
+}
+QDateEdit *SearchForm::dateBox(int row) const
+{
+    return rows_.at(std::size_t(row - 1))->date;
+}
 
 void SearchForm::refillFields()
 {
@@ -296,7 +322,8 @@ void SearchForm::fieldChosen(int k)
         r.date->show();
     } else {
         r.op->addItems({QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<")});
-        r.value->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\$?[0-9,]{0,13}(\\.[0-9]{0,2})?")), r.value));
+        r.value->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\$?[0-9,]{0,13}(\\.[0-9]{0,2})?")), r.value));
         r.value->setText(QStringLiteral("0"));
         r.value->show();
         r.date->hide();
@@ -307,7 +334,8 @@ void SearchForm::ignoreToggled(int k, bool ignore)
 {
     Row &r = *rows_[std::size_t(k)];
     if (!ignore) {
-        for (QWidget *w : std::initializer_list<QWidget *>{r.join, r.field, r.op, r.value, r.date}) w->setEnabled(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{r.join, r.field, r.op, r.value, r.date})
+            w->setEnabled(true);
         r.join->setCurrentIndex(0);
         if (k + 1 < int(rows_.size())) rows_[std::size_t(k + 1)]->ignore->setEnabled(true);
         refillFields();
@@ -322,7 +350,8 @@ void SearchForm::ignoreToggled(int k, bool ignore)
             x.ignore->setEnabled(j == k);
             x.join->setCurrentIndex(0);
             x.value->clear();
-            for (QWidget *w : std::initializer_list<QWidget *>{x.join, x.field, x.op, x.value, x.date}) w->setEnabled(false);
+            for (QWidget *w : std::initializer_list<QWidget *>{x.join, x.field, x.op, x.value, x.date})
+                w->setEnabled(false);
         }
         refillFields();
     }
@@ -343,11 +372,17 @@ Query SearchForm::query() const
                : op == QLatin1String("<")  ? Op::Less
                                            : Op::Contains;
         switch (kindOf(c.field)) {
-        case Kind::Text: c.text = r.value->text(); break;
-        case Kind::Date: c.date = r.date->date(); break;
-        case Kind::Money: c.money = store::Money::parse(r.value->text().trimmed().isEmpty() ? QStringLiteral("0") : r.value->text())
-                                        .value_or(store::Money{});
-            break;
+            case Kind::Text:
+                c.text = r.value->text();
+                break;
+            case Kind::Date:
+                c.date = r.date->date();
+                break;
+            case Kind::Money:
+                c.money = store::Money::parse(r.value->text().trimmed().isEmpty() ? QStringLiteral("0")
+                                                                                  : r.value->text())
+                              .value_or(store::Money{});
+                break;
         }
         if (k > 0) q.joins.push_back(r.join->currentIndex() == 1 ? Join::Or : Join::And);
         q.rows.push_back(c);
@@ -369,12 +404,14 @@ void SearchForm::search()
     if (!s_.shared.empty()) (void)logSearch(s_.shared, q, table, s_.appraiser, QDateTime::currentDateTime());
     auto hits = run(*s_.table, q);
     if (!hits) {
-        ui_.message({QString::fromStdString(hits.error().message), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(hits.error().message), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return;
     }
     if (hits->empty()) {
-        ui_.message({QStringLiteral("No results match the search, please try again"), QStringLiteral("No Search Results"),
-                     platform::Icon::Exclamation, platform::Buttons::Ok, 0, 3});
+        ui_.message({QStringLiteral("No results match the search, please try again"),
+                     QStringLiteral("No Search Results"), platform::Icon::Exclamation, platform::Buttons::Ok,
+                     0, 3});
         startOver();
         return;
     }
@@ -386,7 +423,9 @@ void SearchForm::search()
         const int row = results_->rowCount();
         results_->insertRow(row);
         results_->setItem(row, 0, new QTableWidgetItem(text(*s_.table, "app_id")));
-        results_->setItem(row, 1, new QTableWidgetItem(QString::number(store::RecordReader(*s_.table).integer("id").value_or(0))));
+        results_->setItem(
+            row, 1,
+            new QTableWidgetItem(QString::number(store::RecordReader(*s_.table).integer("id").value_or(0))));
     }
     resultPanel_->show();
     sql_->show();
@@ -436,14 +475,17 @@ void SearchForm::showHit()
     xbase::Table &t = *s_.table;
     auto cap = [&](const std::string &field, const char *column, const QString &fallback) {
         QString c;
-        if (s_.library && column) c = text(t, column);
-        else if (s_.caption) c = s_.caption(field);
+        if (s_.library && column)
+            c = text(t, column);
+        else if (s_.caption)
+            c = s_.caption(field);
         return (c.isEmpty() ? fallback : c) + QLatin1Char(':');
     };
     QString html = QStringLiteral("<table cellspacing=3>");
     auto line = [&](const QString &caption, const QString &value) {
         html += QStringLiteral("<tr><td valign=top><b>%1</b></td><td>%2</td></tr>")
-                    .arg(caption.toHtmlEscaped(), value.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+                    .arg(caption.toHtmlEscaped(),
+                         value.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     };
     line(QStringLiteral("Appraisal ID:"), text(t, "app_id"));
     const QString idCaption = !s_.library && s_.caption ? s_.caption("id") : QString();
@@ -453,24 +495,31 @@ void SearchForm::showHit()
     line(QStringLiteral("Unique ID:"), text(t, "guid"));
     line(QStringLiteral("Appraiser:"), text(t, "appraiser"));
     const QDate acq = store::RecordReader(t).date("acq_date").value_or(QDate());
-    line(QStringLiteral("Date Acquired:"), acq.isValid() ? acq.toString(QStringLiteral("MM/dd/yyyy")) : QString());
+    line(QStringLiteral("Date Acquired:"),
+         acq.isValid() ? acq.toString(QStringLiteral("MM/dd/yyyy")) : QString());
     line(QStringLiteral("Weight:"), weight(t));
     line(cap("category", "nlabcat", QStringLiteral("Category")), text(t, "category"));
     line(cap("subcat", "nlabscat", QStringLiteral("SubCategory")), text(t, "subcat"));
     for (const Described &d : kDescribed) {
-        static const std::map<std::string, QString> fallback = {
-            {"descriptio", QStringLiteral("Description")}, {"material", QStringLiteral("Material")},
-            {"measure", QStringLiteral("Measurements")},   {"inscript", QStringLiteral("Inscription")},
-            {"features", QStringLiteral("Features")},      {"title", QStringLiteral("Title")},
-            {"subject", QStringLiteral("Subject")},        {"date", QStringLiteral("Date")},
-            {"maker", QStringLiteral("Maker")},            {"type", QStringLiteral("Type")},
-            {"condition", QStringLiteral("Condition")},    {"provenance", QStringLiteral("Provenance")},
-            {"origin", QStringLiteral("Origin")}};
+        static const std::map<std::string, QString> fallback = {{"descriptio", QStringLiteral("Description")},
+                                                                {"material", QStringLiteral("Material")},
+                                                                {"measure", QStringLiteral("Measurements")},
+                                                                {"inscript", QStringLiteral("Inscription")},
+                                                                {"features", QStringLiteral("Features")},
+                                                                {"title", QStringLiteral("Title")},
+                                                                {"subject", QStringLiteral("Subject")},
+                                                                {"date", QStringLiteral("Date")},
+                                                                {"maker", QStringLiteral("Maker")},
+                                                                {"type", QStringLiteral("Type")},
+                                                                {"condition", QStringLiteral("Condition")},
+                                                                {"provenance", QStringLiteral("Provenance")},
+                                                                {"origin", QStringLiteral("Origin")}};
         line(cap(d.field, d.captionColumn, fallback.at(d.field)), text(t, d.field));
     }
     const char *values[] = {"value", "val1", "val2", "val3", "val4"};
     for (int i = 0; i < 5; ++i) {
-        QString c = s_.library ? text(t, "nvalue" + std::to_string(i + 1)) : (s_.caption ? s_.caption(values[i]) : QString());
+        QString c = s_.library ? text(t, "nvalue" + std::to_string(i + 1))
+                               : (s_.caption ? s_.caption(values[i]) : QString());
         if (c.isEmpty()) c = i == 0 ? QStringLiteral("Value") : QStringLiteral("Other Value %1").arg(i + 1);
         line(c + QLatin1Char(':'), money(t, values[i]));
     }
@@ -481,8 +530,8 @@ void SearchForm::showHit()
 
 // ---------------------------------------------------------------- the browser
 
-ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, const QString &appraiser, platform::Ui &ui,
-                                 QWidget *parent)
+ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, const QString &appraiser,
+                                 platform::Ui &ui, QWidget *parent)
     : QDialog(parent), root_(root), current_(current), appraiser_(appraiser), ui_(ui)
 {
     setWindowTitle(QStringLiteral("Object Research Database"));
@@ -508,7 +557,8 @@ ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, c
     count_ = new QLabel(this);
     left->addWidget(count_);
     list_ = new QTableWidget(0, 3, this);
-    list_->setHorizontalHeaderLabels({QStringLiteral("Appraisal ID"), QStringLiteral("Object ID"), QStringLiteral("Type")});
+    list_->setHorizontalHeaderLabels(
+        {QStringLiteral("Appraisal ID"), QStringLiteral("Object ID"), QStringLiteral("Type")});
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -535,9 +585,12 @@ ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, c
         const int rows = list_->rowCount();
         if (!rows) return;
         const int at = list_->currentRow() + by;
-        if (at < 0) ui_.notice(QStringLiteral("You are on the first object"), 2);
-        else if (at >= rows) ui_.notice(QStringLiteral("You are on the last object..."), 2);
-        else list_->selectRow(at);
+        if (at < 0)
+            ui_.notice(QStringLiteral("You are on the first object"), 2);
+        else if (at >= rows)
+            ui_.notice(QStringLiteral("You are on the last object..."), 2);
+        else
+            list_->selectRow(at);
     };
     connect(up, &QToolButton::clicked, this, [step] { step(-1); });
     connect(down, &QToolButton::clicked, this, [step] { step(1); });
@@ -587,13 +640,15 @@ ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, c
     if (library_) {
         for (const auto &[field, box] : boxes_) {
             const auto *t = objects::longText(QString::fromStdString(field));
-            platform::guardText(box, *library_, field, t ? QString::fromLatin1(t->name) : QString::fromStdString(field));
+            platform::guardText(box, *library_, field,
+                                t ? QString::fromLatin1(t->name) : QString::fromStdString(field));
         }
         for (std::size_t i = 0; i < pictureCaptions_.size(); ++i)
             platform::guardText(pictureCaptions_[i], *library_, "image" + std::to_string(i + 1) + "c",
                                 QStringLiteral("Caption %1").arg(i + 1));
     }
-    pages_->setStyleSheet(QStringLiteral("QTabBar::tab:selected { color: rgb(0,0,200); font-weight: bold; }"));
+    pages_->setStyleSheet(
+        QStringLiteral("QTabBar::tab:selected { color: rgb(0,0,200); font-weight: bold; }"));
     right->addWidget(pages_, 1);
     auto *buttons = new QHBoxLayout;
     auto *copy = new QPushButton(QStringLiteral("Copy to Appraisal"), this);
@@ -601,7 +656,8 @@ ResearchBrowser::ResearchBrowser(const fs::path &root, const QString &current, c
     auto *search = new QPushButton(QStringLiteral("Search"), this);
     search->setToolTip(QStringLiteral("Click here to search"));
     auto *close = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addWidget(link(QStringLiteral("What is Object Research?"), this, [this] { help(this, QStringLiteral("research")); }));
+    buttons->addWidget(link(QStringLiteral("What is Object Research?"), this,
+                            [this] { help(this, QStringLiteral("research")); }));
     buttons->addStretch();
     for (QPushButton *b : {copy, search, close}) buttons->addWidget(b);
     right->addLayout(buttons);
@@ -637,7 +693,8 @@ void ResearchBrowser::fill()
         auto *a = new QTableWidgetItem(text(t, "app_id"));
         a->setData(Qt::UserRole, t.recno());
         list_->setItem(row, 0, a);
-        list_->setItem(row, 1, new QTableWidgetItem(QString::number(store::RecordReader(t).integer("id").value_or(0))));
+        list_->setItem(
+            row, 1, new QTableWidgetItem(QString::number(store::RecordReader(t).integer("id").value_or(0))));
         list_->setItem(row, 2, new QTableWidgetItem(text(t, "type").left(25)));
         if (!t.skip(1)) break;
     }
@@ -648,7 +705,10 @@ void ResearchBrowser::fill()
     }
 }
 
-std::uint32_t ResearchBrowser::current() const { return library_ && !library_->eof() ? library_->recno() : 0; }
+std::uint32_t ResearchBrowser::current() const
+{
+    return library_ && !library_->eof() ? library_->recno() : 0;
+}
 
 void ResearchBrowser::moveTo(std::uint32_t recno)
 {
@@ -724,9 +784,8 @@ QWidget *ResearchBrowser::informationPage()
     auto *side = new QVBoxLayout;
     side->addWidget(new QLabel(QStringLiteral("Image 1 Preview"), page));
     preview_ = new images::PictureSlot(QSize(220, 180), page);
-    connect(preview_, &images::PictureSlot::clicked, this, [this] {
-        viewPicture(preview_->path(), text(*library_, "image1c"), appraiser_, ui_, this);
-    });
+    connect(preview_, &images::PictureSlot::clicked, this,
+            [this] { viewPicture(preview_->path(), text(*library_, "image1c"), appraiser_, ui_, this); });
     side->addWidget(preview_);
     side->addStretch();
     lay->addLayout(side);
@@ -769,9 +828,8 @@ QWidget *ResearchBrowser::imagesPage()
             if (caption->isModified()) commit(field, caption->text());
             caption->setModified(false);
         });
-        connect(slot, &images::PictureSlot::clicked, this, [this, slot, caption] {
-            viewPicture(slot->path(), caption->text(), appraiser_, ui_, this);
-        });
+        connect(slot, &images::PictureSlot::clicked, this,
+                [this, slot, caption] { viewPicture(slot->path(), caption->text(), appraiser_, ui_, this); });
         grid->addWidget(slot, (i / 3) * 2, i % 3);
         grid->addWidget(caption, (i / 3) * 2 + 1, i % 3);
         pictures_.push_back(slot);
@@ -822,9 +880,8 @@ QWidget *ResearchBrowser::comparablesPage()
     compDetail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     side->addWidget(compDetail_, 1);
     compPicture_ = new images::PictureSlot(QSize(240, 180), page);
-    connect(compPicture_, &images::PictureSlot::clicked, this, [this] {
-        viewPicture(compPicture_->path(), QString(), appraiser_, ui_, this);
-    });
+    connect(compPicture_, &images::PictureSlot::clicked, this,
+            [this] { viewPicture(compPicture_->path(), QString(), appraiser_, ui_, this); });
     side->addWidget(compPicture_, 0, Qt::AlignHCenter);
     lay->addLayout(side, 1);
     connect(compList_, &QTableWidget::currentCellChanged, this, [this](int row) { loadComparable(row); });
@@ -838,8 +895,9 @@ QWidget *ResearchBrowser::setPage()
     setTitle_ = new QLabel(page);
     lay->addWidget(setTitle_);
     setLines_ = new QTableWidget(0, 4, page);
-    setLines_->setHorizontalHeaderLabels({QStringLiteral("Set Item Description"), QStringLiteral("Value Each"),
-                                          QStringLiteral("Quantity"), QStringLiteral("Extended")});
+    setLines_->setHorizontalHeaderLabels({QStringLiteral("Set Item Description"),
+                                          QStringLiteral("Value Each"), QStringLiteral("Quantity"),
+                                          QStringLiteral("Extended")});
     setLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     setLines_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setLines_->verticalHeader()->hide();
@@ -879,35 +937,43 @@ void ResearchBrowser::load()
     store::RecordReader r(t);
     for (const auto &[field, w] : boxes_) {
         QString v;
-        if (field == "id" || field == "quantity") v = QString::number(r.integer(field).value_or(0));
+        if (field == "id" || field == "quantity")
+            v = QString::number(r.integer(field).value_or(0));
         else if (field == "acq_date") {
             const QDate d = r.date(field).value_or(QDate());
             v = d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString();
-        } else if (field == "weight") v = weight(t);
-        else if (field == "value" || field.rfind("val", 0) == 0) v = money(t, field);
-        else v = text(t, field);
-        if (auto *e = qobject_cast<QLineEdit *>(w)) e->setText(v);
+        } else if (field == "weight")
+            v = weight(t);
+        else if (field == "value" || field.rfind("val", 0) == 0)
+            v = money(t, field);
+        else
+            v = text(t, field);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(v);
         else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
             p->setPlainText(v);
             p->document()->setModified(false);
         }
     }
     static const std::map<std::string, QString> fallback = {
-        {"nlabcat", QStringLiteral("Category")},  {"nlabscat", QStringLiteral("SubCategory")},
-        {"nlabdesc", QStringLiteral("Description")}, {"nlabmat", QStringLiteral("Material")},
+        {"nlabcat", QStringLiteral("Category")},      {"nlabscat", QStringLiteral("SubCategory")},
+        {"nlabdesc", QStringLiteral("Description")},  {"nlabmat", QStringLiteral("Material")},
         {"nlabmeas", QStringLiteral("Measurements")}, {"nlabinsc", QStringLiteral("Inscription")},
-        {"nlabfeat", QStringLiteral("Features")}, {"nlabtitle", QStringLiteral("Title")},
-        {"nlabsub", QStringLiteral("Subject")},   {"nlabdate", QStringLiteral("Date")},
-        {"nlabmaker", QStringLiteral("Maker")},   {"nlabtype", QStringLiteral("Type")},
-        {"nlabcond", QStringLiteral("Condition")}, {"nlabprov", QStringLiteral("Provenance")},
-        {"nlaborigin", QStringLiteral("Origin")}, {"nvalue1", QStringLiteral("Value")}};
+        {"nlabfeat", QStringLiteral("Features")},     {"nlabtitle", QStringLiteral("Title")},
+        {"nlabsub", QStringLiteral("Subject")},       {"nlabdate", QStringLiteral("Date")},
+        {"nlabmaker", QStringLiteral("Maker")},       {"nlabtype", QStringLiteral("Type")},
+        {"nlabcond", QStringLiteral("Condition")},    {"nlabprov", QStringLiteral("Provenance")},
+        {"nlaborigin", QStringLiteral("Origin")},     {"nvalue1", QStringLiteral("Value")}};
     for (const auto &[column, label] : captions_) {
         QString c = text(t, column);
         if (c.isEmpty()) {
             auto it = fallback.find(column);
-            if (it != fallback.end()) c = it->second;
-            else if (column.rfind("nlabflex", 0) == 0) c = QStringLiteral("Flex Field %1").arg(QString::fromStdString(column.substr(8)));
-            else if (column.rfind("nvalue", 0) == 0) c = QStringLiteral("Other Value %1").arg(QString::fromStdString(column.substr(6)));
+            if (it != fallback.end())
+                c = it->second;
+            else if (column.rfind("nlabflex", 0) == 0)
+                c = QStringLiteral("Flex Field %1").arg(QString::fromStdString(column.substr(8)));
+            else if (column.rfind("nvalue", 0) == 0)
+                c = QStringLiteral("Other Value %1").arg(QString::fromStdString(column.substr(6)));
         }
         label->setText(c + QLatin1Char(':'));
     }
@@ -939,7 +1005,7 @@ void ResearchBrowser::load()
     loadComparable(compRows_.empty() ? -1 : 0);
 
     pages_->setTabText(4, r.logical("use_set").value_or(false) ? QStringLiteral("Set Details - Yes")
-                                                              : QStringLiteral("Set Details - None"));
+                                                               : QStringLiteral("Set Details - None"));
     setLines_->setRowCount(0);
     qint64 quantity = 0;
     store::Money total;
@@ -961,7 +1027,8 @@ void ResearchBrowser::load()
             total += each.times(q);
         }
     setTitle_->setText(QStringLiteral("Set Details Title: ") + title);
-    setTotals_->setText(QStringLiteral("Total Quantity: %1     Total Value: $%2").arg(quantity).arg(total.toDisplay()));
+    setTotals_->setText(
+        QStringLiteral("Total Quantity: %1     Total Value: $%2").arg(quantity).arg(total.toDisplay()));
 
     historyRows_ = historyOf(t, text(t, "guid"));
     {
@@ -974,7 +1041,8 @@ void ResearchBrowser::load()
             history_->setItem(row, 0, new QTableWidgetItem(text(t, "app_id")));
             history_->setItem(row, 1, new QTableWidgetItem(text(t, "type").left(100)));
         }
-        (void)t.go(list_->currentRow() >= 0 ? list_->item(list_->currentRow(), 0)->data(Qt::UserRole).toUInt() : 1);
+        (void)t.go(list_->currentRow() >= 0 ? list_->item(list_->currentRow(), 0)->data(Qt::UserRole).toUInt()
+                                            : 1);
     }
     loadHistory(-1);
     loading_ = false;
@@ -989,11 +1057,12 @@ void ResearchBrowser::loadComparable(int row)
     }
     xbase::Table &c = *comparables_;
     const QDate d = store::RecordReader(c).date("date").value_or(QDate());
-    compDetail_->setText(QStringLiteral("<b>Date:</b> %1<br><b>Value:</b> %2<br><b>Value Type:</b> %3<br><b>Comparable "
-                                        "Description:</b> %4<br><b>Image File Location:</b> %5")
-                             .arg(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString(), money(c, "value"),
-                                  text(c, "valuetype").toHtmlEscaped(), text(c, "desc").toHtmlEscaped(),
-                                  text(c, "image").toHtmlEscaped()));
+    compDetail_->setText(
+        QStringLiteral("<b>Date:</b> %1<br><b>Value:</b> %2<br><b>Value Type:</b> %3<br><b>Comparable "
+                       "Description:</b> %4<br><b>Image File Location:</b> %5")
+            .arg(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString(), money(c, "value"),
+                 text(c, "valuetype").toHtmlEscaped(), text(c, "desc").toHtmlEscaped(),
+                 text(c, "image").toHtmlEscaped()));
     compPicture_->showPicture(text(c, "image"), text(c, "name"));
 }
 
@@ -1011,7 +1080,8 @@ void ResearchBrowser::loadHistory(int row)
     for (int i = 0; i < 5; ++i) {
         QString c = text(t, "nvalue" + std::to_string(i + 1));
         if (c.isEmpty()) c = i == 0 ? QStringLiteral("Value") : QStringLiteral("Other Value %1").arg(i + 1);
-        html += QStringLiteral("<b>%1:</b> %2<br>").arg(c.toHtmlEscaped(), money(t, i == 0 ? "value" : "val" + std::to_string(i)));
+        html += QStringLiteral("<b>%1:</b> %2<br>")
+                    .arg(c.toHtmlEscaped(), money(t, i == 0 ? "value" : "val" + std::to_string(i)));
     }
     historyDetail_->setText(html);
     historyPicture_->showPicture(text(t, "image1"), text(t, "image1c"));
@@ -1023,7 +1093,8 @@ void ResearchBrowser::commit(const std::string &field, const QString &value)
     if (loading_ || !library_ || library_->eof()) return;
     if (text(*library_, field) == value.trimmed()) return;
     if (auto st = store::RecordWriter(*library_).text(field, value).replace(); !st) {
-        ui_.message({QString::fromStdString(st.error().message), windowTitle(), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(st.error().message), windowTitle(), platform::Icon::Stop,
+                     platform::Buttons::Ok, 0, 0});
         return;
     }
     edited_ = true;
@@ -1053,7 +1124,8 @@ bool ResearchBrowser::eventFilter(QObject *watched, QEvent *event)
                 const QString path = text(*library_, "image" + std::to_string(i));
                 const QString caption = text(*library_, "image" + std::to_string(i) + "c");
                 slot->showPicture(path, caption);
-                slot->setToolTip(caption.isEmpty() ? QStringLiteral("Click on picture to view larger image") : caption);
+                slot->setToolTip(caption.isEmpty() ? QStringLiteral("Click on picture to view larger image")
+                                                   : caption);
                 connect(slot, &images::PictureSlot::clicked, &d, [this, slot, caption, &d] {
                     viewPicture(slot->path(), caption, appraiser_, ui_, &d);
                 });
@@ -1086,7 +1158,8 @@ void ResearchBrowser::copyToAppraisal()
     lay->addWidget(new QLabel(QStringLiteral("Copy this object into the appraisal:"), &d));
     auto *choice = new QComboBox(&d);
     for (const auto &row : *reg)
-        if (row.name.trimmed().toUpper() != QLatin1String("SAMPLE") || row.name == current_) choice->addItem(row.name);
+        if (row.name.trimmed().toUpper() != QLatin1String("SAMPLE") || row.name == current_)
+            choice->addItem(row.name);
     choice->setCurrentIndex(std::max(0, choice->findText(current_, Qt::MatchFixedString)));
     lay->addWidget(choice);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
@@ -1098,8 +1171,8 @@ void ResearchBrowser::copyToAppraisal()
     auto copied = research::copyToAppraisal(*library_, root_, choice->currentText());
     (void)library_->go(at);
     if (!copied) {
-        ui_.message({QString::fromStdString(copied.error().message), QStringLiteral("Copy to Appraisal"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({QString::fromStdString(copied.error().message), QStringLiteral("Copy to Appraisal"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     ui_.notice(QStringLiteral("Object copied to %1 Appraisal").arg(choice->currentText()), 1.5);
@@ -1140,38 +1213,46 @@ void addResearchCommands(shell::CommandRegistry &commands, const ResearchHooks &
         platform::Ui &ui = *h.ui;
         const QDate last = lastBuilt(h.root);
         const QString middle = QStringLiteral(
-            "This program will build a view of all objects, comparables,\nand set details for all appraisals ever created "
+            "This program will build a view of all objects, comparables,\nand set details for all appraisals "
+            "ever created "
             "where the Include this appraisal in research library is checked on the appraisal setup tab. ");
         bool build = true;
         std::error_code ec;
         const bool there = fs::exists(store::tablePath(h.root / "sharedfiles", "objectarchive"), ec);
         if (!last.isValid() || !there) {
-            ui.message({QStringLiteral("The object research library has never been built \n\n") + middle +
-                            QStringLiteral("\n\nThis may take some time depending on how many appraisals you have.  Click ok "
-                                           "to build the research library for the first time."),
-                        QStringLiteral("Object Research Library - First Time"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+            ui.message(
+                {QStringLiteral("The object research library has never been built \n\n") + middle +
+                     QStringLiteral(
+                         "\n\nThis may take some time depending on how many appraisals you have.  Click ok "
+                         "to build the research library for the first time."),
+                 QStringLiteral("Object Research Library - First Time"), platform::Icon::Information,
+                 platform::Buttons::Ok, 0, 0});
         } else {
-            build = ui.message({QStringLiteral("The object research library was last built on ") +
-                                    last.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("\n\n") + middle +
-                                    QStringLiteral("\n\nThis may take some time depending on how many appraisals you have.  "
-                                                   "Click Yes to rebuild the research library \nor click No to open the last "
-                                                   "built research library."),
-                                QStringLiteral("Object Research Library"), platform::Icon::Question, platform::Buttons::YesNo,
-                                0, 0}) == platform::Answer::Yes;
+            build = ui.message(
+                        {QStringLiteral("The object research library was last built on ") +
+                             last.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("\n\n") + middle +
+                             QStringLiteral(
+                                 "\n\nThis may take some time depending on how many appraisals you have.  "
+                                 "Click Yes to rebuild the research library \nor click No to open the last "
+                                 "built research library."),
+                         QStringLiteral("Object Research Library"), platform::Icon::Question,
+                         platform::Buttons::YesNo, 0, 0}) == platform::Answer::Yes;
         }
         const QString current = h.current();
         h.closeAppraisal();
         if (build) {
             auto built = buildLibrary(h.root, QDate::currentDate(), &ui);
             if (!built) {
-                ui.message({QString::fromStdString(built.error().message), QStringLiteral("Object Research Library"),
-                            platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                ui.message({QString::fromStdString(built.error().message),
+                            QStringLiteral("Object Research Library"), platform::Icon::Stop,
+                            platform::Buttons::Ok, 0, 0});
                 h.openAppraisal(current);
                 return;
             }
         }
         {
-            ResearchBrowser browser(h.root, current, h.appraiser ? h.appraiser() : QString(), ui, h.parentWidget());
+            ResearchBrowser browser(h.root, current, h.appraiser ? h.appraiser() : QString(), ui,
+                                    h.parentWidget());
             browser.exec();
             const bool edited = browser.edited();
             // The browser's tables close with it; an edited library gets its word index again.
@@ -1195,9 +1276,12 @@ protected:
         if (event->type() != QEvent::ContextMenu) return false;
         // A multi-line box gets the event on its viewport.
         if (!qobject_cast<QLineEdit *>(watched) && watched->parent() &&
-            (qobject_cast<QPlainTextEdit *>(watched->parent()) || qobject_cast<QTextEdit *>(watched->parent())))
+            (qobject_cast<QPlainTextEdit *>(watched->parent()) ||
+             qobject_cast<QTextEdit *>(watched->parent())))
             watched = watched->parent();
-        if (auto *w = qobject_cast<QWidget *>(watched); !w || w->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
+        if (auto *w = qobject_cast<QWidget *>(watched);
+            !w || w->contextMenuPolicy() != Qt::DefaultContextMenu)
+            return false;
         QMenu *menu = nullptr;
         QString selected;
         if (auto *e = qobject_cast<QLineEdit *>(watched)) {
@@ -1222,9 +1306,11 @@ protected:
         delete menu;
         if (chosen == web) {
             QString engine;
-            if (auto company = xbase::Table::open(store::tablePath(root_ / "sharedfiles", "company"), xbase::OpenMode::ReadOnly))
+            if (auto company = xbase::Table::open(store::tablePath(root_ / "sharedfiles", "company"),
+                                                  xbase::OpenMode::ReadOnly))
                 engine = store::firstRecordText(company->get(), "search_web");
-            const QUrl url = webSearchUrl(engine.trimmed().isEmpty() ? QStringLiteral("GOOGLE") : engine, selected.trimmed());
+            const QUrl url = webSearchUrl(engine.trimmed().isEmpty() ? QStringLiteral("GOOGLE") : engine,
+                                          selected.trimmed());
             if (url.isValid()) platform::openUrl(url);
         } else if (chosen == auction) {
             platform::openUrl(auctionSearchUrl(selected.trimmed()));

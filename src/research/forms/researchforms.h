@@ -97,8 +97,8 @@ private:
 class ResearchBrowser : public QDialog {
     Q_OBJECT
 public:
-    ResearchBrowser(const std::filesystem::path &root, const QString &current, const QString &appraiser, platform::Ui &ui,
-                    QWidget *parent = nullptr);
+    ResearchBrowser(const std::filesystem::path &root, const QString &current, const QString &appraiser,
+                    platform::Ui &ui, QWidget *parent = nullptr);
     ~ResearchBrowser() override;
     bool ok() const { return library_ != nullptr; }
     QTableWidget *list() const { return list_; }
@@ -134,8 +134,8 @@ private:
     QTableWidget *list_ = nullptr;
     QTabWidget *pages_ = nullptr;
     QLabel *count_ = nullptr;
-    std::vector<std::pair<std::string, QWidget *>> boxes_;   // field -> its editor
-    std::vector<std::pair<std::string, QLabel *>> captions_; // caption column -> label
+    std::vector<std::pair<std::string, QWidget *>> boxes_;    // field -> its editor
+    std::vector<std::pair<std::string, QLabel *>> captions_;  // caption column -> label
     std::vector<images::PictureSlot *> pictures_;
     std::vector<QLineEdit *> pictureCaptions_;
     images::PictureSlot *preview_ = nullptr;

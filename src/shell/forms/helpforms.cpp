@@ -18,15 +18,18 @@
 
 #include "shell/menus.h"
 
-static void initManual() { Q_INIT_RESOURCE(manual); }
+static void initManual()
+{
+    Q_INIT_RESOURCE(manual);
+}
 
 namespace shell {
 
 QStringList manualPages()
 {
-    return {QStringLiteral("index"),   QStringLiteral("file"),     QStringLiteral("edit"),
-            QStringLiteral("reports"), QStringLiteral("appraisals"), QStringLiteral("setup"),
-            QStringLiteral("research"), QStringLiteral("utilities"), QStringLiteral("help"),
+    return {QStringLiteral("index"),    QStringLiteral("file"),       QStringLiteral("edit"),
+            QStringLiteral("reports"),  QStringLiteral("appraisals"), QStringLiteral("setup"),
+            QStringLiteral("research"), QStringLiteral("utilities"),  QStringLiteral("help"),
             QStringLiteral("objects")};
 }
 
@@ -47,7 +50,8 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     pages_->setFixedWidth(230);
     for (const QString &p : manualPages()) {
         const QString text = manualPage(p);
-        auto *item = new QListWidgetItem(text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed(), pages_);
+        auto *item = new QListWidgetItem(
+            text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('#')).trimmed(), pages_);
         item->setData(Qt::UserRole, p);
     }
     lay->addWidget(pages_);
@@ -102,7 +106,8 @@ AboutDialog::AboutDialog(const AboutFacts &f, platform::Ui &ui, QWidget *parent)
     text_ = QStringLiteral("Curavel Appraiser Edition\nVersion %1, built %2\n\n").arg(f.version, f.built) +
             QStringLiteral("Licensed to %1\n%2\n").arg(f.appraiser, f.company) +
             (f.multiUser ? QStringLiteral("Multi-User enabled\n") : QString()) +
-            QStringLiteral("Screen resolution: %1 dots per inch\n\n").arg(qRound(dpi)) + QString::fromLatin1(kLicences);
+            QStringLiteral("Screen resolution: %1 dots per inch\n\n").arg(qRound(dpi)) +
+            QString::fromLatin1(kLicences);
     auto *lay = new QVBoxLayout(this);
     auto *label = new QLabel(text_, this);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -116,13 +121,16 @@ AboutDialog::AboutDialog(const AboutFacts &f, platform::Ui &ui, QWidget *parent)
     lay->addLayout(row);
     connect(font, &QPushButton::clicked, this, [&ui, dpi] {
         const double factor = dpi <= 96 ? 1 : 1 + (dpi - 96) / 96;
-        ui.message({QStringLiteral("The DPI 'font factor' is: ") + QString::number(factor), QStringLiteral("Font Factor"),
-                    platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui.message({QStringLiteral("The DPI 'font factor' is: ") + QString::number(factor),
+                    QStringLiteral("Font Factor"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString AboutDialog::text() const { return text_; }
+QString AboutDialog::text() const
+{
+    return text_;
+}
 
 void addHelpCommands(CommandRegistry &commands, const HelpHooks &hooks)
 {
@@ -145,12 +153,17 @@ void addHelpCommands(CommandRegistry &commands, const HelpHooks &hooks)
     });
     commands.add(QStringLiteral("colweb"), [hooks] {
         // The address is a setting ("web/site"), so an office may point it elsewhere.
-        const QString site = QSettings().value(QStringLiteral("web/site"), QStringLiteral("https://www.curavel.com/")).toString();
+        const QString site =
+            QSettings()
+                .value(QStringLiteral("web/site"), QStringLiteral("https://www.curavel.com/"))
+                .toString();
         const QUrl url(site, QUrl::StrictMode);
-        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
+        if (!url.isValid() ||
+            (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) ||
             !QDesktopServices::openUrl(url))
             hooks.ui->message({QStringLiteral("The web site %1 could not be opened in a browser.").arg(site),
-                               QStringLiteral("Visit Web Site"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                               QStringLiteral("Visit Web Site"), platform::Icon::Information,
+                               platform::Buttons::Ok, 0, 0});
     });
     commands.add(QStringLiteral("printers"), [hooks] {
         // The desktop's printer settings where one is installed.
@@ -159,13 +172,16 @@ void addHelpCommands(CommandRegistry &commands, const HelpHooks &hooks)
             if (exe.isEmpty()) continue;
             QStringList args;
             if (std::string_view(tool) == "gnome-control-center") args << QStringLiteral("printers");
-            if (std::string_view(tool).rfind("kcmshell", 0) == 0) args << QStringLiteral("kcm_printer_manager");
+            if (std::string_view(tool).rfind("kcmshell", 0) == 0)
+                args << QStringLiteral("kcm_printer_manager");
             if (QProcess::startDetached(exe, args)) return;
         }
-        hooks.ui->message({QStringLiteral("No printer settings program is installed on this computer. Printers are set up "
-                                          "in your desktop's Settings under Printers, or in a web browser at "
-                                          "http://localhost:631 when the CUPS printing service is running."),
-                           QStringLiteral("Devices and Printers"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        hooks.ui->message(
+            {QStringLiteral("No printer settings program is installed on this computer. Printers are set up "
+                            "in your desktop's Settings under Printers, or in a web browser at "
+                            "http://localhost:631 when the CUPS printing service is running."),
+             QStringLiteral("Devices and Printers"), platform::Icon::Information, platform::Buttons::Ok, 0,
+             0});
     });
 }
 

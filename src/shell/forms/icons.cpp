@@ -50,8 +50,10 @@ QIcon picture(const QString &name, int size)
     const double s = size;
     const QRectF r(s * 0.12, s * 0.12, s * 0.76, s * 0.76);
     p.setPen(QPen(QColor(40, 40, 60), s / 28.0));
-    const QColor blue(40, 110, 200), green(50, 150, 70), red(200, 60, 50), gold(220, 170, 40), grey(120, 120, 130);
-    if (name == QLatin1String("open") || name == QLatin1String("open-toolbar") || name == QLatin1String("new")) {
+    const QColor blue(40, 110, 200), green(50, 150, 70), red(200, 60, 50), gold(220, 170, 40),
+        grey(120, 120, 130);
+    if (name == QLatin1String("open") || name == QLatin1String("open-toolbar") ||
+        name == QLatin1String("new")) {
         folder(p, r, gold);
         p.setBrush(blue);
         QPolygonF arrow;
@@ -64,7 +66,8 @@ QIcon picture(const QString &name, int size)
         p.setPen(QPen(green, s / 8.0));
         p.drawLine(QPointF(s * 0.68, s * 0.55), QPointF(s * 0.68, s * 0.87));
         p.drawLine(QPointF(s * 0.52, s * 0.71), QPointF(s * 0.84, s * 0.71));
-    } else if (name == QLatin1String("delete") || name == QLatin1String("close") || name == QLatin1String("wzclose")) {
+    } else if (name == QLatin1String("delete") || name == QLatin1String("close") ||
+               name == QLatin1String("wzclose")) {
         p.setBrush(red);
         p.drawEllipse(r);
         p.setPen(QPen(Qt::white, s / 9.0));
@@ -96,7 +99,8 @@ QIcon picture(const QString &name, int size)
         const bool undo = name == QLatin1String("undo");
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(blue, s / 10.0));
-        p.drawArc(r.adjusted(s * 0.1, s * 0.15, -s * 0.1, s * 0.05), undo ? 30 * 16 : 30 * 16, undo ? 150 * 16 : 150 * 16);
+        p.drawArc(r.adjusted(s * 0.1, s * 0.15, -s * 0.1, s * 0.05), undo ? 30 * 16 : 30 * 16,
+                  undo ? 150 * 16 : 150 * 16);
         p.setBrush(blue);
         QPolygonF head;
         const double x = undo ? s * 0.22 : s * 0.78;
@@ -108,7 +112,8 @@ QIcon picture(const QString &name, int size)
         p.drawEllipse(QPointF(s * 0.68, s * 0.72), s * 0.12, s * 0.12);
         p.drawLine(QPointF(s * 0.38, s * 0.62), QPointF(s * 0.7, s * 0.15));
         p.drawLine(QPointF(s * 0.62, s * 0.62), QPointF(s * 0.3, s * 0.15));
-    } else if (name == QLatin1String("copy") || name == QLatin1String("paste") || name == QLatin1String("selectall")) {
+    } else if (name == QLatin1String("copy") || name == QLatin1String("paste") ||
+               name == QLatin1String("selectall")) {
         page(p, QRectF(s * 0.05, s * 0.05, s * 0.6, s * 0.7));
         if (name != QLatin1String("selectall")) page(p, QRectF(s * 0.35, s * 0.25, s * 0.6, s * 0.7));
         if (name == QLatin1String("paste")) {

@@ -44,14 +44,16 @@ protected:
         const int size = qMin(160, qMin(width(), height()) / 3);
         if (size < 32) return;
         p.setOpacity(0.25);
-        picture(QStringLiteral("curavellogo"), size).paint(&p, QRect((width() - size) / 2, (height() - size) / 2 - 20, size, size));
+        picture(QStringLiteral("curavellogo"), size)
+            .paint(&p, QRect((width() - size) / 2, (height() - size) / 2 - 20, size, size));
         p.setOpacity(0.45);
         QFont f = font();
         f.setPointSize(18);
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(0x2f, 0x5f, 0x8f));
-        p.drawText(QRect(0, (height() + size) / 2 - 10, width(), 40), Qt::AlignCenter, QStringLiteral("Curavel Appraiser"));
+        p.drawText(QRect(0, (height() + size) / 2 - 10, width(), 40), Qt::AlignCenter,
+                   QStringLiteral("Curavel Appraiser"));
     }
 };
 
@@ -71,7 +73,8 @@ MainWindow::MainWindow(const CommandRegistry &commands, bool multiUser, bool adm
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     workspaceCaption_ = new QLabel(workspacePage_);
-    workspaceCaption_->setStyleSheet(QStringLiteral("QLabel { background: rgb(214,230,244); padding: 3px 8px; font-weight: bold; }"));
+    workspaceCaption_->setStyleSheet(
+        QStringLiteral("QLabel { background: rgb(214,230,244); padding: 3px 8px; font-weight: bold; }"));
     workspaceArea_ = new QScrollArea(workspacePage_);
     workspaceArea_->setFrameShape(QFrame::NoFrame);
     workspaceArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -109,15 +112,19 @@ void MainWindow::fillMenu(QMenu *menu, const std::vector<MenuEntry> &entries)
     menu->setToolTipsVisible(true);
     for (const auto &e : entries) {
         switch (e.kind) {
-        case MenuEntry::Kind::Separator: menu->addSeparator(); break;
-        case MenuEntry::Kind::Submenu: fillMenu(menu->addMenu(e.caption), e.children); break;
-        case MenuEntry::Kind::Command: {
-            QAction *a = commandAction(e.caption, e.command, menu);
-            if (!e.picture.isEmpty()) a->setIcon(picture(e.picture));
-            if (!e.shortcut.isEmpty()) a->setShortcut(QKeySequence(e.shortcut));
-            if (!e.status.isEmpty()) a->setStatusTip(e.status);
-            menu->addAction(a);
-        }
+            case MenuEntry::Kind::Separator:
+                menu->addSeparator();
+                break;
+            case MenuEntry::Kind::Submenu:
+                fillMenu(menu->addMenu(e.caption), e.children);
+                break;
+            case MenuEntry::Kind::Command: {
+                QAction *a = commandAction(e.caption, e.command, menu);
+                if (!e.picture.isEmpty()) a->setIcon(picture(e.picture));
+                if (!e.shortcut.isEmpty()) a->setShortcut(QKeySequence(e.shortcut));
+                if (!e.status.isEmpty()) a->setStatusTip(e.status);
+                menu->addAction(a);
+            }
         }
     }
 }
@@ -145,7 +152,8 @@ void MainWindow::buildMenus(const std::vector<MenuPad> &pads, bool admin)
         fillMenu(menu, pad.entries);
         if (!alt && !pad.shortcut.isEmpty()) {
             auto *sc = new QShortcut(QKeySequence(pad.shortcut), this);
-            connect(sc, &QShortcut::activated, this, [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
+            connect(sc, &QShortcut::activated, this,
+                    [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
         }
     }
 }
@@ -160,9 +168,10 @@ void MainWindow::buildToolbar()
     // without the overflow arrow.
     bar->setIconSize(QSize(40, 40));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setStyleSheet(QStringLiteral("QToolBar { background: rgb(73,182,241); spacing: 2px; }"
-                                      "QToolButton { width: 84px; height: 84px; color: black; }"
-                                      "QToolButton:disabled { color: rgb(90,110,130); }"));
+    bar->setStyleSheet(
+        QStringLiteral("QToolBar { background: rgb(73,182,241); spacing: 2px; }"
+                       "QToolButton { width: 84px; height: 84px; color: black; }"
+                       "QToolButton:disabled { color: rgb(90,110,130); }"));
     for (const auto &b : toolbarButtons()) {
         QString caption = b.caption;
         QAction *a = commandAction(caption.replace(QLatin1Char('&'), QString()), b.command, bar);
@@ -182,7 +191,8 @@ void MainWindow::buildToolbar()
                 QStringList lines{QString()};
                 bool fits = true;
                 for (const QString &word : caption.split(QLatin1Char(' '))) {
-                    const QString joined = lines.back().isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
+                    const QString joined =
+                        lines.back().isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
                     if (fm.horizontalAdvance(joined) <= 80)
                         lines.back() = joined;
                     else
@@ -228,9 +238,15 @@ void MainWindow::setWorkspace(QWidget *workspace)
     showWorkspaceArea(true);
 }
 
-QWidget *MainWindow::workspace() const { return workspaceArea_->widget(); }
+QWidget *MainWindow::workspace() const
+{
+    return workspaceArea_->widget();
+}
 
-void MainWindow::showWorkspaceArea(bool on) { centre_->setCurrentWidget(on ? workspacePage_ : backdrop_); }
+void MainWindow::showWorkspaceArea(bool on)
+{
+    centre_->setCurrentWidget(on ? workspacePage_ : backdrop_);
+}
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {

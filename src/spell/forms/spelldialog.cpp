@@ -1,14 +1,14 @@
 #include "spell/forms/spelldialog.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,7 +65,8 @@ SpellDialog::SpellDialog(Dictionary &d, platform::Ui &ui, QWidget *parent) : QDi
     for (auto *b : {replace_, ignore, ignoreAll, add, undoAdd, suggest, cancel, exit}) buttons->addWidget(b);
     repeated_ = new QCheckBox(QStringLiteral("Detect repeated words"), this);
     repeated_->setObjectName(QStringLiteral("repeated"));
-    repeated_->setToolTip(QStringLiteral("Untick to stop reporting a word written twice in a row, for the rest of this check"));
+    repeated_->setToolTip(
+        QStringLiteral("Untick to stop reporting a word written twice in a row, for the rest of this check"));
     repeated_->setChecked(true);
     buttons->addWidget(repeated_);
     buttons->addStretch();
@@ -75,11 +76,16 @@ SpellDialog::SpellDialog(Dictionary &d, platform::Ui &ui, QWidget *parent) : QDi
     for (auto *b : {replace_, ignoreAll, add, undoAdd, suggest, cancel, exit}) b->setAutoDefault(false);
     ignore->setDefault(true);
 
-    connect(suggestions_, &QListWidget::currentTextChanged, this, [this](const QString &t) { with_->setText(t); });
+    connect(suggestions_, &QListWidget::currentTextChanged, this,
+            [this](const QString &t) { with_->setText(t); });
     connect(suggestions_, &QListWidget::itemDoubleClicked, this, [this] { replace(); });
     connect(replace_, &QPushButton::clicked, this, &SpellDialog::replace);
-    connect(ignore, &QPushButton::clicked, this, [this] { finish({Decision::Action::IgnoreOnce, {}, false}); });
-    connect(ignoreAll, &QPushButton::clicked, this, [this] { finish({Decision::Action::IgnoreAll, {}, false}); });
+    connect(ignore, &QPushButton::clicked, this, [this] {
+        finish({Decision::Action::IgnoreOnce, {}, false});
+    });
+    connect(ignoreAll, &QPushButton::clicked, this, [this] {
+        finish({Decision::Action::IgnoreAll, {}, false});
+    });
     connect(add, &QPushButton::clicked, this, [this] { finish({Decision::Action::Add, {}, false}); });
     connect(undoAdd, &QPushButton::clicked, this, [this] { removeWordForm(d_, ui_, this); });
     connect(exit, &QPushButton::clicked, this, [this] { finish({Decision::Action::ExitSave, {}, false}); });
@@ -89,11 +95,12 @@ SpellDialog::SpellDialog(Dictionary &d, platform::Ui &ui, QWidget *parent) : QDi
         const QStringList s = spell::suggest(d_, suspect_.word, suspect_.sentenceInitial);
         suggestions_->clear();
         suggestions_->addItems(s);
-        count_->setText(s.isEmpty() ? QStringLiteral("No suggestions found")
-                                    : QStringLiteral("%1 suggestion%2").arg(s.size()).arg(s.size() == 1 ? "" : "s"));
+        count_->setText(s.isEmpty()
+                            ? QStringLiteral("No suggestions found")
+                            : QStringLiteral("%1 suggestion%2").arg(s.size()).arg(s.size() == 1 ? "" : "s"));
         if (s.isEmpty())
-            ui_.message({QStringLiteral("No suggestions are available for: ") + suspect_.word, windowTitle(), Icon::Information,
-                         Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("No suggestions are available for: ") + suspect_.word, windowTitle(),
+                         Icon::Information, Buttons::Ok, 0, 0});
     });
     resize(640, 460);
 }
@@ -130,7 +137,9 @@ Decision SpellDialog::ask(const Checker &checker, const Suspect &suspect, const 
     }
     if (suspect.kind == Kind::NotInDictionary && suspect.proposal.isEmpty())
         count_->setText(suggestions.isEmpty() ? QStringLiteral("No suggestions found")
-                                              : QStringLiteral("%1 suggestion%2").arg(suggestions.size()).arg(suggestions.size() == 1 ? "" : "s"));
+                                              : QStringLiteral("%1 suggestion%2")
+                                                    .arg(suggestions.size())
+                                                    .arg(suggestions.size() == 1 ? "" : "s"));
     else
         count_->clear();
     if (!suggestions.isEmpty()) suggestions_->setCurrentRow(0);
@@ -159,12 +168,15 @@ void SpellDialog::replace()
         return;
     }
     if (typed.isEmpty()) {
-        ui_.message({QStringLiteral("To replace the currently highlighted word, you must type it in before pressing the Replace "
-                                    "button.\n") +
-                         (suggestions_->count() > 0 ? QStringLiteral("To select one of the suggested replacement words, just "
-                                                                      "double click on it.")
-                                                    : QStringLiteral("To see suggested replacement words, click the Suggest button.")),
-                     windowTitle(), Icon::Information, Buttons::Ok, 0, 0});
+        ui_.message(
+            {QStringLiteral(
+                 "To replace the currently highlighted word, you must type it in before pressing the Replace "
+                 "button.\n") +
+                 (suggestions_->count() > 0
+                      ? QStringLiteral("To select one of the suggested replacement words, just "
+                                       "double click on it.")
+                      : QStringLiteral("To see suggested replacement words, click the Suggest button.")),
+             windowTitle(), Icon::Information, Buttons::Ok, 0, 0});
         return;
     }
     finish({Decision::Action::Replace, typed, false});
@@ -172,7 +184,8 @@ void SpellDialog::replace()
 
 void SpellDialog::reject()
 {
-    if (ui_.ask(QStringLiteral("Are you sure you want to quit without saving your spelling changes?"), QStringLiteral("Confirm"), 1))
+    if (ui_.ask(QStringLiteral("Are you sure you want to quit without saving your spelling changes?"),
+                QStringLiteral("Confirm"), 1))
         finish({Decision::Action::Cancel, {}, false});
 }
 
@@ -189,30 +202,38 @@ void removeWordForm(Dictionary &d, platform::Ui &ui, QWidget *parent)
     QString found;
     auto r = d.remove(w, &found);
     if (!r) {
-        ui.message({QString::fromStdString(r.error().text()), QStringLiteral("Remove Word"), Icon::Stop, Buttons::Ok, 0, 0});
+        ui.message({QString::fromStdString(r.error().text()), QStringLiteral("Remove Word"), Icon::Stop,
+                    Buttons::Ok, 0, 0});
         return;
     }
     switch (*r) {
-    case Dictionary::Removed::NotThere:
-        ui.message({QStringLiteral("The word ") + w + QStringLiteral(" is not in the dictionary."),
-                    QStringLiteral("Not in Dictionary"), Icon::Information, Buttons::Ok, 0, 0});
-        break;
-    case Dictionary::Removed::OtherCase:
-        ui.message({QStringLiteral("The dictionary holds this word as \"%1\": type it with the same capitals to remove it.").arg(found),
-                    QStringLiteral("Not in Dictionary"), Icon::Information, Buttons::Ok, 0, 0});
-        break;
-    case Dictionary::Removed::Locked:
-        ui.message({QStringLiteral("Word not deleted because dictionary could not be locked!"), QStringLiteral("Remove Word"),
-                    Icon::Exclamation, Buttons::Ok, 0, 0});
-        break;
-    case Dictionary::Removed::Removed:
-        ui.message({QStringLiteral("The following word has been permanently removed from the spell checking dictionary: ") + w,
-                    w + QStringLiteral(" Deleted"), Icon::Information, Buttons::Ok, 0, 0});
-        break;
+        case Dictionary::Removed::NotThere:
+            ui.message({QStringLiteral("The word ") + w + QStringLiteral(" is not in the dictionary."),
+                        QStringLiteral("Not in Dictionary"), Icon::Information, Buttons::Ok, 0, 0});
+            break;
+        case Dictionary::Removed::OtherCase:
+            ui.message(
+                {QStringLiteral(
+                     "The dictionary holds this word as \"%1\": type it with the same capitals to remove it.")
+                     .arg(found),
+                 QStringLiteral("Not in Dictionary"), Icon::Information, Buttons::Ok, 0, 0});
+            break;
+        case Dictionary::Removed::Locked:
+            ui.message({QStringLiteral("Word not deleted because dictionary could not be locked!"),
+                        QStringLiteral("Remove Word"), Icon::Exclamation, Buttons::Ok, 0, 0});
+            break;
+        case Dictionary::Removed::Removed:
+            ui.message(
+                {QStringLiteral(
+                     "The following word has been permanently removed from the spell checking dictionary: ") +
+                     w,
+                 w + QStringLiteral(" Deleted"), Icon::Information, Buttons::Ok, 0, 0});
+            break;
     }
 }
 
-DictionaryForm::DictionaryForm(Dictionary &d, platform::Ui &ui, QWidget *parent) : QDialog(parent), d_(d), ui_(ui)
+DictionaryForm::DictionaryForm(Dictionary &d, platform::Ui &ui, QWidget *parent)
+    : QDialog(parent), d_(d), ui_(ui)
 {
     setWindowTitle(QStringLiteral("Edit Dictionary"));
     auto *lay = new QVBoxLayout(this);
@@ -221,7 +242,8 @@ DictionaryForm::DictionaryForm(Dictionary &d, platform::Ui &ui, QWidget *parent)
     lay->addWidget(warn);
     auto *top = new QHBoxLayout;
     auto *which = new QComboBox(this);
-    which->addItems({QStringLiteral("Dictionary 1"), QStringLiteral("Dictionary 2"), QStringLiteral("Dictionary 3")});
+    which->addItems(
+        {QStringLiteral("Dictionary 1"), QStringLiteral("Dictionary 2"), QStringLiteral("Dictionary 3")});
     find_ = new QLineEdit(this);
     find_->setPlaceholderText(QStringLiteral("Find a word"));
     top->addWidget(which);
@@ -249,24 +271,30 @@ DictionaryForm::DictionaryForm(Dictionary &d, platform::Ui &ui, QWidget *parent)
         QListWidgetItem *item = list_->currentItem();
         if (!item) return;
         auto r = d_.remove(item->text());
-        if (!r) ui_.message({QString::fromStdString(r.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+        if (!r)
+            ui_.message(
+                {QString::fromStdString(r.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
         fill();
     });
     connect(import, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Import Words From File"));
         if (file.isEmpty()) {
-            ui_.message({QStringLiteral("Before you can import a file, you must first enter its name!"), windowTitle(),
-                         Icon::Information, Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("Before you can import a file, you must first enter its name!"),
+                         windowTitle(), Icon::Information, Buttons::Ok, 0, 0});
             return;
         }
         static const QStringList kRefused = {"dbf", "exe", "com", "sys", "obj", "dll"};
         if (kRefused.contains(QFileInfo(file).suffix().toLower())) {
-            ui_.message({QStringLiteral("You cannot import this type of file!"), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("You cannot import this type of file!"), windowTitle(), Icon::Stop,
+                         Buttons::Ok, 0, 0});
             return;
         }
         auto n = d_.import(file);
-        if (!n) ui_.message({QString::fromStdString(n.error().message), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
-        else ui_.notice(QStringLiteral("%1 words added to the dictionary").arg(*n), 2);
+        if (!n)
+            ui_.message(
+                {QString::fromStdString(n.error().message), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+        else
+            ui_.notice(QStringLiteral("%1 words added to the dictionary").arg(*n), 2);
         fill();
     });
     resize(420, 560);
@@ -309,9 +337,10 @@ void addSpellCommands(shell::CommandRegistry &commands, const SpellHooks &h)
         QDialog form(h.parent ? h.parent() : nullptr);
         form.setWindowTitle(QStringLiteral("Spell Check All Objects"));
         auto *lay = new QVBoxLayout(&form);
-        auto *text = new QLabel(QStringLiteral("This program will spell check all objects including set details and "
-                                               "comparables.  Click continue to proceed or close to cancel"),
-                                &form);
+        auto *text =
+            new QLabel(QStringLiteral("This program will spell check all objects including set details and "
+                                      "comparables.  Click continue to proceed or close to cancel"),
+                       &form);
         text->setWordWrap(true);
         lay->addWidget(text);
         auto *objects = new QCheckBox(QStringLiteral("Spell Check Objects"), &form);
@@ -335,8 +364,8 @@ void addSpellCommands(shell::CommandRegistry &commands, const SpellHooks &h)
         EscapeWatch watch;
         qApp->installEventFilter(&watch);
         SpellDialog dialog(*d, ui, h.parent ? h.parent() : nullptr);
-        checkAllObjects(*h.open, *d, dialog, ui, *h.clock, {objects->isChecked(), sets->isChecked(), comps->isChecked()},
-                        [&watch] {
+        checkAllObjects(*h.open, *d, dialog, ui, *h.clock,
+                        {objects->isChecked(), sets->isChecked(), comps->isChecked()}, [&watch] {
                             QApplication::processEvents();
                             const bool p = watch.pressed;
                             watch.pressed = false;
@@ -351,14 +380,16 @@ void addSpellCommands(shell::CommandRegistry &commands, const SpellHooks &h)
     commands.add(QStringLiteral("fs_spellfile"), [h] {
         Dictionary *d = sharedDictionary(h.root, *h.ui);
         if (!d) return;
-        const auto file = h.ui->openFile(QStringLiteral("Spell Check a Text File"), QString(),
-                                         {QStringLiteral("Text files (*.txt *.text)"), QStringLiteral("All files (*)")});
+        const auto file =
+            h.ui->openFile(QStringLiteral("Spell Check a Text File"), QString(),
+                           {QStringLiteral("Text files (*.txt *.text)"), QStringLiteral("All files (*)")});
         if (!file || file->isEmpty()) return;
         SpellDialog dialog(*d, *h.ui, h.parent ? h.parent() : nullptr);
         (void)checkFile(*d, *file, dialog, *h.ui);
     });
     commands.add(QStringLiteral("fs_del"), [h] {
-        if (Dictionary *d = sharedDictionary(h.root, *h.ui)) removeWordForm(*d, *h.ui, h.parent ? h.parent() : nullptr);
+        if (Dictionary *d = sharedDictionary(h.root, *h.ui))
+            removeWordForm(*d, *h.ui, h.parent ? h.parent() : nullptr);
     });
     commands.add(QStringLiteral("edit_dictionary"), [h] {
         if (Dictionary *d = sharedDictionary(h.root, *h.ui)) {

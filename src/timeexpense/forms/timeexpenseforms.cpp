@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/forms/fieldguard.h"
 #include "appraisals/create.h"
+#include "platform/forms/fieldguard.h"
 #include "reports/forms/previewwindow.h"
 #include "shell/menus.h"
 #include "store/catalogue.h"
@@ -45,7 +45,8 @@ QLineEdit *makeAmountBox(QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setAlignment(Qt::AlignRight);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[$]?[0-9,]{0,20}([.][0-9]{0,2})?$")), e));
+    e->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^[$]?[0-9,]{0,20}([.][0-9]{0,2})?$")), e));
     return e;
 }
 
@@ -57,10 +58,14 @@ void fillAppraisals(QComboBox *box, const fs::path &root, bool shownOnly)
     if (!rows) return;
     std::vector<appraisals::RegisterRow> list = *rows;
     if (shownOnly)
-        list.erase(std::remove_if(list.begin(), list.end(), [](const auto &r) { return !r.show; }), list.end());
-    std::sort(list.begin(), list.end(), [](const auto &a, const auto &b) { return a.name.toUpper() < b.name.toUpper(); });
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto &r) { return !r.show; }),
+                   list.end());
+    std::sort(list.begin(), list.end(),
+              [](const auto &a, const auto &b) { return a.name.toUpper() < b.name.toUpper(); });
     for (const auto &r : list)
-        box->addItem(r.description.trimmed().isEmpty() ? r.name.trimmed() : r.name.trimmed() + QStringLiteral("  —  ") + r.description.trimmed(),
+        box->addItem(r.description.trimmed().isEmpty()
+                         ? r.name.trimmed()
+                         : r.name.trimmed() + QStringLiteral("  —  ") + r.description.trimmed(),
                      r.name.trimmed());
 }
 
@@ -74,10 +79,14 @@ void choose(QComboBox *box, const QString &value)
     box->setCurrentIndex(i);
 }
 
-QString chosen(QComboBox *box) { return box->currentData().toString(); }
+QString chosen(QComboBox *box)
+{
+    return box->currentData().toString();
+}
 
-QPushButton *addButton(QWidget *parent, QHBoxLayout *row, std::vector<std::pair<QString, QPushButton *>> &buttons,
-                       const QString &name, const QString &text, const QString &tip = {})
+QPushButton *addButton(QWidget *parent, QHBoxLayout *row,
+                       std::vector<std::pair<QString, QPushButton *>> &buttons, const QString &name,
+                       const QString &text, const QString &tip = {})
 {
     auto *b = new QPushButton(text, parent);
     b->setToolTip(tip);
@@ -166,10 +175,14 @@ int moveIndex(int index, int count, int how)
 {
     if (count == 0) return -1;
     switch (how) {
-    case -2: return 0;
-    case 2: return count - 1;
-    case 1: return index + 1 >= count ? 0 : index + 1;   // past the last: the first
-    case -1: return index <= 0 ? count - 1 : index - 1;  // before the first: the last
+        case -2:
+            return 0;
+        case 2:
+            return count - 1;
+        case 1:
+            return index + 1 >= count ? 0 : index + 1;  // past the last: the first
+        case -1:
+            return index <= 0 ? count - 1 : index - 1;  // before the first: the last
     }
     return index;
 }
@@ -178,7 +191,8 @@ int moveIndex(int index, int count, int how)
 
 // ---------------------------------------------------------------- Time Entry
 
-TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, std::optional<FromTimer> timer, QWidget *parent)
+TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks,
+                             std::optional<FromTimer> timer, QWidget *parent)
     : QDialog(parent), time_(time), hooks_(hooks), timer_(timer)
 {
     setWindowTitle(QStringLiteral("Time Entry"));
@@ -195,7 +209,8 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
     platform::guardText(desc_, time_, "desc", QStringLiteral("Description"));
     hours_ = new QLineEdit(this);
     hours_->setAlignment(Qt::AlignRight);
-    hours_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9,]{0,5}([.][0-9]{0,2})?$")), hours_));
+    hours_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^[0-9,]{0,5}([.][0-9]{0,2})?$")), hours_));
     rate_ = makeAmountBox(this);
     extended_ = new QLabel(this);
     billable_ = new QCheckBox(QStringLiteral("Billable"), this);
@@ -231,24 +246,35 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
         // written through the same save as the form's.
         auto cells = [this](int r) {
             const TimeEntry &e = rows_[std::size_t(r)];
-            return QStringList{QString::number(e.id), e.appId, e.desc, e.date.toString(QStringLiteral("MM/dd/yyyy")),
-                               e.hours.toString(), QStringLiteral("$") + e.rate.toDisplay()};
+            return QStringList{QString::number(e.id),
+                               e.appId,
+                               e.desc,
+                               e.date.toString(QStringLiteral("MM/dd/yyyy")),
+                               e.hours.toString(),
+                               QStringLiteral("$") + e.rate.toDisplay()};
         };
         auto edit = [this](int r, int col, const QString &typed) {
             TimeEntry changed = rows_[std::size_t(r)];
             const QString text = typed.trimmed();
-            if (col == 2) changed.desc = text.left(200);
-            else if (col == 3) changed.date = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
-            else if (col == 4) changed.hours = Hours::parse(text).value_or(Hours{-1});
-            else if (col == 5) changed.rate = Money::parse(text).value_or(Money::fromCents(-1));
+            if (col == 2)
+                changed.desc = text.left(200);
+            else if (col == 3)
+                changed.date = QDate::fromString(text, QStringLiteral("MM/dd/yyyy"));
+            else if (col == 4)
+                changed.hours = Hours::parse(text).value_or(Hours{-1});
+            else if (col == 5)
+                changed.rate = Money::parse(text).value_or(Money::fromCents(-1));
             if (!changed.date.isValid() || changed.hours.hundredths < 0 || changed.rate < Money{}) return;
-            if (auto st = saveTimeEntry(time_, changed); !st) failed(*hooks_.ui, st.error(), QStringLiteral("Browse Time Entries"));
-            else rows_[std::size_t(r)] = changed;
+            if (auto st = saveTimeEntry(time_, changed); !st)
+                failed(*hooks_.ui, st.error(), QStringLiteral("Browse Time Entries"));
+            else
+                rows_[std::size_t(r)] = changed;
         };
-        browseGrid(this, QStringLiteral("Browse Time Entries"),
-                   {QStringLiteral("Entry ID"), QStringLiteral("Apprraisal ID"), QStringLiteral("Desc"), QStringLiteral("Date"),
-                    QStringLiteral("Hours"), QStringLiteral("Rate")},
-                   int(rows_.size()), cells, [](int col) { return col >= 2; }, edit, 2, QSize(760, 420));
+        browseGrid(
+            this, QStringLiteral("Browse Time Entries"),
+            {QStringLiteral("Entry ID"), QStringLiteral("Apprraisal ID"), QStringLiteral("Desc"),
+             QStringLiteral("Date"), QStringLiteral("Hours"), QStringLiteral("Rate")},
+            int(rows_.size()), cells, [](int col) { return col >= 2; }, edit, 2, QSize(760, 420));
         reload(entry_.recno);
         setState(State::Browse);
     });
@@ -258,7 +284,10 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks, 
     if (timer_) QTimer::singleShot(0, this, &TimeEntryForm::addNew);
 }
 
-QPushButton *TimeEntryForm::button(const QString &name) const { return findButton(buttons_, name); }
+QPushButton *TimeEntryForm::button(const QString &name) const
+{
+    return findButton(buttons_, name);
+}
 
 void TimeEntryForm::reload(std::uint32_t keep)
 {
@@ -295,9 +324,11 @@ void TimeEntryForm::setState(State s)
     for (const auto &[name, b] : buttons_) b->setEnabled(name == QLatin1String("save") ? !browse : browse);
     if (browse) {
         const bool any = !rows_.empty();
-        for (const char *n : {"first", "previous", "next", "last", "edit", "delete"}) button(QString::fromLatin1(n))->setEnabled(any);
+        for (const char *n : {"first", "previous", "next", "last", "edit", "delete"})
+            button(QString::fromLatin1(n))->setEnabled(any);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{appraisal_, date_, desc_, hours_, rate_, billable_}) w->setEnabled(!browse);
+    for (QWidget *w : std::initializer_list<QWidget *>{appraisal_, date_, desc_, hours_, rate_, billable_})
+        w->setEnabled(!browse);
 }
 
 void TimeEntryForm::move(int how)
@@ -309,7 +340,8 @@ void TimeEntryForm::move(int how)
 void TimeEntryForm::addNew()
 {
     // The open appraisal's client rate, whichever appraisal is chosen afterwards.
-    TimeEntry e = newTimeEntry(hooks_.current(), hooks_.clock->today(), hooks_.clientRate ? hooks_.clientRate() : Money{});
+    TimeEntry e = newTimeEntry(hooks_.current(), hooks_.clock->today(),
+                               hooks_.clientRate ? hooks_.clientRate() : Money{});
     if (timer_) {
         e.hours = timer_->duration;
         if (timer_->day.isValid()) e.date = timer_->day;
@@ -328,7 +360,8 @@ void TimeEntryForm::addNew()
     if (timer_) {
         desc_->setFocus();
         hooks_.ui->message({QStringLiteral("New Time entry created.  Please enter Description and save"),
-                            QStringLiteral("New Time Entry"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+                            QStringLiteral("New Time Entry"), platform::Icon::Information,
+                            platform::Buttons::Ok, 0, 0});
     } else {
         appraisal_->setFocus();
     }
@@ -405,9 +438,10 @@ TimerWindow::TimerWindow(TableOpener openTime, const TimeExpenseHooks &hooks, QW
     reading_->setFont(f);
     reading_->setAlignment(Qt::AlignCenter);
     lay->addWidget(reading_);
-    auto *note = new QLabel(QStringLiteral("Click Start to start and stop the timer.  To reset the timer to zero, click Reset.  "
-                                           "Minimize to move out of the way."),
-                            this);
+    auto *note = new QLabel(
+        QStringLiteral("Click Start to start and stop the timer.  To reset the timer to zero, click Reset.  "
+                       "Minimize to move out of the way."),
+        this);
     note->setWordWrap(true);
     lay->addWidget(note);
     auto *row = new QHBoxLayout;
@@ -448,13 +482,18 @@ TimerWindow::TimerWindow(TableOpener openTime, const TimeExpenseHooks &hooks, QW
     setMinimumWidth(500);
 }
 
-void TimerWindow::tick() { reading_->setText(watch_.display()); }
+void TimerWindow::tick()
+{
+    reading_->setText(watch_.display());
+}
 
 bool TimerWindow::createEntry()
 {
     auto time = openTime_();
     if (!time) return false;
-    TimeEntryForm form(*time, hooks_, TimeEntryForm::FromTimer{timerDuration(watch_.elapsedSeconds()), watch_.startedOn()}, this);
+    TimeEntryForm form(*time, hooks_,
+                       TimeEntryForm::FromTimer{timerDuration(watch_.elapsedSeconds()), watch_.startedOn()},
+                       this);
     form.exec();
     // Saved when the form's pending entry got its record. The time it holds is
     // entered: the stopwatch starts again from nothing, so it cannot be entered twice.
@@ -470,7 +509,8 @@ void TimerWindow::closeEvent(QCloseEvent *event)
     if (watch_.running()) {
         // Time running when the window (or the program) closes is not lost unasked.
         const platform::Answer a = hooks_.ui->message(
-            {QStringLiteral("The timer is still running (%1). Do you want to create a time entry for it before it closes?")
+            {QStringLiteral("The timer is still running (%1). Do you want to create a time entry for it "
+                            "before it closes?")
                  .arg(watch_.display()),
              QStringLiteral("Timer"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0});
         watch_.stop();
@@ -482,8 +522,8 @@ void TimerWindow::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- Expense Entry
 
-ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase::Table &types, const TimeExpenseHooks &hooks,
-                         QWidget *parent)
+ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase::Table &types,
+                         const TimeExpenseHooks &hooks, QWidget *parent)
     : QDialog(parent), expense_(expense), categories_(categories), types_(types), hooks_(hooks)
 {
     setWindowTitle(QStringLiteral("Expense Entry"));
@@ -500,7 +540,8 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     auto fillList = [](QComboBox *box, xbase::Table &t, ExpenseList which) {
         box->clear();
         if (auto rows = listEntries(t, which))
-            for (const auto &r : *rows) box->addItem(r.desc.isEmpty() ? r.code : r.code + QStringLiteral("  —  ") + r.desc, r.code);
+            for (const auto &r : *rows)
+                box->addItem(r.desc.isEmpty() ? r.code : r.code + QStringLiteral("  —  ") + r.desc, r.code);
     };
     fillList(category_, categories_, ExpenseList::Category);
     fillList(type_, types_, ExpenseList::Type);
@@ -543,12 +584,16 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     lay->addLayout(bar);
     // While adding or editing, "Add" and "Edit" read "Save" and "Revert".
     connect(button("add"), &QPushButton::clicked, this, [this] {
-        if (editing_) save();
-        else addNew();
+        if (editing_)
+            save();
+        else
+            addNew();
     });
     connect(button("edit"), &QPushButton::clicked, this, [this] {
-        if (editing_) revert();
-        else if (index_ >= 0) setEditing(true);
+        if (editing_)
+            revert();
+        else if (index_ >= 0)
+            setEditing(true);
     });
     connect(button("delete"), &QPushButton::clicked, this, &ExpenseForm::remove);
     connect(button("print"), &QPushButton::clicked, this, &ExpenseForm::print);
@@ -558,10 +603,18 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
         // the rest is edited in place through the form's save.
         auto cells = [this](int r) {
             const Expense &e = rows_[std::size_t(r)];
-            return QStringList{QString::number(e.id), e.employee, e.appId, e.category, e.type, e.purpose,
-                               QStringLiteral("$") + e.amount.toDisplay(), e.description.simplified(),
-                               e.purchased.toString(QStringLiteral("MM/dd/yyyy")), e.submitted.toString(QStringLiteral("MM/dd/yyyy")),
-                               QStringLiteral("$") + e.advance.toDisplay(), e.method};
+            return QStringList{QString::number(e.id),
+                               e.employee,
+                               e.appId,
+                               e.category,
+                               e.type,
+                               e.purpose,
+                               QStringLiteral("$") + e.amount.toDisplay(),
+                               e.description.simplified(),
+                               e.purchased.toString(QStringLiteral("MM/dd/yyyy")),
+                               e.submitted.toString(QStringLiteral("MM/dd/yyyy")),
+                               QStringLiteral("$") + e.advance.toDisplay(),
+                               e.method};
         };
         auto edit = [this](int r, int col, const QString &typed) {
             Expense changed = rows_[std::size_t(r)];
@@ -577,37 +630,62 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
                 ok = into.isValid();
             };
             switch (col) {
-            case 1: changed.employee = text.left(15); break;
-            case 5: changed.purpose = text.left(50); break;
-            case 6: money(changed.amount); break;
-            case 7: changed.description = typed; break;
-            case 8: day(changed.purchased); break;
-            case 9: day(changed.submitted); break;
-            case 10: money(changed.advance); break;
-            case 11: changed.method = text.left(15); break;
+                case 1:
+                    changed.employee = text.left(15);
+                    break;
+                case 5:
+                    changed.purpose = text.left(50);
+                    break;
+                case 6:
+                    money(changed.amount);
+                    break;
+                case 7:
+                    changed.description = typed;
+                    break;
+                case 8:
+                    day(changed.purchased);
+                    break;
+                case 9:
+                    day(changed.submitted);
+                    break;
+                case 10:
+                    money(changed.advance);
+                    break;
+                case 11:
+                    changed.method = text.left(15);
+                    break;
             }
             if (!ok) return;
-            if (auto st = saveExpense(expense_, changed); !st) failed(*hooks_.ui, st.error(), QStringLiteral("Browse Expenses"));
-            else rows_[std::size_t(r)] = changed;
+            if (auto st = saveExpense(expense_, changed); !st)
+                failed(*hooks_.ui, st.error(), QStringLiteral("Browse Expenses"));
+            else
+                rows_[std::size_t(r)] = changed;
         };
-        browseGrid(this, title,
-                   {QStringLiteral("Expense ID"), QStringLiteral("Employee ID"), QStringLiteral("Appraisal ID"),
-                    QStringLiteral("Category"), QStringLiteral("Expense Type"), QStringLiteral("Purpose"), QStringLiteral("Amount"),
-                    QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Date Submitted"),
-                    QStringLiteral("Advance Amt"), QStringLiteral("Payment Method")},
-                   int(rows_.size()), cells,
-                   [editable](int col) { return editable && col != 0 && (col < 2 || col > 4); }, edit, 7, QSize(900, 420));
+        browseGrid(
+            this, title,
+            {QStringLiteral("Expense ID"), QStringLiteral("Employee ID"), QStringLiteral("Appraisal ID"),
+             QStringLiteral("Category"), QStringLiteral("Expense Type"), QStringLiteral("Purpose"),
+             QStringLiteral("Amount"), QStringLiteral("Description"), QStringLiteral("Date"),
+             QStringLiteral("Date Submitted"), QStringLiteral("Advance Amt"),
+             QStringLiteral("Payment Method")},
+            int(rows_.size()), cells,
+            [editable](int col) { return editable && col != 0 && (col < 2 || col > 4); }, edit, 7,
+            QSize(900, 420));
         reload(entry_.recno);
         setEditing(false);
     };
-    connect(button("browse"), &QPushButton::clicked, this, [grid] { grid(QStringLiteral("Browse Expenses"), true); });
+    connect(button("browse"), &QPushButton::clicked, this,
+            [grid] { grid(QStringLiteral("Browse Expenses"), true); });
     connect(button("find"), &QPushButton::clicked, this,
             [grid] { grid(QStringLiteral("Locate the expense item and press ESC to close..."), false); });
     reload();
     setEditing(false);
 }
 
-QPushButton *ExpenseForm::button(const QString &name) const { return findButton(buttons_, name); }
+QPushButton *ExpenseForm::button(const QString &name) const
+{
+    return findButton(buttons_, name);
+}
 
 void ExpenseForm::reload(std::uint32_t keep)
 {
@@ -641,15 +719,19 @@ void ExpenseForm::setEditing(bool on)
     button("edit")->setText(on ? QStringLiteral("Revert") : QStringLiteral("Edit"));
     const bool any = !rows_.empty();
     for (const auto &[name, b] : buttons_) {
-        if (name == QLatin1String("add")) b->setEnabled(true);
-        else if (name == QLatin1String("edit")) b->setEnabled(on || any);
-        else if (name == QLatin1String("find") || name == QLatin1String("print") || name == QLatin1String("close") ||
-                 name == QLatin1String("delete"))
+        if (name == QLatin1String("add"))
+            b->setEnabled(true);
+        else if (name == QLatin1String("edit"))
+            b->setEnabled(on || any);
+        else if (name == QLatin1String("find") || name == QLatin1String("print") ||
+                 name == QLatin1String("close") || name == QLatin1String("delete"))
             b->setEnabled(!on && (any || name == QLatin1String("close")));
-        else b->setEnabled(!on && any);
+        else
+            b->setEnabled(!on && any);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{employee_, appraisal_, category_, type_, purpose_, amount_, description_,
-                                                       purchased_, submitted_, advance_, method_})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{employee_, appraisal_, category_, type_, purpose_, amount_,
+                                          description_, purchased_, submitted_, advance_, method_})
         w->setEnabled(on);
 }
 
@@ -661,7 +743,8 @@ void ExpenseForm::move(int how)
 
 void ExpenseForm::addNew()
 {
-    entry_ = newExpense(hooks_.current(), hooks_.clock->today(), category_->count() ? category_->itemData(0).toString() : QString(),
+    entry_ = newExpense(hooks_.current(), hooks_.clock->today(),
+                        category_->count() ? category_->itemData(0).toString() : QString(),
                         type_->count() ? type_->itemData(0).toString() : QString());
     index_ = -1;
     id_->clear();
@@ -717,7 +800,8 @@ void ExpenseForm::revert()
 void ExpenseForm::remove()
 {
     if (editing_ || index_ < 0) return;
-    if (!hooks_.ui->ask(QStringLiteral("Do you want to delete this record?"), QStringLiteral("Delete"))) return;
+    if (!hooks_.ui->ask(QStringLiteral("Do you want to delete this record?"), QStringLiteral("Delete")))
+        return;
     const int at = index_;
     if (auto st = deleteExpense(expense_, entry_.recno); !st) {
         failed(*hooks_.ui, st.error(), QStringLiteral("Expense Entry"));
@@ -732,8 +816,8 @@ void ExpenseForm::remove()
 void ExpenseForm::print()
 {
     if (index_ < 0) return;
-    reports::showReport(singleExpenseReport(hooks_.root / "reports", entry_, letterhead(hooks_.root / "sharedfiles"),
-                                            hooks_.clock->today()),
+    reports::showReport(singleExpenseReport(hooks_.root / "reports", entry_,
+                                            letterhead(hooks_.root / "sharedfiles"), hooks_.clock->today()),
                         QStringLiteral("Expense Report for a Single Expense Entry"), *hooks_.ui, this);
 }
 
@@ -749,7 +833,8 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     : QDialog(parent), list_(list), which_(which), ui_(ui)
 {
     const bool category = which == ExpenseList::Category;
-    setWindowTitle(category ? QStringLiteral("Expense Category Maintenance") : QStringLiteral("Expense Type Maintenance"));
+    setWindowTitle(category ? QStringLiteral("Expense Category Maintenance")
+                            : QStringLiteral("Expense Type Maintenance"));
     auto *lay = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     code_ = new QLineEdit(this);
@@ -773,8 +858,10 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     addButton(this, bar, buttons_, "close", QStringLiteral("Close"));
     lay->addLayout(bar);
     connect(button("add"), &QPushButton::clicked, this, [this] {
-        if (editing_) save();
-        else addNew();
+        if (editing_)
+            save();
+        else
+            addNew();
     });
     connect(button("edit"), &QPushButton::clicked, this, [this] {
         if (editing_) {
@@ -787,17 +874,24 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     connect(button("delete"), &QPushButton::clicked, this, &ExpenseListForm::remove);
     connect(button("close"), &QPushButton::clicked, this, &QDialog::accept);
     connect(button("find"), &QPushButton::clicked, this, [this] {
-        browseGrid(this, QStringLiteral("Press ESC to close"),
-                   {which_ == ExpenseList::Category ? QStringLiteral("Category ID") : QStringLiteral("Expense Type"),
-                    QStringLiteral("Description")},
-                   int(rows_.size()), [this](int r) { return QStringList{rows_[std::size_t(r)].code, rows_[std::size_t(r)].desc}; },
-                   [](int) { return false; }, [](int, int, const QString &) {}, 1, QSize(420, 300));
+        browseGrid(
+            this, QStringLiteral("Press ESC to close"),
+            {which_ == ExpenseList::Category ? QStringLiteral("Category ID") : QStringLiteral("Expense Type"),
+             QStringLiteral("Description")},
+            int(rows_.size()),
+            [this](int r) {
+                return QStringList{rows_[std::size_t(r)].code, rows_[std::size_t(r)].desc};
+            },
+            [](int) { return false; }, [](int, int, const QString &) {}, 1, QSize(420, 300));
     });
     reload();
     setEditing(false);
 }
 
-QPushButton *ExpenseListForm::button(const QString &name) const { return findButton(buttons_, name); }
+QPushButton *ExpenseListForm::button(const QString &name) const
+{
+    return findButton(buttons_, name);
+}
 
 void ExpenseListForm::reload(std::uint32_t keep)
 {
@@ -821,10 +915,14 @@ void ExpenseListForm::setEditing(bool on)
     button("edit")->setText(on ? QStringLiteral("Revert") : QStringLiteral("Edit"));
     const bool any = !rows_.empty();
     for (const auto &[name, b] : buttons_) {
-        if (name == QLatin1String("add")) b->setEnabled(true);
-        else if (name == QLatin1String("edit")) b->setEnabled(on || any);
-        else if (name == QLatin1String("close")) b->setEnabled(!on);
-        else b->setEnabled(!on && any);
+        if (name == QLatin1String("add"))
+            b->setEnabled(true);
+        else if (name == QLatin1String("edit"))
+            b->setEnabled(on || any);
+        else if (name == QLatin1String("close"))
+            b->setEnabled(!on);
+        else
+            b->setEnabled(!on && any);
     }
     code_->setEnabled(on);
     desc_->setEnabled(on);
@@ -873,12 +971,13 @@ DateRangeDialog::DateRangeDialog(bool timeReport, const QDate &today, QWidget *p
     setWindowTitle(timeReport ? QStringLiteral("Time Entry Report-Enter Date Range")
                               : QStringLiteral("Expense Report-Enter Date Range"));
     auto *lay = new QVBoxLayout(this);
-    auto *note = new QLabel(timeReport ? QStringLiteral("This report will show time entries for the current appraisal for a "
-                                                        "date range.  Enter the date range for time entries you wish to "
-                                                        "display on this report.")
-                                       : QStringLiteral("Enter the date range for expense entries you wish to display on "
-                                                        "this report."),
-                            this);
+    auto *note = new QLabel(
+        timeReport ? QStringLiteral("This report will show time entries for the current appraisal for a "
+                                    "date range.  Enter the date range for time entries you wish to "
+                                    "display on this report.")
+                   : QStringLiteral("Enter the date range for expense entries you wish to display on "
+                                    "this report."),
+        this);
     note->setWordWrap(true);
     lay->addWidget(note);
     auto *form = new QFormLayout;
@@ -945,7 +1044,8 @@ void addTimeExpenseCommands(shell::CommandRegistry &commands, const TimeExpenseH
         ExpenseForm form(*expense, *cats, *types, h, h.parentWidget());
         form.exec();
     });
-    for (const auto &[name, which] : {std::pair{"expcat", ExpenseList::Category}, {"exptype", ExpenseList::Type}}) {
+    for (const auto &[name, which] :
+         {std::pair{"expcat", ExpenseList::Category}, {"exptype", ExpenseList::Type}}) {
         const ExpenseList kind = which;
         commands.add(QString::fromLatin1(name), [h, shared, kind, name] {
             auto list = shared(name);
@@ -959,7 +1059,8 @@ void addTimeExpenseCommands(shell::CommandRegistry &commands, const TimeExpenseH
         if (d.exec() != QDialog::Accepted) return;
         auto time = shared("time");
         if (!time) return;
-        const TimeSelection s{h.current(), d.startBox()->date(), d.endBox()->date(), d.nonBillableBox()->isChecked()};
+        const TimeSelection s{h.current(), d.startBox()->date(), d.endBox()->date(),
+                              d.nonBillableBox()->isChecked()};
         auto rows = selectTime(*time, s);
         if (rows && rows->empty()) {
             h.ui->notice(QStringLiteral("No time entries found in this date range...Try again..."), 3);
@@ -969,8 +1070,8 @@ void addTimeExpenseCommands(shell::CommandRegistry &commands, const TimeExpenseH
             failed(*h.ui, rows.error(), QStringLiteral("Time Report"));
             return;
         }
-        reports::showReport(timeReport(h.root / "reports", *rows, s, h.clock->today()), QStringLiteral("Time Report"), *h.ui,
-                            h.parentWidget());
+        reports::showReport(timeReport(h.root / "reports", *rows, s, h.clock->today()),
+                            QStringLiteral("Time Report"), *h.ui, h.parentWidget());
     });
     commands.add(QStringLiteral("selectexpensereport"), [h, shared] {
         DateRangeDialog d(false, h.clock->today(), h.parentWidget());

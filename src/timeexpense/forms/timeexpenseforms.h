@@ -129,8 +129,8 @@ private:
 class ExpenseForm : public QDialog {
     Q_OBJECT
 public:
-    ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase::Table &types, const TimeExpenseHooks &hooks,
-                QWidget *parent = nullptr);
+    ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase::Table &types,
+                const TimeExpenseHooks &hooks, QWidget *parent = nullptr);
     QPushButton *button(const QString &name) const;
     QLineEdit *amountBox() const { return amount_; }
     QComboBox *categoryBox() const { return category_; }
@@ -159,7 +159,8 @@ private:
     Expense entry_;
     bool editing_ = false;
     QLabel *id_ = nullptr;
-    QLineEdit *employee_ = nullptr, *purpose_ = nullptr, *amount_ = nullptr, *advance_ = nullptr, *method_ = nullptr;
+    QLineEdit *employee_ = nullptr, *purpose_ = nullptr, *amount_ = nullptr, *advance_ = nullptr,
+              *method_ = nullptr;
     QComboBox *appraisal_ = nullptr, *category_ = nullptr, *type_ = nullptr;
     QPlainTextEdit *description_ = nullptr;
     platform::DateBox *purchased_ = nullptr, *submitted_ = nullptr;

@@ -1,7 +1,6 @@
 #include "transfer/forms/transferforms.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "appraisals/open.h"
 #include "backup/backup.h"
@@ -53,23 +53,31 @@ QLabel *helpLink(QWidget *parent)
     return l;
 }
 
-QString errorText(const xbase::Error &e) { return QString::fromStdString(e.message); }
+QString errorText(const xbase::Error &e)
+{
+    return QString::fromStdString(e.message);
+}
 
 // The list of pictures outside the image folder, previewed (printable from the preview).
-void showOutside(const std::vector<OutsideImage> &rows, const QString &folder, platform::Ui &ui, QWidget *parent)
+void showOutside(const std::vector<OutsideImage> &rows, const QString &folder, platform::Ui &ui,
+                 QWidget *parent)
 {
     std::vector<QStringList> cells;
     for (const auto &r : rows)
         cells.push_back({r.id ? QString::number(r.id) : QString(), r.idOwn, r.entity, r.actualPath, r.image});
-    const QString title = QStringLiteral("Items with images linked that are not in the folder specified in Appraisal Setup #4");
-    cells.insert(cells.begin(), QStringList{QStringLiteral("Folder that the transfer set is looking in for images:"), {}, {},
-                                            folder, {}});
-    reports::showReport(reports::listingReport(title,
-                                               {QStringLiteral("Object ID"), QStringLiteral("Object Own ID (if used)"),
-                                                QStringLiteral("Type of Record"), QStringLiteral("Actual Path to Image File"),
-                                                QStringLiteral("Image File Name")},
-                                               cells),
-                        title, ui, parent);
+    const QString title =
+        QStringLiteral("Items with images linked that are not in the folder specified in Appraisal Setup #4");
+    cells.insert(
+        cells.begin(),
+        QStringList{
+            QStringLiteral("Folder that the transfer set is looking in for images:"), {}, {}, folder, {}});
+    reports::showReport(
+        reports::listingReport(title,
+                               {QStringLiteral("Object ID"), QStringLiteral("Object Own ID (if used)"),
+                                QStringLiteral("Type of Record"), QStringLiteral("Actual Path to Image File"),
+                                QStringLiteral("Image File Name")},
+                               cells),
+        title, ui, parent);
 }
 
 }  // namespace
@@ -83,11 +91,14 @@ CreateTransferSetForm::CreateTransferSetForm(const QString &imageFolder, platfor
 {
     setWindowTitle(QStringLiteral("Create Appraisal Transfer Set"));
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(text(QStringLiteral("A transfer set is a compressed zip file that will allow you to move your appraisals "
-                                       "to another computer that has Curavel installed."),
-                        this));
-    lay->addWidget(text(QStringLiteral("Use the Select Location button to select the removable disk to store the transfer set."),
-                        this));
+    lay->addWidget(text(
+        QStringLiteral("A transfer set is a compressed zip file that will allow you to move your appraisals "
+                       "to another computer that has Curavel installed."),
+        this));
+    lay->addWidget(
+        text(QStringLiteral(
+                 "Use the Select Location button to select the removable disk to store the transfer set."),
+             this));
     auto *row = new QHBoxLayout;
     target_ = new QLineEdit(kNoTarget, this);
     target_->setReadOnly(true);
@@ -100,22 +111,26 @@ CreateTransferSetForm::CreateTransferSetForm(const QString &imageFolder, platfor
     lay->addLayout(row);
     pictures_ = new QCheckBox(QStringLiteral("Include object, comparable, more, and addendum images"), this);
     makerPictures_ = new QCheckBox(QStringLiteral("Include artist/maker images"), this);
-    shared_ = new QCheckBox(QStringLiteral("Include new category, subcategory, chapter, bibliography, artist/maker, document "
-                                           "library, and glossary library entries"),
-                            this);
+    shared_ = new QCheckBox(
+        QStringLiteral("Include new category, subcategory, chapter, bibliography, artist/maker, document "
+                       "library, and glossary library entries"),
+        this);
     originals_ = new QCheckBox(QStringLiteral("Include the originals of reduced pictures"), this);
     originals_->setObjectName(QStringLiteral("originals"));
     for (QCheckBox *b : {pictures_, makerPictures_, shared_, originals_}) lay->addWidget(b);
-    lay->addWidget(text(QStringLiteral("Pictures of your objects will also be copied to the transfer set if you have set the "
-                                       "location of the pictures in the Report Preferences screen."),
-                        this));
-    lay->addWidget(text(QStringLiteral("Including  category, subcategory, glossary entries will include in the transfer set "
-                                       "these files"),
-                        this));
-    lay->addWidget(text(QStringLiteral("To retrieve the tansfer set on the target computer, use the Retrieve Appraisal "
-                                       "Transfer Set from the Utilities menu on the target computer.  See the online help "
-                                       "for more detailed instructions."),
-                        this));
+    lay->addWidget(text(
+        QStringLiteral("Pictures of your objects will also be copied to the transfer set if you have set the "
+                       "location of the pictures in the Report Preferences screen."),
+        this));
+    lay->addWidget(text(
+        QStringLiteral("Including  category, subcategory, glossary entries will include in the transfer set "
+                       "these files"),
+        this));
+    lay->addWidget(text(
+        QStringLiteral("To retrieve the tansfer set on the target computer, use the Retrieve Appraisal "
+                       "Transfer Set from the Utilities menu on the target computer.  See the online help "
+                       "for more detailed instructions."),
+        this));
     progress_ = new QLabel(QStringLiteral("Creating the transfer set....."), this);
     progress_->setStyleSheet(QStringLiteral("color: rgb(0,0,160); font-weight: bold"));
     // Its room is kept while hidden, so showing it moves nothing.
@@ -137,15 +152,19 @@ CreateTransferSetForm::CreateTransferSetForm(const QString &imageFolder, platfor
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     connect(create_, &QPushButton::clicked, this, &CreateTransferSetForm::createSet);
     auto pick = [this] {
-        auto chosen = ui_.folder(QStringLiteral("Locate the folder where you wish to create the appraisal transfer set"),
-                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        auto chosen = ui_.folder(
+            QStringLiteral("Locate the folder where you wish to create the appraisal transfer set"),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         chooseTarget(chosen ? *chosen : QString());
     };
     connect(select_, &QPushButton::clicked, this, pick);
     connect(pictures_, &QCheckBox::toggled, this, [this](bool on) {
         if (on && imageFolder_.trimmed().isEmpty())
-            ui_.message({QStringLiteral("The location of the images is not setup in the appraisal setup tab, please check"),
-                         QStringLiteral("Image Location not Setup"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+            ui_.message(
+                {QStringLiteral(
+                     "The location of the images is not setup in the appraisal setup tab, please check"),
+                 QStringLiteral("Image Location not Setup"), platform::Icon::Exclamation,
+                 platform::Buttons::Ok, 0, 0});
     });
     // Clicking the folder text chooses too.
     target_->setCursor(Qt::PointingHandCursor);
@@ -157,21 +176,24 @@ CreateTransferSetForm::CreateTransferSetForm(const QString &imageFolder, platfor
 
 bool CreateTransferSetForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == target_ && event->type() == QEvent::MouseButtonRelease && select_->isEnabled()) emit targetClicked();
+    if (watched == target_ && event->type() == QEvent::MouseButtonRelease && select_->isEnabled())
+        emit targetClicked();
     return QDialog::eventFilter(watched, event);
 }
 
 void CreateTransferSetForm::chooseTarget(const QString &folder)
 {
     if (folder.trimmed().isEmpty()) {
-        ui_.message({QStringLiteral("Select the disk and folder to store the transfer set"), QStringLiteral("Select location"),
-                     platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui_.message({QStringLiteral("Select the disk and folder to store the transfer set"),
+                     QStringLiteral("Select location"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                     0});
         create_->setEnabled(false);
         return;
     }
     if (backup::spaceProblem(fs::path(folder.toStdString()), 1)) {
         ui_.message({QStringLiteral("Not enough space on this disk for a zip file.  Try another disk"),
-                     QStringLiteral("Not enough space"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+                     QStringLiteral("Not enough space"), platform::Icon::Exclamation, platform::Buttons::Ok,
+                     0, 0});
         target_->setText(kNoTarget);
         create_->setEnabled(false);
         return;
@@ -184,11 +206,13 @@ void CreateTransferSetForm::createSet()
 {
     if (!create_->isEnabled()) return;
     progress_->show();
-    for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_, makerPictures_, shared_, originals_})
+    for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_, makerPictures_,
+                                                       shared_, originals_})
         w->setEnabled(false);
     auto restore = [this] {
         progress_->hide();
-        for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_, makerPictures_, shared_, originals_})
+        for (QWidget *w : std::initializer_list<QWidget *>{select_, create_, close_, pictures_,
+                                                           makerPictures_, shared_, originals_})
             w->setEnabled(true);
     };
     CreateOptions o;
@@ -199,15 +223,18 @@ void CreateTransferSetForm::createSet()
     if (o.pictures && check_) {
         // Pictures kept elsewhere (or gone) do not travel: they are named before
         // the set is made, and the set is made without them only when the user says so.
-        ui_.message({QStringLiteral("Checking the images to insure successful transfer set, will take a minute or two"),
-                     QStringLiteral("Verifying Data"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+        ui_.message({QStringLiteral(
+                         "Checking the images to insure successful transfer set, will take a minute or two"),
+                     QStringLiteral("Verifying Data"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                     3});
         auto rows = check_();
         if (rows && !rows->empty()) {
             for (;;) {
                 const platform::Answer a = ui_.message(
                     {unreachableText(*rows, imageFolder_), QStringLiteral("Pictures the set cannot carry"),
                      platform::Icon::Exclamation, platform::Buttons::YesNoCancel, 2, 0},
-                    {QStringLiteral("Create Without Them"), QStringLiteral("View the List"), QStringLiteral("Cancel")});
+                    {QStringLiteral("Create Without Them"), QStringLiteral("View the List"),
+                     QStringLiteral("Cancel")});
                 if (a == platform::Answer::No) {
                     showOutside(*rows, imageFolder_, ui_, this);
                     continue;
@@ -223,15 +250,16 @@ void CreateTransferSetForm::createSet()
     auto made = run_(fs::path(target_->text().toStdString()), o);
     if (!made) {
         restore();
-        ui_.message({errorText(made.error()), QStringLiteral("Transfer set not created"), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.message({errorText(made.error()), QStringLiteral("Transfer set not created"),
+                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return;
     }
     archive_ = made->archive;
     ui_.message({QStringLiteral("Transfer Set Zip Created!"), QStringLiteral("Transfer Set Zip File Created"),
                  platform::Icon::Information, platform::Buttons::Ok, 0, 0});
-    if (ui_.message({QStringLiteral("Do you want to open the folder where the transfer zip file was created?"),
-                     QStringLiteral("Open folder"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
+    if (ui_.message(
+            {QStringLiteral("Do you want to open the folder where the transfer zip file was created?"),
+             QStringLiteral("Open folder"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
         platform::Answer::Yes)
         platform::openFile(QString::fromStdString(archive_.parent_path().string()));
     accept();
@@ -243,21 +271,25 @@ RetrieveTransferSetForm::RetrieveTransferSetForm(bool clientSet, bool multi, pla
                                                  QWidget *parent)
     : QDialog(parent), ui_(ui), run_(std::move(run))
 {
-    setWindowTitle(clientSet ? QStringLiteral("Retrieve Client Data Set") : QStringLiteral("Retrieve Appraisal Transfer Set"));
+    setWindowTitle(clientSet ? QStringLiteral("Retrieve Client Data Set")
+                             : QStringLiteral("Retrieve Appraisal Transfer Set"));
     auto *lay = new QVBoxLayout(this);
     if (!clientSet) {
-        lay->addWidget(text(QStringLiteral("Use this screen to retrieve the transfer set that was created on another "
-                                           "computer using Curavel.  Click Locate File to locate the zip file of the "
-                                           "transfer set."),
-                            this));
-        lay->addWidget(text(QStringLiteral("Click the Retrieve Set button to copy the appraisal to this computer.  If the "
-                                           "appraisal already exists, it will be OVERWRITTEN with the information from the "
-                                           "transfer set."),
-                            this));
-        lay->addWidget(text(QStringLiteral("If the appraisal does not exist on this computer it will be created and all the "
-                                           "appraisal information will be loaded on this computer. See the online help for "
-                                           "more detailed information."),
-                            this));
+        lay->addWidget(
+            text(QStringLiteral("Use this screen to retrieve the transfer set that was created on another "
+                                "computer using Curavel.  Click Locate File to locate the zip file of the "
+                                "transfer set."),
+                 this));
+        lay->addWidget(text(
+            QStringLiteral("Click the Retrieve Set button to copy the appraisal to this computer.  If the "
+                           "appraisal already exists, it will be OVERWRITTEN with the information from the "
+                           "transfer set."),
+            this));
+        lay->addWidget(text(
+            QStringLiteral("If the appraisal does not exist on this computer it will be created and all the "
+                           "appraisal information will be loaded on this computer. See the online help for "
+                           "more detailed information."),
+            this));
     }
     auto *row = new QHBoxLayout;
     locate_ = new QPushButton(QStringLiteral("Locate Zip File"), this);
@@ -270,23 +302,26 @@ RetrieveTransferSetForm::RetrieveTransferSetForm(bool clientSet, bool multi, pla
                                   : QStringLiteral("<---Click here to locate the transfer set zip file"),
                         this));
     if (!clientSet) {
-        merge_ = new QCheckBox(QStringLiteral("Include new  chapters, categories, subcategories, chapters, bibliography, "
-                                              "artist/maker, document library, and glossary library entries"),
-                               this);
+        merge_ = new QCheckBox(
+            QStringLiteral("Include new  chapters, categories, subcategories, chapters, bibliography, "
+                           "artist/maker, document library, and glossary library entries"),
+            this);
         lay->addWidget(merge_);
         // This computer's own company and appraiser settings stay unless asked
         // (never in multi-user mode, where every workstation shares them).
-        settings_ = new QCheckBox(QStringLiteral("Replace this computer's company and appraiser settings with those in "
-                                                 "the transfer set (sign-in accounts stay as they are)"),
-                                  this);
+        settings_ = new QCheckBox(
+            QStringLiteral("Replace this computer's company and appraiser settings with those in "
+                           "the transfer set (sign-in accounts stay as they are)"),
+            this);
         settings_->setVisible(!multi);
         lay->addWidget(settings_);
     }
-    lay->addWidget(text(clientSet ? QStringLiteral("Images will be included automatically if they are in the data set.  You "
-                                                   "wil be prompted for a folder to place the images into.")
-                                  : QStringLiteral("Images will be included automatically if they are in the transfer "
-                                                   "set.  You will be prompted for a folder to place the images into."),
-                        this));
+    lay->addWidget(text(
+        clientSet ? QStringLiteral("Images will be included automatically if they are in the data set.  You "
+                                   "wil be prompted for a folder to place the images into.")
+                  : QStringLiteral("Images will be included automatically if they are in the transfer "
+                                   "set.  You will be prompted for a folder to place the images into."),
+        this));
     auto *buttons = new QHBoxLayout;
     if (!clientSet) buttons->addWidget(helpLink(this));
     buttons->addStretch();
@@ -341,8 +376,8 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
     auto failed = [h, &ui](const xbase::Error &e, const QString &title) {
         const QString t = errorText(e);
         h.log(title, e.number(), t);
-        ui.message({t, t == kInvalidSet ? QStringLiteral("Invalid Transfer Set") : title, platform::Icon::Stop,
-                    platform::Buttons::Ok, 0, 0});
+        ui.message({t, t == kInvalidSet ? QStringLiteral("Invalid Transfer Set") : title,
+                    platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
     };
 
     commands.add(QStringLiteral("createtransferset"), [=, &ui] {
@@ -350,11 +385,14 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
         const fs::path folder = store::appraisalFolder(h.root, name);
         h.closeAppraisal();
         QString imageFolder;
-        if (auto prefs = xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::ReadOnly))
+        if (auto prefs =
+                xbase::Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::ReadOnly))
             imageFolder = store::firstRecordText(prefs->get(), "img_loc").trimmed();
         CreateTransferSetForm form(
             imageFolder, ui,
-            [=](const fs::path &target, const CreateOptions &o) { return createSet(context(), name, target, o); },
+            [=](const fs::path &target, const CreateOptions &o) {
+                return createSet(context(), name, target, o);
+            },
             [folder] { return imageCheck(folder); }, h.parentWidget());
         form.exec();
         h.openAppraisal(name);
@@ -381,21 +419,23 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
                 if (got->declined) return true;
                 retrieved = got->appraisal;
                 QString merged;
-                for (const auto &m : got->merged) merged += QStringLiteral("\n%1 added: %2").arg(m.list).arg(m.added);
+                for (const auto &m : got->merged)
+                    merged += QStringLiteral("\n%1 added: %2").arg(m.list).arg(m.added);
                 QString problems;
                 for (const QString &p : got->problems) {
                     h.log(QStringLiteral("Transfer set retrieved"), 0, p);
                     problems += QStringLiteral("\n\nRetrieved; ") + p;
                 }
-                ui.message({QStringLiteral("The %1 appraisal was retrieved: %2 objects, %3 pictures.%4%5")
-                                 .arg(got->appraisal)
-                                 .arg(qint64(got->info.objects))
-                                 .arg(got->pictures)
-                                 .arg(merged, problems),
-                             got->problems.isEmpty() ? QStringLiteral("Transfer set retrieved")
-                                                     : QStringLiteral("Transfer set retrieved, with problems"),
-                             got->problems.isEmpty() ? platform::Icon::Information : platform::Icon::Exclamation,
-                             platform::Buttons::Ok, 0, 0});
+                ui.message(
+                    {QStringLiteral("The %1 appraisal was retrieved: %2 objects, %3 pictures.%4%5")
+                         .arg(got->appraisal)
+                         .arg(qint64(got->info.objects))
+                         .arg(got->pictures)
+                         .arg(merged, problems),
+                     got->problems.isEmpty() ? QStringLiteral("Transfer set retrieved")
+                                             : QStringLiteral("Transfer set retrieved, with problems"),
+                     got->problems.isEmpty() ? platform::Icon::Information : platform::Icon::Exclamation,
+                     platform::Buttons::Ok, 0, 0});
                 return true;
             },
             h.parentWidget());
@@ -412,7 +452,8 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
             [=, &ui](const fs::path &archive, bool, bool) {
                 // The appraisal as it was, kept first.
                 h.closeAppraisal();
-                auto kept = backup::keepAsItIs(store::appraisalFolder(h.root, name), QDateTime::currentDateTime());
+                auto kept =
+                    backup::keepAsItIs(store::appraisalFolder(h.root, name), QDateTime::currentDateTime());
                 h.openAppraisal(name);
                 if (!kept) {
                     failed(kept.error(), QStringLiteral("Quick Backup"));

@@ -26,8 +26,8 @@ namespace transfer {
 
 struct TransferHooks : shell::AppraisalHooks {
     QString version;
-    QString login;                            // the signed-in account (multi-user)
-    std::function<QString()> appraiser;       // the working appraiser (multi-user)
+    QString login;                              // the signed-in account (multi-user)
+    std::function<QString()> appraiser;         // the working appraiser (multi-user)
     appraisals::OpenAppraisal *open = nullptr;  // the current appraisal, for client data sets
 };
 
@@ -38,10 +38,12 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
 class CreateTransferSetForm : public QDialog {
     Q_OBJECT
 public:
-    using Runner = std::function<xbase::Result<Created>(const std::filesystem::path &target, const CreateOptions &)>;
+    using Runner =
+        std::function<xbase::Result<Created>(const std::filesystem::path &target, const CreateOptions &)>;
     // imageFolder: the appraisal's image folder (may be empty); check: the image check.
     CreateTransferSetForm(const QString &imageFolder, platform::Ui &ui, Runner run,
-                          std::function<xbase::Result<std::vector<OutsideImage>>()> check, QWidget *parent = nullptr);
+                          std::function<xbase::Result<std::vector<OutsideImage>>()> check,
+                          QWidget *parent = nullptr);
     void chooseTarget(const QString &folder);  // as if chosen in the folder dialog
     void createSet();
     QPushButton *createButton() const { return create_; }
@@ -74,8 +76,10 @@ class RetrieveTransferSetForm : public QDialog {
     Q_OBJECT
 public:
     // The retrieval; false when it failed or was declined (the form stays open).
-    using Runner = std::function<bool(const std::filesystem::path &archive, bool mergeLists, bool replaceSettings)>;
-    RetrieveTransferSetForm(bool clientSet, bool multi, platform::Ui &ui, Runner run, QWidget *parent = nullptr);
+    using Runner =
+        std::function<bool(const std::filesystem::path &archive, bool mergeLists, bool replaceSettings)>;
+    RetrieveTransferSetForm(bool clientSet, bool multi, platform::Ui &ui, Runner run,
+                            QWidget *parent = nullptr);
     void chooseFile(const QString &file);  // as if chosen in the file dialog
     void retrieve();
     QPushButton *retrieveButton() const { return retrieve_; }

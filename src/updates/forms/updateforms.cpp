@@ -16,8 +16,8 @@
 #include "store/catalogue.h"
 #include "store/datafolder.h"
 #include "store/record.h"
-#include "xbase/table.h"
 #include "updates/updates.h"
+#include "xbase/table.h"
 
 namespace updates {
 
@@ -38,7 +38,8 @@ QString server(platform::Ui &ui)
     auto typed = ui.input(QStringLiteral("The address of your update server (https://, ftps:// or ftp://):"),
                           QStringLiteral("Update server"), QString());
     if (!typed || typed->trimmed().isEmpty()) {
-        ui.message({kNoServer, QStringLiteral("Update server"), platform::Icon::Information, platform::Buttons::Ok, 0, 0});
+        ui.message({kNoServer, QStringLiteral("Update server"), platform::Icon::Information,
+                    platform::Buttons::Ok, 0, 0});
         return {};
     }
     QSettings().setValue(QStringLiteral("updates/server"), typed->trimmed());
@@ -58,25 +59,31 @@ void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
         if (!r) {
             ui.message({QStringLiteral("Could not connect to server. Try again later....\n\n") +
                             QString::fromStdString(r.error().message),
-                        QStringLiteral("Connection Failed"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+                        QStringLiteral("Connection Failed"), platform::Icon::Stop, platform::Buttons::Ok, 0,
+                        0});
             return;
         }
         if (!r->newer) {
-            ui.message({QStringLiteral("The latest version of Curavel (%1) is already installed.").arg(r->installed),
-                        QStringLiteral("You are up to date"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+            ui.message(
+                {QStringLiteral("The latest version of Curavel (%1) is already installed.").arg(r->installed),
+                 QStringLiteral("You are up to date"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                 3});
             return;
         }
         QDialog d(h.parentWidget());
         d.setWindowTitle(QStringLiteral("Update Available"));
         auto *lay = new QVBoxLayout(&d);
-        lay->addWidget(wrapped(QStringLiteral("An update to Curavel is available.  Click the Download button below to "
-                                              "download the update. "),
-                               &d));
-        lay->addWidget(wrapped(QStringLiteral("Version %1 (this computer has %2).").arg(r->latest, r->installed), &d));
-        lay->addWidget(wrapped(QStringLiteral("Clicking the download button below will  close Curavel and open your "
-                                              "internet browser and start the download of Curavel.  Close Curavel and Open "
-                                              "or Run the downloaded file to install the update."),
-                               &d));
+        lay->addWidget(
+            wrapped(QStringLiteral("An update to Curavel is available.  Click the Download button below to "
+                                   "download the update. "),
+                    &d));
+        lay->addWidget(
+            wrapped(QStringLiteral("Version %1 (this computer has %2).").arg(r->latest, r->installed), &d));
+        lay->addWidget(wrapped(
+            QStringLiteral("Clicking the download button below will  close Curavel and open your "
+                           "internet browser and start the download of Curavel.  Close Curavel and Open "
+                           "or Run the downloaded file to install the update."),
+            &d));
         auto *buttons = new QHBoxLayout;
         auto *download = new QPushButton(QStringLiteral("Download and Install Update"), &d);
         download->setEnabled(!r->download.isEmpty());
@@ -104,10 +111,11 @@ void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
         auto *title = new QLabel(QStringLiteral("Check for new report layouts?"), &d);
         title->setStyleSheet(QStringLiteral("font-weight: bold"));
         lay->addWidget(title);
-        lay->addWidget(wrapped(QStringLiteral("This will connect to the Curavel servers and check for updated report layout "
-                                              "files.  If found the new report layout files will be installed.  You will need "
-                                              "to be connected to the internet to continue."),
-                               &d));
+        lay->addWidget(wrapped(
+            QStringLiteral("This will connect to the Curavel servers and check for updated report layout "
+                           "files.  If found the new report layout files will be installed.  You will need "
+                           "to be connected to the internet to continue."),
+            &d));
         auto *buttons = new QHBoxLayout;
         auto *yes = new QPushButton(QStringLiteral("Yes"), &d);
         auto *no = new QPushButton(QStringLiteral("No"), &d);
@@ -122,14 +130,17 @@ void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
             const QString url = server(ui);
             if (!url.isEmpty()) {
                 ui.notice(QStringLiteral("Connecting to Curavel server...."), 2);
-                auto r = downloadLayouts(url, h.version, h.root / "reports", layoutKey(), QDateTime::currentDateTime());
+                auto r = downloadLayouts(url, h.version, h.root / "reports", layoutKey(),
+                                         QDateTime::currentDateTime());
                 if (!r) {
                     ui.message({QStringLiteral("Could not find any new report files...\n\n") +
                                     QString::fromStdString(r.error().message),
-                                QStringLiteral("No new report files"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+                                QStringLiteral("No new report files"), platform::Icon::Exclamation,
+                                platform::Buttons::Ok, 0, 0});
                 } else {
                     ui.message({QStringLiteral("New reports Downloaded! Next will install the new reports."),
-                                QStringLiteral("Download complete"), platform::Icon::Information, platform::Buttons::Ok, 0, 2});
+                                QStringLiteral("Download complete"), platform::Icon::Information,
+                                platform::Buttons::Ok, 0, 2});
                     ui.message({QStringLiteral("New reports installed"), QStringLiteral("Install complete"),
                                 platform::Icon::Information, platform::Buttons::Ok, 0, 2});
                 }
@@ -140,9 +151,11 @@ void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
         d.exec();
         // The appraisal's report font into every layout, new ones included.
         if (!current.isEmpty()) {
-            auto prefs = xbase::Table::open(store::tablePath(store::appraisalFolder(h.root, current), "preferences"),
-                                            xbase::OpenMode::ReadOnly);
-            const QString face = prefs ? store::firstRecordText(prefs->get(), "rep_font").trimmed() : QString();
+            auto prefs =
+                xbase::Table::open(store::tablePath(store::appraisalFolder(h.root, current), "preferences"),
+                                   xbase::OpenMode::ReadOnly);
+            const QString face =
+                prefs ? store::firstRecordText(prefs->get(), "rep_font").trimmed() : QString();
             if (!face.isEmpty()) (void)reports::rewriteFonts(h.root / "reports", face);
         }
         if (h.openAppraisal && !current.isEmpty()) h.openAppraisal(current);

@@ -14,8 +14,8 @@ class CommandRegistry;
 namespace updates {
 
 struct UpdateHooks : shell::AppraisalHooks {
-    QString version;                // the installed program's
-    std::function<void()> quit;     // ends the program (after the download starts)
+    QString version;             // the installed program's
+    std::function<void()> quit;  // ends the program (after the download starts)
 };
 
 // check_for_updates, get_new_reports.

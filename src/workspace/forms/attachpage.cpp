@@ -22,7 +22,8 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
 {
     auto *layout = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, 3, this);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Description"), QStringLiteral("Size")});
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Description"), QStringLiteral("Size")});
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -33,7 +34,8 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
     row->addWidget(new QLabel(QStringLiteral("Attachment Description:"), this));
     description_ = new QLineEdit(this);
     description_->setMaxLength(80);
-    if (attach_) platform::guardText(description_, *attach_, "desc", QStringLiteral("Attachment Description"));
+    if (attach_)
+        platform::guardText(description_, *attach_, "desc", QStringLiteral("Attachment Description"));
     description_->setReadOnly(true);
     row->addWidget(description_, 1);
     layout->addLayout(row);
@@ -85,7 +87,8 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
     });
     connect(save_, &QPushButton::clicked, this, [this] {
         if (row_ >= 0 && attach_)
-            if (auto st = describeAttachment(*attach_, rows_[std::size_t(row_)].recno, description_->text()); !st)
+            if (auto st = describeAttachment(*attach_, rows_[std::size_t(row_)].recno, description_->text());
+                !st)
                 failed(st.error());
         setEditing(false);
         reload(row_ >= 0 ? rows_[std::size_t(row_)].recno : 0);
@@ -98,8 +101,9 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
                              platform::Buttons::YesNo, 1, 0},
                             {QStringLiteral("Yes-Delete It"), QStringLiteral("No")}) != platform::Answer::Yes)
                 return;
-        } else if (!ui_.ask(QStringLiteral("Delete the attachment %1?").arg(rows_[std::size_t(row_)].description),
-                            QStringLiteral("Delete Attachment"), 1)) {
+        } else if (!ui_.ask(
+                       QStringLiteral("Delete the attachment %1?").arg(rows_[std::size_t(row_)].description),
+                       QStringLiteral("Delete Attachment"), 1)) {
             return;
         }
         if (auto st = attach_->go(rows_[std::size_t(row_)].recno); !st) return failed(st.error());
@@ -114,11 +118,12 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
         // A copy in the temporary folder, named as described, for the desktop to open.
         QString name = QDir::cleanPath(rows_[std::size_t(row_)].description).section(QLatin1Char('/'), -1);
         if (name.isEmpty() || name == QLatin1String("..")) name = QStringLiteral("attachment");
-        const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(name);
+        const QString path =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(*content) != content->size()) {
-            ui_.message({QStringLiteral("The attachment could not be written to %1").arg(path), QStringLiteral("Attach"),
-                         platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            ui_.message({QStringLiteral("The attachment could not be written to %1").arg(path),
+                         QStringLiteral("Attach"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
             return;
         }
         f.close();
@@ -132,7 +137,8 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
 
 void AttachPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Attach"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Attach"), platform::Icon::Stop,
+                 platform::Buttons::Ok, 0, 0});
 }
 
 void AttachPage::addNew()
@@ -160,10 +166,12 @@ void AttachPage::setObjectTexts()
 {
     ownerMode_ = true;
     if (notes_) return;
-    notes_ = new QLabel(QStringLiteral("Here you can attach Word, Excel, image, or PDF documents to the objects. These documents "
-                                       "are for reference only and do not print with the report.\nTo edit or view a "
-                                       "document, click Open File."),
-                        this);
+    notes_ = new QLabel(
+        QStringLiteral(
+            "Here you can attach Word, Excel, image, or PDF documents to the objects. These documents "
+            "are for reference only and do not print with the report.\nTo edit or view a "
+            "document, click Open File."),
+        this);
     notes_->setWordWrap(true);
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, notes_);
 }

@@ -11,10 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "platform/desktop.h"
@@ -41,26 +41,35 @@ struct ClientField {
 
 // Client and appraisal header, in the page's two columns.
 const ClientField kClient[] = {
-    {"conttitle", "Title", Kind::Text, 15},       {"firstname", "First Name", Kind::Text, 60},
-    {"lastname", "Last Name", Kind::Text, 60},    {"company", "Company", Kind::Text, 30},
-    {"address1", "Address", Kind::Text, 30},      {"address2", "Address 2", Kind::Text, 30},
-    {"city", "City", Kind::Text, 30},             {"state", "State", Kind::Upper, 2},
-    {"zip", "Postal Code", Kind::Text, 10},       {"country", "Country", Kind::Text, 15},
-    {"phone1", "Home Phone", Kind::Phone, 14},    {"phone2", "Work Phone", Kind::Phone, 14},
-    {"cell", "Wireless", Kind::Phone, 14},        {"fax", "Fax", Kind::Phone, 14},
-    {"contname", "Nickname", Kind::Text, 20},     {"email", "E-mail", Kind::Text, 40},
-    {"website", "Web Site", Kind::Text, 40},      {"comment", "Comment", Kind::Text, 25},
+    {"conttitle", "Title", Kind::Text, 15},    {"firstname", "First Name", Kind::Text, 60},
+    {"lastname", "Last Name", Kind::Text, 60}, {"company", "Company", Kind::Text, 30},
+    {"address1", "Address", Kind::Text, 30},   {"address2", "Address 2", Kind::Text, 30},
+    {"city", "City", Kind::Text, 30},          {"state", "State", Kind::Upper, 2},
+    {"zip", "Postal Code", Kind::Text, 10},    {"country", "Country", Kind::Text, 15},
+    {"phone1", "Home Phone", Kind::Phone, 14}, {"phone2", "Work Phone", Kind::Phone, 14},
+    {"cell", "Wireless", Kind::Phone, 14},     {"fax", "Fax", Kind::Phone, 14},
+    {"contname", "Nickname", Kind::Text, 20},  {"email", "E-mail", Kind::Text, 40},
+    {"website", "Web Site", Kind::Text, 40},   {"comment", "Comment", Kind::Text, 25},
 };
 const ClientField kAppraisal[] = {
-    {"rate", "Hourly Rate Quoted", Kind::Money, 0},   {"fee", "Fixed Fee Quoted", Kind::Money, 0},
-    {"datestart", "Start Date", Kind::Date, 0},       {"dateend", "End Date", Kind::Date, 0},
-    {"capp_use", "Appraisal Use", Kind::Use, 50},     {"cprop_type", "Property Type", Kind::Text, 75},
-    {"cprop_name", "Property Name", Kind::Text, 75},  {"cprop_add", "Property Address", Kind::Text, 75},
-    {"cprop_add2", "Property Address 2", Kind::Text, 75}, {"cprop_city", "Property City", Kind::Text, 75},
-    {"cprop_st", "Property State", Kind::Upper, 2},   {"cprop_zip", "Property Postal Code", Kind::Text, 10},
-    {"cpurp", "Purpose", Kind::Text, 75},             {"cint_use", "Intended Use", Kind::Text, 75},
-    {"cint_usr", "Intended Users", Kind::Memo, 0},    {"cpremise", "Premise of Value", Kind::Text, 75},
-    {"m_ocond", "Overall Condition", Kind::Memo, 0},  {"note", "Private Appraisal Notes", Kind::Memo, 0},
+    {"rate", "Hourly Rate Quoted", Kind::Money, 0},
+    {"fee", "Fixed Fee Quoted", Kind::Money, 0},
+    {"datestart", "Start Date", Kind::Date, 0},
+    {"dateend", "End Date", Kind::Date, 0},
+    {"capp_use", "Appraisal Use", Kind::Use, 50},
+    {"cprop_type", "Property Type", Kind::Text, 75},
+    {"cprop_name", "Property Name", Kind::Text, 75},
+    {"cprop_add", "Property Address", Kind::Text, 75},
+    {"cprop_add2", "Property Address 2", Kind::Text, 75},
+    {"cprop_city", "Property City", Kind::Text, 75},
+    {"cprop_st", "Property State", Kind::Upper, 2},
+    {"cprop_zip", "Property Postal Code", Kind::Text, 10},
+    {"cpurp", "Purpose", Kind::Text, 75},
+    {"cint_use", "Intended Use", Kind::Text, 75},
+    {"cint_usr", "Intended Users", Kind::Memo, 0},
+    {"cpremise", "Premise of Value", Kind::Text, 75},
+    {"m_ocond", "Overall Condition", Kind::Memo, 0},
+    {"note", "Private Appraisal Notes", Kind::Memo, 0},
 };
 
 const ClientField *findField(const std::string &name)
@@ -95,11 +104,15 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
     auto *retrieve = new QPushButton(QStringLiteral("Retrieve Client Data Set"), this);
     auto *clone = new QPushButton(QStringLiteral("Clone Appraisal"), this);
     auto *import = new QPushButton(QStringLiteral("Import Objects"), this);
-    connect(clone, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("copytonewappraisal")); });
-    connect(import, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("importobjectsfromcsv")); });
+    connect(clone, &QPushButton::clicked, this,
+            [this] { emit commandRequested(QStringLiteral("copytonewappraisal")); });
+    connect(import, &QPushButton::clicked, this,
+            [this] { emit commandRequested(QStringLiteral("importobjectsfromcsv")); });
     import->setToolTip(QStringLiteral("Import objects from a spreadsheet (CSV, tab-separated or Excel)"));
-    connect(retrieve, &QPushButton::clicked, this, [this] { emit commandRequested(QStringLiteral("retrievedaset")); });
-    retrieve->setToolTip(QStringLiteral("Add the objects of a client data set (a transfer set zip file) to this appraisal"));
+    connect(retrieve, &QPushButton::clicked, this,
+            [this] { emit commandRequested(QStringLiteral("retrievedaset")); });
+    retrieve->setToolTip(
+        QStringLiteral("Add the objects of a client data set (a transfer set zip file) to this appraisal"));
     // The Customer Report, previewed; printing from the preview asks for the printer.
     connect(print, &QPushButton::clicked, this, [this] {
         if (!customer_) return;
@@ -124,58 +137,60 @@ ClientPage::ClientPage(xbase::Table *customer, xbase::Table *todo, QWidget *pare
             const ClientField &f = list[i];
             QWidget *w = nullptr;
             switch (f.kind) {
-            case Kind::Text:
-            case Kind::Upper:
-            case Kind::Phone: {
-                auto *e = new QLineEdit(text(f.name), box);
-                if (f.length) e->setMaxLength(f.length);
-                if (f.kind == Kind::Phone) {
-                    e->setPlaceholderText(QStringLiteral("(XXX) XXX-XXXX"));
-                    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(kPhoneCharacters)), e));
+                case Kind::Text:
+                case Kind::Upper:
+                case Kind::Phone: {
+                    auto *e = new QLineEdit(text(f.name), box);
+                    if (f.length) e->setMaxLength(f.length);
+                    if (f.kind == Kind::Phone) {
+                        e->setPlaceholderText(QStringLiteral("(XXX) XXX-XXXX"));
+                        e->setValidator(new QRegularExpressionValidator(
+                            QRegularExpression(QLatin1String(kPhoneCharacters)), e));
+                    }
+                    if (f.kind == Kind::Upper)
+                        connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+                            if (t != t.toUpper()) e->setText(t.toUpper());
+                        });
+                    connect(e, &QLineEdit::editingFinished, this, [this, name = f.name] { commit(name); });
+                    w = e;
+                    break;
                 }
-                if (f.kind == Kind::Upper)
-                    connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-                        if (t != t.toUpper()) e->setText(t.toUpper());
-                    });
-                connect(e, &QLineEdit::editingFinished, this, [this, name = f.name] { commit(name); });
-                w = e;
-                break;
-            }
-            case Kind::Money: {
-                auto *e = new QLineEdit(box);
-                if (r) e->setText(r->money(f.name).value_or({}).toDisplay());
-                e->setAlignment(Qt::AlignRight);
-                connect(e, &QLineEdit::editingFinished, this, [this, name = f.name] { commit(name); });
-                w = e;
-                break;
-            }
-            case Kind::Date: {
-                auto *d = new platform::DateBox(box);
-                d->setDate(r ? r->date(f.name).value_or({}) : QDate());
-                connect(d, &platform::DateBox::editingFinished, this, [this, name = f.name] { commit(name); });
-                w = d;
-                break;
-            }
-            case Kind::Use: {
-                auto *c = new QComboBox(box);
-                c->setEditable(true);
-                c->addItems({QStringLiteral("Restricted Appraisal (1 user)"),
-                             QStringLiteral("Restricted Desktop Appraisal (1 user)"),
-                             QStringLiteral("Appraisal Report (Multiple Users)")});
-                c->setCurrentText(text(f.name));
-                connect(c, &QComboBox::currentTextChanged, this, [this, name = f.name] { commit(name); });
-                w = c;
-                break;
-            }
-            case Kind::Memo: {
-                auto *m = new QPlainTextEdit(r ? r->text(f.name).value_or({}) : QString(), box);
-                m->setMaximumHeight(44);
-                // Written when the box is left, not at every key: a memo that grows is
-                // stored anew at the end of the memo file.
-                m->installEventFilter(this);
-                w = m;
-                break;
-            }
+                case Kind::Money: {
+                    auto *e = new QLineEdit(box);
+                    if (r) e->setText(r->money(f.name).value_or({}).toDisplay());
+                    e->setAlignment(Qt::AlignRight);
+                    connect(e, &QLineEdit::editingFinished, this, [this, name = f.name] { commit(name); });
+                    w = e;
+                    break;
+                }
+                case Kind::Date: {
+                    auto *d = new platform::DateBox(box);
+                    d->setDate(r ? r->date(f.name).value_or({}) : QDate());
+                    connect(d, &platform::DateBox::editingFinished, this,
+                            [this, name = f.name] { commit(name); });
+                    w = d;
+                    break;
+                }
+                case Kind::Use: {
+                    auto *c = new QComboBox(box);
+                    c->setEditable(true);
+                    c->addItems({QStringLiteral("Restricted Appraisal (1 user)"),
+                                 QStringLiteral("Restricted Desktop Appraisal (1 user)"),
+                                 QStringLiteral("Appraisal Report (Multiple Users)")});
+                    c->setCurrentText(text(f.name));
+                    connect(c, &QComboBox::currentTextChanged, this, [this, name = f.name] { commit(name); });
+                    w = c;
+                    break;
+                }
+                case Kind::Memo: {
+                    auto *m = new QPlainTextEdit(r ? r->text(f.name).value_or({}) : QString(), box);
+                    m->setMaximumHeight(44);
+                    // Written when the box is left, not at every key: a memo that grows is
+                    // stored anew at the end of the memo file.
+                    m->installEventFilter(this);
+                    w = m;
+                    break;
+                }
             }
             w->setEnabled(ok);
             if (customer_) platform::guardText(w, *customer_, f.name, QString::fromLatin1(f.caption));
@@ -205,7 +220,10 @@ bool ClientPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QString ClientPage::todoText() const { return todo_->text(); }
+QString ClientPage::todoText() const
+{
+    return todo_->text();
+}
 
 bool ClientPage::commit(const std::string &name)
 {
@@ -214,36 +232,43 @@ bool ClientPage::commit(const std::string &name)
     QWidget *w = fields_.at(name);
     store::RecordWriter out(*customer_);
     switch (f->kind) {
-    case Kind::Text:
-    case Kind::Upper: out.text(name, static_cast<QLineEdit *>(w)->text()); break;
-    case Kind::Phone: {
-        auto *e = static_cast<QLineEdit *>(w);
-        const QString phone = formatPhone(e->text());
-        if (phone != e->text()) e->setText(phone);
-        out.text(name, phone);
-        break;
-    }
-    case Kind::Money: {
-        auto *e = static_cast<QLineEdit *>(w);
-        const auto m = store::Money::parse(e->text().isEmpty() ? QStringLiteral("0") : e->text());
-        if (!m) {
-            e->setStyleSheet(QStringLiteral("background: rgb(255,128,128)"));
-            return false;
+        case Kind::Text:
+        case Kind::Upper:
+            out.text(name, static_cast<QLineEdit *>(w)->text());
+            break;
+        case Kind::Phone: {
+            auto *e = static_cast<QLineEdit *>(w);
+            const QString phone = formatPhone(e->text());
+            if (phone != e->text()) e->setText(phone);
+            out.text(name, phone);
+            break;
         }
-        e->setStyleSheet({});
-        e->setText(m->toDisplay());
-        out.money(name, *m);
-        break;
-    }
-    case Kind::Date: {
-        out.date(name, static_cast<platform::DateBox *>(w)->date());
-        break;
-    }
-    case Kind::Use: out.text(name, static_cast<QComboBox *>(w)->currentText()); break;
-    case Kind::Memo: out.text(name, static_cast<QPlainTextEdit *>(w)->toPlainText()); break;
+        case Kind::Money: {
+            auto *e = static_cast<QLineEdit *>(w);
+            const auto m = store::Money::parse(e->text().isEmpty() ? QStringLiteral("0") : e->text());
+            if (!m) {
+                e->setStyleSheet(QStringLiteral("background: rgb(255,128,128)"));
+                return false;
+            }
+            e->setStyleSheet({});
+            e->setText(m->toDisplay());
+            out.money(name, *m);
+            break;
+        }
+        case Kind::Date: {
+            out.date(name, static_cast<platform::DateBox *>(w)->date());
+            break;
+        }
+        case Kind::Use:
+            out.text(name, static_cast<QComboBox *>(w)->currentText());
+            break;
+        case Kind::Memo:
+            out.text(name, static_cast<QPlainTextEdit *>(w)->toPlainText());
+            break;
     }
     if (auto st = out.replace(); !st) {
-        platform::tellNotSaved(w, QString::fromLatin1(f->caption), QString::fromStdString(st.error().message));
+        platform::tellNotSaved(w, QString::fromLatin1(f->caption),
+                               QString::fromStdString(st.error().message));
         return false;
     }
     return true;

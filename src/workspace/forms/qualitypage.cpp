@@ -36,13 +36,15 @@ QualityPage::QualityPage(appraisals::OpenAppraisal &open, QString appraiser, pla
         if (auto v = r.text("chap").value_or({}).trimmed(); !v.isEmpty()) chapter = v;
         if (auto v = r.text("cat").value_or({}).trimmed(); !v.isEmpty()) category = v;
     }
-    groupings_ = new QCheckBox(QStringLiteral("Check for Objects/Items with ") + chapter + QStringLiteral(" or ") +
-                                   category + QStringLiteral(" blank or missing from the groupings"),
-                               box);
+    groupings_ =
+        new QCheckBox(QStringLiteral("Check for Objects/Items with ") + chapter + QStringLiteral(" or ") +
+                          category + QStringLiteral(" blank or missing from the groupings"),
+                      box);
     zero_ = new QCheckBox(QStringLiteral("Check for Objects/Items where the value is zero"), box);
     images_ = new QCheckBox(QStringLiteral("Check for broken image links"), box);
     blank_ = new QCheckBox(QStringLiteral("Remove blank lines at the end of the fields"), box);
-    documents_ = new QCheckBox(QStringLiteral("Check for merge codes in the documents with nothing to print"), box);
+    documents_ =
+        new QCheckBox(QStringLiteral("Check for merge codes in the documents with nothing to print"), box);
     documents_->setObjectName(QStringLiteral("documents"));
     for (QCheckBox *c : {groupings_, zero_, images_, blank_, documents_}) {
         c->setChecked(true);
@@ -56,7 +58,8 @@ QualityPage::QualityPage(appraisals::OpenAppraisal &open, QString appraiser, pla
     bl->addLayout(row);
     left->addWidget(box);
     issues_ = new QTableWidget(0, 3, this);
-    issues_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Own ID"), QStringLiteral("Issue")});
+    issues_->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("Own ID"), QStringLiteral("Issue")});
     issues_->horizontalHeader()->setStretchLastSection(true);
     issues_->verticalHeader()->hide();
     issues_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,15 +89,16 @@ void QualityPage::showLastChecked()
     QDate last;
     if (xbase::Table *c = open_.table("customer"); store::onFirstRecord(c))
         last = store::RecordReader(*c).date("last_ver").value_or({});
-    lastChecked_->setText(QStringLiteral("Last checked on ") +
-                          (last.isValid() ? last.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("Never")));
+    lastChecked_->setText(
+        QStringLiteral("Last checked on ") +
+        (last.isValid() ? last.toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("Never")));
 }
 
 void QualityPage::runCheck()
 {
     check_->setEnabled(false);
-    QualityChecks which{groupings_->isChecked(), zero_->isChecked(), images_->isChecked(), blank_->isChecked(),
-                         documents_->isChecked()};
+    QualityChecks which{groupings_->isChecked(), zero_->isChecked(), images_->isChecked(),
+                        blank_->isChecked(), documents_->isChecked()};
     auto result = checkQuality(open_, which, appraiser_, ui_, clock_);
     check_->setEnabled(true);
     if (!result) {
@@ -115,9 +119,11 @@ void QualityPage::runCheck()
     refreshStatistics();
     // The issues as the "Appraisal Verification Report".
     if (!result->empty()) {
-        auto verify = xbase::Table::open(open_.root / "sharedfiles" / "verify.dbf", xbase::OpenMode::ReadOnly);
-        if (verify) reports::showReport(reports::verifyReport(open_, **verify), QStringLiteral("Appraisal Verification Report"),
-                                        ui_, this);
+        auto verify =
+            xbase::Table::open(open_.root / "sharedfiles" / "verify.dbf", xbase::OpenMode::ReadOnly);
+        if (verify)
+            reports::showReport(reports::verifyReport(open_, **verify),
+                                QStringLiteral("Appraisal Verification Report"), ui_, this);
     }
 }
 
@@ -131,13 +137,15 @@ void QualityPage::refreshStatistics()
     line(QStringLiteral("Objects"), QString::number(s.objects));
     line(QStringLiteral("Total value"), QStringLiteral("$") + s.value.toDisplay());
     for (int i = 0; i < 4; ++i)
-        line(QStringLiteral("Other value %1").arg(i + 1), QStringLiteral("$") + s.otherValues[std::size_t(i)].toDisplay());
+        line(QStringLiteral("Other value %1").arg(i + 1),
+             QStringLiteral("$") + s.otherValues[std::size_t(i)].toDisplay());
     line(QStringLiteral("Hours"), s.hours.toString());
     line(QStringLiteral("Extended amount"), QStringLiteral("$") + s.extended.toDisplay());
     line(QStringLiteral("Expenses"), QStringLiteral("$") + s.expenses.toDisplay());
     for (const QString &u : kWeightUnits) {
         const auto &w = s.weights.at(u);
-        line(QStringLiteral("Weight (%1)").arg(u), QStringLiteral("%1 in %2 objects").arg(w.weight, 0, 'f', 2).arg(w.objects));
+        line(QStringLiteral("Weight (%1)").arg(u),
+             QStringLiteral("%1 in %2 objects").arg(w.weight, 0, 'f', 2).arg(w.objects));
     }
     line(QStringLiteral("Images"), QString::number(s.images));
     line(QStringLiteral("Total image size"), QString::number(s.megabytes, 'f', 2) + QStringLiteral(" MB"));

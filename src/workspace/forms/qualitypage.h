@@ -21,8 +21,8 @@ namespace workspace {
 class QualityPage : public QWidget {
     Q_OBJECT
 public:
-    QualityPage(appraisals::OpenAppraisal &open, QString appraiser, platform::Ui &ui, const platform::Clock &clock,
-                QWidget *parent = nullptr);
+    QualityPage(appraisals::OpenAppraisal &open, QString appraiser, platform::Ui &ui,
+                const platform::Clock &clock, QWidget *parent = nullptr);
     void refreshStatistics();
     QPushButton *checkButton() const { return check_; }
     QTableWidget *issues() const { return issues_; }

@@ -9,25 +9,25 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "appraisals/open.h"
-#include "workspace/forms/contactspage.h"
-#include "workspace/labelsets.h"
+#include "objects/values.h"
 #include "platform/desktop.h"
 #include "platform/forms/fieldguard.h"
-#include "objects/values.h"
 #include "store/record.h"
+#include "workspace/forms/contactspage.h"
+#include "workspace/labelsets.h"
 #include "workspace/setup.h"
 #include "xbase/table.h"
 
@@ -85,9 +85,12 @@ QWidget *SetupPage::informationTab()
     auto *valuation = new QFormLayout;
     auto *type = new QComboBox(w);
     type->addItems(appraisals::valueTypes());
-    platform::showStored(type, store::firstRecordText(prefs, "appr_type"), QStringLiteral("Choose the valuation type"));
+    platform::showStored(type, store::firstRecordText(prefs, "appr_type"),
+                         QStringLiteral("Choose the valuation type"));
     QLineEdit *other = text(prefs, "appr_typeo", 50, QStringLiteral("Other Valuation Type"));
-    auto isOther = [](const QString &t) { return t.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0; };
+    auto isOther = [](const QString &t) {
+        return t.compare(QStringLiteral("OTHER"), Qt::CaseInsensitive) == 0;
+    };
     other->setEnabled(prefs && isOther(type->currentText()));
     connect(type, &QComboBox::currentTextChanged, this, [this, prefs, other, isOther](const QString &t) {
         if (!store::onFirstRecord(prefs)) return;
@@ -103,7 +106,8 @@ QWidget *SetupPage::informationTab()
     });
     valuation->addRow(QStringLiteral("Primary Valuation Type"), type);
     valuation->addRow(QStringLiteral("Other Valuation Type"), other);
-    valuation->addRow(QString(), check(prefs, "calc_val", QStringLiteral("Calculate Value (qty * value each)")));
+    valuation->addRow(QString(),
+                      check(prefs, "calc_val", QStringLiteral("Calculate Value (qty * value each)")));
     static const char *vals[] = {"val1", "val2", "val3", "val4"};
     static const char *uses[] = {"use_val1", "use_val2", "use_val3", "use_val4"};
     static const char *calcs[] = {"calc_val1", "calc_val2", "calc_val3", "calc_val4"};
@@ -130,20 +134,21 @@ QWidget *SetupPage::informationTab()
     auto date = [&](const char *field) {
         auto *d = new platform::DateBox(w);
         QDate v;
-        if (store::onFirstRecord(customer))
-            v = store::RecordReader(*customer).date(field).value_or({});
+        if (store::onFirstRecord(customer)) v = store::RecordReader(*customer).date(field).value_or({});
         d->setDate(v);
         d->setEnabled(customer != nullptr);
         connect(d, &platform::DateBox::editingFinished, this, [this, customer, field, d] {
             if (!store::onFirstRecord(customer)) return;
             const QDate value = d->date();
-            if (auto st = store::RecordWriter(*customer).date(field, value).replace(); !st) failed(st.error());
+            if (auto st = store::RecordWriter(*customer).date(field, value).replace(); !st)
+                failed(st.error());
         });
         return d;
     };
     dates->addRow(QStringLiteral("Effective Date"), date("eff_date"));
     dates->addRow(QStringLiteral("Inspection Date"), date("insp_date"));
-    dates->addRow(QString(), check(prefs, "p_effdate", QStringLiteral("Print the effective date on the footer")));
+    dates->addRow(QString(),
+                  check(prefs, "p_effdate", QStringLiteral("Print the effective date on the footer")));
     auto *folderRow = new QHBoxLayout;
     auto *folder = new QLineEdit(store::firstRecordText(prefs, "img_loc"), w);
     folder->setReadOnly(true);
@@ -172,7 +177,8 @@ QWidget *SetupPage::informationTab()
     sortKey->setChecked(store::firstRecordFlag(prefs, "use_sort"));
     connect(ownNumbering_, &QCheckBox::toggled, this, [this, prefs, customer](bool on) {
         if (!prefs || !customer) return;
-        if (auto st = setOwnNumbering(*prefs, *customer, open_.table("object"), on, ui_); !st) failed(st.error());
+        if (auto st = setOwnNumbering(*prefs, *customer, open_.table("object"), on, ui_); !st)
+            failed(st.error());
         const QSignalBlocker block(draftMode_);
         draftMode_->setChecked(!on);
         draftMode_->setEnabled(!on);
@@ -243,7 +249,8 @@ QWidget *SetupPage::appraisersTab()
         auto *path = new QLineEdit(store::firstRecordText(prefs, sigs[i]), w);
         path->setReadOnly(true);
         row->addWidget(path, 1);
-        auto *choose = new QPushButton(QStringLiteral("Select e-signature graphic for certification section"), w);
+        auto *choose =
+            new QPushButton(QStringLiteral("Select e-signature graphic for certification section"), w);
         auto *remove = new QPushButton(QStringLiteral("Remove Graphic"), w);
         row->addWidget(choose);
         row->addWidget(remove);
@@ -257,7 +264,8 @@ QWidget *SetupPage::appraisersTab()
                 path->setText(value);
         };
         connect(choose, &QPushButton::clicked, this, [this, store] {
-            if (auto f = ui_.openFile(QStringLiteral("Select e-signature graphic"), platform::ShellFolders::system().pictures,
+            if (auto f = ui_.openFile(QStringLiteral("Select e-signature graphic"),
+                                      platform::ShellFolders::system().pictures,
                                       {QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.gif)")}))
                 store(*f);
         });
@@ -310,7 +318,9 @@ QWidget *SetupPage::labelsTab()
     rowsGrid->setHorizontalHeaderLabels({QStringLiteral("Old Name"), QStringLiteral("New Name")});
     rowsGrid->horizontalHeader()->setStretchLastSection(true);
     rowsGrid->verticalHeader()->hide();
-    if (childTable) platform::guardColumn(rowsGrid, 1, platform::fieldLimit(*childTable, "new_name", QStringLiteral("New Name")));
+    if (childTable)
+        platform::guardColumn(rowsGrid, 1,
+                              platform::fieldLimit(*childTable, "new_name", QStringLiteral("New Name")));
     auto *libButtons = new QVBoxLayout;
     auto *addSet = new QPushButton(QStringLiteral("Add New"), w);
     addSet->setToolTip(QStringLiteral("Click here to add a new custom field label library entry"));
@@ -323,7 +333,8 @@ QWidget *SetupPage::labelsTab()
     saveSet->hide();
     auto *deleteSet = new QPushButton(QStringLiteral("Delete Selected"), w);
     auto *useSet = new QPushButton(QStringLiteral("Use Selected"), w);
-    for (QWidget *b : std::initializer_list<QWidget *>{addSet, setName, saveSet, deleteSet, useSet}) libButtons->addWidget(b);
+    for (QWidget *b : std::initializer_list<QWidget *>{addSet, setName, saveSet, deleteSet, useSet})
+        libButtons->addWidget(b);
     libButtons->addStretch();
     auto *libBox = new QGroupBox(QStringLiteral("Field Label Library"), w);
     auto *libLayout = new QHBoxLayout(libBox);
@@ -371,11 +382,14 @@ QWidget *SetupPage::labelsTab()
     connect(sets, &QListWidget::currentRowChanged, w, [showRows](int r) { showRows(r); });
     connect(rowsGrid, &QTableWidget::cellChanged, w, [=, this](int row, int column) {
         if (column != 1 || row >= int(rowList->size())) return;
-        if (auto st = setCaption(*childTable, (*rowList)[std::size_t(row)].recno, rowsGrid->item(row, 1)->text()); !st)
+        if (auto st =
+                setCaption(*childTable, (*rowList)[std::size_t(row)].recno, rowsGrid->item(row, 1)->text());
+            !st)
             failed(st.error());
     });
     auto adding = [=](bool on) {
-        for (QWidget *x : std::initializer_list<QWidget *>{sets, rowsGrid, deleteSet, useSet, addSet}) x->setEnabled(!on);
+        for (QWidget *x : std::initializer_list<QWidget *>{sets, rowsGrid, deleteSet, useSet, addSet})
+            x->setEnabled(!on);
         setName->setVisible(on);
         saveSet->setVisible(on);
     };
@@ -416,8 +430,9 @@ QWidget *SetupPage::todoTab()
     auto *w = new QWidget(this);
     auto *layout = new QVBoxLayout(w);
     auto *grid = new QTableWidget(0, 5, w);
-    grid->setHorizontalHeaderLabels({QStringLiteral("To Do"), QStringLiteral("Owner"), QStringLiteral("Due Date"),
-                                     QStringLiteral("Status"), QStringLiteral("Text")});
+    grid->setHorizontalHeaderLabels({QStringLiteral("To Do"), QStringLiteral("Owner"),
+                                     QStringLiteral("Due Date"), QStringLiteral("Status"),
+                                     QStringLiteral("Text")});
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -474,9 +489,10 @@ QWidget *SetupPage::todoTab()
                 const int row = grid->rowCount();
                 grid->insertRow(row);
                 const QDate d = r.date("date").value_or({});
-                const QStringList cells = {r.text("todoname").value_or({}).trimmed(), r.text("owner").value_or({}).trimmed(),
-                                           d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString(),
-                                           r.text("status").value_or({}).trimmed(), r.text("todo").value_or({}).simplified()};
+                const QStringList cells = {
+                    r.text("todoname").value_or({}).trimmed(), r.text("owner").value_or({}).trimmed(),
+                    d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : QString(),
+                    r.text("status").value_or({}).trimmed(), r.text("todo").value_or({}).simplified()};
                 for (int c = 0; c < cells.size(); ++c) grid->setItem(row, c, new QTableWidgetItem(cells[c]));
                 recnos->push_back(todo->recno());
                 if (todo->recno() == select) at = row;

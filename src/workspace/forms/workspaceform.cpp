@@ -13,8 +13,8 @@
 #include "library/forms/librarypages.h"
 #include "merge/forms/documentpages.h"
 #include "objects/forms/groupingspage.h"
-#include "reports/forms/reportpages.h"
 #include "objects/forms/objectspage.h"
+#include "reports/forms/reportpages.h"
 #include "store/record.h"
 #include "workspace/forms/attachpage.h"
 #include "workspace/forms/clientpage.h"
@@ -24,8 +24,8 @@
 
 namespace workspace {
 
-WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, const std::filesystem::path &root,
-                             platform::Ui &ui, QWidget *parent)
+WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser,
+                             const std::filesystem::path &root, platform::Ui &ui, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     const bool items = store::firstRecordFlag(open.table("preferences"), "p_itm_obj");
@@ -36,8 +36,9 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
     setPalette(pal);
     resize(1018, 678);
     // Editable boxes take the focus colour while they have the focus, white otherwise.
-    setStyleSheet(QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QDateEdit:focus, QComboBox:focus:editable "
-                                 "{ background: rgb(208,241,249); }"));
+    setStyleSheet(
+        QStringLiteral("QLineEdit:focus, QPlainTextEdit:focus, QDateEdit:focus, QComboBox:focus:editable "
+                       "{ background: rgb(208,241,249); }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
@@ -82,10 +83,12 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
         } else if (i == 8) {
             // The addendum documents and the addendum pictures.
             auto *tabs = new QTabWidget(stack_);
-            addendumDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Addendum, ui, tabs);
+            addendumDocs_ =
+                new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Addendum, ui, tabs);
             library::decorateDocumentsPage(*addendumDocs_, open, root, ui, true, searchAreas);
             tabs->addTab(addendumDocs_, QStringLiteral("Addendum Documents"));
-            tabs->addTab(new images::MoreImagesPage(open, "addendumimages", ui, appraiser, tabs), QStringLiteral("Addendum Images"));
+            tabs->addTab(new images::MoreImagesPage(open, "addendumimages", ui, appraiser, tabs),
+                         QStringLiteral("Addendum Images"));
             page = tabs;
         } else if (i == 6) {
             coverDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Cover, ui, stack_);
@@ -102,14 +105,15 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
                     [this] { emit commandRequested(QStringLiteral("backup_reminder_restart")); });
             page = create;
         } else if (i == 7) {
-            page = new AttachPage(open.table("attach"), ui, store::firstRecordText(open.table("preferences"), "img_loc"),
-                                  stack_);
+            page = new AttachPage(open.table("attach"), ui,
+                                  store::firstRecordText(open.table("preferences"), "img_loc"), stack_);
         } else if (i == 9) {
             page = new QualityPage(open, appraiser, ui, clock_, stack_);
         } else {
-            auto *placeholder = new QLabel(QStringLiteral("%1\n\nThis page is not available yet in this version of Curavel.")
-                                               .arg(list[i].title),
-                                           stack_);
+            auto *placeholder =
+                new QLabel(QStringLiteral("%1\n\nThis page is not available yet in this version of Curavel.")
+                               .arg(list[i].title),
+                           stack_);
             placeholder->setAlignment(Qt::AlignCenter);
             page = placeholder;
         }
@@ -143,8 +147,9 @@ void WorkspaceForm::showPage(int index)
 {
     // The chosen page's caption in blue and bold; the others black.
     for (std::size_t i = 0; i < buttons_.size(); ++i)
-        buttons_[i]->setStyleSheet(int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold; padding: 2px 1px")
-                                                   : QStringLiteral("color: black; font-weight: normal; padding: 2px 1px"));
+        buttons_[i]->setStyleSheet(
+            int(i) == index ? QStringLiteral("color: rgb(0,0,255); font-weight: bold; padding: 2px 1px")
+                            : QStringLiteral("color: black; font-weight: normal; padding: 2px 1px"));
     // Leaving a page saves what it holds open; the Objects page re-reads the groupings.
     const int was = stack_->currentIndex();
     if (was == 3 && index != 3 && objects_) objects_->saveIfEditing();
@@ -165,6 +170,9 @@ void WorkspaceForm::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
-int WorkspaceForm::currentPage() const { return stack_->currentIndex(); }
+int WorkspaceForm::currentPage() const
+{
+    return stack_->currentIndex();
+}
 
 }  // namespace workspace

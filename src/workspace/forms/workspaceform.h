@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <filesystem>
 
+#include <vector>
 #include "platform/clock.h"
 #include "platform/ui.h"
-#include <vector>
 
 class QPushButton;
 class QStackedWidget;
@@ -18,7 +18,7 @@ class OpenAppraisal;
 namespace objects {
 class GroupingsPage;
 class ObjectsPage;
-}
+}  // namespace objects
 namespace merge {
 class DocumentsPage;
 }
@@ -28,8 +28,8 @@ namespace workspace {
 class WorkspaceForm : public QWidget {
     Q_OBJECT
 public:
-    WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser, const std::filesystem::path &root,
-                  platform::Ui &ui, QWidget *parent = nullptr);
+    WorkspaceForm(appraisals::OpenAppraisal &open, const QString &appraiser,
+                  const std::filesystem::path &root, platform::Ui &ui, QWidget *parent = nullptr);
     void showPage(int index);
     int currentPage() const;
     QPushButton *pageButton(int index) const { return buttons_.at(std::size_t(index)); }
