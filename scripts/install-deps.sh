@@ -19,6 +19,8 @@ packages=(
   # CSV files; spreadsheets written for Excel
   libcsv-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev
+  # the check that every C++ file keeps the repository's .clang-format
+  clang-format
   # independent DBF readers and writers the interoperability tests compare against
   python3 python3-dbf python3-dbfread libdbd-xbase-perl
   # an independent reader of the spreadsheets the program writes
