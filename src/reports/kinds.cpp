@@ -602,7 +602,7 @@ const std::vector<ReportKind> &reportKinds()
              XB_TRY(needs(c));
              auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, false,
                                            c.options.images, dateOf(c));
-             if (d && d->pages.empty()) return Error{Err::FileNotFound, "No Objects in this category"};
+             if (d && d->pages.empty()) return Error{kNothingInCategory, "No Objects in this category"};
              return d;
          }},
         {"single-subcategory",
@@ -611,7 +611,7 @@ const std::vector<ReportKind> &reportKinds()
              XB_TRY(needs(c));
              auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, true,
                                            c.options.images, dateOf(c));
-             if (d && d->pages.empty()) return Error{Err::FileNotFound, "No Objects in this category"};
+             if (d && d->pages.empty()) return Error{kNothingInCategory, "No Objects in this category"};
              return d;
          }},
         {"category-list", QStringLiteral("the category list"), false,

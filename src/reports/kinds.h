@@ -25,6 +25,10 @@ class Table;
 
 namespace reports {
 
+// The error of a single-category or single-subcategory report whose grouping
+// has no objects ("No Objects in this category"): told apart by its number.
+inline constexpr xbase::Err kNothingInCategory = xbase::Err::EndOfFile;
+
 // What a run of a kind may be given; each kind reads what it needs.
 struct KindOptions {
     QDate date;  // the report date (today when not valid)

@@ -386,7 +386,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         auto made = quickBackup(folderOf(name), QDateTime::currentDateTime(),
                                 atShutdown ? QuickFiles::AllFiles : QuickFiles::Tables);
         if (!made) {
-            if (made.error().message == kLockMessage.toStdString())
+            if (made.error().code == xbase::Err::AccessDenied)  // another program holds the appraisal
                 ui.message(
                     {kLockMessage, QStringLiteral("Appraisal is open"), Icon::Stop, Buttons::Ok, 0, 0});
             else

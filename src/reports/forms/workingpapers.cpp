@@ -204,7 +204,7 @@ void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::
         c.options.category = choice->currentData().toString();
     }
     auto doc = findKind(QString::fromLatin1(kind))->make(c);
-    if (!doc && doc.error().message == "No Objects in this category") {
+    if (!doc && doc.error().code == kNothingInCategory) {
         ui.notice(QStringLiteral("No Objects in this category"), 2);
         return;
     }
