@@ -594,7 +594,7 @@ int main(int argc, char *argv[])
         if (form.exec() == QDialog::Accepted) switchTo(form.chosen());
     });
     {
-        appraisals::AppraisalHooks hooks;
+        appraisals::LifecycleHooks hooks;
         hooks.root = session.dataFolder;
         hooks.ui = &ui;
         hooks.clock = &clock;

@@ -440,7 +440,7 @@ void ClientsForm::move(int how)
 
 // ---- the menu
 
-void addAppraisalCommands(shell::CommandRegistry &commands, const AppraisalHooks &h)
+void addAppraisalCommands(shell::CommandRegistry &commands, const LifecycleHooks &h)
 {
     auto parent = [h]() -> QWidget * { return h.parent ? h.parent() : nullptr; };
     commands.add(QStringLiteral("appraisal_delete"), [h, parent] {

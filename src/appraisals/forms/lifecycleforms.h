@@ -8,6 +8,7 @@
 
 #include "appraisals/lifecycle.h"
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QCheckBox;
 class QComboBox;
@@ -109,19 +110,13 @@ private:
     QString toOpen_;
 };
 
-struct AppraisalHooks {
-    std::filesystem::path root;
-    platform::Ui *ui = nullptr;
-    const platform::Clock *clock = nullptr;
-    bool multi = false;
-    std::function<QWidget *()> parent;
-    std::function<QString()> current;
-    std::function<void()> closeAppraisal;  // the workspace and the tables
-    std::function<void(const QString &)> openAppraisal;
+// The program's appraisal hooks, and the administrator's right the
+// maintenance commands check.
+struct LifecycleHooks : shell::AppraisalHooks {
     std::function<void(const std::function<void()> &)> adminOnly;
 };
 // appraisal_delete, copytonewappraisal, admincheckclone, appraisalmaint,
 // admincheckappmaint, clients-all.
-void addAppraisalCommands(shell::CommandRegistry &commands, const AppraisalHooks &hooks);
+void addAppraisalCommands(shell::CommandRegistry &commands, const LifecycleHooks &hooks);
 
 }  // namespace appraisals
