@@ -9,6 +9,7 @@
 
 #include "admin/logs.h"
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QPushButton;
 class QTableWidget;
@@ -43,10 +44,9 @@ private:
     QTableWidget *grid_;
 };
 
-struct LogHooks {
-    std::filesystem::path root;
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
+// The program's appraisal hooks (root, ui, parent, clock, the current
+// appraisal) and this subsystem's own.
+struct LogHooks : shell::AppraisalHooks {
     std::function<QString()> mailFrom;  // company first and last name - company name
 };
 // updatelog, sqllog, transferlog, objectlog, signin_log.

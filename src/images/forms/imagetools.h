@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QLabel;
 class QLineEdit;
@@ -207,11 +208,10 @@ private:
 };
 
 // The menu commands copyimages, changeimagespath, copyfiles, picture_index_sheets.
-struct ImageHooks {
-    std::filesystem::path root;
+// The program's appraisal hooks (root, ui, parent, clock, the current
+// appraisal) and this subsystem's own.
+struct ImageHooks : shell::AppraisalHooks {
     appraisals::OpenAppraisal *open = nullptr;
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
     std::function<void()> changed;  // the pages re-read the pictures
 };
 void addImageCommands(shell::CommandRegistry &commands, const ImageHooks &hooks);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "library/forms/recordform.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QCheckBox;
 class QComboBox;
@@ -230,12 +231,11 @@ private:
 
 // The menu commands glossaryentryedit, glossaryprint, maker_library,
 // biblio_library, document_library.
-struct LibraryHooks {
-    std::filesystem::path root;
+// The program's appraisal hooks (root, ui, parent, clock, the current
+// appraisal) and this subsystem's own.
+struct LibraryHooks : shell::AppraisalHooks {
     appraisals::OpenAppraisal *open = nullptr;
-    platform::Ui *ui = nullptr;
     QString appraiser;
-    std::function<QWidget *()> parent;
     std::function<void()> closeWorkspace, openWorkspace;
 };
 void addLibraryCommands(shell::CommandRegistry &commands, const LibraryHooks &hooks);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QTableWidget;
 namespace appraisals {
@@ -64,11 +65,10 @@ public:
     EditComparablesForm(appraisals::OpenAppraisal &open, platform::Ui &ui, QWidget *parent = nullptr);
 };
 
-struct ObjectHooks {
-    std::filesystem::path root;  // the data folder
+// The program's appraisal hooks (root, ui, parent, clock, the current
+// appraisal) and this subsystem's own.
+struct ObjectHooks : shell::AppraisalHooks {
     appraisals::OpenAppraisal *open = nullptr;
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
     std::function<void()> changed;  // the Objects page re-reads
     std::function<void()> closeWorkspace, openWorkspace;
     // The workspace's object editor (nullptr when the workspace is closed); an

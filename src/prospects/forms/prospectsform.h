@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 #include "xbase/value.h"
 
 class QLineEdit;
@@ -32,12 +33,9 @@ class DateBox;
 
 namespace prospects {
 
-struct ProspectHooks {
-    std::filesystem::path root;
-    const platform::Clock *clock = nullptr;
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
-    QWidget *parentWidget() const { return parent ? parent() : nullptr; }
+// The program's appraisal hooks (root, ui, parent, clock, the current
+// appraisal) and this subsystem's own.
+struct ProspectHooks : shell::AppraisalHooks {
     // Closes every window and the workspace, makes the appraisal from the
     // captured prospect through the creation form, and opens it.
     std::function<void(const std::map<std::string, xbase::Value> &)> createAppraisal;

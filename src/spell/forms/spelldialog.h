@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 #include "spell/session.h"
 
 class QCheckBox;
@@ -71,12 +72,10 @@ private:
     QLineEdit *find_;
 };
 
-struct SpellHooks {
-    std::filesystem::path root;
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
+// The program's appraisal hooks (root, ui, parent, clock, the current
+// appraisal) and this subsystem's own.
+struct SpellHooks : shell::AppraisalHooks {
     appraisals::OpenAppraisal *open = nullptr;
-    const platform::Clock *clock = nullptr;
     std::function<void()> closeWorkspace, openWorkspace;
 };
 // spellmasterall / closespellmasterall, fs_del, edit_dictionary.
