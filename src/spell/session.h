@@ -25,6 +25,11 @@ class Dictionary;
 
 struct Decision {
     enum class Action { Replace, IgnoreOnce, IgnoreAll, Add, Cancel, ExitSave };
+    Decision() = default;
+    Decision(Action a, QString with = {}, bool suggested = false)
+        : action(a), replacement(std::move(with)), fromSuggestion(suggested)
+    {
+    }
     Action action = Action::IgnoreOnce;
     QString replacement;          // Replace: the typed text or the chosen suggestion
     bool fromSuggestion = false;  // a suggestion takes the word's case and possessive

@@ -856,10 +856,7 @@ DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const 
                    {"type", QStringLiteral("Document Type")},
                    {"last_spell", QStringLiteral("Last Spell Check")}},
                   {QStringLiteral("First"), QStringLiteral("Previous"), QStringLiteral("Next"),
-                   QStringLiteral("Last")},
-                  {400, 250, 122},
-                  "content",
-                  QStringLiteral("Document")},
+                   QStringLiteral("Last")}},
                  ui, parent),
       open_(open),
       root_(root)
@@ -868,6 +865,7 @@ DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const 
     types << documentTypes();
     setChoices("type", types);
     side()->addWidget(new QLabel(QStringLiteral("Document List-Click Document to View"), this));
+    setBrowseLayout({400, 250, 122}, "content", QStringLiteral("Document"));
     list_ = listWidget(this, {QStringLiteral("Description")});
     list_->setMinimumWidth(300);
     side()->addWidget(list_, 1);

@@ -381,8 +381,8 @@ void RecordForm::browse()
         }
     }
     grid->setColumnWidth(0, 200);
-    for (std::size_t c = 0; c < texts_.browseWidths.size() && int(c) < grid->columnCount(); ++c)
-        grid->setColumnWidth(int(c), texts_.browseWidths[c]);
+    for (std::size_t c = 0; c < browseWidths_.size() && int(c) < grid->columnCount(); ++c)
+        grid->setColumnWidth(int(c), browseWidths_[c]);
     lay->addWidget(grid, 1);
     auto recnoOf = [grid](int row) {
         return row >= 0 && grid->item(row, 0) ? grid->item(row, 0)->data(Qt::UserRole).toUInt() : 0u;
@@ -394,30 +394,28 @@ void RecordForm::browse()
         if (!text || !text->document()->isModified() || !recno || !t_.go(recno)) return;
         const bool shared = t_.mode() == xbase::OpenMode::Shared;
         if (shared && !t_.lockRecord(recno)) {
-            platform::tellNotSaved(text, texts_.browseTextCaption,
+            platform::tellNotSaved(text, browseTextCaption_,
                                    QStringLiteral("another user is editing this entry"));
             return;
         }
-        const xbase::Status st =
-            store::RecordWriter(t_).text(texts_.browseText, text->toPlainText()).replace();
+        const xbase::Status st = store::RecordWriter(t_).text(browseText_, text->toPlainText()).replace();
         if (shared) (void)t_.unlockRecord(recno);
         if (!st)
-            platform::tellNotSaved(text, texts_.browseTextCaption,
-                                   QString::fromStdString(st.error().message));
+            platform::tellNotSaved(text, browseTextCaption_, QString::fromStdString(st.error().message));
         else
             text->document()->setModified(false);
     };
     auto showRow = [&](int row) {
         if (!text) return;
         const std::uint32_t recno = recnoOf(row);
-        text->setPlainText(
-            recno && t_.go(recno) ? store::RecordReader(t_).text(texts_.browseText).value_or({}) : QString());
+        text->setPlainText(recno && t_.go(recno) ? store::RecordReader(t_).text(browseText_).value_or({})
+                                                 : QString());
         text->document()->setModified(false);
     };
-    if (texts_.browseText) {
+    if (browseText_) {
         text = new QPlainTextEdit(&d);
         text->setObjectName(QStringLiteral("browsetext"));
-        platform::guardText(text, t_, texts_.browseText, texts_.browseTextCaption);
+        platform::guardText(text, t_, browseText_, browseTextCaption_);
         lay->addWidget(text, 1);
         connect(grid, &QTableWidget::currentCellChanged, &d, [&](int row, int, int previous, int) {
             if (row == previous) return;
@@ -451,7 +449,7 @@ void RecordForm::browse()
     connect(close, &QPushButton::clicked, &d, &QDialog::accept);
     bottom->addWidget(close);
     lay->addLayout(bottom);
-    d.resize(texts_.browseText ? 820 : 860, texts_.browseText ? 620 : 460);
+    d.resize(browseText_ ? 820 : 860, browseText_ ? 620 : 460);
     if (browseShown) browseShown(d);
     d.exec();
     writeBack(grid->currentRow());

@@ -45,10 +45,6 @@ public:
         std::vector<std::pair<const char *, QString>> browseColumns;  // field, header
         QStringList navCaptions = {QStringLiteral("First"), QStringLiteral("Previous"),
                                    QStringLiteral("Next"), QStringLiteral("Last")};
-        std::vector<int> browseWidths;  // of the browse columns, in pixels (the last stretches)
-        // A long text shown, and edited, under the browse list for the row selected.
-        const char *browseText = nullptr;
-        QString browseTextCaption;
     };
     RecordForm(xbase::Table &table, const char *order, std::vector<Field> fields, Texts texts,
                platform::Ui &ui, QWidget *parent = nullptr);
@@ -66,6 +62,15 @@ public:
     void browse();
     // Called with the browse list once it is laid out, before it is shown (tests work it from here).
     std::function<void(QDialog &)> browseShown;
+    // The browse list's column widths in pixels (the last stretches), and a long
+    // text shown, and edited, under it for the row selected.
+    void setBrowseLayout(std::vector<int> widths, const char *textField = nullptr,
+                         const QString &textCaption = {})
+    {
+        browseWidths_ = std::move(widths);
+        browseText_ = textField;
+        browseTextCaption_ = textCaption;
+    }
     bool editing() const { return editing_; }
     void setChoices(const char *field, const QStringList &choices);
     QWidget *control(const char *field) const;
@@ -95,6 +100,9 @@ protected:
     platform::Ui &ui_;
 
 private:
+    std::vector<int> browseWidths_;
+    const char *browseText_ = nullptr;
+    QString browseTextCaption_;
     void move(int how);
     bool onShownRecord();
     xbase::Table &t_;
