@@ -37,7 +37,6 @@
 #include "objects/filter.h"
 #include "objects/forms/maintenance.h"
 #include "objects/forms/objectspage.h"
-#include "objects/numbering.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/failure.h"
@@ -364,37 +363,6 @@ int main(int argc, char *argv[])
         workspaceForm->show();
         if (window) window->activateWindow();
     });
-
-    // Renumbering: an object being edited is saved first, the Objects page re-reads afterwards.
-    auto renumbering = [&](bool undo) {
-        if (!current.table("object")) return;
-        objects::ObjectsPage *page = workspaceForm ? workspaceForm->objectsPage() : nullptr;
-        if (page) page->saveIfEditing();
-        const QString text =
-            undo ? QStringLiteral(
-                       "This will undo the automatic renumbering of the objects.  The objects will be "
-                       "renumbered "
-                       "in the order you entered the objects.  ")
-                 : QStringLiteral(
-                       "This will sequentially renumber all objects in the appraisal.  Click OK to continue "
-                       "or Close to cancel.\n\nNote:  If you are using your own numbering system on this "
-                       "appraisal, there is no need to run this.");
-        const platform::Message m{
-            text,
-            undo ? QStringLiteral("Undo Automatic Renumbering") : QStringLiteral("Renumber Objects"),
-            platform::Icon::Question,
-            platform::Buttons::OkCancel,
-            0,
-            0};
-        if (ui.message(m, {QStringLiteral("OK"), QStringLiteral("Close")}) != platform::Answer::Ok) return;
-        if (undo)
-            platform::check(objects::undoRenumber(current, ui), "undonumbering");
-        else
-            platform::check(objects::renumber(current, objects::objectFilterSet(), ui), "renumber");
-        if (page) page->reload();
-    };
-    commands.add(QStringLiteral("renumber"), [&] { renumbering(false); });
-    commands.add(QStringLiteral("undonumbering"), [&] { renumbering(true); });
 
     // Changing the current appraisal always takes one path: close everything, set
     // the name, open, update the caption.

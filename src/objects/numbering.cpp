@@ -131,6 +131,34 @@ Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool filterSet,
     return res;
 }
 
+Result<std::optional<RenumberResult>> renumberOnRequest(appraisals::OpenAppraisal &open, platform::Ui &ui,
+                                                        bool undo, bool filterSet)
+{
+    if (!open.table("object")) return std::optional<RenumberResult>();
+    const QString text =
+        undo ? QStringLiteral(
+                   "This will undo the automatic renumbering of the objects.  The objects will be renumbered "
+                   "in the order you entered the objects.  ")
+             : QStringLiteral(
+                   "This will sequentially renumber all objects in the appraisal.  Click OK to continue or "
+                   "Close "
+                   "to cancel.\n\nNote:  If you are using your own numbering system on this appraisal, there "
+                   "is no "
+                   "need to run this.");
+    const platform::Message m{
+        text,
+        undo ? QStringLiteral("Undo Automatic Renumbering") : QStringLiteral("Renumber Objects"),
+        platform::Icon::Question,
+        platform::Buttons::OkCancel,
+        0,
+        0};
+    if (ui.message(m, {QStringLiteral("OK"), QStringLiteral("Close")}) != platform::Answer::Ok)
+        return std::optional<RenumberResult>();
+    auto r = undo ? undoRenumber(open, ui) : renumber(open, filterSet, ui);
+    if (!r) return r.error();
+    return std::optional<RenumberResult>(*r);
+}
+
 Result<RenumberResult> undoRenumber(appraisals::OpenAppraisal &open, platform::Ui &ui)
 {
     Table &object = *open.table("object");

@@ -47,6 +47,11 @@ xbase::Result<RenumberResult> renumber(appraisals::OpenAppraisal &open, bool fil
                                        QStringList *reminders = nullptr);
 // Undo: the ids in order of entry.
 xbase::Result<RenumberResult> undoRenumber(appraisals::OpenAppraisal &open, platform::Ui &ui);
+// "Renumber Objects" / "Undo Automatic Renumbering" from the menu: the question
+// (OK or Close), then the renumbering (under the object filter as set). Nothing
+// when the user closes it; an error when the renumbering failed.
+xbase::Result<std::optional<RenumberResult>> renumberOnRequest(appraisals::OpenAppraisal &open,
+                                                               platform::Ui &ui, bool undo, bool filterSet);
 
 // The id copies of every dependent row brought in line with the objects.
 xbase::Status relinkIds(appraisals::OpenAppraisal &open);

@@ -27,6 +27,7 @@
 #include "objects/numbering.h"
 #include "objects/sets.h"
 #include "platform/scripted_ui.h"
+#include "shell/menus.h"
 #include "store/install.h"
 #include "store/record.h"
 #include "support/sample_tree.h"
@@ -533,4 +534,62 @@ TEST(ObjectsPage, GridsKeepTheirPlaceWhileEditing)
     qInstallMessageHandler(previous);
     warnings = nullptr;
     for (const QString &w : seen) EXPECT_FALSE(w.contains("closeEditor")) << w.toStdString();
+}
+
+// Renumber Objects and its undo, run by name as the menu runs them: the
+// question first (Close changes nothing), an object being edited saved, the
+// Objects page told to read again.
+TEST(ObjectCommands, RenumberAndItsUndoByName)
+{
+    NewAppraisalTree tree("Numbers");
+    objects::ObjectEditor e({tree.open, tree.ui, tree.clock, false, QStringLiteral("Robin Hale")});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(*e.add());
+        ASSERT_TRUE(e.save().ok());
+    }
+    xbase::Table &object = *tree.open.table("object");
+    ASSERT_TRUE(object.go(2).ok());
+    ASSERT_TRUE(object.markDeleted().ok());
+    xbase::Table &customer = *tree.open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    ASSERT_TRUE(store::RecordWriter(customer).logical("draftmode", false).replace().ok());
+    auto ids = [&] {
+        std::vector<qint64> out;
+        for (std::uint32_t r = 1; r <= object.recordCount(); ++r)
+            if (object.go(r).ok() && !object.deleted())
+                out.push_back(store::RecordReader(object).integer("id").value());
+        return out;
+    };
+    ASSERT_EQ(ids(), (std::vector<qint64>{1, 3}));
+
+    QStringList steps;
+    objects::ObjectHooks h;
+    h.root = tree.root;
+    h.open = &tree.open;
+    h.ui = &tree.ui;
+    h.saveEditing = [&] { steps << "saved"; };
+    h.changed = [&] { steps << "read again"; };
+    shell::CommandRegistry commands;
+    objects::addObjectCommands(commands, h);
+
+    tree.ui.answer(platform::Answer::Cancel);  // Close
+    ASSERT_TRUE(commands.run(QStringLiteral("renumber")));
+    EXPECT_EQ(ids(), (std::vector<qint64>{1, 3}));
+    EXPECT_EQ(steps, QStringList{"saved"});
+    EXPECT_TRUE(
+        tree.ui.shown("This will sequentially renumber all objects in the appraisal.  Click OK to continue "
+                      "or Close to cancel.\n\n"
+                      "Note:  If you are using your own numbering system on this appraisal, there is no need "
+                      "to run this."));
+
+    steps.clear();
+    tree.ui.answer(platform::Answer::Ok);
+    ASSERT_TRUE(commands.run(QStringLiteral("renumber")));
+    EXPECT_EQ(ids(), (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(steps, (QStringList{"saved", "read again"}));
+
+    tree.ui.clear();
+    tree.ui.answer(platform::Answer::Ok);
+    ASSERT_TRUE(commands.run(QStringLiteral("undonumbering")));
+    EXPECT_TRUE(tree.ui.shown("Renumbering Complete"));
 }

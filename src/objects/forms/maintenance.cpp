@@ -12,8 +12,11 @@
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
+#include "objects/filter.h"
 #include "objects/forms/comparablelibrary.h"
+#include "objects/numbering.h"
 #include "objects/objects.h"
+#include "platform/failure.h"
 #include "shell/menus.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -140,6 +143,17 @@ EditComparablesForm::EditComparablesForm(appraisals::OpenAppraisal &open, platfo
 void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hooks)
 {
     addFieldToolCommands(commands, hooks);
+    // Renumbering: an object being edited is saved first, the Objects page re-reads afterwards.
+    auto renumbering = [hooks](bool undo) {
+        if (!hooks.open || !hooks.open->table("object")) return;
+        if (hooks.saveEditing) hooks.saveEditing();
+        // A failure goes to the program's error handler (the command dispatcher catches it).
+        const auto done = platform::check(renumberOnRequest(*hooks.open, *hooks.ui, undo, objectFilterSet()),
+                                          undo ? "undonumbering" : "renumber");
+        if (done && hooks.changed) hooks.changed();
+    };
+    commands.add(QStringLiteral("renumber"), [renumbering] { renumbering(false); });
+    commands.add(QStringLiteral("undonumbering"), [renumbering] { renumbering(true); });
     commands.add(QStringLiteral("comparable-library"), [hooks] {
         if (!hooks.open || !hooks.open->table("object")) return;
         platform::Ui &ui = *hooks.ui;
