@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include "appraisals/open.h"
 #include "backup/forms/backupforms.h"
+#include "backup/restore.h"
+#include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "shell/menus.h"
+#include "store/datafolder.h"
+#include "store/record.h"
+#include "support/sample_tree.h"
+#include "xbase/table.h"
 
 namespace fs = std::filesystem;
 
@@ -70,4 +80,66 @@ TEST(BackupDashboard, AQuickBackupIsMadeAtTheClickAndTheDashboardStays)
         if (b->text() == "Create Quick Backup Current Appraisal") b->click();
     EXPECT_EQ(ran, QStringList{"quickbackup1"});
     EXPECT_TRUE(dash.isVisible());
+}
+
+// The quick backup of the current appraisal and its restore, run by name as
+// the menu and the dashboard run them: the appraisal is closed, the backup made
+// (or the chosen one restored) and the appraisal opened again.
+TEST(BackupCommands, QuickBackupAndItsRestoreByName)
+{
+    SampleTree tree;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+    QStringList steps;
+    backup::Hooks h;
+    h.root = tree.root;
+    h.current = [] { return QStringLiteral("Sample"); };
+    h.clock = &clock;
+    h.ui = &tree.ui;
+    h.closeAppraisal = [&] {
+        tree.open.closeAll();
+        steps << "closed";
+    };
+    h.openAppraisal = [&](const QString &name) {
+        ASSERT_TRUE(appraisals::openAppraisal(tree.root, name, false, tree.ui, tree.open).ok());
+        steps << "opened " + name;
+    };
+    shell::CommandRegistry commands;
+    backup::addBackupCommands(commands, h);
+
+    ASSERT_TRUE(commands.run(QStringLiteral("quickbackup1")));
+    EXPECT_EQ(steps, (QStringList{"closed", "opened Sample"}));
+    EXPECT_TRUE(tree.ui.shown("Quick backup complete...Click OK to continue"));
+    const auto made = backup::listQuickBackups(store::appraisalFolder(tree.root, "Sample"));
+    ASSERT_EQ(made.size(), 1u);
+
+    // A change after the backup, taken back by restoring it.
+    xbase::Table &customer = *tree.open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(customer).ok());
+    const QString before = store::RecordReader(customer).text("lastname").value().trimmed();
+    ASSERT_TRUE(store::RecordWriter(customer).text("lastname", "Changed").replace().ok());
+    steps.clear();
+    tree.ui.answer(platform::Answer::Yes);  // "Yes, I want to Restore"
+    bool chose = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 50 && !chose; ++i) {
+            if (QWidget *d = QApplication::activeModalWidget()) {
+                auto *grid = d->findChild<QTableWidget *>();
+                if (!grid || grid->rowCount() != 1) return;
+                grid->selectRow(0);
+                for (QPushButton *b : d->findChildren<QPushButton *>())
+                    if (b->text() == "Restore Selected Backup") {
+                        chose = true;
+                        b->click();
+                    }
+                return;
+            }
+            QApplication::processEvents();
+        }
+    });
+    ASSERT_TRUE(commands.run(QStringLiteral("restorequickbackup")));
+    EXPECT_TRUE(chose);
+    EXPECT_EQ(steps, (QStringList{"closed", "opened Sample"}));
+    xbase::Table &restored = *tree.open.table("customer");
+    ASSERT_TRUE(store::goFirstRecord(restored).ok());
+    EXPECT_EQ(store::RecordReader(restored).text("lastname").value().trimmed(), before);
 }
