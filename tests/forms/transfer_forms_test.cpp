@@ -6,7 +6,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+
+#include "appraisals/open.h"
 #include "platform/scripted_ui.h"
+#include "shell/menus.h"
+#include "support/sample_tree.h"
 #include "transfer/forms/transferforms.h"
 
 namespace fs = std::filesystem;
@@ -115,4 +122,74 @@ TEST(TransferForms, RetrieveNeedsAFileAndPassesTheBoxes)
         client.show();
         client.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("transfer-client.png"));
     }
+}
+
+// Create Appraisal Transfer Set and Retrieve Appraisal Transfer Set, run by
+// name as the menu runs them: the appraisal closed, the form, the appraisal
+// (or the retrieved one) opened again.
+TEST(TransferCommands, CreateAndRetrieveByName)
+{
+    SampleTree office, laptop;
+    QTemporaryDir usbDir;
+    const QString usb = usbDir.path();
+    auto hooksFor = [](SampleTree &tree, QStringList &steps) {
+        transfer::TransferHooks h;
+        h.root = tree.root;
+        h.current = [] { return QStringLiteral("Sample"); };
+        h.ui = &tree.ui;
+        h.version = QStringLiteral("7.5.1");
+        h.open = &tree.open;
+        h.closeAppraisal = [&tree, &steps] {
+            tree.open.closeAll();
+            steps << "closed";
+        };
+        h.openAppraisal = [&tree, &steps](const QString &name) {
+            EXPECT_TRUE(appraisals::openAppraisal(tree.root, name, false, tree.ui, tree.open).ok());
+            steps << "opened " + name;
+        };
+        return h;
+    };
+    // Works the form that opens: what the test function says, then closes it.
+    auto onForm = [](std::function<void(QWidget *)> work) {
+        QTimer::singleShot(0, [work] {
+            for (int i = 0; i < 100; ++i) {
+                if (QWidget *d = QApplication::activeModalWidget()) {
+                    work(d);
+                    if (d->isVisible()) static_cast<QDialog *>(d)->reject();
+                    return;
+                }
+                QApplication::processEvents();
+            }
+        });
+    };
+
+    QStringList steps;
+    shell::CommandRegistry commands;
+    transfer::addTransferCommands(commands, hooksFor(laptop, steps));
+    onForm([&](QWidget *d) {
+        auto *form = qobject_cast<transfer::CreateTransferSetForm *>(d);
+        ASSERT_NE(form, nullptr);
+        form->chooseTarget(usb);
+        form->createSet();
+    });
+    ASSERT_TRUE(commands.run(QStringLiteral("createtransferset")));
+    EXPECT_EQ(steps, (QStringList{"closed", "opened Sample"}));
+    const QStringList sets = QDir(usb).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    ASSERT_EQ(sets.size(), 1) << laptop.ui.texts().join(" | ").toStdString();
+
+    steps.clear();
+    shell::CommandRegistry officeCommands;
+    transfer::addTransferCommands(officeCommands, hooksFor(office, steps));
+    office.ui.answer(platform::Answer::Yes);  // replace the office's Sample (a quick backup is kept)
+    onForm([&](QWidget *d) {
+        auto *form = qobject_cast<transfer::RetrieveTransferSetForm *>(d);
+        ASSERT_NE(form, nullptr);
+        form->chooseFile(QDir(usb).filePath(sets.first()));
+        form->retrieve();
+    });
+    ASSERT_TRUE(officeCommands.run(QStringLiteral("retrievetransferset")));
+    EXPECT_EQ(steps.first(), "closed");
+    EXPECT_EQ(steps.last(), "opened Sample");
+    EXPECT_TRUE(office.ui.texts().filter("appraisal was retrieved").size() == 1)
+        << office.ui.texts().join(" | ").toStdString();
 }
