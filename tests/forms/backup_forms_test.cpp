@@ -119,23 +119,21 @@ TEST(BackupCommands, QuickBackupAndItsRestoreByName)
     ASSERT_TRUE(store::RecordWriter(customer).text("lastname", "Changed").replace().ok());
     steps.clear();
     tree.ui.answer(platform::Answer::Yes);  // "Yes, I want to Restore"
+    // The backup to restore, chosen in the list when it opens (looked for every 10 ms).
     bool chose = false;
-    QTimer::singleShot(0, [&] {
-        for (int i = 0; i < 50 && !chose; ++i) {
-            if (QWidget *d = QApplication::activeModalWidget()) {
-                auto *grid = d->findChild<QTableWidget *>();
-                if (!grid || grid->rowCount() != 1) return;
-                grid->selectRow(0);
-                for (QPushButton *b : d->findChildren<QPushButton *>())
-                    if (b->text() == "Restore Selected Backup") {
-                        chose = true;
-                        b->click();
-                    }
-                return;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *d = QApplication::activeModalWidget();
+        auto *grid = d ? d->findChild<QTableWidget *>() : nullptr;
+        if (chose || !grid || grid->rowCount() != 1) return;
+        grid->selectRow(0);
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == "Restore Selected Backup") {
+                chose = true;
+                b->click();
             }
-            QApplication::processEvents();
-        }
     });
+    poll.start(10);
     ASSERT_TRUE(commands.run(QStringLiteral("restorequickbackup")));
     EXPECT_TRUE(chose);
     EXPECT_EQ(steps, (QStringList{"closed", "opened Sample"}));

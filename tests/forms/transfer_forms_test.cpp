@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <functional>
 
@@ -150,18 +151,19 @@ TEST(TransferCommands, CreateAndRetrieveByName)
         return h;
     };
     // Works the form that opens: what the test function says, then closes it.
-    auto onForm = [](std::function<void(QWidget *)> work) {
-        QTimer::singleShot(0, [work] {
-            for (int i = 0; i < 100; ++i) {
-                if (QWidget *d = QApplication::activeModalWidget()) {
-                    work(d);
-                    if (d->isVisible()) static_cast<QDialog *>(d)->reject();
-                    return;
-                }
-                QApplication::processEvents();
-            }
-        });
-    };
+    // Works the next form that opens (looked for every 10 ms), then closes it.
+    std::function<void(QWidget *)> pending;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!pending || !d) return;
+        auto work = std::move(pending);
+        pending = nullptr;
+        work(d);
+        if (d->isVisible()) d->reject();
+    });
+    poll.start(10);
+    auto onForm = [&](std::function<void(QWidget *)> work) { pending = std::move(work); };
 
     QStringList steps;
     shell::CommandRegistry commands;
