@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/ui.h"
+#include "shell/forms/appraisalhooks.h"
 
 class QListWidget;
 class QTextBrowser;
@@ -48,9 +49,8 @@ private:
     QString text_;
 };
 
-struct HelpHooks {
-    platform::Ui *ui = nullptr;
-    std::function<QWidget *()> parent;
+// The program's appraisal hooks (ui, parent) and the help's own.
+struct HelpHooks : AppraisalHooks {
     std::function<QString()> topic;  // the manual page for where the user is ("objects", ...)
     std::function<AboutFacts()> about;
 };
