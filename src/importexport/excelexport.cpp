@@ -134,6 +134,61 @@ Status failed(lxw_error e, const fs::path &file)
                         "The workbook " + file.string() + " could not be written: " + lxw_strerror(e)};
 }
 
+// A workbook written beside its file (".part") and renamed into place when it
+// is whole: the file is a whole workbook or not there.
+class PartWorkbook {
+public:
+    explicit PartWorkbook(const fs::path &file) : file_(file), part_(fs::path(file).concat(".part"))
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        wb_ = workbook_new_opt(part_.string().c_str(), &options);
+    }
+    PartWorkbook(const PartWorkbook &) = delete;
+    PartWorkbook &operator=(const PartWorkbook &) = delete;
+    ~PartWorkbook()
+    {
+        if (wb_) abandon();
+    }
+    // Null when the workbook could not be made (made() says why).
+    lxw_workbook *get() const { return wb_; }
+    Status made() const
+    {
+        if (wb_) return {};
+        return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file_.string() + " could not be made"};
+    }
+    // Closed and thrown away.
+    void abandon()
+    {
+        workbook_close(wb_);
+        wb_ = nullptr;
+        std::error_code ec;
+        fs::remove(part_, ec);
+    }
+    // Closed and put in place.
+    Status finish()
+    {
+        const lxw_error e = workbook_close(wb_);
+        wb_ = nullptr;
+        std::error_code ec;
+        if (e) {
+            fs::remove(part_, ec);
+            return failed(e, file_);
+        }
+        fs::rename(part_, file_, ec);
+        if (ec) {
+            fs::remove(part_, ec);
+            return xbase::Error{xbase::Err::WriteFailed,
+                                "The workbook " + file_.string() + " could not be written: " + ec.message()};
+        }
+        return {};
+    }
+
+private:
+    fs::path file_, part_;
+    lxw_workbook *wb_ = nullptr;
+};
+
 // One text cell, always a string (never a formula), cut to what a cell holds.
 lxw_error text(lxw_worksheet *ws, lxw_row_t row, lxw_col_t col, QString value, lxw_format *f,
                const QString &who, QStringList &notes)
@@ -198,16 +253,11 @@ Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const fs::p
         layout == ExportLayout::Import ? importOrderColumns() : titledColumns(open);
 
     // Written beside and renamed into place: the workbook is whole or not there.
-    const fs::path part = fs::path(file).concat(".part");
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(part.string().c_str(), &options);
-    if (!wb)
-        return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file.string() + " could not be made"};
+    PartWorkbook book(file);
+    XB_TRY(book.made());
+    lxw_workbook *wb = book.get();
     auto abandon = [&](const Status &st) -> Result<ExportResult> {
-        workbook_close(wb);
-        std::error_code ec;
-        fs::remove(part, ec);
+        book.abandon();
         return st.error();
     };
     Formats f;
@@ -338,18 +388,7 @@ Result<ExportResult> exportWorkbook(appraisals::OpenAppraisal &open, const fs::p
             }
         }
     }
-    if (lxw_error e = workbook_close(wb)) {
-        std::error_code ec;
-        fs::remove(part, ec);
-        return failed(e, file).error();
-    }
-    std::error_code ec;
-    fs::rename(part, file, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return xbase::Error{xbase::Err::WriteFailed,
-                            "The workbook " + file.string() + " could not be written: " + ec.message()};
-    }
+    XB_TRY(book.finish());
     XB_TRY(object->goTop());
     return result;
 }
@@ -413,16 +452,11 @@ Result<int> exportObjectLog(Table &log, const fs::path &file, QStringList *notes
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    const fs::path part = fs::path(file).concat(".part");
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(part.string().c_str(), &options);
-    if (!wb)
-        return xbase::Error{xbase::Err::WriteFailed, "The workbook " + file.string() + " could not be made"};
+    PartWorkbook book(file);
+    XB_TRY(book.made());
+    lxw_workbook *wb = book.get();
     auto abandon = [&](lxw_error e) -> Result<int> {
-        workbook_close(wb);
-        std::error_code ec;
-        fs::remove(part, ec);
+        book.abandon();
         return failed(e, file).error();
     };
     lxw_format *bold = workbook_add_format(wb);
@@ -472,18 +506,7 @@ Result<int> exportObjectLog(Table &log, const fs::path &file, QStringList *notes
         }
         ++row;
     }
-    if (lxw_error e = workbook_close(wb)) {
-        std::error_code ec;
-        fs::remove(part, ec);
-        return failed(e, file).error();
-    }
-    std::error_code ec;
-    fs::rename(part, file, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return xbase::Error{xbase::Err::WriteFailed,
-                            "The workbook " + file.string() + " could not be written: " + ec.message()};
-    }
+    XB_TRY(book.finish());
     if (notesOut) *notesOut = notes;
     return int(rows.size());
 }
