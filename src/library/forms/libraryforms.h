@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "library/forms/recordform.h"
+#include "platform/forms/recordform.h"
 #include "shell/forms/appraisalhooks.h"
 
 class QCheckBox;
@@ -27,6 +27,8 @@ class CommandRegistry;
 }
 
 namespace library {
+
+using platform::RecordForm;
 
 // Spell checks one field of the current record of a form's table, then stamps
 // last_spell; the text shown when it is done (empty: none).

@@ -1,6 +1,7 @@
 // A record editor over one table: fields bound to controls, the navigation
 // buttons, Add New / Edit / Save / Delete with the confirmation, and Browse.
-// The library editors are this form with their fields, texts and extras.
+// The library editors are this form with their fields, texts and extras;
+// any form that edits the records of one table may be.
 #pragma once
 
 #include <QDialog>
@@ -24,7 +25,7 @@ namespace store {
 class RecordWriter;
 }
 
-namespace library {
+namespace platform {
 
 class RecordForm : public QDialog {
     Q_OBJECT
@@ -120,4 +121,4 @@ private:
     QHBoxLayout *extra_;
 };
 
-}  // namespace library
+}  // namespace platform

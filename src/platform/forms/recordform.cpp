@@ -1,4 +1,4 @@
-#include "library/forms/recordform.h"
+#include "platform/forms/recordform.h"
 
 #include "platform/forms/fieldguard.h"
 
@@ -20,7 +20,7 @@
 #include "store/record.h"
 #include "xbase/table.h"
 
-namespace library {
+namespace platform {
 
 using xbase::Table;
 
@@ -478,4 +478,4 @@ void RecordForm::reject()
     QDialog::reject();
 }
 
-}  // namespace library
+}  // namespace platform
