@@ -54,6 +54,18 @@ const QByteArray kSampleTitlePage =
     "\\pard\\qc {\\f0\\fs24 <appraisercompany>}\\par\n"
     "}\n";
 
+// The Sample's folder and what every step of making it needs.
+struct SampleFolder {
+    fs::path dir;
+    QString folder;  // the folder with a trailing separator, where its pictures are made
+    QString appId;
+    QDate today;
+    xbase::Result<std::unique_ptr<Table>> open(const char *name) const
+    {
+        return Table::open(dir / (std::string(name) + ".dbf"), OpenMode::Exclusive);
+    }
+};
+
 struct Installer {
     fs::path root;
     InstallReport report;
@@ -211,7 +223,16 @@ struct Installer {
         return {};
     }
 
+    // The Sample appraisal, made once: its folder from the templates, then each step.
     Status sample();
+    Status sampleClient(const SampleFolder &s);
+    Status samplePreferences(const SampleFolder &s);
+    Status sampleLabels(const SampleFolder &s);
+    Status sampleObjects(const SampleFolder &s);
+    Status sampleComparables(const SampleFolder &s);
+    Status samplePictures(const SampleFolder &s);
+    Status sampleLists(const SampleFolder &s);
+    Status sampleRegister(const SampleFolder &s);
 };
 
 // ---------------------------------------------------------------- the Sample appraisal
@@ -343,15 +364,24 @@ Status Installer::sample()
     for (const auto &def : catalogue())
         if (def.home == Home::Appraisal && def.name != "transfer")
             XB_TRY(copyTable(root / "default", dir, def.name, true));
+    const SampleFolder s{dir, QString::fromStdString(dir.string()) + QLatin1Char('/'),
+                         QStringLiteral("Sample"), QDate::currentDate()};
+    XB_TRY(sampleClient(s));
+    XB_TRY(samplePreferences(s));
+    XB_TRY(sampleLabels(s));
+    XB_TRY(sampleObjects(s));
+    XB_TRY(sampleComparables(s));
+    XB_TRY(samplePictures(s));
+    XB_TRY(sampleLists(s));
+    return sampleRegister(s);
+}
 
-    const QString folder = QString::fromStdString(dir.string()) + QLatin1Char('/');
-    const QString appId = QStringLiteral("Sample");
-    const QDate today = QDate::currentDate();
-
-    auto open = [&](const char *name) {
-        return Table::open(dir / (std::string(name) + ".dbf"), OpenMode::Exclusive);
-    };
-
+// The Sample's client: Mrs. Ellison, her assignment and her documents.
+Status Installer::sampleClient(const SampleFolder &s)
+{
+    const QString &appId = s.appId;
+    const QDate &today = s.today;
+    auto open = [&s](const char *table) { return s.open(table); };
     {
         auto t = open("customer");
         if (!t) return t.error();
@@ -418,6 +448,14 @@ Status Installer::sample()
                       QStringLiteral("This appraisal is valid only for the stated purpose and date."))
                 .append());
     }
+    return {};
+}
+
+// The Sample's settings: groupings, values, report sections, its title page.
+Status Installer::samplePreferences(const SampleFolder &s)
+{
+    const QString &folder = s.folder;
+    auto open = [&s](const char *table) { return s.open(table); };
     {
         auto t = open("preferences");
         if (!t) return t.error();
@@ -456,12 +494,27 @@ Status Installer::sample()
                    .bytes("titlepg", kSampleTitlePage)
                    .append());
     }
+    return {};
+}
+
+// The Sample's captions: the built-in names.
+Status Installer::sampleLabels(const SampleFolder &s)
+{
+    auto open = [&s](const char *table) { return s.open(table); };
     {
         auto t = open("labels");
         if (!t) return t.error();
         XB_TRY(RecordWriter(**t).append());  // empty captions: the built-in names
     }
+    return {};
+}
 
+// The Sample's objects with their pictures, and the tea service valued from its set lines.
+Status Installer::sampleObjects(const SampleFolder &s)
+{
+    const QString &folder = s.folder;
+    const QString &appId = s.appId;
+    auto open = [&s](const char *table) { return s.open(table); };
     // Objects, with their pictures beside the tables.
     auto objects = open("object");
     if (!objects) return objects.error();
@@ -553,8 +606,16 @@ Status Installer::sample()
                    .replace());
     }
     XB_TRY((*objects)->sync());
+    return {};
+}
 
-    // Comparable sales for the chest and the ring.
+// Comparable sales for the chest and the ring.
+Status Installer::sampleComparables(const SampleFolder &s)
+{
+    const QString &folder = s.folder;
+    const QString &appId = s.appId;
+    const QDate &today = s.today;
+    auto open = [&s](const char *table) { return s.open(table); };
     {
         auto comps = open("comparable");
         if (!comps) return comps.error();
@@ -594,8 +655,15 @@ Status Installer::sample()
         }
         XB_TRY((*comps)->sync());
     }
+    return {};
+}
 
-    // A picture of the residence, and an addendum picture linked to the chest.
+// A picture of the residence, and an addendum picture linked to the chest.
+Status Installer::samplePictures(const SampleFolder &s)
+{
+    const QString &folder = s.folder;
+    const QString &appId = s.appId;
+    auto open = [&s](const char *table) { return s.open(table); };
     {
         const QString house = folder + QStringLiteral("residence.jpg");
         XB_TRY(this->picture(fs::path(house.toStdString()), 480, 360, [](QPainter &p, QRectF r) {
@@ -631,6 +699,14 @@ Status Installer::sample()
                    .append());
         XB_TRY((*addendum)->sync());
     }
+    return {};
+}
+
+// The Sample's to-do list, glossary and makers (those its libraries build).
+Status Installer::sampleLists(const SampleFolder &s)
+{
+    const QDate &today = s.today;
+    auto open = [&s](const char *table) { return s.open(table); };
     {
         auto todo = open("todo");
         if (!todo) return todo.error();
@@ -725,8 +801,13 @@ Status Installer::sample()
                            .append());
         }
     }
+    return {};
+}
 
-    // The register lists the Sample appraisal.
+// The register lists the Sample appraisal.
+Status Installer::sampleRegister(const SampleFolder &s)
+{
+    const QString &appId = s.appId;
     auto reg = Table::open(root / "sharedfiles" / "database.dbf", OpenMode::Exclusive);
     if (!reg) return reg.error();
     bool listed = false;
