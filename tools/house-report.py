@@ -177,6 +177,11 @@ def main():
         registered.update(re.findall(r'commands\.add\(QStringLiteral\("([^"]+)"\)', open(path, encoding="utf-8").read()))
     test_text = "".join(open(p, encoding="utf-8", errors="replace").read() for p in sources(TESTS, (".cpp", ".py")))
     run = {c for c in registered if re.search(r'run\(\s*(QStringLiteral\()?"' + re.escape(c) + r'"', test_text)}
+    # A test that runs every name a registry holds (commands.names()) runs those it lists.
+    for p in sources(TESTS, (".cpp",)):
+        text = open(p, encoding="utf-8", errors="replace").read()
+        if "commands.names()" in text:
+            run |= {c for c in registered if re.search(r'"' + re.escape(c) + r'"', text)}
     print(f"\nRegistered commands run by a test, by name: {len(run)} of {len(registered)}")
     print("  not run: " + ", ".join(sorted(registered - run)))
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include <map>
@@ -63,6 +64,13 @@ public:
     void setErrorSink(ErrorSink sink) { sink_ = std::move(sink); }
     // Runs it; false when there is no such command.
     bool run(const QString &name) const;
+    // Every registered name, in order (tests run each by name).
+    QStringList names() const
+    {
+        QStringList out;
+        for (const auto &[name, c] : commands_) out << name;
+        return out;
+    }
 
 private:
     void report(const admin::ErrorReport &e) const;

@@ -1,0 +1,97 @@
+// Every command of the logs, the libraries, the working papers and time and
+// expenses, run by name on the Sample with a scripted Ui, each window it opens
+// closed again as a user would: none may fail, crash or report an error.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include "admin/forms/logviewer.h"
+#include "library/forms/libraryforms.h"
+#include "reports/forms/workingpapers.h"
+#include "shell/menus.h"
+#include "store/money.h"
+#include "support/sample_tree.h"
+#include "timeexpense/forms/timeexpenseforms.h"
+
+TEST(CommandSmoke, EveryLogLibraryReportAndTimeCommandRunsByName)
+{
+    SampleTree tree;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+    auto base = [&](shell::AppraisalHooks &h) {
+        h.root = tree.root;
+        h.ui = &tree.ui;
+        h.clock = &clock;
+        h.current = [] { return QStringLiteral("Sample"); };
+        h.closeAppraisal = [&] { tree.open.closeAll(); };
+        h.openAppraisal = [&](const QString &name) {
+            EXPECT_TRUE(appraisals::openAppraisal(tree.root, name, false, tree.ui, tree.open).ok());
+        };
+    };
+    shell::CommandRegistry commands;
+    QStringList errors;
+    commands.setErrorSink([&](const admin::ErrorReport &e) { errors << e.message; });
+    {
+        admin::LogHooks h;
+        base(h);
+        admin::addLogCommands(commands, h);
+    }
+    {
+        library::LibraryHooks h;
+        base(h);
+        h.open = &tree.open;
+        h.appraiser = QStringLiteral("Pat Example");
+        library::addLibraryCommands(commands, h);
+    }
+    {
+        reports::ReportHooks h;
+        base(h);
+        h.open = &tree.open;
+        reports::addReportCommands(commands, h);
+    }
+    {
+        timeexpense::TimeExpenseHooks h;
+        base(h);
+        h.clientRate = [] { return store::Money::fromCents(17500); };
+        timeexpense::addTimeExpenseCommands(commands, h);
+    }
+    // Every window that opens is closed, as a user closing it would.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+    });
+    closer.start(20);
+    const QStringList names = commands.names();
+    // The commands these subsystems register: a new one is run here too.
+    EXPECT_EQ(names, (QStringList{"biblio_library",
+                                  "categorylist",
+                                  "document_library",
+                                  "expcat",
+                                  "expense",
+                                  "exptype",
+                                  "glossaryentryedit",
+                                  "glossaryprint",
+                                  "labels-print",
+                                  "labels-print-5160",
+                                  "maker_library",
+                                  "objectlog",
+                                  "scategorylist",
+                                  "selectcertreport",
+                                  "selectexpensereport",
+                                  "selecttimereport",
+                                  "signin_log",
+                                  "sqllog",
+                                  "time",
+                                  "timer",
+                                  "transferlog",
+                                  "updatelog"}));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(commands.run(name));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        errors.clear();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QDialog *>(w)) w->close();
+    }
+}
