@@ -1,6 +1,6 @@
-// Every command of the logs, the libraries, the working papers and time and
-// expenses, run by name on the Sample with a scripted Ui, each window it opens
-// closed again as a user would: none may fail, crash or report an error.
+// Every command of the logs, the libraries, the working papers, time and
+// expenses, the pictures, the spell checker and the prospects, run by name on the Sample with a scripted Ui,
+// each window it opens closed again as a user would: none may fail, crash or report an error.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,9 +8,12 @@
 #include <QTimer>
 
 #include "admin/forms/logviewer.h"
+#include "images/forms/imagetools.h"
 #include "library/forms/libraryforms.h"
+#include "prospects/forms/prospectsform.h"
 #include "reports/forms/workingpapers.h"
 #include "shell/menus.h"
+#include "spell/forms/spelldialog.h"
 #include "store/money.h"
 #include "support/sample_tree.h"
 #include "timeexpense/forms/timeexpenseforms.h"
@@ -86,6 +89,60 @@ TEST(CommandSmoke, EveryLogLibraryReportAndTimeCommandRunsByName)
                                   "timer",
                                   "transferlog",
                                   "updatelog"}));
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(commands.run(name));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        errors.clear();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QDialog *>(w)) w->close();
+    }
+}
+
+// The same for the pictures, the spell checker and the prospects.
+TEST(CommandSmoke, EveryPictureSpellingAndProspectCommandRunsByName)
+{
+    SampleTree tree;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+    auto base = [&](shell::AppraisalHooks &h) {
+        h.root = tree.root;
+        h.ui = &tree.ui;
+        h.clock = &clock;
+        h.current = [] { return QStringLiteral("Sample"); };
+        h.closeAppraisal = [&] { tree.open.closeAll(); };
+        h.openAppraisal = [&](const QString &name) {
+            EXPECT_TRUE(appraisals::openAppraisal(tree.root, name, false, tree.ui, tree.open).ok());
+        };
+    };
+    shell::CommandRegistry commands;
+    QStringList errors;
+    commands.setErrorSink([&](const admin::ErrorReport &e) { errors << e.message; });
+    {
+        images::ImageHooks h;
+        base(h);
+        h.open = &tree.open;
+        images::addImageCommands(commands, h);
+    }
+    {
+        spell::SpellHooks h;
+        base(h);
+        h.open = &tree.open;
+        spell::addSpellCommands(commands, h);
+    }
+    {
+        prospects::ProspectHooks h;
+        base(h);
+        prospects::addProspectCommands(commands, h);
+    }
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+    });
+    closer.start(20);
+    const QStringList names = commands.names();
+    EXPECT_EQ(names, (QStringList{"changeimagespath", "closespellmasterall", "copyfiles", "copyimages",
+                                  "edit_dictionary", "fs_del", "fs_spellfile", "picture_index_sheets",
+                                  "prospects_contacts", "spellmasterall"}));
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(commands.run(name));
