@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -139,6 +140,19 @@ TEST_F(FieldToolForms, TenObjectsThroughTheGridThenAFilterToThree)
     }
     EXPECT_TRUE(page.subPages()->isTabEnabled(0));
     ASSERT_EQ(model.rowCount(), 10);
+    // The subcategory drop-down of a silver row offers silver's own first, the others below a line.
+    {
+        const QModelIndex sub = model.index(0, model.columnOf("subcat"));
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(
+            grid.view()->itemDelegateForIndex(sub)->createEditor(grid.view(), option, sub));
+        auto *box = qobject_cast<QComboBox *>(editor.get());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->itemText(1), "Bowls");
+        EXPECT_EQ(box->itemText(6), "Trays");
+        EXPECT_TRUE(box->itemData(7, Qt::AccessibleDescriptionRole).toString() == "separator");
+        EXPECT_GT(box->findText("Rings"), 7);
+    }
     EXPECT_EQ(model.data(model.index(9, model.columnOf("type")), Qt::DisplayRole).toString(),
               "Silver plate bowl");
     EXPECT_EQ(model.data(model.index(2, model.columnOf("value")), Qt::DisplayRole).toString(), "300.50");

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "appraisals/open.h"
 #include "objects/fields.h"
@@ -38,8 +39,10 @@ constexpr int kRowHeight = 23;
 // Drop-downs for the choice columns, a several-line box for the long texts.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    CellDelegate(ObjectGridModel *model, const Table &table, QObject *parent)
-        : QStyledItemDelegate(parent), model_(model), table_(table)
+    // The subcategories offered for a row: those of its category first, how many in belonging.
+    using Subcategories = std::function<QStringList(const QString &category, int *belonging)>;
+    CellDelegate(ObjectGridModel *model, const Table &table, Subcategories subcategories, QObject *parent)
+        : QStyledItemDelegate(parent), model_(model), table_(table), subcategories_(std::move(subcategories))
     {
     }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -54,7 +57,18 @@ public:
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->addItem(QString());
-            box->addItems(c.choices);
+            const int categoryColumn = model_->columnOf("category");
+            if (c.field == "subcat" && subcategories_ && categoryColumn >= 0) {
+                // The row's category's own subcategories first, the others below a line.
+                int belonging = 0;
+                const QStringList names = subcategories_(
+                    model_->index(index.row(), categoryColumn).data(Qt::EditRole).toString(), &belonging);
+                box->addItems(names.mid(0, belonging));
+                if (belonging > 0 && belonging < names.size()) box->insertSeparator(box->count());
+                box->addItems(names.mid(belonging));
+            } else {
+                box->addItems(c.choices);
+            }
             box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
             box->completer()->setCompletionMode(QCompleter::PopupCompletion);
             editor = box;
@@ -108,6 +122,7 @@ public:
 private:
     ObjectGridModel *model_;
     const Table &table_;
+    Subcategories subcategories_;
 };
 
 }  // namespace
@@ -229,8 +244,11 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
     buildColumns();
     for (const GridColumn &c : model_->columns()) widths_[c.field] = c.width;
     view_->setModel(model_);
-    view_->setItemDelegates(new CellDelegate(model_, editor.table(), view_),
-                            new CellDelegate(model_, editor.table(), view_));
+    auto subcategories = [this](const QString &category, int *belonging) {
+        return subcategoryChoices(editor_.open(), category, belonging);
+    };
+    view_->setItemDelegates(new CellDelegate(model_, editor.table(), subcategories, view_),
+                            new CellDelegate(model_, editor.table(), subcategories, view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
