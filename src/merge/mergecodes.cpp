@@ -475,11 +475,10 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
     for (int i = 1; i <= 4; ++i) {
         const QString code = QStringLiteral("<valuationtype%1>").arg(i);
         const std::string n = std::to_string(i);
-        m[code] = store::firstRecordFlag(prefs, "use_val" + n)
-                      ? store::firstRecordText(prefs, "val" + n).trimmed()
-                      : QString();
+        const bool inUse = store::firstRecordFlag(prefs, "use_val" + n);
+        m[code] = inUse ? store::firstRecordText(prefs, "val" + n).trimmed() : QString();
         v.replacedWhenEmpty.insert(code);
-        if (!store::firstRecordFlag(prefs, "use_val" + n)) v.switchedOff.insert(code);
+        if (!inUse) v.switchedOff.insert(code);
     }
     std::int64_t sums[5] = {0, 0, 0, 0, 0};
     qint64 objects = 0, images = 0;
@@ -559,17 +558,30 @@ std::vector<PrintedDocument> printedDocuments(appraisals::OpenAppraisal &open)
             add(field(customer, titles[i - 1]), QStringLiteral("Cover Document %1").arg(i), texts[i - 1]);
         }
     }
-    if (flag("p_addendum")) {
-        const struct {
-            const char *text, *title;
-            const char *fallback;
-        } kinds[] = {
-            {"biblio", "bibliot", "Bibliography"},         {"resources", "resourcet", "Resources"},
-            {"addendum1", "addendum1t", "Addendum"},       {"addendum2", "addendum2t", "Addendum"},
-            {"privacy", "privacyt", "Privacy Statement"},  {"limit", "limitt", "Limiting Conditions"},
-            {"addendum3", "profilet", "Appraiser Profile"}};
-        for (const auto &k : kinds) add(field(customer, k.title), QString::fromLatin1(k.fallback), k.text);
-    }
+    if (flag("p_addendum"))
+        for (const AddendumDocument &k : addendumDocuments())
+            add(field(customer, k.title), QString::fromLatin1(k.fallback), k.text);
+    return out;
+}
+
+const std::vector<AddendumDocument> &addendumDocuments()
+{
+    static const std::vector<AddendumDocument> kinds = {
+        {"biblio", "bibliot", "biblio_ord", "Bibliography"},
+        {"resources", "resourcet", "resour_ord", "Resources"},
+        {"addendum1", "addendum1t", "add1_ord", "Addendum"},
+        {"addendum2", "addendum2t", "add2_ord", "Addendum"},
+        {"privacy", "privacyt", "priv_ord", "Privacy Statement"},
+        {"limit", "limitt", "limit_ord", "Limiting Conditions"},
+        {"addendum3", "profilet", "profil_ord", "Appraiser Profile"}};
+    return kinds;
+}
+
+QStringList codesWithNothingToPrint(const Values &values)
+{
+    QStringList out;
+    for (const QString &code : mergeOrder())
+        if (printsEmpty(code, values) && !values.replacedWhenEmpty.count(code)) out << code;
     return out;
 }
 

@@ -74,6 +74,18 @@ struct Context {
 // multi-user mode).
 Values collect(appraisals::OpenAppraisal &open, const Context &context);
 
+// The addendum documents of the client record: text field, title field, the
+// field of its order number among them, the title when none is typed.
+struct AddendumDocument {
+    const char *text, *title, *order, *fallback;
+};
+const std::vector<AddendumDocument> &addendumDocuments();
+
+// The codes that print nothing with these values: every code of the
+// vocabulary whose value is empty, but those that disappear when empty
+// (mergeText replaces them by nothing).
+QStringList codesWithNothingToPrint(const Values &values);
+
 // A document the appraisal report prints, as the appraisal's switches stand:
 // the title page (RTF), transmittal, certification, cover and addendum documents.
 struct PrintedDocument {

@@ -648,27 +648,16 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
 
     if (wanted("p_addendum", DocumentPreview::Addenda)) {
         // In the order of their order numbers; equal numbers keep this order.
-        struct Addendum {
-            const char *text, *title, *order;
-            QString fallback;
-        };
-        const std::vector<Addendum> kinds = {
-            {"biblio", "bibliot", "biblio_ord", QStringLiteral("Bibliography")},
-            {"resources", "resourcet", "resour_ord", QStringLiteral("Resources")},
-            {"addendum1", "addendum1t", "add1_ord", QStringLiteral("Addendum")},
-            {"addendum2", "addendum2t", "add2_ord", QStringLiteral("Addendum")},
-            {"privacy", "privacyt", "priv_ord", QStringLiteral("Privacy Statement")},
-            {"limit", "limitt", "limit_ord", QStringLiteral("Limiting Conditions")},
-            {"addendum3", "profilet", "profil_ord", QStringLiteral("Appraiser Profile")}};
-        std::vector<std::pair<qint64, const Addendum *>> ordered;
-        for (const Addendum &a : kinds)
+        std::vector<std::pair<qint64, const merge::AddendumDocument *>> ordered;
+        for (const merge::AddendumDocument &a : merge::addendumDocuments())
             ordered.emplace_back(store::onFirstRecord(customer)
                                      ? store::RecordReader(*customer).integer(a.order).value_or(0)
                                      : 0,
                                  &a);
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto &x, const auto &y) { return x.first < y.first; });
-        for (const auto &[order, a] : ordered) XB_TRY(document(customerText(a->title, a->fallback), a->text));
+        for (const auto &[order, a] : ordered)
+            XB_TRY(document(customerText(a->title, QString::fromLatin1(a->fallback)), a->text));
     }
 
     Table *index = indx->get();
@@ -742,16 +731,7 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
         return runner.run(chain, first, total);
     };
     // A preview marks the codes that have nothing to print, in plain and rich text alike.
-    if (preview) {
-        QStringList marked;
-        const merge::Values &values = currentValues();
-        for (const QString &code : merge::mergeOrder()) {
-            const auto v = values.byCode.find(code);
-            if ((v == values.byCode.end() || v->second.isEmpty()) && !values.replacedWhenEmpty.count(code))
-                marked << code;
-        }
-        runner.setMarkedCodes(marked);
-    }
+    if (preview) runner.setMarkedCodes(merge::codesWithNothingToPrint(currentValues()));
     ui.status(QStringLiteral("Creating all the report sections so we can get a total page count..."));
     auto counted = pass(0);
     if (!counted) return counted.error();
@@ -778,16 +758,12 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     for (const auto &[title, codes] : unfilled) {
         if (codes.empty()) continue;
         QStringList named;
-        for (const merge::Unfilled &u : codes) {
-            result.unfilledCodes << u.code;
+        for (const merge::Unfilled &u : codes)
             if (!u.switchedOff) named << merge::describe(u);  // a value not in use prints nothing by choice
-        }
         if (!named.isEmpty())
             result.warnings
                 << QStringLiteral("%1: nothing prints for %2.").arg(title, named.join(QStringLiteral(", ")));
     }
-    result.unfilledCodes.removeDuplicates();
-    if (!preview) result.document.markedCodes.clear();
     (void)object->setOrder(objectOrder);
     (void)object->goTop();
     return result;

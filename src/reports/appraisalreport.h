@@ -50,9 +50,6 @@ struct ReportResult {
     // What the client's copy lacks that the appraiser should supply: the
     // company's or the appraiser's name, the signature of the certification.
     QStringList warnings;
-    // The merge codes of the documents that have nothing to print (printed
-    // empty in the report; a preview shows them as typed, marked).
-    QStringList unfilledCodes;
     // Reminders of the run (draft mode, a filter): shown beside the preview,
     // never in a box that holds the report back.
     QStringList reminders;
