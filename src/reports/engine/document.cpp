@@ -27,9 +27,13 @@ void Document::markCodes(QPainter &p, const PageItem &it) const
     for (const QString &code : markedCodes)
         for (qsizetype at = it.text.indexOf(code); at >= 0; at = it.text.indexOf(code, at + code.size())) {
             const double x = left + m.horizontalAdvance(it.text.left(at));
-            p.fillRect(QRectF(x, it.rect.top(), m.horizontalAdvance(code), m.height()),
-                       QColor(255, 236, 130));
+            p.fillRect(QRectF(x, it.rect.top(), m.horizontalAdvance(code), m.height()), markGround());
         }
+}
+
+QColor Document::markGround()
+{
+    return QColor(255, 236, 130);
 }
 
 void Document::render(QPainter &p, int page, double scale) const

@@ -14,6 +14,7 @@
 
 #include "xbase/error.h"
 
+class QColor;
 class QPainter;
 class QTextDocument;
 
@@ -41,13 +42,14 @@ class Document {
 public:
     QSizeF pageSize{612, 792};
     std::vector<Page> pages;
-    double pageLastY = 0;
+    double pageLastY = 0;  // where the last band ended on the last page (for chaining without a page eject)
     QStringList problems;  // what went wrong while laying it out (the rest still printed)
     // Texts drawn marked wherever a line shows them (a preview's merge codes
     // that have nothing to print); never set for what a client receives.
     QStringList markedCodes;
-    std::vector<int> entryStarts;  // the printed page number each chain entry starts on  // where the last
-                                   // band ended on the last page (for chaining without a page eject)
+    // The yellow ground marked texts are drawn on, plain or rich.
+    static QColor markGround();
+    std::vector<int> entryStarts;  // the printed page number each chain entry starts on
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
     void render(QPainter &p, int page, double scale) const;

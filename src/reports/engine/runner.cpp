@@ -561,6 +561,13 @@ private:
         return out;
     }
 
+    // Below a stretching text's last line stays the room the field leaves below
+    // its first, so the rows after a long text keep their spacing.
+    static double roomBelow(const std::vector<std::pair<QString, double>> &laid, double fieldHeight)
+    {
+        return laid.empty() ? 0 : std::max(0.0, fieldHeight - laid.front().second);
+    }
+
     // One element at a band's origin; returns its bottom.
     double put(const Element &e, double origin, bool flowing)
     {
@@ -576,11 +583,9 @@ private:
                     return r.bottom();
                 }
                 // Stretching text: line by line, onto the next pages when it does not fit.
-                // Below the last line stays the room the field leaves below its first,
-                // so the rows after a long text keep their spacing.
                 double y = r.top();
                 const auto laid = lines(s, f, r.width());
-                const double pad = laid.empty() ? 0 : std::max(0.0, r.height() - laid.front().second);
+                const double pad = roomBelow(laid, r.height());
                 for (const auto &[line, h] : laid) {
                     if (flowing && y + h > bottom_ + 0.01) {
                         breakPage();
@@ -635,7 +640,7 @@ private:
         // Marked texts on the yellow ground the plain text's marks have.
         for (const QString &code : doc_.markedCodes) {
             QTextCharFormat mark;
-            mark.setBackground(QColor(255, 236, 130));
+            mark.setBackground(Document::markGround());
             for (QTextCursor c = doc->find(code); !c.isNull(); c = doc->find(code, c))
                 c.mergeCharFormat(mark);
         }
@@ -750,7 +755,7 @@ private:
             }
             const QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
             const auto laid = lines(s, fontOf(e), e.rect.width());
-            double h = laid.empty() ? 0 : std::max(0.0, e.rect.height() - laid.front().second);
+            double h = roomBelow(laid, e.rect.height());
             for (const auto &line : laid) h += line.second;
             need += std::max(0.0, h - e.rect.height());
         }
