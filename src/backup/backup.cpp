@@ -85,6 +85,29 @@ std::optional<QString> spaceProblem(const fs::path &target, qint64 needed)
     return std::nullopt;
 }
 
+Status addTopLevelFiles(std::vector<Source> &into, const fs::path &from, const std::string &prefix)
+{
+    std::error_code ec;
+    std::vector<Source> found;
+    for (const auto &e : fs::directory_iterator(from, ec))
+        if (e.is_regular_file()) found.push_back({e.path(), prefix + e.path().filename().string()});
+    if (ec)
+        return failure(Err::ReadFailed,
+                       QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
+    std::sort(found.begin(), found.end(), [](const Source &a, const Source &b) { return a.name < b.name; });
+    into.insert(into.end(), found.begin(), found.end());
+    return {};
+}
+
+void addTree(std::vector<Source> &into, const fs::path &folder)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec))
+            into.push_back({it->path(), it->path().lexically_relative(folder).generic_string()});
+}
+
 namespace {
 
 using xbase::lower;
@@ -111,31 +134,6 @@ Status copyTopLevel(const fs::path &from, const fs::path &to, const std::vector<
         return failure(Err::ReadFailed,
                        QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
     return {};
-}
-
-// The folder's top-level files as archive entries below `prefix` ("" or "NAME/").
-Status addTopLevel(std::vector<Source> &into, const fs::path &from, const std::string &prefix)
-{
-    std::error_code ec;
-    std::vector<Source> found;
-    for (const auto &e : fs::directory_iterator(from, ec))
-        if (e.is_regular_file()) found.push_back({e.path(), prefix + e.path().filename().string()});
-    if (ec)
-        return failure(Err::ReadFailed,
-                       QStringLiteral("%1 could not be read").arg(QString::fromStdString(from.string())));
-    std::sort(found.begin(), found.end(), [](const Source &a, const Source &b) { return a.name < b.name; });
-    into.insert(into.end(), found.begin(), found.end());
-    return {};
-}
-
-// Every file of the staging folder (descriptions, picture lists) as entries.
-void addStaging(std::vector<Source> &into, const fs::path &staging)
-{
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(staging, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec))
-            into.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
 }
 
 // The pictures of one archive folder: each original file copied once; a second
@@ -226,7 +224,7 @@ qint64 bytesOf(const std::vector<Source> &files)
 Status writeTheArchive(const RunContext &c, const fs::path &staging, std::vector<Source> files,
                        const fs::path &archive)
 {
-    addStaging(files, staging);
+    addTree(files, staging);
     if (auto space = spaceProblem(archive.parent_path(), bytesOf(files)))
         return failure(Err::DiskFull, *space);
     if (c.ui) {
@@ -318,12 +316,12 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
 
     if (ui) ui->notice(QStringLiteral("Copying appraisal files to backup folder......."), 0.5);
     std::vector<Source> files;
-    XB_TRY(addTopLevel(files, folder, ""));
+    XB_TRY(addTopLevelFiles(files, folder, ""));
     log(QStringLiteral("n/a"),
         QStringLiteral("Backup appraisal is ") + QString::fromStdString(staging.path.string()), true);
     // The originals of reduced pictures, when asked for.
     if (options.originals && fs::is_directory(folder / kOriginalsFolder, ec)) {
-        XB_TRY(addTopLevel(files, folder / kOriginalsFolder, std::string(kOriginalsFolder) + "/"));
+        XB_TRY(addTopLevelFiles(files, folder / kOriginalsFolder, std::string(kOriginalsFolder) + "/"));
         log(QStringLiteral("n/a"), QStringLiteral("Originals of reduced pictures copied"), true);
     }
 
@@ -387,7 +385,7 @@ Result<BackupResult> backupAppraisal(const RunContext &c, const QString &name, c
     }
     if (options.shared) {
         if (ui) ui->notice(QStringLiteral("Now backing up shared files...."), 0.5);
-        XB_TRY(addTopLevel(files, c.root / "sharedfiles", ""));
+        XB_TRY(addTopLevelFiles(files, c.root / "sharedfiles", ""));
         log(QStringLiteral("n/a"), QStringLiteral("Shared Files copy complete"), true);
     }
     log(QStringLiteral("n/a"), QStringLiteral("End Time: ") + nowText(QDateTime::currentDateTime()), true);
@@ -432,13 +430,13 @@ Result<BackupResult> backupAll(const RunContext &c, const fs::path &targetDir)
                 {{}, name + QStringLiteral(" appraisal files were locked. Not backed up."), false});
             continue;
         }
-        XB_TRY(addTopLevel(files, folder, name.toUpper().toStdString() + "/"));
+        XB_TRY(addTopLevelFiles(files, folder, name.toUpper().toStdString() + "/"));
         res.log.push_back(
             {{}, name.toUpper() + QStringLiteral(" Appraisal Files copied to backup folder"), true});
     }
     if (c.ui) c.ui->progressEnd();
     if (c.ui) c.ui->notice(QStringLiteral("Copying shared files to backup folder......."), 0.5);
-    XB_TRY(addTopLevel(files, c.root / "sharedfiles", ""));
+    XB_TRY(addTopLevelFiles(files, c.root / "sharedfiles", ""));
     res.log.push_back({{}, QStringLiteral("Shared Files copy complete"), true});
     res.log.push_back({{}, QStringLiteral("End Time: ") + nowText(QDateTime::currentDateTime()), true});
     res.archive = targetDir / archiveName(Kind::All, c.now).toStdString();
@@ -455,7 +453,7 @@ Result<BackupResult> backupShared(const RunContext &c, const fs::path &targetDir
                             QStringLiteral("Shared Files Backup"), {}, c.version, std::nullopt));
     if (c.ui) c.ui->notice(QStringLiteral("Copying shared files to backup folder......."), 0.5);
     std::vector<Source> files;
-    XB_TRY(addTopLevel(files, c.root / "sharedfiles", ""));
+    XB_TRY(addTopLevelFiles(files, c.root / "sharedfiles", ""));
     res.archive = targetDir / archiveName(Kind::Shared, c.now).toStdString();
     XB_TRY(writeTheArchive(c, staging.path, files, res.archive));
     return res;

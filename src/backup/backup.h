@@ -39,6 +39,13 @@ std::optional<QString> spaceProblem(const std::filesystem::path &target, qint64 
 // The bytes of the files a backup copies (an upper bound of the archive's size).
 qint64 folderBytes(const std::filesystem::path &folder, bool recursive = false);
 
+// A folder's top-level files as archive entries below `prefix` ("" or "NAME/"),
+// in name order; a folder that cannot be read is an error.
+xbase::Status addTopLevelFiles(std::vector<Source> &into, const std::filesystem::path &from,
+                               const std::string &prefix);
+// Every file below a folder as entries named by their relative path.
+void addTree(std::vector<Source> &into, const std::filesystem::path &folder);
+
 // A quick backup: the appraisal's tables (or every top-level file) copied into
 // backup/<name>. Refused when another program holds the appraisal (kLockMessage)
 // or when a backup of the same second exists.

@@ -670,19 +670,13 @@ Result<Created> createSet(const Context &c, const QString &appraisal, const fs::
     note(ui, QStringLiteral("Now compressing transfer set, please wait..."), 1);
 
     std::vector<backup::Source> files;
-    for (auto it = fs::recursive_directory_iterator(staging, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec))
-            files.push_back({it->path(), it->path().lexically_relative(staging).generic_string()});
+    backup::addTree(files, staging);
     std::sort(files.begin(), files.end(),
               [](const backup::Source &a, const backup::Source &b) { return a.name < b.name; });
     files.insert(files.end(), pictures.begin(), pictures.end());
     // The originals of reduced pictures, when asked for.
     if (const fs::path kept = folder / backup::kOriginalsFolder; o.originals && fs::is_directory(kept, ec))
-        for (const auto &e : fs::directory_iterator(kept, ec))
-            if (e.is_regular_file(ec))
-                files.push_back(
-                    {e.path(), std::string(backup::kOriginalsFolder) + "/" + e.path().filename().string()});
+        XB_TRY(backup::addTopLevelFiles(files, kept, std::string(backup::kOriginalsFolder) + "/"));
     qint64 bytes = 0;
     for (const auto &f : files) bytes += qint64(fs::file_size(f.file, ec));
     if (auto space = backup::spaceProblem(targetDir, bytes)) return failure(Err::DiskFull, *space);
