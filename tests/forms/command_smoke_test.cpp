@@ -18,23 +18,53 @@
 #include "support/sample_tree.h"
 #include "timeexpense/forms/timeexpenseforms.h"
 
-TEST(CommandSmoke, EveryLogLibraryReportAndTimeCommandRunsByName)
-{
-    SampleTree tree;
-    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
-    auto base = [&](shell::AppraisalHooks &h) {
+// The Sample, a fixed clock and one registry the subsystems register into.
+class CommandSmoke : public ::testing::Test {
+protected:
+    CommandSmoke()
+    {
+        commands.setErrorSink([this](const admin::ErrorReport &e) { errors << e.message; });
+    }
+
+    // What every subsystem's hooks share.
+    void base(shell::AppraisalHooks &h)
+    {
         h.root = tree.root;
         h.ui = &tree.ui;
         h.clock = &clock;
         h.current = [] { return QStringLiteral("Sample"); };
-        h.closeAppraisal = [&] { tree.open.closeAll(); };
-        h.openAppraisal = [&](const QString &name) {
+        h.closeAppraisal = [this] { tree.open.closeAll(); };
+        h.openAppraisal = [this](const QString &name) {
             EXPECT_TRUE(appraisals::openAppraisal(tree.root, name, false, tree.ui, tree.open).ok());
         };
-    };
+    }
+
+    // Runs every command by name; every window that opens is closed, as a user closing it would.
+    void runEach(const QStringList &names)
+    {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+        });
+        closer.start(20);
+        for (const QString &name : names) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_TRUE(commands.run(name));
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+            errors.clear();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !qobject_cast<QDialog *>(w)) w->close();
+        }
+    }
+
+    SampleTree tree;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
     shell::CommandRegistry commands;
     QStringList errors;
-    commands.setErrorSink([&](const admin::ErrorReport &e) { errors << e.message; });
+};
+
+TEST_F(CommandSmoke, EveryLogLibraryReportAndTimeCommandRunsByName)
+{
     {
         admin::LogHooks h;
         base(h);
@@ -59,12 +89,6 @@ TEST(CommandSmoke, EveryLogLibraryReportAndTimeCommandRunsByName)
         h.clientRate = [] { return store::Money::fromCents(17500); };
         timeexpense::addTimeExpenseCommands(commands, h);
     }
-    // Every window that opens is closed, as a user closing it would.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
-    });
-    closer.start(20);
     const QStringList names = commands.names();
     // The commands these subsystems register: a new one is run here too.
     EXPECT_EQ(names, (QStringList{"biblio_library",
@@ -89,34 +113,12 @@ TEST(CommandSmoke, EveryLogLibraryReportAndTimeCommandRunsByName)
                                   "timer",
                                   "transferlog",
                                   "updatelog"}));
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(commands.run(name));
-        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-        errors.clear();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !qobject_cast<QDialog *>(w)) w->close();
-    }
+    runEach(names);
 }
 
 // The same for the pictures, the spell checker and the prospects.
-TEST(CommandSmoke, EveryPictureSpellingAndProspectCommandRunsByName)
+TEST_F(CommandSmoke, EveryPictureSpellingAndProspectCommandRunsByName)
 {
-    SampleTree tree;
-    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
-    auto base = [&](shell::AppraisalHooks &h) {
-        h.root = tree.root;
-        h.ui = &tree.ui;
-        h.clock = &clock;
-        h.current = [] { return QStringLiteral("Sample"); };
-        h.closeAppraisal = [&] { tree.open.closeAll(); };
-        h.openAppraisal = [&](const QString &name) {
-            EXPECT_TRUE(appraisals::openAppraisal(tree.root, name, false, tree.ui, tree.open).ok());
-        };
-    };
-    shell::CommandRegistry commands;
-    QStringList errors;
-    commands.setErrorSink([&](const admin::ErrorReport &e) { errors << e.message; });
     {
         images::ImageHooks h;
         base(h);
@@ -134,21 +136,9 @@ TEST(CommandSmoke, EveryPictureSpellingAndProspectCommandRunsByName)
         base(h);
         prospects::addProspectCommands(commands, h);
     }
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
-    });
-    closer.start(20);
     const QStringList names = commands.names();
     EXPECT_EQ(names, (QStringList{"changeimagespath", "closespellmasterall", "copyfiles", "copyimages",
                                   "edit_dictionary", "fs_del", "fs_spellfile", "picture_index_sheets",
                                   "prospects_contacts", "spellmasterall"}));
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(commands.run(name));
-        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-        errors.clear();
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !qobject_cast<QDialog *>(w)) w->close();
-    }
+    runEach(names);
 }
