@@ -57,6 +57,18 @@ void type(QWidget *w, const QString &text)
     }
 }
 
+// The Objects page of a shown workspace, one new object of this description saved on it.
+objects::ObjectsPage &pageWithOneObject(workspace::WorkspaceForm &form, const QString &description)
+{
+    form.show();
+    form.pageButton(3)->click();
+    objects::ObjectsPage &page = *form.objectsPage();
+    page.add();
+    type(page.fieldWidget("idxentry"), description);
+    page.save();
+    return page;
+}
+
 }  // namespace
 
 // As a new user would: three objects with texts and values, edit one, delete one, renumber.
@@ -155,12 +167,7 @@ TEST(ObjectsPage, SetDetailsValueTheObject)
     NewAppraisalTree tree("Setter");
     workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
     form.resize(1000, 700);
-    form.show();
-    form.pageButton(3)->click();
-    objects::ObjectsPage &page = *form.objectsPage();
-    page.add();
-    type(page.fieldWidget("idxentry"), "Flatware service");
-    page.save();
+    objects::ObjectsPage &page = pageWithOneObject(form, "Flatware service");
 
     QWidget *sets = page.subPages()->widget(4);
     page.subPages()->setCurrentWidget(sets);
@@ -264,12 +271,7 @@ TEST(ObjectsPage, ComparablesThroughTheSubPage)
     NewAppraisalTree tree("Comps");
     workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
     form.resize(1000, 700);
-    form.show();
-    form.pageButton(3)->click();
-    objects::ObjectsPage &page = *form.objectsPage();
-    page.add();
-    type(page.fieldWidget("idxentry"), "Regency card table");
-    page.save();
+    objects::ObjectsPage &page = pageWithOneObject(form, "Regency card table");
     page.subPages()->setCurrentIndex(3);
     objects::ComparablesPage &comps = *page.comparablesPage();
     QTableWidget *grid = comps.grid();
@@ -485,12 +487,7 @@ TEST(ObjectsPage, GridsKeepTheirPlaceWhileEditing)
     NewAppraisalTree tree("Grids");
     workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
     form.resize(900, 700);
-    form.show();
-    form.pageButton(3)->click();
-    objects::ObjectsPage &page = *form.objectsPage();
-    page.add();
-    type(page.fieldWidget("idxentry"), "Flatware service");
-    page.save();
+    objects::ObjectsPage &page = pageWithOneObject(form, "Flatware service");
 
     // Set lines: a description, then Tab into the value and Tab on.
     QWidget *sets = page.subPages()->widget(4);
