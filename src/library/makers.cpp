@@ -301,7 +301,7 @@ const std::vector<DocumentSlot> &documentSlots()
          "Document added to the end of the resources",
          "This will replace what is currently in the resources field. Do you want to continue?"},
         {"Addendum 1", "Append to addendum 1", "addendum1", "customer", "addendum1t",
-         "Document added to the end of the documment", kQ1},
+         "Document added to the end of the document", kQ1},
         {"Addendum 2", "Append to addendum 2", "addendum2", "customer", "addendum2t",
          "Document added to the end of the addendum", kQ2},
         {"Addendum 3", "Append to addendum 3", "privacy", "customer", "privacyt",
