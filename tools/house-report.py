@@ -174,7 +174,7 @@ def main():
 
     registered = set()
     for path in sources(SRC, (".cpp",)):
-        registered.update(re.findall(r'commands\.add\(QStringLiteral\("([^"]+)"\)', open(path, encoding="utf-8").read()))
+        registered.update(re.findall(r'commands_?\.add\(QStringLiteral\("([^"]+)"\)', open(path, encoding="utf-8").read()))
     test_text = "".join(open(p, encoding="utf-8", errors="replace").read() for p in sources(TESTS, (".cpp", ".py")))
     run = {c for c in registered if re.search(r'run\(\s*(QStringLiteral\()?"' + re.escape(c) + r'"', test_text)}
     # A test that runs every name a registry holds (commands.names()) runs those it lists.

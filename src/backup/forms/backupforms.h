@@ -23,10 +23,7 @@ class CommandRegistry;
 namespace backup {
 
 // What the commands need from the program around them.
-struct Hooks : shell::AppraisalHooks {
-    QString login;  // the signed-in account (multi-user)
-    QString version;
-};
+using Hooks = shell::AppraisalHooks;
 
 // backup, backup1, backup2, quickbackup, quickbackup1, backupappraisal,
 // backupallappraisals, backupsharedfiles, restorequickbackup,

@@ -211,7 +211,6 @@ private:
 // The program's appraisal hooks (root, ui, parent, clock, the current
 // appraisal) and this subsystem's own.
 struct ImageHooks : shell::AppraisalHooks {
-    appraisals::OpenAppraisal *open = nullptr;
     std::function<void()> changed;  // the pages re-read the pictures
 };
 void addImageCommands(shell::CommandRegistry &commands, const ImageHooks &hooks);

@@ -28,9 +28,7 @@ class CommandRegistry;
 
 namespace importexport {
 
-struct ImportExportHooks : shell::AppraisalHooks {
-    appraisals::OpenAppraisal *open = nullptr;
-};
+using ImportExportHooks = shell::AppraisalHooks;
 
 // "Import Objects Preview": the rows as read, the rows that will not be
 // imported with their lines, the header box; "Import" or "Cancel-Do Not Import".

@@ -236,9 +236,7 @@ private:
 // The program's appraisal hooks (root, ui, parent, clock, the current
 // appraisal) and this subsystem's own.
 struct LibraryHooks : shell::AppraisalHooks {
-    appraisals::OpenAppraisal *open = nullptr;
     QString appraiser;
-    std::function<void()> closeWorkspace, openWorkspace;
 };
 void addLibraryCommands(shell::CommandRegistry &commands, const LibraryHooks &hooks);
 

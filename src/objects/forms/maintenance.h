@@ -68,9 +68,7 @@ public:
 // The program's appraisal hooks (root, ui, parent, clock, the current
 // appraisal) and this subsystem's own.
 struct ObjectHooks : shell::AppraisalHooks {
-    appraisals::OpenAppraisal *open = nullptr;
     std::function<void()> changed;  // the Objects page re-reads
-    std::function<void()> closeWorkspace, openWorkspace;
     // The workspace's object editor (nullptr when the workspace is closed); an
     // object being added or edited is saved before a tool changes objects.
     std::function<ObjectEditor *()> editor;

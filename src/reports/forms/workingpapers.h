@@ -50,9 +50,7 @@ void runSmallReport(SmallRun which, appraisals::OpenAppraisal &open, const std::
                     platform::Ui &ui, QWidget *parent);
 
 // categorylist, scategorylist, selectcertreport, labels-print, labels-print-5160.
-struct ReportHooks : shell::AppraisalHooks {
-    appraisals::OpenAppraisal *open = nullptr;
-};
+using ReportHooks = shell::AppraisalHooks;
 void addReportCommands(shell::CommandRegistry &commands, const ReportHooks &hooks);
 
 }  // namespace reports

@@ -72,12 +72,8 @@ private:
     QLineEdit *find_;
 };
 
-// The program's appraisal hooks (root, ui, parent, clock, the current
-// appraisal) and this subsystem's own.
-struct SpellHooks : shell::AppraisalHooks {
-    appraisals::OpenAppraisal *open = nullptr;
-    std::function<void()> closeWorkspace, openWorkspace;
-};
+// The spell checker's commands need nothing beyond the program's context.
+using SpellHooks = shell::AppraisalHooks;
 // spellmasterall / closespellmasterall, fs_del, edit_dictionary.
 void addSpellCommands(shell::CommandRegistry &commands, const SpellHooks &hooks);
 

@@ -25,10 +25,7 @@ class CommandRegistry;
 namespace transfer {
 
 struct TransferHooks : shell::AppraisalHooks {
-    QString version;
-    QString login;                              // the signed-in account (multi-user)
-    std::function<QString()> appraiser;         // the working appraiser (multi-user)
-    appraisals::OpenAppraisal *open = nullptr;  // the current appraisal, for client data sets
+    std::function<QString()> appraiser;  // the working appraiser (multi-user)
 };
 
 // createtransferset, retrievetransferset, retrievedaset.

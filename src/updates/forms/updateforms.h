@@ -14,7 +14,6 @@ class CommandRegistry;
 namespace updates {
 
 struct UpdateHooks : shell::AppraisalHooks {
-    QString version;             // the installed program's
     std::function<void()> quit;  // ends the program (after the download starts)
 };
 

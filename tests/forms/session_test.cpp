@@ -1,0 +1,269 @@
+// The desktop session as the program runs it: started on a fresh data folder,
+// every command registered and run by name, switching appraisals, the
+// administrator's right, the backup reminder and shutdown, through a scripted Ui.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+#include "admin/login.h"
+#include "app/session.h"
+#include "appraisals/create.h"
+#include "platform/clock.h"
+#include "platform/scripted_ui.h"
+#include "shell/forms/mainwindow.h"
+#include "store/record.h"
+#include "workspace/forms/workspaceform.h"
+#include "xbase/table.h"
+
+namespace fs = std::filesystem;
+using platform::Answer;
+
+// What the desktop would be asked to open: recorded, never handed to a real program.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls()
+    {
+        for (const char *scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char *scheme : {"file", "http", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    Q_INVOKABLE void open(const QUrl &url) { urls << url; }
+    QList<QUrl> urls;
+};
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest()
+    {
+        root = fs::path(tmp.path().toStdString()) / "appraiser";
+        where.outcome = store::DataFolderResult::Outcome::Local;
+        where.folder = root;
+    }
+    // The session started on the data folder (installed by the first start).
+    void start()
+    {
+        desk = std::make_unique<app::DesktopSession>(ui, clock, QStringLiteral("9.1"), [this] { ++quits; });
+        ASSERT_EQ(desk->start(where), app::DesktopSession::Start::Ready);
+        errors.clear();
+        desk->commands().setErrorSink([this](const admin::ErrorReport &e) { errors << e.message; });
+    }
+    // The main window around it, as the program builds it.
+    void withWindow()
+    {
+        window =
+            std::make_unique<shell::MainWindow>(desk->commands(), desk->session().multi, desk->isAdmin());
+        desk->attachWindow(window.get());
+    }
+    // Changes the company record through the session's open table (it holds the file).
+    template <typename F>
+    void company(F change)
+    {
+        xbase::Table *t = desk->current().table("company");
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(store::goFirstRecord(*t).ok());
+        store::RecordWriter w(*t);
+        change(w);
+        ASSERT_TRUE(w.replace().ok());
+    }
+    void TearDown() override
+    {
+        desk.reset();  // before the window it parents into
+        window.reset();
+    }
+
+    QTemporaryDir tmp;
+    fs::path root;
+    store::DataFolderResult where;
+    platform::ScriptedUi ui;
+    platform::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0))};
+    int quits = 0;
+    QStringList errors;
+    std::unique_ptr<app::DesktopSession> desk;
+    std::unique_ptr<shell::MainWindow> window;
+};
+
+}  // namespace
+
+// Every command the program registers, run by name on the Sample the first start
+// installed, each window it opens closed again as a user would: none may fail,
+// crash or report an error. A command added later is run here too.
+TEST_F(SessionTest, EveryRegisteredCommandRunsByName)
+{
+    OpenedUrls desktop;
+    start();
+    desk->registerCommands();
+    withWindow();
+    desk->openWorkspace();
+    const QStringList names = desk->commands().names();
+    ASSERT_TRUE(names.contains(QStringLiteral("quickbackup1")) && names.contains(QStringLiteral("help")));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) d->reject();
+    });
+    closer.start(20);
+    for (const QString &name : names) {
+        if (name.startsWith(QLatin1String("shutdown"))) continue;  // last, below
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(desk->commands().run(name));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        errors.clear();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible() && !qobject_cast<QDialog *>(w)) w->close();
+    }
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(desk->commands().run(QStringLiteral("shutdown")));
+    EXPECT_TRUE(desk->commands().run(QStringLiteral("shutdown2")));
+    EXPECT_EQ(quits, 2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+// Another appraisal opens on its first page, is recorded as opened and names
+// the window; the same one opened again comes back on the page it was on.
+TEST_F(SessionTest, SwitchingOpensTheOtherAppraisalAndComesBackWhereItWas)
+{
+    start();
+    ASSERT_TRUE(appraisals::createAppraisal(root, QStringLiteral("Jones"), {}, clock).ok());
+    desk->registerCommands();
+    withWindow();
+    desk->openWorkspace();
+    ASSERT_NE(desk->workspaceForm(), nullptr);
+    desk->workspaceForm()->showPage(2);
+
+    ui.clear();
+    desk->switchTo(QStringLiteral("Jones"));
+    EXPECT_EQ(desk->session().global, "Jones");
+    EXPECT_EQ(desk->current().global, "Jones");
+    EXPECT_TRUE(window->windowTitle().contains("Jones")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(ui.shown(QStringLiteral("Opening Jones appraisal, one moment please...")));
+    ASSERT_NE(desk->workspaceForm(), nullptr);
+    EXPECT_EQ(desk->workspaceForm()->currentPage(), 0);
+    EXPECT_NE(desk->current().table("object"), nullptr);
+    // Its register row knows it was opened.
+    auto reg = xbase::Table::open(root / "sharedfiles" / "database.dbf", xbase::OpenMode::ReadOnly);
+    ASSERT_TRUE(reg.ok()) << reg.error().text();
+    bool recorded = false;
+    for (std::uint32_t r = 1; r <= (*reg)->recordCount(); ++r) {
+        ASSERT_TRUE((*reg)->go(r).ok());
+        store::RecordReader row(**reg);
+        if (row.text("database").value_or({}).trimmed().compare("Jones", Qt::CaseInsensitive) == 0)
+            recorded = row.dateTime("lastopen").value_or(QDateTime()) == clock.now();
+    }
+    EXPECT_TRUE(recorded);
+
+    desk->workspaceForm()->showPage(3);
+    desk->switchTo(QStringLiteral("Jones"));
+    ASSERT_NE(desk->workspaceForm(), nullptr);
+    EXPECT_EQ(desk->workspaceForm()->currentPage(), 3);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+// An appraisal whose files are gone is not opened: the user is told, and the
+// Sample opens in its place. Closing the appraisal closes its tables and workspace.
+TEST_F(SessionTest, AnAppraisalMissingFilesGivesWayToTheSample)
+{
+    start();
+    ASSERT_TRUE(appraisals::createAppraisal(root, QStringLiteral("Jones"), {}, clock).ok());
+    desk->registerCommands();
+    fs::remove(store::appraisalFolder(root, QStringLiteral("Jones")) / "object.dbf");
+    desk->switchTo(QStringLiteral("Jones"));
+    EXPECT_EQ(desk->session().global, "Sample");
+    EXPECT_NE(desk->current().table("object"), nullptr);
+    EXPECT_EQ(quits, 0);
+
+    desk->openWorkspace();
+    ASSERT_NE(desk->workspaceForm(), nullptr);
+    desk->closeAppraisal();
+    EXPECT_EQ(desk->workspaceForm(), nullptr);
+    EXPECT_EQ(desk->current().table("object"), nullptr);
+}
+
+// "Close Curavel" saves the window's place, offers the quick backup once, and
+// ends the loop once however often it is asked; a desktop logout asks nothing.
+TEST_F(SessionTest, ShutdownSavesTheWindowAndEndsOnce)
+{
+    start();
+    desk->registerCommands();
+    withWindow();
+    window->setGeometry(40, 50, 1100, 800);
+    ui.clear();
+    desk->shutdown();
+    desk->shutdown();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(desk->shuttingDown());
+    EXPECT_EQ(ui.texts().count(QStringLiteral("Do you want to do a quick backup of this appraisal?")), 1)
+        << ui.texts().join(" | ").toStdString();
+    // The backup at exit leaves the appraisal closed.
+    auto t = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
+    ASSERT_TRUE(t.ok()) << t.error().text();
+    ASSERT_TRUE(store::goFirstRecord(**t).ok());
+    store::RecordReader company(**t);
+    EXPECT_EQ(company.integer("wwidth").value_or(0), 1100);
+    EXPECT_EQ(company.integer("wheight").value_or(0), 800);
+
+    ui.clear();
+    desk->desktopLogout();
+    EXPECT_TRUE(ui.texts().isEmpty());
+}
+
+// A login without the administrator's right: the settings and whole-appraisal
+// commands tell the user so and open nothing.
+TEST_F(SessionTest, WithoutTheAdministratorsRightGuardedCommandsAreRefused)
+{
+    start();
+    admin::LoginResult who;
+    who.userId = QStringLiteral("pat");
+    who.name = QStringLiteral("Pat Example");
+    desk->loggedIn(who);
+    desk->registerCommands();
+    EXPECT_FALSE(desk->isAdmin());
+    for (const char *name :
+         {"company", "admincheckcompany", "appraiserinfo", "appraisal_create", "usersetup"}) {
+        SCOPED_TRACE(name);
+        ui.clear();
+        EXPECT_TRUE(desk->commands().run(QString::fromLatin1(name)));
+        EXPECT_EQ(ui.texts(), QStringList{"You must be logged in as administrator to use this feature"});
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// The reminder runs while the company asks for it; its question, answered
+// Yes, makes the quick backup of the appraisal.
+TEST_F(SessionTest, TheReminderFollowsTheCompanySwitchAndMakesTheQuickBackup)
+{
+    start();
+    desk->registerCommands();
+    company([](store::RecordWriter &w) { w.logical("backuprem", false); });
+    desk->syncReminder(true);
+    EXPECT_FALSE(desk->reminderActive());
+    company([](store::RecordWriter &w) { w.logical("backuprem", true); });
+    desk->syncReminder(false);
+    EXPECT_TRUE(desk->reminderActive());
+    EXPECT_TRUE(desk->commands().run(QStringLiteral("backup_reminder_restart")));
+    EXPECT_TRUE(desk->reminderActive());
+
+    EXPECT_FALSE(desk->reminderHeldBack());
+    ui.clear();
+    ui.answer(Answer::Yes);
+    desk->offerQuickBackup();
+    ASSERT_FALSE(ui.texts().isEmpty());
+    EXPECT_TRUE(ui.texts().front().startsWith("It has been 2 hours since you opened this appraisal"));
+    const fs::path backups = store::appraisalFolder(root, QStringLiteral("Sample")) / "backup";
+    EXPECT_TRUE(fs::exists(backups)) << ui.texts().join(" | ").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+#include "session_test.moc"
