@@ -182,6 +182,9 @@ def main():
         text = open(p, encoding="utf-8", errors="replace").read()
         if "commands.names()" in text:
             run |= {c for c in registered if re.search(r'"' + re.escape(c) + r'"', text)}
+        # The whole program's registry, every name run (the desktop session's test).
+        if "registerCommands()" in text and "commands().names()" in text:
+            run |= registered
     print(f"\nRegistered commands run by a test, by name: {len(run)} of {len(registered)}")
     print("  not run: " + ", ".join(sorted(registered - run)))
 
