@@ -13,7 +13,7 @@
 #include <string>
 
 #include "appraisals/open.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 #include "shell/menus.h"
 #include "shell/startup.h"
 

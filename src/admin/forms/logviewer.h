@@ -9,7 +9,7 @@
 
 #include "admin/logs.h"
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QPushButton;
 class QTableWidget;

@@ -8,7 +8,7 @@
 
 #include "appraisals/lifecycle.h"
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QCheckBox;
 class QComboBox;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "appraisals/create.h"
+#include "backup/commands.h"
 #include "backup/restore.h"
 #include "shell/menus.h"
 #include "store/datafolder.h"
@@ -344,63 +345,13 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
     using platform::Answer;
     using platform::Buttons;
     using platform::Icon;
-
-    auto multiWarning = [h, &ui](const QString &text) {
-        if (!h.multi) return true;
-        return ui.message({text, QStringLiteral("Warning"), Icon::Exclamation, Buttons::YesNo, 1, 0}) ==
-               Answer::Yes;
-    };
-    const QString appraisalWarning = QStringLiteral(
-        "Backing up this appraisal will require all users to be logged out of this appraisal or the backup "
-        "may fail.  Do you "
-        "want to continue?");
     auto folderOf = [h](const QString &name) { return store::appraisalFolder(h.root, name); };
-    auto restoreContext = [h]() {
-        RestoreContext c;
-        c.root = h.root;
-        c.now = QDateTime::currentDateTime();
-        c.ui = h.ui;
-        c.multi = h.multi;
-        c.login = h.login;
-        return c;
-    };
-    auto showError = [h, &ui](const xbase::Error &e, const QString &title) {
-        h.log(title, e.number(), errorText(e));
-        ui.message({errorText(e), title, Icon::Stop, Buttons::Ok, 0, 0});
-    };
-    // A restore that stands but met a problem afterwards says so, and the
-    // problem goes to the error log.
-    auto showProblems = [h, &ui](const QString &done, const QStringList &problems) {
-        if (problems.isEmpty()) return false;
-        for (const QString &p : problems) h.log(done, 0, p);
-        ui.message(lateProblemsMessage(done, problems));
-        return true;
-    };
 
     // Quick backups: the shutdown one (every file, no reopening), and the one
     // of the dashboard, the reminder and the switch (tables only, reopened).
-    auto quick = [=, &ui](bool atShutdown) {
-        if (!multiWarning(appraisalWarning)) return;
-        const QString name = h.current();
-        h.closeAppraisal();
-        auto made = quickBackup(folderOf(name), QDateTime::currentDateTime(),
-                                atShutdown ? QuickFiles::AllFiles : QuickFiles::Tables);
-        if (!made) {
-            if (made.error().code == xbase::Err::AccessDenied)  // another program holds the appraisal
-                ui.message(
-                    {kLockMessage, QStringLiteral("Appraisal is open"), Icon::Stop, Buttons::Ok, 0, 0});
-            else
-                showError(made.error(), QStringLiteral("Backup not made"));
-        } else {
-            ui.message({atShutdown ? QStringLiteral("Quick backup complete...Click OK to close Curavel")
-                                   : QStringLiteral("Quick backup complete...Click OK to continue"),
-                        QStringLiteral("Backup complete"), Icon::Information, Buttons::Ok, 0, 0});
-        }
-        if (!atShutdown) h.openAppraisal(name);
-    };
-    commands.add(QStringLiteral("quickbackup"), [=] { quick(true); });
-    commands.add(QStringLiteral("quickbackup1"), [=] { quick(false); });
-    auto prompt = [=, &ui, &commands](const QString &text, const QString &then) {
+    commands.add(QStringLiteral("quickbackup"), [h] { quickBackupCurrent(h, true); });
+    commands.add(QStringLiteral("quickbackup1"), [h] { quickBackupCurrent(h, false); });
+    auto prompt = [h, &ui, &commands](const QString &text, const QString &then) {
         if (ui.message({text, QStringLiteral("Create quick backup for appraisal ") + h.current(),
                         Icon::Question, Buttons::YesNo, 0, 0}) == Answer::Yes)
             commands.run(then);
@@ -421,7 +372,7 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
 
     // The archive backups: the appraisal's tables are closed while they run.
     auto archiveForm = [=, &ui](Kind kind, const QString &warning) {
-        if (!multiWarning(warning)) return;
+        if (!confirmOthersOut(h, warning)) return;
         const QString name = h.current();
         RunContext c{h.root, QDateTime::currentDateTime(), h.version, name, h.ui};
         BackupForm form(
@@ -443,7 +394,8 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         if (kind == Kind::Appraisal) form.setPictureCheck([=] { return missingPictures(folderOf(name)); });
         form.exec();
     };
-    commands.add(QStringLiteral("backupappraisal"), [=] { archiveForm(Kind::Appraisal, appraisalWarning); });
+    commands.add(QStringLiteral("backupappraisal"),
+                 [=] { archiveForm(Kind::Appraisal, kAppraisalOutWarning); });
     commands.add(QStringLiteral("backupallappraisals"), [=] {
         archiveForm(
             Kind::All,
@@ -457,36 +409,16 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
                            "may fail.  Do you want to continue?"));
     });
 
-    // Restores.
+    // Restores: the dialogs choose, the steps restore.
     const QString quickRestoreText = QStringLiteral(
         "Restoring a backup will overwrite all of the existing information about this appraisal with the "
-        "information at "
-        "the time the backup was made.  Click on the backup you wish to restore and click the Restore "
-        "Selected Backup "
-        "button.");
-    auto afterRestore = [=, &ui](const xbase::Status &st, const QStringList &problems, const QString &name,
-                                 const QString &done, const QString &doneTitle) {
-        if (!st) {
-            const std::string m = st.error().message;
-            if (m == kLockMessage.toStdString())
-                ui.message(
-                    {kLockMessage, QStringLiteral("Appraisal is open"), Icon::Stop, Buttons::Ok, 0, 0});
-            else if (m == kNoBackupFiles.toStdString())
-                ui.message({kNoBackupFiles, QStringLiteral("Cannot Find Backup"), Icon::Exclamation,
-                            Buttons::Ok, 0, 0});
-            else
-                showError(st.error(), QStringLiteral("Restore not made"));
-        } else if (!showProblems(QStringLiteral("Restored"), problems)) {
-            ui.message({done, doneTitle, Icon::Information, Buttons::Ok, 0, 0});
-        }
-        ui.notice(QStringLiteral("Checking restored appraisal integrity......"), 0.5);
-        h.openAppraisal(name);
-        ui.notice(QStringLiteral("Finished checking restore appraisal integrity......"), 0.5);
-    };
+        "information at the time the backup was made.  Click on the backup you wish to restore and click "
+        "the Restore Selected Backup button.");
     commands.add(QStringLiteral("restorequickbackup"), [=, &ui] {
-        if (!multiWarning(QStringLiteral(
-                "Restoring this appraisal will require all users to be logged out of this appraisal "
-                "or the backup may fail.  Do you want to continue?")))
+        if (!confirmOthersOut(h,
+                              QStringLiteral("Restoring this appraisal will require all users to be logged "
+                                             "out of this appraisal or the backup may fail.  Do you want "
+                                             "to continue?")))
             return;
         const QString name = h.current();
         const auto list = listQuickBackups(folderOf(name));
@@ -510,16 +442,10 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
                  0},
                 {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)
             return;
-        h.closeAppraisal();
-        QStringList problems;
-        RestoreContext c = restoreContext();
-        c.problems = &problems;
-        const xbase::Status st = restoreQuickBackup(c, name, entry);
-        afterRestore(st, problems, name,
-                     QStringLiteral("Quick restore complete...Click OK to close this window"),
-                     QStringLiteral("Restore complete"));
+        restoreQuickBackupOf(h, name, entry,
+                             QStringLiteral("Quick restore complete...Click OK to close this window"));
     });
-    commands.add(QStringLiteral("quick_restore_other_appraisal"), [=, &ui] {
+    commands.add(QStringLiteral("quick_restore_other_appraisal"), [=] {
         ChoiceDialog d(
             QStringLiteral("Select backup to restore"),
             QStringLiteral(
@@ -550,17 +476,9 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         QObject::connect(pick, &QComboBox::currentIndexChanged, &d, fill);
         fill();
         if (d.exec() != QDialog::Accepted || d.chosen() < 0 || pick->currentIndex() < 0) return;
-        const QString name = names[pick->currentIndex()];
-        h.closeAppraisal();
-        QStringList problems;
-        RestoreContext c = restoreContext();
-        c.problems = &problems;
-        const xbase::Status st = restoreQuickBackup(c, name, list[std::size_t(d.chosen())].name);
-        afterRestore(
-            st, problems, name,
-            QStringLiteral(
-                "Quick restore complete...Click OK to close this window and open the restored appraisal."),
-            QStringLiteral("Restore complete"));
+        restoreQuickBackupOf(h, names[pick->currentIndex()], list[std::size_t(d.chosen())].name,
+                             QStringLiteral("Quick restore complete...Click OK to close this window and open "
+                                            "the restored appraisal."));
     });
     commands.add(QStringLiteral("deletebackup"), [=, &ui] {
         const fs::path folder = folderOf(h.current());
@@ -589,46 +507,19 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
     });
     const QString archiveWarning = QStringLiteral(
         "Restoring this appraisal will require all users to be logged out of this appraisal or the backup "
-        "may fail.  Do you "
-        "want to continue?");
-    auto locate = [&ui]() -> std::optional<fs::path> {
-        auto file = ui.openFile(QStringLiteral("Locate the folder containing the backup zip file"),
-                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                {QStringLiteral("Backup files (*.zip *.ZIP)")});
-        if (!file || file->isEmpty()) {
-            ui.notice(QStringLiteral("No Backup Set Zip File Selected.... try again"), 3);
-            return std::nullopt;
-        }
-        return fs::path(file->toStdString());
-    };
+        "may fail.  Do you want to continue?");
     commands.add(QStringLiteral("restoreappraisal"), [=, &ui] {
-        if (!multiWarning(archiveWarning)) return;
-        ui.info(QStringLiteral(
-                    "This will restore the backup of the appraisal.  If the appraisal exists it will be "
-                    "overwritten "
-                    "with the backup.  If the appraisal does not exist, it will be created and restored."),
-                QStringLiteral("Restore Single  Appraisal from a Backup"));
-        auto file = locate();
-        if (!file) return;
-        const QString was = h.current();
-        h.closeAppraisal();
-        QStringList problems;
-        RestoreContext c = restoreContext();
-        c.problems = &problems;
-        auto r = restoreArchive(c, *file);
-        if (!r) {
-            const std::string m = r.error().message;
-            showError(r.error(), m == kNotValid.toStdString() ? QStringLiteral("Not a valid backup")
-                                                              : QStringLiteral("Restore not made"));
-            h.openAppraisal(was);
-            return;
-        }
-        showProblems(QStringLiteral("Restored"), problems);
-        h.openAppraisal(r->isEmpty() ? was : *r);
+        if (!confirmOthersOut(h, archiveWarning)) return;
+        ui.info(
+            QStringLiteral("This will restore the backup of the appraisal.  If the appraisal exists it will "
+                           "be overwritten with the backup.  If the appraisal does not exist, it will be "
+                           "created and restored."),
+            QStringLiteral("Restore Single  Appraisal from a Backup"));
+        if (auto file = locateBackupArchive(ui)) restoreAppraisalArchive(h, *file);
     });
     commands.add(QStringLiteral("restoreappraisalfromall"), [=, &ui] {
-        if (!multiWarning(archiveWarning)) return;
-        auto file = locate();
+        if (!confirmOthersOut(h, archiveWarning)) return;
+        auto file = locateBackupArchive(ui);
         if (!file) return;
         auto names = appraisalsInAllArchive(*file);
         if (!names) {
@@ -643,7 +534,6 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
         for (const QString &n : *names) rows.push_back({n});
         d.setRows(rows);
         if (d.exec() != QDialog::Accepted || d.chosen() < 0) return;
-        const QString name = (*names)[d.chosen()];
         if (ui.message(
                 {QStringLiteral(
                      "This will restore the backup you selected and if the appraisal exists will overwrite "
@@ -651,54 +541,24 @@ void addBackupCommands(shell::CommandRegistry &commands, const Hooks &h)
                  QStringLiteral("Restore Backup"), Icon::Question, Buttons::YesNo, 1, 0},
                 {QStringLiteral("Yes, I want to Restore"), QStringLiteral("No-Cancel")}) != Answer::Yes)
             return;
-        const QString was = h.current();
-        h.closeAppraisal();
-        QStringList problems;
-        RestoreContext c = restoreContext();
-        c.problems = &problems;
-        auto r = restoreFromAll(c, *file, name);
-        if (!r) {
-            showError(r.error(), QStringLiteral("Restore not made"));
-            h.openAppraisal(was);
-            return;
-        }
-        if (!showProblems(QStringLiteral("Restored"), problems))
-            ui.message({QStringLiteral("Restore complete...Click OK to close this window"),
-                        QStringLiteral("Restore complete"), Icon::Information, Buttons::Ok, 0, 0});
-        h.openAppraisal(*r);
+        restoreOneOfAll(h, *file, (*names)[d.chosen()]);
     });
     commands.add(QStringLiteral("restoresharedfiles"), [=, &ui] {
-        if (!multiWarning(QStringLiteral(
-                "Restoring the shared files will require all users to be logged out of Curavel.  Do "
-                "you want to continue?")))
+        if (!confirmOthersOut(h,
+                              QStringLiteral("Restoring the shared files will require all users to be logged "
+                                             "out of Curavel.  Do you want to continue?")))
             return;
-        auto file = locate();
+        auto file = locateBackupArchive(ui);
         if (!file) return;
-        if (!ui.ask(QStringLiteral(
-                        "This will replace the shared files (categories, subcategories, libraries, time and "
-                        "expense "
-                        "entries) with those in the backup.  The present ones are kept in the shared files' "
-                        "backup folder.  Do you want to continue?"),
-                    QStringLiteral("Restore Shared Files"), 1))
+        if (!ui.ask(
+                QStringLiteral("This will replace the shared files (categories, subcategories, libraries, "
+                               "time and expense entries) with those in the backup.  The present ones are "
+                               "kept in the shared files' backup folder.  Do you want to continue?"),
+                QStringLiteral("Restore Shared Files"), 1))
             return;
-        const QString was = h.current();
-        h.closeAppraisal();
-        const auto st = restoreShared(restoreContext(), *file);
-        if (!st)
-            showError(st.error(), QStringLiteral("Restore not made"));
-        else
-            ui.message({QStringLiteral("Shared files restored."), QStringLiteral("Restore complete"),
-                        Icon::Information, Buttons::Ok, 0, 0});
-        h.openAppraisal(was);
+        restoreSharedArchive(h, *file);
     });
-    commands.add(QStringLiteral("recover_sample_appraisal"), [=, &ui] {
-        const QString was = h.current();
-        const bool sampleCurrent = was.compare(QStringLiteral("sample"), Qt::CaseInsensitive) == 0;
-        if (sampleCurrent) h.closeAppraisal();
-        if (auto st = rebuildSample(h.root, QDateTime::currentDateTime()); !st)
-            showError(st.error(), QStringLiteral("Sample appraisal"));
-        if (sampleCurrent) h.openAppraisal(was);
-    });
+    commands.add(QStringLiteral("recover_sample_appraisal"), [h] { recoverSample(h); });
     commands.add(QStringLiteral("backup_dashboard"), [=, &commands] {
         DashboardForm form(commands, h.parentWidget());
         form.exec();

@@ -9,7 +9,7 @@
 
 #include "backup/backup.h"
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QCheckBox;
 class QLabel;

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QLabel;
 class QLineEdit;

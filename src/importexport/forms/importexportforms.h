@@ -10,7 +10,7 @@
 #include "importexport/objectimport.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QCheckBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/forms/recordform.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QCheckBox;
 class QComboBox;

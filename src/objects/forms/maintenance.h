@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QTableWidget;
 namespace appraisals {

@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 #include "xbase/value.h"
 
 class QLineEdit;

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QPushButton;
 

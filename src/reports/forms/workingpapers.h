@@ -6,7 +6,7 @@
 
 #include "platform/ui.h"
 #include "reports/kinds.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QCheckBox;
 class QDateEdit;

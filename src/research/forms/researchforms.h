@@ -11,7 +11,7 @@
 
 #include "platform/ui.h"
 #include "research/search.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QCheckBox;
 class QComboBox;

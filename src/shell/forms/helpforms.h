@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 class QListWidget;
 class QTextBrowser;

@@ -13,7 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 #include "timeexpense/timeexpense.h"
 
 class QCheckBox;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/ui.h"
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 #include "transfer/transferset.h"
 
 class QCheckBox;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "shell/forms/appraisalhooks.h"
+#include "shell/appraisalhooks.h"
 
 namespace shell {
 class CommandRegistry;
