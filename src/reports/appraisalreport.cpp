@@ -272,223 +272,359 @@ void setCommonValues(Runner &runner, appraisals::OpenAppraisal &open, const QDat
     runner.setValue("_banner", text(banner));
 }
 
-Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
-                                        const ReportOptions &o, platform::Ui &ui)
-{
-    ReportResult result;
-    XB_TRY(installLayouts(reportsFolder));
-    Table *object = open.table("object");
-    Table *prefs = open.table("preferences");
-    Table *customer = open.table("customer");
-    if (!object || !prefs) return xbase::Error{xbase::Err::FileNotFound, "The appraisal is not open"};
-    auto flag = [&](const char *f) { return store::firstRecordFlag(prefs, f); };
+namespace {
 
-    const bool preview = o.only != DocumentPreview::None;
-    if (!preview) {
-        // Objects are numbered in report order first (not in draft mode, not under a filter).
-        if (auto r = objects::renumber(open, o.filterSet, ui, &result.reminders); !r) return r.error();
-        XB_TRY(trimDocuments(customer));
-        // Every grouping an object uses is listed before the summaries are made.
-        if (auto added = objects::addMissingGroupings(open); !added) return added.error();
-        // Each object's number of printed comparables, as the layouts read it.
-        if (open.table("comparable")) XB_TRY(objects::countComparables(open, ui));
+// One section of the report: its contents entry, its layout, its records and
+// what it prepares just before it is laid out (in both passes).
+struct Section {
+    QString caption;  // its table-of-contents entry; empty: none
+    QString layout;
+    Table *table;
+    std::function<void()> prepare;
+};
+
+// One run of the appraisal report, step by step. The steps add the report's
+// sections in report order; a section whose switch is off, or (in a document
+// preview) that is not the document previewed, is not added.
+class ReportRun {
+public:
+    ReportRun(appraisals::OpenAppraisal &open, const fs::path &reportsFolder, const ReportOptions &o,
+              platform::Ui &ui)
+        : open_(open),
+          reportsFolder_(reportsFolder),
+          o_(o),
+          ui_(ui),
+          object_(open.table("object")),
+          prefs_(open.table("preferences")),
+          customer_(open.table("customer")),
+          preview_(o.only != DocumentPreview::None),
+          scratch_(work_.path().toStdString())
+    {
     }
-    // A section's switch; a preview shows only its own kind of document.
-    auto wanted = [&](const char *field, DocumentPreview kind = DocumentPreview::None) {
-        return preview ? kind == o.only : flag(field);
-    };
 
-    QTemporaryDir work;
-    const fs::path scratchFolder(work.path().toStdString());
-    auto toc = scratch(scratchFolder, "toc", "desc C(100), page N(5,0)", {});
+    // The whole run: the objects made ready, the sections gathered, the two passes.
+    Result<ReportResult> run();
+
+private:
+    bool flag(const char *f) const { return store::firstRecordFlag(prefs_, f); }
+    // A section's switch; a preview shows only its own kind of document.
+    bool wanted(const char *field, DocumentPreview kind = DocumentPreview::None) const
+    {
+        return preview_ ? kind == o_.only : flag(field);
+    }
+    // A title of the appraisal's settings, else the built-in one.
+    QString caption(const char *field, const QString &fallback) const;
+    QString customerText(const char *field, const QString &fallback) const;
+    // A level's own name (chapter, category, subcategory), else the built-in one.
+    QString label(const char *field, const QString &fallback) const;
+    // An object's place in report order, from a row of a table that names it.
+    QString objectKey(Table &t, const char *idField, const char *ownField) const;
+    Table *keep(std::unique_ptr<Table> t)
+    {
+        keepOpen_.push_back(std::move(t));
+        return keepOpen_.back().get();
+    }
+
+    // Objects numbered in report order, documents trimmed, groupings listed, comparables counted.
+    Status prepareObjects();
+    // The contents and the index, filled while the report is laid out.
+    Status makeContentsAndIndex();
+    // The appraisal's values for merging, collected once per pass (they walk every object).
+    const merge::Values &currentValues();
+    // A merged document of the client record: its own section, listed at the page it starts on.
+    Status addDocument(const QString &title, const char *textField);
+    // Title page, contents, transmittal, certification, additional appraisers, cover documents.
+    Status addFrontMatter();
+    Status addTitlePage();
+    Status addAdditionalAppraisers();
+    // The value summary, by chapter or in report order.
+    Status addValueSummary();
+    // Value totals by chapter, category and subcategory, for the levels in use.
+    Status addLevelSummaries();
+    // The object detail in the chosen format (an unknown format falls back, and says so).
+    Status addDetail();
+    // Comparables, set details, the pictures, the glossary and the makers, each in report order.
+    Status addListings();
+    // A listing copied from one of the appraisal's tables; left out when it has no rows.
+    Status addListing(bool on, const char *table, const char *scratchName,
+                      const std::vector<std::string> &fields, std::function<bool(Table &)> keepRow,
+                      std::function<QString(Table &)> key, const QString &title, const QString &layout);
+    Status addOlderComparables();
+    // The addendum documents in the order of their order numbers, then the index.
+    Status addAddendaAndIndex();
+    // The sections whose layouts load, in order; the contents get one row per captioned section.
+    Status chainLayouts();
+    // The values every layout reads: the common ones, the section titles, the object counts.
+    void setValues();
+    // Two passes: the first counts the pages, the second prints with the total known;
+    // between them the contents get their page numbers.
+    Status paginate();
+    // The codes in the documents that had nothing to print, named as warnings.
+    void collectWarnings();
+
+    appraisals::OpenAppraisal &open_;
+    const fs::path &reportsFolder_;
+    const ReportOptions &o_;
+    platform::Ui &ui_;
+    Table *object_, *prefs_, *customer_;
+    const bool preview_;
+    bool own_ = false;  // the appraiser's own object numbers
+    std::string objectOrder_;
+    QString format_;
+    ReportResult result_;
+
+    QTemporaryDir work_;
+    const fs::path scratch_;
+    std::vector<std::unique_ptr<Table>> keepOpen_;  // every scratch table a section reads
+    Table *toc_ = nullptr;
+    Table *index_ = nullptr;
+    Table *detail_ = nullptr;  // the objects in groupings order, when the detail prints so
+    std::vector<Section> sections_;
+
+    // Merging: the total page count known in the second pass, the values of the pass under way.
+    int totalForMerge_ = 0;
+    std::optional<merge::Values> mergeValues_;
+    int mergeValuesFor_ = -1;
+    merge::Context mergeContext_;
+    QString signature_;
+    // Each document's codes that have nothing to print, by its title (the last pass's).
+    std::map<QString, std::vector<merge::Unfilled>> unfilled_;
+
+    std::vector<ChainEntry> chain_;
+    std::vector<const Section *> inChain_;
+    Runner runner_;
+};
+
+QString ReportRun::caption(const char *field, const QString &fallback) const
+{
+    const QString t = trimmed(prefs_, field);
+    return t.isEmpty() ? fallback : t;
+}
+
+QString ReportRun::customerText(const char *field, const QString &fallback) const
+{
+    const QString t = trimmed(customer_, field);
+    return t.isEmpty() ? fallback : t;
+}
+
+QString ReportRun::label(const char *field, const QString &fallback) const
+{
+    const QString l = store::firstRecordText(open_.table("labels"), field).trimmed();
+    return l.isEmpty() ? fallback : l;
+}
+
+QString ReportRun::objectKey(Table &t, const char *idField, const char *ownField) const
+{
+    store::RecordReader r(t);
+    if (flag("use_sort") && t.fieldIndex("sort_key") >= 0) return r.text("sort_key").value_or({});
+    if (own_) return r.text(ownField).value_or({}).toUpper();
+    return sortNumber(r.integer(idField).value_or(0));
+}
+
+Result<ReportResult> ReportRun::run()
+{
+    XB_TRY(installLayouts(reportsFolder_));
+    if (!object_ || !prefs_) return xbase::Error{xbase::Err::FileNotFound, "The appraisal is not open"};
+    own_ = flag("use_number");
+    objectOrder_ = flag("use_sort") ? "sort_key" : own_ ? "id_own" : "id";
+    format_ = trimmed(prefs_, "report_f");
+    mergeContext_.multiUser = object_->mode() == xbase::OpenMode::Shared;
+    mergeContext_.today = o_.date.isValid() ? o_.date : QDate::currentDate();
+    // The electronic signature goes under the transmittal and the certification when asked for.
+    signature_ = flag("use_certs") ? signaturePath(open_, mergeContext_.multiUser) : QString();
+
+    if (!preview_) XB_TRY(prepareObjects());
+    XB_TRY(makeContentsAndIndex());
+    XB_TRY(addFrontMatter());
+    XB_TRY(addValueSummary());
+    XB_TRY(addLevelSummaries());
+    XB_TRY(addDetail());
+    XB_TRY(addListings());
+    XB_TRY(addAddendaAndIndex());
+    XB_TRY(chainLayouts());
+    setValues();
+    XB_TRY(paginate());
+    collectWarnings();
+    (void)object_->setOrder(objectOrder_);
+    (void)object_->goTop();
+    return std::move(result_);
+}
+
+Status ReportRun::prepareObjects()
+{
+    // Objects are numbered in report order first (not in draft mode, not under a filter).
+    if (auto r = objects::renumber(open_, o_.filterSet, ui_, &result_.reminders); !r) return r.error();
+    XB_TRY(trimDocuments(customer_));
+    // Every grouping an object uses is listed before the summaries are made.
+    if (auto added = objects::addMissingGroupings(open_); !added) return added.error();
+    // Each object's number of printed comparables, as the layouts read it.
+    if (open_.table("comparable")) XB_TRY(objects::countComparables(open_, ui_));
+    return {};
+}
+
+Status ReportRun::makeContentsAndIndex()
+{
+    auto toc = scratch(scratch_, "toc", "desc C(100), page N(5,0)", {});
     if (!toc) return toc.error();
+    toc_ = keep(std::move(*toc));
     xbase::TagDef byPage;
     byPage.name = "pgno";
     byPage.keyExpr = "pgno";
     xbase::TagDef byText;
     byText.name = "desc";
     byText.keyExpr = "UPPER(desc)";
-    auto indx = scratch(scratchFolder, "indx", "pgno N(5,0), desc C(100)", {byPage, byText});
+    auto indx = scratch(scratch_, "indx", "pgno N(5,0), desc C(100)", {byPage, byText});
     if (!indx) return indx.error();
+    index_ = keep(std::move(*indx));
+    return {};
+}
 
-    // The sections, in report order; a section whose layout is missing is left out and said.
-    struct Section {
-        QString caption;  // its table-of-contents entry; empty: none
-        QString layout;
-        Table *table;
-        std::function<void()> prepare;
-    };
-    std::vector<Section> sections;
-    auto caption = [&](const char *field, const QString &fallback) {
-        const QString t = trimmed(prefs, field);
-        return t.isEmpty() ? fallback : t;
-    };
-    // The merged documents: each its own section, so each is listed at the page it starts on.
+const merge::Values &ReportRun::currentValues()
+{
+    if (mergeValuesFor_ != totalForMerge_ || !mergeValues_) {
+        mergeContext_.totalPages = totalForMerge_;
+        mergeValues_ = merge::collect(open_, mergeContext_);
+        mergeValuesFor_ = totalForMerge_;
+    }
+    return *mergeValues_;
+}
+
+Status ReportRun::addDocument(const QString &title, const char *textField)
+{
+    const QString body = store::onFirstRecord(customer_)
+                             ? store::RecordReader(*customer_).text(textField).value_or({})
+                             : QString();
+    if (body.trimmed().isEmpty()) return {};
+    auto t = scratch(scratch_, (std::string("doc_") + textField).c_str(),
+                     "title C(85), body M, sig C(254), closing M", {});
+    if (!t) return t.error();
+    const bool signs = std::string_view(textField) == "uspap" || std::string_view(textField) == "cert";
+    XB_TRY(store::RecordWriter(**t).text("sig", signs ? signature_ : QString()).append());
+    Table *doc = keep(std::move(*t));
+    // A signed document signs as letters are: the picture above the typed name and its line.
+    const bool signedLayout =
+        signs && !signature_.isEmpty() && fs::exists(reportsFolder_ / "document-signed.json");
     // Each is merged just before it is laid out, in both passes (the page total is known in the second).
-    int totalForMerge = 0;
-    std::optional<merge::Values> mergeValues;  // the appraisal's values for the pass under way
-    int mergeValuesFor = -1;
-    merge::Context mergeContext;
-    mergeContext.multiUser = object->mode() == xbase::OpenMode::Shared;
-    mergeContext.today = o.date.isValid() ? o.date : QDate::currentDate();
-    std::vector<std::unique_ptr<Table>> documents;
-    // Each document's codes that have nothing to print, by its title (the last pass's).
-    std::map<QString, std::vector<merge::Unfilled>> unfilled;
-    // Collected once per pass (they walk every object), not once per document.
-    auto currentValues = [&]() -> const merge::Values & {
-        if (mergeValuesFor != totalForMerge || !mergeValues) {
-            mergeContext.totalPages = totalForMerge;
-            mergeValues = merge::collect(open, mergeContext);
-            mergeValuesFor = totalForMerge;
-        }
-        return *mergeValues;
-    };
-    // The electronic signature goes under the transmittal and the certification when asked for.
-    const QString signature = flag("use_certs") ? signaturePath(open, mergeContext.multiUser) : QString();
-    auto document = [&](const QString &title, const char *textField) -> Status {
-        const QString body = store::onFirstRecord(customer)
-                                 ? store::RecordReader(*customer).text(textField).value_or({})
-                                 : QString();
-        if (body.trimmed().isEmpty()) return {};
-        auto t = scratch(scratchFolder, (std::string("doc_") + textField).c_str(),
-                         "title C(85), body M, sig C(254), closing M", {});
-        if (!t) return t.error();
-        const bool signs = std::string_view(textField) == "uspap" || std::string_view(textField) == "cert";
-        XB_TRY(store::RecordWriter(**t).text("sig", signs ? signature : QString()).append());
-        Table *doc = t->get();
-        // A signed document signs as letters are: the picture above the typed name and its line.
-        const bool signedLayout =
-            signs && !signature.isEmpty() && fs::exists(reportsFolder / "document-signed.json");
-        sections.push_back(
-            {title, signedLayout ? QStringLiteral("document-signed") : QStringLiteral("document"), doc,
-             [doc, title, body, preview, signedLayout, &currentValues, &unfilled] {
-                 const merge::Values &values = currentValues();
-                 unfilled[title] = merge::unfilledCodes(title + QLatin1Char('\n') + body, values);
-                 // A client's page never shows a raw code; the preview keeps them, marked.
-                 auto merged = [&](const QString &t) {
-                     return preview ? merge::mergeText(t, values) : merge::mergeForPrint(t, values);
-                 };
-                 (void)doc->go(1);
-                 const QString text = merged(body);
-                 if (!signedLayout) {
-                     (void)store::RecordWriter(*doc)
-                         .text("title", merged(title))
-                         .text("body", text)
-                         .replace();
-                     return;
-                 }
-                 const auto name = values.byCode.find(QStringLiteral("<appraisername>"));
-                 const auto [above, closing] =
-                     splitAtSigner(text, name == values.byCode.end() ? QString() : name->second);
-                 (void)store::RecordWriter(*doc)
-                     .text("title", merged(title))
-                     .text("body", above)
-                     .text("closing", closing)
-                     .replace();
-             }});
-        documents.push_back(std::move(*t));
-        return {};
-    };
-    auto customerText = [&](const char *f, const QString &fallback) {
-        const QString t = trimmed(customer, f);
-        return t.isEmpty() ? fallback : t;
-    };
-    // The title page: the appraiser's rich text, merged (values escaped for RTF), no contents entry.
-    std::unique_ptr<Table> titleTable;
-    if (wanted("use_title", DocumentPreview::Title)) {
-        const QByteArray stored = store::onFirstRecord(prefs)
-                                      ? store::RecordReader(*prefs).bytes("titlepg").value_or({})
-                                      : QByteArray();
-        const QByteArray rtf = richtext::findRtf(stored);
-        if (!rtf.isEmpty()) {
-            auto t = scratch(scratchFolder, "titlesummary", "titlepg M", {});
-            if (!t) return t.error();
-            XB_TRY((*t)->append({}));
-            Table *title = t->get();
-            const QString source =
-                store::decodeText(std::string_view(rtf.constData(), std::size_t(rtf.size())));
-            sections.push_back(
-                {{}, QStringLiteral("title"), title, [title, source, preview, &currentValues, &unfilled] {
-                     const merge::Values values = merge::forRtf(currentValues());
-                     unfilled[QStringLiteral("Title Page")] = merge::unfilledCodes(source, values);
-                     (void)title->go(1);
-                     (void)store::RecordWriter(*title)
-                         .text("titlepg", preview ? merge::mergeText(source, values)
-                                                  : merge::mergeForPrint(source, values, true))
-                         .replace();
-                 }});
-            titleTable = std::move(*t);
-        } else if (preview) {
-            result.problems << QStringLiteral(
-                "There is no title page to preview.  Write one on the Title Page tab first.");
-        }
-    }
-    if (!preview && flag("use_toc")) sections.push_back({{}, QStringLiteral("toc"), toc->get(), {}});
+    sections_.push_back(
+        {title, signedLayout ? QStringLiteral("document-signed") : QStringLiteral("document"), doc,
+         [this, doc, title, body, signedLayout] {
+             const merge::Values &values = currentValues();
+             unfilled_[title] = merge::unfilledCodes(title + QLatin1Char('\n') + body, values);
+             // A client's page never shows a raw code; the preview keeps them, marked.
+             auto merged = [&](const QString &t) {
+                 return preview_ ? merge::mergeText(t, values) : merge::mergeForPrint(t, values);
+             };
+             (void)doc->go(1);
+             const QString text = merged(body);
+             if (!signedLayout) {
+                 (void)store::RecordWriter(*doc).text("title", merged(title)).text("body", text).replace();
+                 return;
+             }
+             const auto name = values.byCode.find(QStringLiteral("<appraisername>"));
+             const auto [above, closing] =
+                 splitAtSigner(text, name == values.byCode.end() ? QString() : name->second);
+             (void)store::RecordWriter(*doc)
+                 .text("title", merged(title))
+                 .text("body", above)
+                 .text("closing", closing)
+                 .replace();
+         }});
+    return {};
+}
+
+Status ReportRun::addFrontMatter()
+{
+    if (wanted("use_title", DocumentPreview::Title)) XB_TRY(addTitlePage());
+    if (!preview_ && flag("use_toc")) sections_.push_back({{}, QStringLiteral("toc"), toc_, {}});
     if (wanted("use_uspap", DocumentPreview::Transmittal))
-        XB_TRY(document(caption("ti_uspap", QStringLiteral("Letter of Transmittal")), "uspap"));
+        XB_TRY(addDocument(caption("ti_uspap", QStringLiteral("Letter of Transmittal")), "uspap"));
     if (wanted("use_uspap", DocumentPreview::Certification))
-        XB_TRY(document(caption("ti_cert", QStringLiteral("Certification")), "cert"));
-    // The additional appraisers' names and signature pictures.
-    std::unique_ptr<Table> signers;
-    if (!preview && flag("p_addsig") && !trimmed(prefs, "apprsig1").isEmpty()) {
-        auto rows = copyRows(scratchFolder, "addsig", prefs,
-                             {"apprsig1", "apprsig2", "apprsig3", "sig1", "sig2", "sig3"}, {}, {});
-        if (!rows) return rows.error();
-        if (*rows) {
-            sections.push_back({{}, QStringLiteral("additional-appraisers"), rows->get(), {}});
-            signers = std::move(*rows);
-        }
-    }
+        XB_TRY(addDocument(caption("ti_cert", QStringLiteral("Certification")), "cert"));
+    if (!preview_ && flag("p_addsig") && !trimmed(prefs_, "apprsig1").isEmpty())
+        XB_TRY(addAdditionalAppraisers());
     if (wanted("use_cov_pg", DocumentPreview::Covers)) {
-        XB_TRY(document(customerText("scopet", QStringLiteral("Scope of Work")), "scope"));
-        for (int i = 1; i <= 5; ++i) {
-            const std::string n = std::to_string(i);
-            XB_TRY(document(
-                customerText(("cover" + n + "t").c_str(), QStringLiteral("Cover Document %1").arg(i)),
-                i == 1   ? "cover1"
-                : i == 2 ? "cover2"
-                : i == 3 ? "cover3"
-                : i == 4 ? "cover4"
-                         : "cover5"));
-        }
+        XB_TRY(addDocument(customerText("scopet", QStringLiteral("Scope of Work")), "scope"));
+        static const char *const kCovers[] = {"cover1", "cover2", "cover3", "cover4", "cover5"};
+        for (int i = 1; i <= 5; ++i)
+            XB_TRY(addDocument(customerText(("cover" + std::to_string(i) + "t").c_str(),
+                                            QStringLiteral("Cover Document %1").arg(i)),
+                               kCovers[i - 1]));
     }
-    const bool own = flag("use_number");
-    const std::string objectOrder = flag("use_sort") ? "sort_key" : own ? "id_own" : "id";
-    std::unique_ptr<Table> byChapter;
-    if (!preview && flag("use_valsum") && flag("use_chap")) {
-        // By chapter: the objects in report order, each chapter together where it first appears.
-        XB_TRY(object->setOrder(objectOrder));
-        std::map<QString, qint64> firstSeen;
-        XB_TRY(object->goTop());
-        while (!object->eof()) {
-            firstSeen.emplace(store::RecordReader(*object).text("chapter").value_or({}).trimmed(),
-                              qint64(firstSeen.size()));
-            XB_TRY(object->skip(1));
-        }
-        auto rows = copyRows(
-            scratchFolder, "valsumchapter", object,
-            {"id", "id_own", "idxentry", "type", "chapter", "quantity", "value", "val1", "val2", "val3",
-             "val4"},
-            {}, [&firstSeen](Table &t) {
-                return sortNumber(firstSeen[store::RecordReader(t).text("chapter").value_or({}).trimmed()]);
-            });
-        if (!rows) return rows.error();
-        sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")),
-                            QStringLiteral("value_summary_chapter"),
-                            rows->get(),
-                            {}});
-        byChapter = std::move(*rows);
-    } else if (!preview && flag("use_valsum")) {
-        sections.push_back({caption("ti_valsum", QStringLiteral("Value Summary")),
-                            QStringLiteral("value_summary"), object,
-                            [object, objectOrder] { (void)object->setOrder(objectOrder); }});
+    return {};
+}
+
+// The appraiser's rich text, merged (values escaped for RTF), no contents entry.
+Status ReportRun::addTitlePage()
+{
+    const QByteArray stored = store::onFirstRecord(prefs_)
+                                  ? store::RecordReader(*prefs_).bytes("titlepg").value_or({})
+                                  : QByteArray();
+    const QByteArray rtf = richtext::findRtf(stored);
+    if (rtf.isEmpty()) {
+        if (preview_)
+            result_.problems << QStringLiteral(
+                "There is no title page to preview.  Write one on the Title Page tab first.");
+        return {};
     }
-    // Value totals by chapter, category and subcategory, for the levels in use.
-    std::vector<std::unique_ptr<Table>> summaries;
-    auto label = [&](const char *field, const QString &fallback) {
-        const QString l = store::firstRecordText(open.table("labels"), field).trimmed();
-        return l.isEmpty() ? fallback : l;
-    };
+    auto t = scratch(scratch_, "titlesummary", "titlepg M", {});
+    if (!t) return t.error();
+    XB_TRY((*t)->append({}));
+    Table *title = keep(std::move(*t));
+    const QString source = store::decodeText(std::string_view(rtf.constData(), std::size_t(rtf.size())));
+    sections_.push_back({{}, QStringLiteral("title"), title, [this, title, source] {
+                             const merge::Values values = merge::forRtf(currentValues());
+                             unfilled_[QStringLiteral("Title Page")] = merge::unfilledCodes(source, values);
+                             (void)title->go(1);
+                             (void)store::RecordWriter(*title)
+                                 .text("titlepg", preview_ ? merge::mergeText(source, values)
+                                                           : merge::mergeForPrint(source, values, true))
+                                 .replace();
+                         }});
+    return {};
+}
+
+// The additional appraisers' names and signature pictures.
+Status ReportRun::addAdditionalAppraisers()
+{
+    auto rows = copyRows(scratch_, "addsig", prefs_,
+                         {"apprsig1", "apprsig2", "apprsig3", "sig1", "sig2", "sig3"}, {}, {});
+    if (!rows) return rows.error();
+    if (*rows) sections_.push_back({{}, QStringLiteral("additional-appraisers"), keep(std::move(*rows)), {}});
+    return {};
+}
+
+Status ReportRun::addValueSummary()
+{
+    if (preview_ || !flag("use_valsum")) return {};
+    const QString title = caption("ti_valsum", QStringLiteral("Value Summary"));
+    if (!flag("use_chap")) {
+        sections_.push_back({title, QStringLiteral("value_summary"), object_,
+                             [this] { (void)object_->setOrder(objectOrder_); }});
+        return {};
+    }
+    // By chapter: the objects in report order, each chapter together where it first appears.
+    XB_TRY(object_->setOrder(objectOrder_));
+    std::map<QString, qint64> firstSeen;
+    XB_TRY(object_->goTop());
+    while (!object_->eof()) {
+        firstSeen.emplace(store::RecordReader(*object_).text("chapter").value_or({}).trimmed(),
+                          qint64(firstSeen.size()));
+        XB_TRY(object_->skip(1));
+    }
+    auto rows = copyRows(
+        scratch_, "valsumchapter", object_,
+        {"id", "id_own", "idxentry", "type", "chapter", "quantity", "value", "val1", "val2", "val3", "val4"},
+        {}, [&firstSeen](Table &t) {
+            return sortNumber(firstSeen[store::RecordReader(t).text("chapter").value_or({}).trimmed()]);
+        });
+    if (!rows) return rows.error();
+    sections_.push_back({title, QStringLiteral("value_summary_chapter"), keep(std::move(*rows)), {}});
+    return {};
+}
+
+Status ReportRun::addLevelSummaries()
+{
+    if (preview_) return {};
     const struct {
         bool wanted;
         const char *cursor, *key, *titleField, *layout;
@@ -500,120 +636,117 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
                       {flag("print_sub") && flag("use_sub"), "tempsubcat", "subcat", "",
                        "summary-by-subcategory", label("scat", QStringLiteral("Subcategory"))}};
     for (const auto &k : kSummaries) {
-        if (!k.wanted || preview) continue;
+        if (!k.wanted) continue;
         // Without images, the category summary shows each category's subcategories when those are printed
         // too.
         const bool withSubcategories =
-            std::string_view(k.key) == "category" && !o.images && flag("print_sub") && flag("use_sub");
-        auto t = summary(scratchFolder, k.cursor, *object, k.key, withSubcategories ? "subcat" : nullptr);
+            std::string_view(k.key) == "category" && !o_.images && flag("print_sub") && flag("use_sub");
+        auto t = summary(scratch_, k.cursor, *object_, k.key, withSubcategories ? "subcat" : nullptr);
         if (!t) return t.error();
         // The subcategory summary has no contents entry.
         const QString title = *k.titleField ? caption(k.titleField, QStringLiteral("Summary by ") + k.level)
                               : std::string_view(k.key) == "chapter"
                                   ? QStringLiteral("Summary Totals by ") + k.level
                                   : QString();
-        sections.push_back(
+        sections_.push_back(
             {title,
              withSubcategories ? QStringLiteral("summary-by-category-sub") : QString::fromLatin1(k.layout),
-             t->get(),
+             keep(std::move(*t)),
              {}});
-        summaries.push_back(std::move(*t));
     }
-    std::unique_ptr<Table> detailTable;  // the objects in groupings order, when asked for
-    if (!preview && flag("print_det")) {
-        const QString wanted = detailLayout(trimmed(prefs, "report_f"), o.images, flag("p_newpage"));
-        QString use = wanted;
-        if (!fs::exists(reportsFolder / (wanted.toStdString() + ".json"))) {
-            use = detailLayout(QString(), o.images, flag("p_newpage"));
-            result.problems
-                << QStringLiteral(
-                       "The report layout %1 is not in the report layouts folder; %2 was used for the "
-                       "object detail.")
-                       .arg(wanted, use);
-        }
-        if (o.groupingsOrder && own && !flag("use_sort")) {
-            // Own numbers in groupings order: chapter, category, subcategory (the levels in use), then the
-            // number.
-            XB_TRY(object->setOrder(objectOrder));
-            auto rows = copyRows(scratchFolder, "detail", object, {}, {}, [&](Table &t) {
-                store::RecordReader r(t);
-                QString key;
-                for (const auto &[level, field] : std::vector<std::pair<const char *, const char *>>{
-                         {"use_chap", "chapter"}, {"use_cat", "category"}, {"use_sub", "subcat"}})
-                    if (flag(level))
-                        key += r.text(field).value_or({}).trimmed().toUpper().leftJustified(60,
-                                                                                            QLatin1Char(' '));
-                return key + r.text("id_own").value_or({}).trimmed().toUpper();
-            });
-            if (!rows) return rows.error();
-            detailTable = std::move(*rows);
-            sections.push_back(
-                {caption("ti_det", QStringLiteral("Appraisal Detail")), use, detailTable.get(), {}});
-        } else {
-            sections.push_back({caption("ti_det", QStringLiteral("Appraisal Detail")), use, object,
-                                [object, objectOrder] { (void)object->setOrder(objectOrder); }});
-        }
+    return {};
+}
+
+Status ReportRun::addDetail()
+{
+    if (preview_ || !flag("print_det")) return {};
+    const QString wanted = detailLayout(format_, o_.images, flag("p_newpage"));
+    QString use = wanted;
+    if (!fs::exists(reportsFolder_ / (wanted.toStdString() + ".json"))) {
+        use = detailLayout(QString(), o_.images, flag("p_newpage"));
+        result_.problems << QStringLiteral(
+                                "The report layout %1 is not in the report layouts folder; %2 was used "
+                                "for the object detail.")
+                                .arg(wanted, use);
     }
-    // Comparables, set details and the appraisal's and addendum pictures, each in the report's order.
-    const QString format = trimmed(prefs, "report_f");
-    const bool insideDetail = o.images && (format == QLatin1String("Use Report Format E") ||
-                                           format == QLatin1String("Use Report Format F") ||
-                                           format == QLatin1String("Use Report Format G"));
-    auto objectKey = [&](Table &t, const char *idField, const char *ownField) {
-        store::RecordReader r(t);
-        if (flag("use_sort") && t.fieldIndex("sort_key") >= 0) return r.text("sort_key").value_or({});
-        if (own) return r.text(ownField).value_or({}).toUpper();
-        return sortNumber(r.integer(idField).value_or(0));
-    };
-    std::vector<std::unique_ptr<Table>> keepOpen;
-    auto add = [&](bool on, const char *table, const char *scratchName,
-                   const std::vector<std::string> &fields, std::function<bool(Table &)> keep,
-                   std::function<QString(Table &)> key, const QString &title,
-                   const QString &layout) -> Status {
-        if (!on || preview) return {};
-        auto rows =
-            copyRows(scratchFolder, scratchName, open.table(table), fields, std::move(keep), std::move(key));
-        if (!rows) return rows.error();
-        if (!*rows || (*rows)->recordCount() == 0) return {};  // a section without data is left out
-        sections.push_back({title, layout, rows->get(), {}});
-        keepOpen.push_back(std::move(*rows));
+    const QString title = caption("ti_det", QStringLiteral("Appraisal Detail"));
+    if (!o_.groupingsOrder || !own_ || flag("use_sort")) {
+        sections_.push_back({title, use, object_, [this] { (void)object_->setOrder(objectOrder_); }});
         return {};
-    };
-    XB_TRY(add(
+    }
+    // Own numbers in groupings order: chapter, category, subcategory (the levels in use), then the number.
+    XB_TRY(object_->setOrder(objectOrder_));
+    auto rows = copyRows(scratch_, "detail", object_, {}, {}, [this](Table &t) {
+        store::RecordReader r(t);
+        QString key;
+        for (const auto &[level, field] : std::vector<std::pair<const char *, const char *>>{
+                 {"use_chap", "chapter"}, {"use_cat", "category"}, {"use_sub", "subcat"}})
+            if (flag(level))
+                key += r.text(field).value_or({}).trimmed().toUpper().leftJustified(60, QLatin1Char(' '));
+        return key + r.text("id_own").value_or({}).trimmed().toUpper();
+    });
+    if (!rows) return rows.error();
+    detail_ = keep(std::move(*rows));
+    sections_.push_back({title, use, detail_, {}});
+    return {};
+}
+
+Status ReportRun::addListing(bool on, const char *table, const char *scratchName,
+                             const std::vector<std::string> &fields, std::function<bool(Table &)> keepRow,
+                             std::function<QString(Table &)> key, const QString &title, const QString &layout)
+{
+    if (!on || preview_) return {};
+    auto rows =
+        copyRows(scratch_, scratchName, open_.table(table), fields, std::move(keepRow), std::move(key));
+    if (!rows) return rows.error();
+    if (!*rows || (*rows)->recordCount() == 0) return {};  // a section without data is left out
+    sections_.push_back({title, layout, keep(std::move(*rows)), {}});
+    return {};
+}
+
+// The older comparable slots some objects still carry: one list of their own.
+Status ReportRun::addOlderComparables()
+{
+    if (!flag("print_com") || preview_) return {};
+    const auto older = objects::olderComparables(*object_, own_);
+    if (older.empty()) return {};
+    auto t = comparableRows(scratch_, "comparableselect");
+    if (!t) return t.error();
+    for (const objects::LibraryEntry &c : older) XB_TRY(appendComparableRow(**t, c));
+    XB_TRY((*t)->goTop());
+    sections_.push_back({caption("ti_com", QStringLiteral("Comparables")),
+                         o_.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables"),
+                         keep(std::move(*t)),
+                         {}});
+    return {};
+}
+
+Status ReportRun::addListings()
+{
+    // Formats E, F and G with images print comparables and sets inside the detail.
+    const bool insideDetail = o_.images && (format_ == QLatin1String("Use Report Format E") ||
+                                            format_ == QLatin1String("Use Report Format F") ||
+                                            format_ == QLatin1String("Use Report Format G"));
+    XB_TRY(addListing(
         flag("print_com") && !insideDetail, "comparable", "comparablereport",
         {"serialno", "id", "id_own", "order", "name", "desc", "valuetype", "value", "date", "image",
          "sort_key"},
         [](Table &t) { return store::RecordReader(t).logical("print").value_or(false); },
-        [&](Table &t) {
+        [this](Table &t) {
             return objectKey(t, "id", "id_own") +
                    sortNumber(store::RecordReader(t).integer("order").value_or(0));
         },
         caption("ti_com", QStringLiteral("Comparables")),
-        o.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables")));
-    // The older comparable slots some objects still carry: one list of their own.
-    if (flag("print_com") && !preview) {
-        const auto older = objects::olderComparables(*object, own);
-        if (!older.empty()) {
-            auto t = comparableRows(scratchFolder, "comparableselect");
-            if (!t) return t.error();
-            for (const objects::LibraryEntry &c : older) XB_TRY(appendComparableRow(**t, c));
-            XB_TRY((*t)->goTop());
-            sections.push_back(
-                {caption("ti_com", QStringLiteral("Comparables")),
-                 o.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables"),
-                 t->get(),
-                 {}});
-            keepOpen.push_back(std::move(*t));
-        }
-    }
-    XB_TRY(add(
+        o_.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables")));
+    XB_TRY(addOlderComparables());
+    XB_TRY(addListing(
         flag("p_set") && !insideDetail, "objectset", "setreport",
         {"serialno", "id", "own_id", "desc", "quantity", "priceeach"}, {},
-        [&](Table &t) { return objectKey(t, "id", "own_id") + sortNumber(t.recno()); },
+        [this](Table &t) { return objectKey(t, "id", "own_id") + sortNumber(t.recno()); },
         caption("ti_set", QStringLiteral("Set Details")), QStringLiteral("setdetail")));
-    auto imageKey = [&](Table &t) {
+    auto imageKey = [this](Table &t) {
         store::RecordReader r(t);
-        if (own) return r.text("obj_link_o").value_or({}).toUpper() + sortNumber(t.recno());
+        if (own_) return r.text("obj_link_o").value_or({}).toUpper() + sortNumber(t.recno());
         return (r.isNull("obj_link").value_or(true) ? QStringLiteral("~")
                                                     : sortNumber(r.integer("obj_link").value_or(0))) +
                sortNumber(t.recno());
@@ -623,150 +756,171 @@ Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const f
     // The more-images layout of the format; nine to a page when asked.
     const bool nine = flag("p_images_f");
     QString imagesLayout = nine ? QStringLiteral("image-summary1") : QStringLiteral("image-summary");
-    if (format == QLatin1String("Vehicle Appraisal"))
-        imagesLayout = !o.images && nine ? QStringLiteral("vehicle-image-summary9")
-                                         : QStringLiteral("vehicle-image-summary");
-    else if (format == QLatin1String("Aircraft Appraisal"))
+    if (format_ == QLatin1String("Vehicle Appraisal"))
+        imagesLayout = !o_.images && nine ? QStringLiteral("vehicle-image-summary9")
+                                          : QStringLiteral("vehicle-image-summary");
+    else if (format_ == QLatin1String("Aircraft Appraisal"))
         imagesLayout =
             nine ? QStringLiteral("aircraft-image-summary9") : QStringLiteral("aircraft-image-summary");
-    XB_TRY(add(flag("p_images"), "appraisalimages", "imagereport", imageFields, {}, imageKey,
-               caption("ti_img", QStringLiteral("Additional Images")), imagesLayout));
-    XB_TRY(add(flag("p_addimg"), "addendumimages", "addendumimagereport", imageFields, {}, imageKey,
-               caption("ti_addimg", QStringLiteral("Addendum Images")), QStringLiteral("addendum-images")));
-
-    XB_TRY(add(
+    XB_TRY(addListing(flag("p_images"), "appraisalimages", "imagereport", imageFields, {}, imageKey,
+                      caption("ti_img", QStringLiteral("Additional Images")), imagesLayout));
+    XB_TRY(addListing(flag("p_addimg"), "addendumimages", "addendumimagereport", imageFields, {}, imageKey,
+                      caption("ti_addimg", QStringLiteral("Addendum Images")),
+                      QStringLiteral("addendum-images")));
+    XB_TRY(addListing(
         flag("p_gloss"), "glossary", "glossaryreport", {"type", "term", "define"}, {},
         [](Table &t) {
             store::RecordReader r(t);
             return r.text("type").value_or({}).toUpper() + QChar(1) + r.text("term").value_or({}).toUpper();
         },
         caption("ti_glo", QStringLiteral("Glossary")), QStringLiteral("glossary")));
-    XB_TRY(add(
+    XB_TRY(addListing(
         flag("p_maker"), "maker", "makerreport", {"maker", "term", "define", "date", "image"}, {},
         [](Table &t) { return store::RecordReader(t).text("term").value_or({}).toUpper(); },
         caption("ti_maker", QStringLiteral("Artist/Maker")), QStringLiteral("maker")));
+    return {};
+}
 
+Status ReportRun::addAddendaAndIndex()
+{
     if (wanted("p_addendum", DocumentPreview::Addenda)) {
         // In the order of their order numbers; equal numbers keep this order.
         std::vector<std::pair<qint64, const merge::AddendumDocument *>> ordered;
         for (const merge::AddendumDocument &a : merge::addendumDocuments())
-            ordered.emplace_back(store::onFirstRecord(customer)
-                                     ? store::RecordReader(*customer).integer(a.order).value_or(0)
+            ordered.emplace_back(store::onFirstRecord(customer_)
+                                     ? store::RecordReader(*customer_).integer(a.order).value_or(0)
                                      : 0,
                                  &a);
         std::stable_sort(ordered.begin(), ordered.end(),
                          [](const auto &x, const auto &y) { return x.first < y.first; });
         for (const auto &[order, a] : ordered)
-            XB_TRY(document(customerText(a->title, QString::fromLatin1(a->fallback)), a->text));
+            XB_TRY(addDocument(customerText(a->title, QString::fromLatin1(a->fallback)), a->text));
     }
-
-    Table *index = indx->get();
-    const bool alphabetical = flag("indx_ord");
-    if (!preview && flag("p_index"))
-        sections.push_back(
+    if (!preview_ && flag("p_index")) {
+        Table *index = index_;
+        const bool alphabetical = flag("indx_ord");
+        sections_.push_back(
             {caption("ti_index", QStringLiteral("Index")), QStringLiteral("index"), index,
              [index, alphabetical] { (void)index->setOrder(alphabetical ? "desc" : "pgno"); }});
+    }
+    return {};
+}
 
-    std::vector<ChainEntry> chain;
-    std::vector<const Section *> inChain;
-    for (const Section &s : sections) {
-        auto layout = loadLayout(reportsFolder, s.layout);
+Status ReportRun::chainLayouts()
+{
+    for (const Section &s : sections_) {
+        auto layout = loadLayout(reportsFolder_, s.layout);
         if (!layout) {
-            result.problems << QString::fromStdString(layout.error().message);
+            result_.problems << QString::fromStdString(layout.error().message);
             continue;
         }
-        chain.push_back({*layout, s.table, s.prepare, true, false});
-        inChain.push_back(&s);
+        chain_.push_back({*layout, s.table, s.prepare, true, false});
+        inChain_.push_back(&s);
     }
     // The table of contents has its rows from the start, so both passes paginate alike.
-    for (const Section *s : inChain)
+    for (const Section *s : inChain_)
         if (!s->caption.isEmpty())
-            XB_TRY(store::RecordWriter(**toc).text("desc", s->caption).number("page", 0).append());
+            XB_TRY(store::RecordWriter(*toc_).text("desc", s->caption).number("page", 0).append());
+    return {};
+}
 
-    Runner runner;
-    const QDate date = o.date.isValid() ? o.date : QDate::currentDate();
-    setCommonValues(runner, open, date);
-    runner.setValue("_ti_toc", text(QStringLiteral("Table of Contents")));
-    runner.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
-    runner.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));
-    runner.setValue("_ti_index", text(caption("ti_index", QStringLiteral("Index"))));
-    runner.setValue("_ti_cha",
-                    text(QStringLiteral("Summary Totals by ") + label("chap", QStringLiteral("Chapter"))));
-    runner.setValue("_ti_sum", text(caption("ti_sum", QStringLiteral("Summary by ") +
-                                                          label("cat", QStringLiteral("Category")))));
-    runner.setValue("_ti_scat",
-                    text(QStringLiteral("Summary by ") + label("scat", QStringLiteral("Subcategory"))));
-    runner.setValue("_ti_glo", text(caption("ti_glo", QStringLiteral("Glossary"))));
-    runner.setValue("_ti_maker", text(caption("ti_maker", QStringLiteral("Artist/Maker"))));
-    runner.setValue("_ti_com", text(caption("ti_com", QStringLiteral("Comparables"))));
-    runner.setValue("_ti_set", text(caption("ti_set", QStringLiteral("Set Details"))));
-    runner.setValue("_ti_img", text(caption("ti_img", QStringLiteral("Additional Images"))));
-    runner.setValue("_ti_addimg", text(caption("ti_addimg", QStringLiteral("Addendum Images"))));
+void ReportRun::setValues()
+{
+    setCommonValues(runner_, open_, o_.date.isValid() ? o_.date : QDate::currentDate());
+    runner_.setValue("_ti_toc", text(QStringLiteral("Table of Contents")));
+    runner_.setValue("_ti_valsum", text(caption("ti_valsum", QStringLiteral("Value Summary"))));
+    runner_.setValue("_ti_det", text(caption("ti_det", QStringLiteral("Appraisal Detail"))));
+    runner_.setValue("_ti_index", text(caption("ti_index", QStringLiteral("Index"))));
+    runner_.setValue("_ti_cha",
+                     text(QStringLiteral("Summary Totals by ") + label("chap", QStringLiteral("Chapter"))));
+    runner_.setValue("_ti_sum", text(caption("ti_sum", QStringLiteral("Summary by ") +
+                                                           label("cat", QStringLiteral("Category")))));
+    runner_.setValue("_ti_scat",
+                     text(QStringLiteral("Summary by ") + label("scat", QStringLiteral("Subcategory"))));
+    runner_.setValue("_ti_glo", text(caption("ti_glo", QStringLiteral("Glossary"))));
+    runner_.setValue("_ti_maker", text(caption("ti_maker", QStringLiteral("Artist/Maker"))));
+    runner_.setValue("_ti_com", text(caption("ti_com", QStringLiteral("Comparables"))));
+    runner_.setValue("_ti_set", text(caption("ti_set", QStringLiteral("Set Details"))));
+    runner_.setValue("_ti_img", text(caption("ti_img", QStringLiteral("Additional Images"))));
+    runner_.setValue("_ti_addimg", text(caption("ti_addimg", QStringLiteral("Addendum Images"))));
     qint64 count = 0, quantity = 0;
-    if (object->goTop()) {
-        while (!object->eof()) {
+    if (object_->goTop()) {
+        while (!object_->eof()) {
             ++count;
-            quantity += store::RecordReader(*object).integer("quantity").value_or(0);
-            if (!object->skip(1)) break;
+            quantity += store::RecordReader(*object_).integer("quantity").value_or(0);
+            if (!object_->skip(1)) break;
         }
     }
-    runner.setValue("_numberofobjects", Value::number(double(count)));
-    runner.setValue("_quantityofobjects", Value::number(double(quantity)));
+    runner_.setValue("_numberofobjects", Value::number(double(count)));
+    runner_.setValue("_quantityofobjects", Value::number(double(quantity)));
+}
 
+Status ReportRun::paginate()
+{
     // Each printed object adds its index entry on the page it is printed.
-    runner.onCommand([&](const QString &command, int page) {
-        Table *printed = detailTable ? detailTable.get() : object;
+    runner_.onCommand([this](const QString &command, int page) {
+        Table *printed = detail_ ? detail_ : object_;
         if (command != QLatin1String("indexupdate") || printed->eof()) return;
         store::RecordReader r(*printed);
         QString entry = r.text("idxentry").value_or({}).trimmed();
         if (entry.isEmpty()) entry = r.text("type").value_or({}).simplified().left(100);
-        (void)store::RecordWriter(*index).number("pgno", page).text("desc", entry).append();
+        (void)store::RecordWriter(*index_).number("pgno", page).text("desc", entry).append();
     });
-
-    const int first = o.startPages + 1;
+    const int first = o_.startPages + 1;
     auto pass = [&](int total) -> Result<Document> {
-        XB_TRY(index->zap());
-        runner.setValue("_grandtotal", Value::number(total));
-        runner.setValue("_totalreportpages", Value::number(total));
-        return runner.run(chain, first, total);
+        XB_TRY(index_->zap());
+        runner_.setValue("_grandtotal", Value::number(total));
+        runner_.setValue("_totalreportpages", Value::number(total));
+        return runner_.run(chain_, first, total);
     };
     // A preview marks the codes that have nothing to print, in plain and rich text alike.
-    if (preview) runner.setMarkedCodes(merge::codesWithNothingToPrint(currentValues()));
-    ui.status(QStringLiteral("Creating all the report sections so we can get a total page count..."));
+    if (preview_) runner_.setMarkedCodes(merge::codesWithNothingToPrint(currentValues()));
+    ui_.status(QStringLiteral("Creating all the report sections so we can get a total page count..."));
     auto counted = pass(0);
     if (!counted) return counted.error();
-    const int last = counted->pages.empty() ? o.startPages : counted->pages.back().number;
-    const int total = last + o.endPages;
+    const int last = counted->pages.empty() ? o_.startPages : counted->pages.back().number;
+    const int total = last + o_.endPages;
 
     // The table of contents gets the pages where its sections start.
     std::uint32_t row = 1;
-    for (std::size_t i = 0; i < inChain.size(); ++i) {
-        if (inChain[i]->caption.isEmpty()) continue;
+    for (std::size_t i = 0; i < inChain_.size(); ++i) {
+        if (inChain_[i]->caption.isEmpty()) continue;
         const int start = i < counted->entryStarts.size() ? counted->entryStarts[i] : 0;
-        XB_TRY((*toc)->go(row++));
-        XB_TRY(store::RecordWriter(**toc).number("page", start).replace());
-        result.contents.emplace_back(inChain[i]->caption, start);
+        XB_TRY(toc_->go(row++));
+        XB_TRY(store::RecordWriter(*toc_).number("page", start).replace());
+        result_.contents.emplace_back(inChain_[i]->caption, start);
     }
-    totalForMerge = total;
-    ui.status(QStringLiteral("Got the total page count, will now create the report preview..."));
+    totalForMerge_ = total;
+    ui_.status(QStringLiteral("Got the total page count, will now create the report preview..."));
     auto doc = pass(total);
     if (!doc) return doc.error();
-    result.document = std::move(*doc);
-    result.totalPages = total;
-    result.problems << runner.problems();
-    if (!preview) result.warnings = signingWarnings(open, mergeContext.multiUser);
-    for (const auto &[title, codes] : unfilled) {
+    result_.document = std::move(*doc);
+    result_.totalPages = total;
+    result_.problems << runner_.problems();
+    return {};
+}
+
+void ReportRun::collectWarnings()
+{
+    if (!preview_) result_.warnings = signingWarnings(open_, mergeContext_.multiUser);
+    for (const auto &[title, codes] : unfilled_) {
         if (codes.empty()) continue;
         QStringList named;
         for (const merge::Unfilled &u : codes)
             if (!u.switchedOff) named << merge::describe(u);  // a value not in use prints nothing by choice
         if (!named.isEmpty())
-            result.warnings
+            result_.warnings
                 << QStringLiteral("%1: nothing prints for %2.").arg(title, named.join(QStringLiteral(", ")));
     }
-    (void)object->setOrder(objectOrder);
-    (void)object->goTop();
-    return result;
+}
+
+}  // namespace
+
+Result<ReportResult> runAppraisalReport(appraisals::OpenAppraisal &open, const fs::path &reportsFolder,
+                                        const ReportOptions &o, platform::Ui &ui)
+{
+    ReportRun run(open, reportsFolder, o, ui);
+    return run.run();
 }
 
 }  // namespace reports
