@@ -511,196 +511,264 @@ QString unreachableText(const std::vector<OutsideImage> &rows, const QString &im
 
 // ---- creating a set
 
-Result<Created> createSet(const Context &c, const QString &appraisal, const fs::path &targetDir,
-                          const CreateOptions &o)
+namespace {
+
+// One transfer set made, step by step: the appraisal checked, its transfer
+// record written, its tables staged, the pictures gathered, the shared lists
+// staged, the whole compressed and logged.
+class SetCreation {
+public:
+    SetCreation(const Context &c, const fs::path &targetDir, const CreateOptions &o)
+        : c_(c), targetDir_(targetDir), o_(o), ui_(c.ui)
+    {
+    }
+    Result<Created> run(const QString &appraisal);
+
+private:
+    // The appraisal is there, the target folder too, and nobody holds the appraisal.
+    Status check(const QString &appraisal);
+    // The set's own record: when, how many objects, which appraisal, where its pictures are.
+    Status writeTransferRecord();
+    Status stageTables();
+    // One picture folder's files, listed for the archive; what is missing is said and noted.
+    void gatherPictures(bool wanted, const QString &from, const char *into, int &count,
+                        const QString &checking, const QString &notSet, const QString &none,
+                        const QString &missing, const QString &done);
+    // The shared lists, without a password in the appraiser list.
+    Status stageShared();
+    Status compress();
+    Status log();
+
+    const Context &c_;
+    const fs::path &targetDir_;
+    const CreateOptions &o_;
+    platform::Ui *ui_;
+    fs::path folder_;
+    std::optional<appraisals::RegisterRow> registered_;
+    QString name_, pict_, makerPict_;
+    fs::path staging_;
+    std::vector<backup::Source> pictures_;
+    Created res_;
+};
+
+Result<Created> SetCreation::run(const QString &appraisal)
 {
-    platform::Ui *ui = c.ui;
-    std::error_code ec;
-    const fs::path folder = store::appraisalFolder(c.root, appraisal);
-    if (appraisal.trimmed().isEmpty() || !fs::exists(store::tablePath(folder, "object"), ec))
-        return failure(Err::FileNotFound,
-                       QStringLiteral("The appraisal folder %1 was not found").arg(appraisal));
-    if (!fs::is_directory(targetDir, ec))
-        return failure(Err::FileNotFound,
-                       QStringLiteral("Select the disk and folder to store the transfer set"));
-    if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
-    // The name as the appraisal list spells it (the folder may be in other letter case).
-    const auto registered = appraisals::findRegistered(c.root, qs(folder.filename()));
-    const QString name = registered ? registered->name.trimmed() : qs(folder.filename());
-    Created res;
-
-    // The description, in the appraisal's own folder (the next backup carries it).
-    QString pict;
-    if (auto prefs = openIfThere(folder, "preferences", xbase::OpenMode::ReadOnly); prefs)
-        pict = store::firstRecordText(prefs->get(), "img_loc").trimmed();
-    QString makerPict;
-    if (auto company = openIfThere(c.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly); company)
-        makerPict = store::firstRecordText(company->get(), "m_img_loc").trimmed();
-    {
-        auto objects = Table::open(store::tablePath(folder, "object"), xbase::OpenMode::ReadOnly, false);
-        if (!objects) return objects.error();
-        res.objects = int((*objects)->recordCount());
-    }
-    note(ui, QStringLiteral("Creating files to hold transfer set information......."), 1);
-    XB_TRY(store::createTable(*store::findTable("transfer"), folder, true));
-    {
-        auto t = Table::open(store::tablePath(folder, "transfer"), xbase::OpenMode::Exclusive);
-        if (!t) return t.error();
-        XB_TRY(store::RecordWriter(**t)
-                   .dateTime("date", c.now)
-                   .number("objects", res.objects)
-                   .text("appraisal", name)
-                   .text("desc", registered ? registered->description.trimmed().left(40) : QString())
-                   .text("pict", pict)
-                   .text("ver", c.version.left(10))
-                   .text("artist", makerPict)
-                   .logical("inc_pict", o.pictures)
-                   .logical("inc_apict", o.makerPictures)
-                   .append());
-    }
-
-    note(ui, QStringLiteral("Deleting any previous transfer files in this folder....."), 1);
-    auto staged = freshStaging(c.root);
-    if (!staged) return staged.error();
-    const fs::path staging = *staged;
-    note(ui, QStringLiteral("Finished deleting any previous transfer files in this folder....."), 1);
-
-    note(ui, QStringLiteral("Copying %1 appraisal files to transfer set folder.......").arg(name), 1);
-    XB_TRY(copyTableAs(folder, "transfer", staging, "transfer"));
-    for (const char *t : kSetTables) {
-        int files = 0;
-        XB_TRY(copyTableAs(folder, t, staging, std::string("tr_") + t, &files));
-        if (!files) continue;
-        ++res.tables;
-        auto copy =
-            Table::open(store::tablePath(staging, std::string("tr_") + t), xbase::OpenMode::ReadOnly, false);
-        if (copy) res.records += int((*copy)->recordCount());
-    }
-    note(ui, QStringLiteral("Finished copying %1 appraisal files to the transfer folder.....").arg(name), 1);
-
-    std::vector<backup::Source> pictures;
-    auto pictureFolder = [&](bool wanted, const QString &from, const char *into, int &count,
-                             const QString &checking, const QString &notSet, const QString &none,
-                             const QString &missing, const QString &done) {
-        if (!wanted) return;
-        note(ui, checking, 1);
-        if (from.isEmpty()) {
-            note(ui, notSet, 1);
-            res.notes << notSet;
-            return;
-        }
-        const fs::path dir(from.toStdString());
-        if (!fs::is_directory(dir, ec)) {
-            note(ui, missing, 1);
-            res.notes << missing;
-            return;
-        }
-        fs::create_directories(staging / into, ec);
-        const auto files = picturesIn(dir);
-        if (!anyFileIn(dir)) {
-            if (ui) ui->info(none, QStringLiteral("No picture files found"));
-            res.notes << none;
-            return;
-        }
-        note(ui, QStringLiteral("Copying pictures to transfer set, this may take a few minutes......."), 1);
-        for (const fs::path &f : files)
-            pictures.push_back({f, std::string(into) + "/" + f.filename().string()});
-        count = int(files.size());
-        note(ui, done, 1);
-    };
-    pictureFolder(
-        o.pictures, pict, "transfer_pictures", res.pictures,
+    XB_TRY(check(appraisal));
+    XB_TRY(writeTransferRecord());
+    XB_TRY(stageTables());
+    gatherPictures(
+        o_.pictures, pict_, "transfer_pictures", res_.pictures,
         QStringLiteral("Now checking for picture files to add to the transfer set....."),
         QStringLiteral("No folder specified for images in Report Preferences, cannot copy images...."),
-        QStringLiteral(
-            "No picture files found in the %1 folder.  Check the Appraisal Setup tab\nto make sure you "
-            "have selected the folder where the pictures for this appraisal are stored.\nThen create "
-            "the transfer set again.")
-            .arg(pict),
+        QStringLiteral("No picture files found in the %1 folder.  Check the Appraisal Setup tab\nto make "
+                       "sure you have selected the folder where the pictures for this appraisal are "
+                       "stored.\nThen create the transfer set again.")
+            .arg(pict_),
         QStringLiteral("Cannot find the picture folder specified in the Appraisal Setup screen...."),
         QStringLiteral("Picture copying complete......."));
-    pictureFolder(
-        o.makerPictures, makerPict, "maker_pictures", res.makerPictures,
+    gatherPictures(
+        o_.makerPictures, makerPict_, "maker_pictures", res_.makerPictures,
         QStringLiteral("Now checking for artist/maker picture files to add to the transfer set....."),
-        QStringLiteral(
-            "No folder specified for artist/maker images in Setup Appraiser Information, cannot copy "
-            "images...."),
-        QStringLiteral(
-            "No picture files found in the %1 folder.  Check the Setup Appraiser screen\nto make sure "
-            "you have selected the folder where the pictures of artist/makers are stored.\nThen "
-            "create the transfer set again.")
-            .arg(makerPict),
-        QStringLiteral(
-            "Cannot find the artist/maker picture folder specified in the Appraiser Setup screen...."),
+        QStringLiteral("No folder specified for artist/maker images in Setup Appraiser Information, "
+                       "cannot copy images...."),
+        QStringLiteral("No picture files found in the %1 folder.  Check the Setup Appraiser screen\nto "
+                       "make sure you have selected the folder where the pictures of artist/makers are "
+                       "stored.\nThen create the transfer set again.")
+            .arg(makerPict_),
+        QStringLiteral("Cannot find the artist/maker picture folder specified in the Appraiser Setup "
+                       "screen...."),
         QStringLiteral("Artist/Maker picture copying complete......."));
+    if (o_.shared) XB_TRY(stageShared());
+    note(ui_, QStringLiteral("Finished creating transfer set for %1 appraisal....").arg(name_), 1);
+    note(ui_, QStringLiteral("Now compressing transfer set, please wait..."), 1);
+    XB_TRY(compress());
+    XB_TRY(log());
+    return std::move(res_);
+}
 
-    if (o.shared) {
-        note(ui,
-             QStringLiteral(
-                 "Now copying category, subcategory, artist/maker, document library, and glossary library to "
-                 "transfer set....."),
-             1);
-        const fs::path shared = c.root / "sharedfiles";
-        for (const char *t : kSharedPlain) {
-            if (!fs::exists(store::tablePath(shared, t), ec)) continue;
-            XB_TRY(copyTableAs(shared, t, staging, t));
-            ++res.sharedTables;
-        }
-        for (const char *t : kSharedPrefixed) {
-            if (!fs::exists(store::tablePath(shared, t), ec)) continue;
-            XB_TRY(copyTableAs(shared, t, staging, std::string("tr_") + t));
-            ++res.sharedTables;
-        }
-        // No password travels: the copy of the appraiser list carries none.
-        if (auto people = openIfThere(staging, "tr_appraiserinfo", xbase::OpenMode::Exclusive); people) {
-            Table &t = **people;
-            if (t.fieldIndex("password") >= 0)
-                for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
-                    XB_TRY(t.go(r));
-                    XB_TRY(store::RecordWriter(t).text("password", {}).replace());
-                }
-        }
-        note(ui,
-             QStringLiteral(
-                 "Category, subcategory, bibliography, artist/maker, document library, and glossary library "
-                 "copying is complete....."),
-             1);
+Status SetCreation::check(const QString &appraisal)
+{
+    std::error_code ec;
+    folder_ = store::appraisalFolder(c_.root, appraisal);
+    if (appraisal.trimmed().isEmpty() || !fs::exists(store::tablePath(folder_, "object"), ec))
+        return failure(Err::FileNotFound,
+                       QStringLiteral("The appraisal folder %1 was not found").arg(appraisal));
+    if (!fs::is_directory(targetDir_, ec))
+        return failure(Err::FileNotFound,
+                       QStringLiteral("Select the disk and folder to store the transfer set"));
+    if (!backup::lockTest(folder_)) return failure(Err::AccessDenied, kLocked);
+    // The name as the appraisal list spells it (the folder may be in other letter case).
+    registered_ = appraisals::findRegistered(c_.root, qs(folder_.filename()));
+    name_ = registered_ ? registered_->name.trimmed() : qs(folder_.filename());
+    return {};
+}
+
+// In the appraisal's own folder (the next backup carries it).
+Status SetCreation::writeTransferRecord()
+{
+    if (auto prefs = openIfThere(folder_, "preferences", xbase::OpenMode::ReadOnly); prefs)
+        pict_ = store::firstRecordText(prefs->get(), "img_loc").trimmed();
+    if (auto company = openIfThere(c_.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly); company)
+        makerPict_ = store::firstRecordText(company->get(), "m_img_loc").trimmed();
+    {
+        auto objects = Table::open(store::tablePath(folder_, "object"), xbase::OpenMode::ReadOnly, false);
+        if (!objects) return objects.error();
+        res_.objects = int((*objects)->recordCount());
     }
-    note(ui, QStringLiteral("Finished creating transfer set for %1 appraisal....").arg(name), 1);
-    note(ui, QStringLiteral("Now compressing transfer set, please wait..."), 1);
+    note(ui_, QStringLiteral("Creating files to hold transfer set information......."), 1);
+    XB_TRY(store::createTable(*store::findTable("transfer"), folder_, true));
+    auto t = Table::open(store::tablePath(folder_, "transfer"), xbase::OpenMode::Exclusive);
+    if (!t) return t.error();
+    return store::RecordWriter(**t)
+        .dateTime("date", c_.now)
+        .number("objects", res_.objects)
+        .text("appraisal", name_)
+        .text("desc", registered_ ? registered_->description.trimmed().left(40) : QString())
+        .text("pict", pict_)
+        .text("ver", c_.version.left(10))
+        .text("artist", makerPict_)
+        .logical("inc_pict", o_.pictures)
+        .logical("inc_apict", o_.makerPictures)
+        .append();
+}
 
+Status SetCreation::stageTables()
+{
+    note(ui_, QStringLiteral("Deleting any previous transfer files in this folder....."), 1);
+    auto staged = freshStaging(c_.root);
+    if (!staged) return staged.error();
+    staging_ = *staged;
+    note(ui_, QStringLiteral("Finished deleting any previous transfer files in this folder....."), 1);
+    note(ui_, QStringLiteral("Copying %1 appraisal files to transfer set folder.......").arg(name_), 1);
+    XB_TRY(copyTableAs(folder_, "transfer", staging_, "transfer"));
+    for (const char *t : kSetTables) {
+        int files = 0;
+        XB_TRY(copyTableAs(folder_, t, staging_, std::string("tr_") + t, &files));
+        if (!files) continue;
+        ++res_.tables;
+        auto copy =
+            Table::open(store::tablePath(staging_, std::string("tr_") + t), xbase::OpenMode::ReadOnly, false);
+        if (copy) res_.records += int((*copy)->recordCount());
+    }
+    note(ui_, QStringLiteral("Finished copying %1 appraisal files to the transfer folder.....").arg(name_),
+         1);
+    return {};
+}
+
+void SetCreation::gatherPictures(bool wanted, const QString &from, const char *into, int &count,
+                                 const QString &checking, const QString &notSet, const QString &none,
+                                 const QString &missing, const QString &done)
+{
+    if (!wanted) return;
+    std::error_code ec;
+    note(ui_, checking, 1);
+    if (from.isEmpty()) {
+        note(ui_, notSet, 1);
+        res_.notes << notSet;
+        return;
+    }
+    const fs::path dir(from.toStdString());
+    if (!fs::is_directory(dir, ec)) {
+        note(ui_, missing, 1);
+        res_.notes << missing;
+        return;
+    }
+    fs::create_directories(staging_ / into, ec);
+    const auto files = picturesIn(dir);
+    if (!anyFileIn(dir)) {
+        if (ui_) ui_->info(none, QStringLiteral("No picture files found"));
+        res_.notes << none;
+        return;
+    }
+    note(ui_, QStringLiteral("Copying pictures to transfer set, this may take a few minutes......."), 1);
+    for (const fs::path &f : files) pictures_.push_back({f, std::string(into) + "/" + f.filename().string()});
+    count = int(files.size());
+    note(ui_, done, 1);
+}
+
+Status SetCreation::stageShared()
+{
+    std::error_code ec;
+    note(ui_,
+         QStringLiteral(
+             "Now copying category, subcategory, artist/maker, document library, and glossary library to "
+             "transfer set....."),
+         1);
+    const fs::path shared = c_.root / "sharedfiles";
+    for (const char *t : kSharedPlain) {
+        if (!fs::exists(store::tablePath(shared, t), ec)) continue;
+        XB_TRY(copyTableAs(shared, t, staging_, t));
+        ++res_.sharedTables;
+    }
+    for (const char *t : kSharedPrefixed) {
+        if (!fs::exists(store::tablePath(shared, t), ec)) continue;
+        XB_TRY(copyTableAs(shared, t, staging_, std::string("tr_") + t));
+        ++res_.sharedTables;
+    }
+    // No password travels: the copy of the appraiser list carries none.
+    if (auto people = openIfThere(staging_, "tr_appraiserinfo", xbase::OpenMode::Exclusive); people) {
+        Table &t = **people;
+        if (t.fieldIndex("password") >= 0)
+            for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+                XB_TRY(t.go(r));
+                XB_TRY(store::RecordWriter(t).text("password", {}).replace());
+            }
+    }
+    note(ui_,
+         QStringLiteral(
+             "Category, subcategory, bibliography, artist/maker, document library, and glossary library "
+             "copying is complete....."),
+         1);
+    return {};
+}
+
+// The staged tables in name order, then the pictures, then the originals of
+// reduced pictures when asked for; refused before writing when the disk is too small.
+Status SetCreation::compress()
+{
+    std::error_code ec;
     std::vector<backup::Source> files;
-    backup::addTree(files, staging);
+    backup::addTree(files, staging_);
     std::sort(files.begin(), files.end(),
               [](const backup::Source &a, const backup::Source &b) { return a.name < b.name; });
-    files.insert(files.end(), pictures.begin(), pictures.end());
-    // The originals of reduced pictures, when asked for.
-    if (const fs::path kept = folder / backup::kOriginalsFolder; o.originals && fs::is_directory(kept, ec))
+    files.insert(files.end(), pictures_.begin(), pictures_.end());
+    if (const fs::path kept = folder_ / backup::kOriginalsFolder; o_.originals && fs::is_directory(kept, ec))
         XB_TRY(backup::addTopLevelFiles(files, kept, std::string(backup::kOriginalsFolder) + "/"));
     qint64 bytes = 0;
     for (const auto &f : files) bytes += qint64(fs::file_size(f.file, ec));
-    if (auto space = backup::spaceProblem(targetDir, bytes)) return failure(Err::DiskFull, *space);
-    res.archive = o.archive.empty() ? targetDir / setName(name, c.now).toStdString() : o.archive;
-    if (ui) ui->progressStart(QStringLiteral("Now compressing transfer set, please wait..."), 1000);
-    Status written = backup::writeArchive(res.archive, files, [&](qint64 done, qint64 total) {
-        if (ui) ui->progressStep(int(total ? done * 1000 / total : 0));
+    if (auto space = backup::spaceProblem(targetDir_, bytes)) return failure(Err::DiskFull, *space);
+    res_.archive = o_.archive.empty() ? targetDir_ / setName(name_, c_.now).toStdString() : o_.archive;
+    if (ui_) ui_->progressStart(QStringLiteral("Now compressing transfer set, please wait..."), 1000);
+    Status written = backup::writeArchive(res_.archive, files, [&](qint64 done, qint64 total) {
+        if (ui_) ui_->progressStep(int(total ? done * 1000 / total : 0));
     });
-    if (ui) ui->progressEnd();
-    XB_TRY(written);
+    if (ui_) ui_->progressEnd();
+    return written;
+}
 
+Status SetCreation::log()
+{
     LogRow row;
-    row.appraisal = name;
-    row.objects = res.objects;
-    row.pict = pict;
-    row.artist = makerPict;
-    row.incImg = o.pictures ? 1 : 0;
-    row.incAimg = o.makerPictures ? 1 : 0;
-    row.incShared = o.shared ? 1 : 0;
+    row.appraisal = name_;
+    row.objects = res_.objects;
+    row.pict = pict_;
+    row.artist = makerPict_;
+    row.incImg = o_.pictures ? 1 : 0;
+    row.incAimg = o_.makerPictures ? 1 : 0;
+    row.incShared = o_.shared ? 1 : 0;
     row.exist = QStringLiteral("N/A");
     row.corr = QStringLiteral("Create");
     row.overwrite = QStringLiteral("N/A");
-    XB_TRY(writeLog(c.root, QDateTime::currentDateTime(), row));
-    return res;
+    return writeLog(c_.root, QDateTime::currentDateTime(), row);
+}
+
+}  // namespace
+
+Result<Created> createSet(const Context &c, const QString &appraisal, const fs::path &targetDir,
+                          const CreateOptions &o)
+{
+    SetCreation creation(c, targetDir, o);
+    return creation.run(appraisal);
 }
 
 // ---- merging the lists
@@ -777,338 +845,438 @@ Result<std::vector<Merged>> mergeLists(const fs::path &staging, const fs::path &
 
 // ---- retrieving a set
 
-Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const RetrieveOptions &o)
-{
-    platform::Ui *ui = c.ui;
-    std::error_code ec;
-    auto unpacked = unpackSet(c.root, archive, ui, true);
-    if (!unpacked) return unpacked.error();
-    const fs::path staging = unpacked->staging;
-    const SetInfo &info = unpacked->info;
+namespace {
 
-    Retrieved res;
-    res.info = info;
+// One retrieval of a transfer set, step by step. Until the set's tables are
+// swapped in, a step that fails ends the retrieval with nothing of this
+// installation changed; after that a failing step is reported with the
+// retrieval, which stands, and the steps after it still run.
+class Retrieval {
+public:
+    Retrieval(const Context &c, const RetrieveOptions &o) : c_(c), o_(o), ui_(c.ui) {}
+
+    Result<Retrieved> run(const fs::path &archive);
+
+private:
+    // The set unpacked and its appraisal's name checked.
+    Status unpack(const fs::path &archive);
+    // The incoming tables under their own names, verified and brought to the current layout.
+    Status conformIncoming();
+    // Where the appraisal goes and whether it exists; false when the user keeps the existing one.
+    Result<bool> chooseTarget();
+    // An existing appraisal (or a folder with objects) kept as it was before it is replaced.
+    Status keepExisting();
+    // The set's tables, its transfer record and the field labels swapped in.
+    Status swapInTables();
+    void countTables();
+    void replaceSettingsAndRegister();
+    // Pictures into the folder the user chooses, every picture path that names one pointed there.
+    void retrievePictures();
+    void mergeSharedLists();
+    // The originals of reduced pictures, when the set carries them: pictures only.
+    void retrieveOriginals();
+    void retrieveMakerPictures();
+    Status copyMakerPictures(bool &chosen);
+    // Only the library entries the set brought are pointed at the copies.
+    Status relinkMakerLibrary(const backup::Relink &relink);
+    // The log row, the layout mended, the appraiser set, the appraisal remembered as the last.
+    void finish();
+    void late(const QString &what, const xbase::Status &st)
+    {
+        if (!st)
+            res_.problems << QStringLiteral("%1: %2").arg(what, QString::fromStdString(st.error().message));
+    }
+
+    const Context &c_;
+    const RetrieveOptions &o_;
+    platform::Ui *ui_;
+    std::optional<UnpackedSet> unpacked_;
+    fs::path staging_;
+    SetInfo info_;
+    Retrieved res_;
+    bool bothSingle_ = false;
+    std::optional<backup::Staging> incoming_;
+    fs::path folder_;
+    LogRow row_;
+    std::vector<std::pair<fs::path, fs::path>> files_;
+    std::set<fs::path> brought_;
+};
+
+Result<Retrieved> Retrieval::run(const fs::path &archive)
+{
+    XB_TRY(unpack(archive));
+    XB_TRY(conformIncoming());
+    auto go = chooseTarget();
+    if (!go) return go.error();
+    if (!*go) return std::move(res_);
+    XB_TRY(keepExisting());
+    XB_TRY(swapInTables());
+    countTables();
+    replaceSettingsAndRegister();
+    if (info_.includesPictures) retrievePictures();
+    // The lists first: a maker the merge adds is pointed at its copied picture too.
+    if (o_.mergeLists) mergeSharedLists();
+    retrieveOriginals();
+    if (info_.includesMakerPictures) retrieveMakerPictures();
+    finish();
+    return std::move(res_);
+}
+
+Status Retrieval::unpack(const fs::path &archive)
+{
+    auto unpacked = unpackSet(c_.root, archive, ui_, true);
+    if (!unpacked) return unpacked.error();
+    unpacked_ = std::move(*unpacked);
+    staging_ = unpacked_->staging;
+    info_ = unpacked_->info;
+    res_.info = info_;
     // The name becomes a folder: it is held to the rules of a new appraisal's name.
-    if (!appraisals::isFolderName(info.appraisal))
+    if (!appraisals::isFolderName(info_.appraisal))
         return failure(Err::InvalidArgument,
-                       QStringLiteral("The transfer set names the appraisal \"%1\", which cannot be "
-                                      "used as an appraisal folder; nothing was retrieved.")
-                           .arg(info.appraisal));
+                       QStringLiteral("The transfer set names the appraisal \"%1\", which "
+                                      "cannot be used as an appraisal folder; nothing was "
+                                      "retrieved.")
+                           .arg(info_.appraisal));
     // A set made where the company table travels plainly says whether its
     // installation was multi-user.
     bool sourceMulti = false;
-    if (auto company = openIfThere(staging, "company", xbase::OpenMode::ReadOnly); company)
+    if (auto company = openIfThere(staging_, "company", xbase::OpenMode::ReadOnly); company)
         sourceMulti = store::onFirstRecord(company->get()) &&
                       store::RecordReader(**company).logical("multi").value_or(false);
-    const bool bothSingle = !o.multi && !sourceMulti;
+    bothSingle_ = !o_.multi && !sourceMulti;
+    return {};
+}
 
-    // The incoming appraisal, under its own names, verified and brought to the
-    // current layout before anything of this installation changes.
-    backup::Staging incoming(c.root / "temprestore");
-    if (!incoming.ok())
+Status Retrieval::conformIncoming()
+{
+    incoming_.emplace(c_.root / "temprestore");
+    if (!incoming_->ok())
         return failure(Err::WriteFailed, QStringLiteral("The folder for the retrieval cannot be created"));
-    for (const char *t : kSetTables) XB_TRY(copyTableAs(staging, std::string("tr_") + t, incoming.path, t));
-    XB_TRY(backup::verifyTables(incoming.path));
-    {
-        repair::ChangeReport report;
-        for (const char *t : kSetTables) {
-            auto conformed = repair::conformTable(incoming.path, *store::findTable(t),
-                                                  {c.now.date(), info.appraisal}, report);
-            if (!conformed) return conformed.error();
-        }
+    for (const char *t : kSetTables)
+        XB_TRY(copyTableAs(staging_, std::string("tr_") + t, incoming_->path, t));
+    XB_TRY(backup::verifyTables(incoming_->path));
+    repair::ChangeReport report;
+    for (const char *t : kSetTables) {
+        auto conformed = repair::conformTable(incoming_->path, *store::findTable(t),
+                                              {c_.now.date(), info_.appraisal}, report);
+        if (!conformed) return conformed.error();
     }
-    XB_TRY(backup::verifyTables(incoming.path));
+    return backup::verifyTables(incoming_->path);
+}
 
-    note(ui, QStringLiteral("Checking to see if the appraisal already exists......."), 0.5);
-    fs::path folder = store::appraisalFolder(c.root, info.appraisal);
-    if (!fs::exists(folder, ec)) folder = c.root / info.appraisal.toStdString();
-    res.appraisal = registeredName(c.root, qs(folder.filename()));
-    res.existed = !res.appraisal.isEmpty() && fs::exists(store::tablePath(folder, "object"), ec);
-    if (res.appraisal.isEmpty()) res.appraisal = qs(folder.filename());
-    LogRow row;
-    row.created = info.created;
-    row.appraisal = res.appraisal;
-    row.objects = qint64(info.objects);
-    row.incShared = o.mergeLists ? 1 : 0;
-    row.exist = res.existed ? QStringLiteral("Yes") : QStringLiteral("No");
-    row.corr = QStringLiteral("Retrieve");
-    row.overwrite = QStringLiteral("Yes");
-    if (res.existed && o.ask && ui &&
-        !ui->ask(
-            QStringLiteral(
-                "The %1 appraisal being retrieved already exists. Retrieving this transfer set will "
-                "overwrite the appraisal information with the information in the transfer set. Do you want "
-                "to continue?")
-                .arg(res.appraisal),
-            res.appraisal + QStringLiteral(" Appraisal Already Exists"))) {
-        if (ui)
-            ui->message(
-                {QStringLiteral(
-                     "Retrieval of transfer set cancelled. One minute while we clean up temporary files."),
-                 QStringLiteral("Cleaning up"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
-        row.overwrite = QStringLiteral("No");
-        XB_TRY(writeLog(c.root, c.now, row));
-        res.declined = true;
-        return res;
-    }
+Result<bool> Retrieval::chooseTarget()
+{
+    std::error_code ec;
+    note(ui_, QStringLiteral("Checking to see if the appraisal already exists......."), 0.5);
+    folder_ = store::appraisalFolder(c_.root, info_.appraisal);
+    if (!fs::exists(folder_, ec)) folder_ = c_.root / info_.appraisal.toStdString();
+    res_.appraisal = registeredName(c_.root, qs(folder_.filename()));
+    res_.existed = !res_.appraisal.isEmpty() && fs::exists(store::tablePath(folder_, "object"), ec);
+    if (res_.appraisal.isEmpty()) res_.appraisal = qs(folder_.filename());
+    row_.created = info_.created;
+    row_.appraisal = res_.appraisal;
+    row_.objects = qint64(info_.objects);
+    row_.incShared = o_.mergeLists ? 1 : 0;
+    row_.exist = res_.existed ? QStringLiteral("Yes") : QStringLiteral("No");
+    row_.corr = QStringLiteral("Retrieve");
+    row_.overwrite = QStringLiteral("Yes");
+    if (!res_.existed || !o_.ask || !ui_ ||
+        ui_->ask(
+            QStringLiteral("The %1 appraisal being retrieved already exists. Retrieving this transfer set "
+                           "will overwrite the appraisal information with the information in the transfer "
+                           "set. Do you want to continue?")
+                .arg(res_.appraisal),
+            res_.appraisal + QStringLiteral(" Appraisal Already Exists")))
+        return true;
+    ui_->message(
+        {QStringLiteral("Retrieval of transfer set cancelled. One minute while we clean up temporary files."),
+         QStringLiteral("Cleaning up"), platform::Icon::Information, platform::Buttons::Ok, 0, 3});
+    row_.overwrite = QStringLiteral("No");
+    XB_TRY(writeLog(c_.root, c_.now, row_));
+    res_.declined = true;
+    return false;
+}
+
+Status Retrieval::keepExisting()
+{
+    std::error_code ec;
     // A folder with objects that the appraisal list does not know is kept too:
     // nothing that holds objects is replaced without a copy.
-    if (fs::exists(store::tablePath(folder, "object"), ec)) {
+    if (fs::exists(store::tablePath(folder_, "object"), ec)) {
         // Nobody may hold the appraisal while it is replaced; it is kept as it was first.
-        if (!backup::lockTest(folder)) return failure(Err::AccessDenied, kLocked);
-        auto kept = backup::keepAsItIs(folder, c.now);
+        if (!backup::lockTest(folder_)) return failure(Err::AccessDenied, kLocked);
+        auto kept = backup::keepAsItIs(folder_, c_.now);
         if (!kept) return kept.error();
-        res.backup = *kept;
-        if (ui)
-            ui->message({QStringLiteral(
-                             "We just made a quick backup of this appraisal before retrieving the transfer "
-                             "set...Click OK to continue"),
-                         QStringLiteral("Backup complete"), platform::Icon::Information,
-                         platform::Buttons::Ok, 0, 3});
+        res_.backup = *kept;
+        if (ui_)
+            ui_->message(
+                {QStringLiteral("We just made a quick backup of this appraisal before retrieving the "
+                                "transfer set...Click OK to continue"),
+                 QStringLiteral("Backup complete"), platform::Icon::Information, platform::Buttons::Ok, 0,
+                 3});
     }
-    fs::create_directories(folder, ec);
+    fs::create_directories(folder_, ec);
     if (ec)
         return failure(Err::WriteFailed,
-                       QStringLiteral("The appraisal folder cannot be created: %1").arg(qs(folder)));
+                       QStringLiteral("The appraisal folder cannot be created: %1").arg(qs(folder_)));
+    return {};
+}
 
-    note(ui, QStringLiteral("Retrieving transfer set....."), 0.5);
-    std::vector<std::pair<fs::path, fs::path>> files;
-    std::set<fs::path> brought;
-    for (const auto &e : fs::directory_iterator(incoming.path, ec))
+Status Retrieval::swapInTables()
+{
+    std::error_code ec;
+    note(ui_, QStringLiteral("Retrieving transfer set....."), 0.5);
+    for (const auto &e : fs::directory_iterator(incoming_->path, ec))
         if (e.is_regular_file()) {
-            files.emplace_back(e.path(), folder / e.path().filename());
-            brought.insert(e.path().filename());
+            files_.emplace_back(e.path(), folder_ / e.path().filename());
+            brought_.insert(e.path().filename());
         }
-    files.emplace_back(staging / "transfer.dbf", folder / "transfer.dbf");
-    if (fs::exists(staging / "transfer.fpt", ec))
-        files.emplace_back(staging / "transfer.fpt", folder / "transfer.fpt");
+    files_.emplace_back(staging_ / "transfer.dbf", folder_ / "transfer.dbf");
+    if (fs::exists(staging_ / "transfer.fpt", ec))
+        files_.emplace_back(staging_ / "transfer.fpt", folder_ / "transfer.fpt");
     // The field labels travel with the shared lists.
     for (const char *t : {"field_labels_parent", "field_labels_child"})
-        for (const fs::path &f : store::tableFiles(staging, std::string("tr_") + t)) {
-            const fs::path target = c.root / "sharedfiles" / (std::string(t) + lower(f.extension().string()));
-            files.emplace_back(f, target);
-        }
-    XB_TRY(backup::swapIn(files));
-    // The set's tables are in place: from here a step that fails is reported
-    // with the retrieval, which stands, and the steps after it still run.
-    auto late = [&res](const QString &what, const xbase::Status &st) {
-        if (!st)
-            res.problems << QStringLiteral("%1: %2").arg(what, QString::fromStdString(st.error().message));
-    };
+        for (const fs::path &f : store::tableFiles(staging_, std::string("tr_") + t))
+            files_.emplace_back(f,
+                                c_.root / "sharedfiles" / (std::string(t) + lower(f.extension().string())));
+    XB_TRY(backup::swapIn(files_));
     // A table the set brought without its index or memo keeps none of the old ones.
     for (const char *t : kSetTables) {
-        if (!brought.count(fs::path(std::string(t) + ".dbf"))) continue;
-        for (const fs::path &f : store::tableFiles(folder, t))
-            if (!brought.count(f.filename())) fs::remove(f, ec);
+        if (!brought_.count(fs::path(std::string(t) + ".dbf"))) continue;
+        for (const fs::path &f : store::tableFiles(folder_, t))
+            if (!brought_.count(f.filename())) fs::remove(f, ec);
     }
-    for (const auto &[from, to] : files)
-        if (to.parent_path() == folder && lower(to.extension().string()) == ".dbf") {
-            ++res.tables;
+    return {};
+}
+
+void Retrieval::countTables()
+{
+    for (const auto &[from, to] : files_)
+        if (to.parent_path() == folder_ && lower(to.extension().string()) == ".dbf") {
+            ++res_.tables;
             if (auto t = Table::open(to, xbase::OpenMode::ReadOnly, false);
                 t && to.filename() != "transfer.dbf")
-                res.records += int((*t)->recordCount());
+                res_.records += int((*t)->recordCount());
         }
-    if (o.replaceSettings && bothSingle) {
-        note(ui, QStringLiteral("Updating company file....."), 0.25);
-        const xbase::Status replaced = replaceSettings(staging, c.root);
+}
+
+void Retrieval::replaceSettingsAndRegister()
+{
+    if (o_.replaceSettings && bothSingle_) {
+        note(ui_, QStringLiteral("Updating company file....."), 0.25);
+        const xbase::Status replaced = replaceSettings(staging_, c_.root);
         late(QStringLiteral("the company and appraiser settings could not be replaced"), replaced);
-        res.settingsReplaced = bool(replaced);
+        res_.settingsReplaced = bool(replaced);
     }
     late(QStringLiteral("the appraisal list could not be updated"),
-         backup::addRegisterRow(c.root, res.appraisal, info.description, c.now));
+         backup::addRegisterRow(c_.root, res_.appraisal, info_.description, c_.now));
+}
 
-    // Pictures: into the folder the user chooses, and every picture path of the
-    // appraisal that names one of them pointed there.
-    const fs::path setPictures = staging / "transfer_pictures";
-    if (info.includesPictures) {
-        QString into;
-        if (!fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
-            note(ui,
-                 QStringLiteral(
-                     "No object, comparable, more, or addendum pictures found in this transfer set....."),
-                 1);
-        } else if (!o.ask || !ui) {
-            into = o.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder)) : o.pictures;
-        } else {
-            note(ui, QStringLiteral("Beginning processing of any pictures....."), 0.5);
-            ui->info(QStringLiteral("Next you can select the folder to place the pictures in"),
-                     QStringLiteral("Select Folder for Pictures"));
-            auto chosen = ui->folder(
-                QStringLiteral("Locate or create the folder where you wish to place the images..."),
-                o.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder)) : o.pictures);
-            if (!chosen || chosen->trimmed().isEmpty())
-                ui->info(
-                    QStringLiteral("Picture retrieval was cancelled. Transfer set retrieval will continue."),
-                    QStringLiteral("Picture retrieval cancelled"));
-            else
-                into = *chosen;
-        }
-        if (!into.isEmpty())
-            late(QStringLiteral("the pictures could not be retrieved"), [&]() -> xbase::Status {
-                const fs::path dir(into.toStdString());
-                fs::create_directories(dir, ec);
-                note(
-                    ui,
-                    QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."),
-                    0.5);
-                auto relink = backup::copyPictures(setPictures, dir);
-                if (!relink) return relink.error();
-                for (const QString &n : relink->skipped)
-                    res.skipped << QStringLiteral("transfer_pictures/") + n;
-                note(ui, QStringLiteral("Picture copying finished......."), 0.5);
-                XB_TRY(backup::relinkField(
-                    folder, "object", {"image1", "image2", "image3", "image4", "image5", "image6"}, *relink));
-                XB_TRY(backup::relinkField(folder, "comparable", {"image"}, *relink));
-                XB_TRY(backup::relinkField(folder, "appraisalimages", {"image_loc"}, *relink));
-                XB_TRY(backup::relinkField(folder, "addendumimages", {"image_loc"}, *relink));
-                note(ui, QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 0.5);
-                res.pictures = relink->copied;
-                res.picturesFolder = QDir::cleanPath(into);
-                return backup::setPictureFolder(folder, res.picturesFolder);
-            }());
-    }
-    // The lists first: a maker the merge adds is pointed at its copied picture too.
-    if (o.mergeLists) {
-        note(ui,
+void Retrieval::retrievePictures()
+{
+    std::error_code ec;
+    const fs::path setPictures = staging_ / "transfer_pictures";
+    QString into;
+    if (!fs::exists(setPictures, ec) || !anyFileIn(setPictures)) {
+        note(ui_,
              QStringLiteral(
-                 "Updating chapters, categories, subcategories, artist/makers, bibliography, document "
-                 "library and glossary library......."),
-             0.25);
-        auto merged = mergeLists(staging, c.root, ui);
-        if (merged)
-            res.merged = *merged;
+                 "No object, comparable, more, or addendum pictures found in this transfer set....."),
+             1);
+    } else if (!o_.ask || !ui_) {
+        into = o_.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder_)) : o_.pictures;
+    } else {
+        note(ui_, QStringLiteral("Beginning processing of any pictures....."), 0.5);
+        ui_->info(QStringLiteral("Next you can select the folder to place the pictures in"),
+                  QStringLiteral("Select Folder for Pictures"));
+        auto chosen =
+            ui_->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
+                        o_.pictures.isEmpty() ? qs(backup::ownPicturesFolder(folder_)) : o_.pictures);
+        if (!chosen || chosen->trimmed().isEmpty())
+            ui_->info(
+                QStringLiteral("Picture retrieval was cancelled. Transfer set retrieval will continue."),
+                QStringLiteral("Picture retrieval cancelled"));
         else
-            late(QStringLiteral("the shared lists could not be merged"), merged.error());
-        note(ui,
-             QStringLiteral(
-                 "Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
-                 "Glossary Library updating finished......."),
-             0.5);
+            into = *chosen;
     }
-    // The originals of reduced pictures, when the set carries them: pictures only.
-    if (const fs::path kept = staging / backup::kOriginalsFolder; fs::is_directory(kept, ec))
-        late(QStringLiteral("the originals of reduced pictures could not be retrieved"),
-             [&]() -> xbase::Status {
-                 fs::create_directories(folder / backup::kOriginalsFolder, ec);
-                 auto copied = backup::copyPictures(kept, folder / backup::kOriginalsFolder);
-                 if (!copied) return copied.error();
-                 for (const QString &n : copied->skipped)
-                     res.skipped << QStringLiteral("%1/%2").arg(QLatin1String(backup::kOriginalsFolder), n);
-                 return {};
-             }());
-    const fs::path makerPictures = staging / "maker_pictures";
-    if (info.includesMakerPictures)
-        late(QStringLiteral("the artist/maker pictures could not be retrieved"), [&]() -> xbase::Status {
-            note(ui, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
-            QString into;
-            bool chosen = !o.makerPictures.isEmpty();
-            if (info.makerPictures.isEmpty() || !fs::exists(makerPictures, ec)) {
-                note(ui, QStringLiteral("No artist/maker pictures found in this transfer set....."), 1);
-            } else {
-                QString ownFolder;
-                if (auto company = openIfThere(c.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly);
-                    company)
-                    ownFolder = store::firstRecordText(company->get(), "m_img_loc").trimmed();
-                const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-                if (chosen) {
-                    into = o.makerPictures;
-                } else if (o.ask && ui) {
-                    ui->info(
-                        QStringLiteral("Next you can select the folder to place the artist/maker images in"),
-                        QStringLiteral("Select Folder for Images"));
-                    auto picked = ui->folder(
-                        QStringLiteral("Locate or create the folder where you wish to place the images..."),
+    if (into.isEmpty()) return;
+    late(QStringLiteral("the pictures could not be retrieved"), [&]() -> xbase::Status {
+        const fs::path dir(into.toStdString());
+        fs::create_directories(dir, ec);
+        note(ui_, QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."),
+             0.5);
+        auto relink = backup::copyPictures(setPictures, dir);
+        if (!relink) return relink.error();
+        for (const QString &n : relink->skipped) res_.skipped << QStringLiteral("transfer_pictures/") + n;
+        note(ui_, QStringLiteral("Picture copying finished......."), 0.5);
+        XB_TRY(backup::relinkField(folder_, "object",
+                                   {"image1", "image2", "image3", "image4", "image5", "image6"}, *relink));
+        XB_TRY(backup::relinkField(folder_, "comparable", {"image"}, *relink));
+        XB_TRY(backup::relinkField(folder_, "appraisalimages", {"image_loc"}, *relink));
+        XB_TRY(backup::relinkField(folder_, "addendumimages", {"image_loc"}, *relink));
+        note(ui_, QStringLiteral("Object, comparable, more, and addendum pictures relinked..."), 0.5);
+        res_.pictures = relink->copied;
+        res_.picturesFolder = QDir::cleanPath(into);
+        return backup::setPictureFolder(folder_, res_.picturesFolder);
+    }());
+}
+
+void Retrieval::mergeSharedLists()
+{
+    note(ui_,
+         QStringLiteral("Updating chapters, categories, subcategories, artist/makers, bibliography, document "
+                        "library and glossary library......."),
+         0.25);
+    auto merged = mergeLists(staging_, c_.root, ui_);
+    if (merged)
+        res_.merged = *merged;
+    else
+        late(QStringLiteral("the shared lists could not be merged"), merged.error());
+    note(ui_,
+         QStringLiteral(
+             "Chapters, Categories, Subcategories, Document Library, Bibliography, Artist/Maker, and "
+             "Glossary Library updating finished......."),
+         0.5);
+}
+
+void Retrieval::retrieveOriginals()
+{
+    std::error_code ec;
+    const fs::path kept = staging_ / backup::kOriginalsFolder;
+    if (!fs::is_directory(kept, ec)) return;
+    late(QStringLiteral("the originals of reduced pictures could not be retrieved"), [&]() -> xbase::Status {
+        fs::create_directories(folder_ / backup::kOriginalsFolder, ec);
+        auto copied = backup::copyPictures(kept, folder_ / backup::kOriginalsFolder);
+        if (!copied) return copied.error();
+        for (const QString &n : copied->skipped)
+            res_.skipped << QStringLiteral("%1/%2").arg(QLatin1String(backup::kOriginalsFolder), n);
+        return {};
+    }());
+}
+
+void Retrieval::retrieveMakerPictures()
+{
+    late(QStringLiteral("the artist/maker pictures could not be retrieved"), [&]() -> xbase::Status {
+        note(ui_, QStringLiteral("Beginning processing of any artist/maker pictures....."), 0.5);
+        bool chosen = !o_.makerPictures.isEmpty();
+        std::error_code ec;
+        if (info_.makerPictures.isEmpty() || !fs::exists(staging_ / "maker_pictures", ec))
+            note(ui_, QStringLiteral("No artist/maker pictures found in this transfer set....."), 1);
+        else
+            XB_TRY(copyMakerPictures(chosen));
+        // A folder the user chose becomes the company's folder of maker pictures.
+        if (chosen && !res_.makerPicturesFolder.isEmpty()) {
+            auto company =
+                Table::open(store::tablePath(c_.root / "sharedfiles", "company"), xbase::OpenMode::Shared);
+            if (company && store::onFirstRecord(company->get()))
+                XB_TRY(store::RecordWriter(**company).text("m_img_loc", res_.makerPicturesFolder).replace());
+        }
+        return {};
+    }());
+}
+
+// Into the folder given, or asked for, or the company's own (else My Pictures).
+Status Retrieval::copyMakerPictures(bool &chosen)
+{
+    const fs::path makerPictures = staging_ / "maker_pictures";
+    QString ownFolder;
+    if (auto company = openIfThere(c_.root / "sharedfiles", "company", xbase::OpenMode::ReadOnly); company)
+        ownFolder = store::firstRecordText(company->get(), "m_img_loc").trimmed();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString into;
+    if (chosen) {
+        into = o_.makerPictures;
+    } else if (o_.ask && ui_) {
+        ui_->info(QStringLiteral("Next you can select the folder to place the artist/maker images in"),
+                  QStringLiteral("Select Folder for Images"));
+        auto picked =
+            ui_->folder(QStringLiteral("Locate or create the folder where you wish to place the images..."),
                         ownFolder.isEmpty() ? pictures : ownFolder);
-                    if (picked && !picked->trimmed().isEmpty()) {
-                        into = *picked;
-                        chosen = true;
-                    } else {
-                        ui->info(
-                            QStringLiteral("A folder was not selected, will use your My Pictures folder"),
-                            QStringLiteral("No Folder Selected for Images"));
-                        into = pictures;
-                    }
-                } else {
-                    into = ownFolder.isEmpty() ? pictures : ownFolder;
-                }
-                const fs::path dir(into.toStdString());
-                fs::create_directories(dir, ec);
-                note(ui,
-                     QStringLiteral(
-                         "Checking to see how many artist/maker pictures are in this transfer set......."),
-                     0.5);
-                if (!anyFileIn(makerPictures)) {
-                    note(ui, QStringLiteral("Found the folder but no picture files in this folder....."), 1);
-                } else {
-                    note(ui,
-                         QStringLiteral(
-                             "Copying pictures from transfer set.  This may take a few minutes......."),
-                         0.5);
-                    auto relink = backup::copyPictures(makerPictures, dir);
-                    if (!relink) return relink.error();
-                    for (const QString &n : relink->skipped)
-                        res.skipped << QStringLiteral("maker_pictures/") + n;
-                    note(ui, QStringLiteral("Artist/Maker Picture copying finished......."), 1);
-                    note(ui, QStringLiteral("Relinking the makers to the images in the new folder......"),
-                         0.5);
-                    XB_TRY(backup::relinkField(folder, "maker", {"image"}, *relink));
-                    // Only the library entries the set brought are pointed at the copies.
-                    std::set<QString> terms;
-                    if (auto lib = openIfThere(staging, "tr_makerlib", xbase::OpenMode::ReadOnly); lib) {
-                        (*lib)->setDeletedHidden(true);
-                        XB_TRY((*lib)->goTop());
-                        while (!(*lib)->eof()) {
-                            terms.insert(keyOf(**lib, {"term"}));
-                            XB_TRY((*lib)->skip(1));
-                        }
-                    }
-                    if (!terms.empty()) {
-                        auto lib = Table::open(store::tablePath(c.root / "sharedfiles", "makerlib"),
-                                               xbase::OpenMode::Shared);
-                        if (!lib) return lib.error();
-                        for (std::uint32_t r = 1; r <= (*lib)->recordCount(); ++r) {
-                            XB_TRY((*lib)->go(r));
-                            if ((*lib)->deleted() || !terms.count(keyOf(**lib, {"term"}))) continue;
-                            const QString v = store::RecordReader(**lib).text("image").value_or({}).trimmed();
-                            const QString now = v.isEmpty() ? QString() : relink->find(v);
-                            if (!now.isEmpty() && now != v)
-                                XB_TRY(store::RecordWriter(**lib).text("image", now).replace());
-                        }
-                    }
-                    note(ui, QStringLiteral("Artist Maker pictures relinked..."), 0.5);
-                    res.makerPictures = relink->copied;
-                    res.makerPicturesFolder = QDir::cleanPath(into);
-                }
-            }
-            if (chosen && !res.makerPicturesFolder.isEmpty()) {
-                auto company =
-                    Table::open(store::tablePath(c.root / "sharedfiles", "company"), xbase::OpenMode::Shared);
-                if (company && store::onFirstRecord(company->get()))
-                    XB_TRY(
-                        store::RecordWriter(**company).text("m_img_loc", res.makerPicturesFolder).replace());
-            }
-            return {};
-        }());
+        if (picked && !picked->trimmed().isEmpty()) {
+            into = *picked;
+            chosen = true;
+        } else {
+            ui_->info(QStringLiteral("A folder was not selected, will use your My Pictures folder"),
+                      QStringLiteral("No Folder Selected for Images"));
+            into = pictures;
+        }
+    } else {
+        into = ownFolder.isEmpty() ? pictures : ownFolder;
+    }
+    std::error_code ec;
+    const fs::path dir(into.toStdString());
+    fs::create_directories(dir, ec);
+    note(ui_,
+         QStringLiteral("Checking to see how many artist/maker pictures are in this transfer set......."),
+         0.5);
+    if (!anyFileIn(makerPictures)) {
+        note(ui_, QStringLiteral("Found the folder but no picture files in this folder....."), 1);
+        return {};
+    }
+    note(ui_, QStringLiteral("Copying pictures from transfer set.  This may take a few minutes......."), 0.5);
+    auto relink = backup::copyPictures(makerPictures, dir);
+    if (!relink) return relink.error();
+    for (const QString &n : relink->skipped) res_.skipped << QStringLiteral("maker_pictures/") + n;
+    note(ui_, QStringLiteral("Artist/Maker Picture copying finished......."), 1);
+    note(ui_, QStringLiteral("Relinking the makers to the images in the new folder......"), 0.5);
+    XB_TRY(backup::relinkField(folder_, "maker", {"image"}, *relink));
+    XB_TRY(relinkMakerLibrary(*relink));
+    note(ui_, QStringLiteral("Artist Maker pictures relinked..."), 0.5);
+    res_.makerPictures = relink->copied;
+    res_.makerPicturesFolder = QDir::cleanPath(into);
+    return {};
+}
 
-    note(ui, QStringLiteral("Transfer set retrieved for %1 appraisal....").arg(res.appraisal), 1);
-    row.pict = res.picturesFolder;
-    row.artist = res.makerPicturesFolder;
-    late(QStringLiteral("the transfer log could not be written"), writeLog(c.root, c.now, row));
+Status Retrieval::relinkMakerLibrary(const backup::Relink &relink)
+{
+    std::set<QString> terms;
+    if (auto lib = openIfThere(staging_, "tr_makerlib", xbase::OpenMode::ReadOnly); lib) {
+        (*lib)->setDeletedHidden(true);
+        XB_TRY((*lib)->goTop());
+        while (!(*lib)->eof()) {
+            terms.insert(keyOf(**lib, {"term"}));
+            XB_TRY((*lib)->skip(1));
+        }
+    }
+    if (terms.empty()) return {};
+    auto lib = Table::open(store::tablePath(c_.root / "sharedfiles", "makerlib"), xbase::OpenMode::Shared);
+    if (!lib) return lib.error();
+    for (std::uint32_t r = 1; r <= (*lib)->recordCount(); ++r) {
+        XB_TRY((*lib)->go(r));
+        if ((*lib)->deleted() || !terms.count(keyOf(**lib, {"term"}))) continue;
+        const QString v = store::RecordReader(**lib).text("image").value_or({}).trimmed();
+        const QString now = v.isEmpty() ? QString() : relink.find(v);
+        if (!now.isEmpty() && now != v) XB_TRY(store::RecordWriter(**lib).text("image", now).replace());
+    }
+    return {};
+}
 
+void Retrieval::finish()
+{
+    note(ui_, QStringLiteral("Transfer set retrieved for %1 appraisal....").arg(res_.appraisal), 1);
+    row_.pict = res_.picturesFolder;
+    row_.artist = res_.makerPicturesFolder;
+    late(QStringLiteral("the transfer log could not be written"), writeLog(c_.root, c_.now, row_));
     // The retrieved appraisal (with the template and shared tables) brought to
     // the current layout; its tags rebuilt.
-    res.problems << backup::mendAppraisal(folder, c.now.date(), o.multi);
-    if (o.multi && !o.appraiser.isEmpty()) {
-        auto prefs = Table::open(store::tablePath(folder, "preferences"), xbase::OpenMode::Exclusive);
+    res_.problems << backup::mendAppraisal(folder_, c_.now.date(), o_.multi);
+    if (o_.multi && !o_.appraiser.isEmpty()) {
+        auto prefs = Table::open(store::tablePath(folder_, "preferences"), xbase::OpenMode::Exclusive);
         if (!prefs)
             late(QStringLiteral("the appraiser could not be set"), prefs.error());
         else if (store::onFirstRecord(prefs->get()))
             late(QStringLiteral("the appraiser could not be set"),
-                 store::RecordWriter(**prefs).text("appraiser", o.appraiser).replace());
+                 store::RecordWriter(**prefs).text("appraiser", o_.appraiser).replace());
     }
     late(QStringLiteral("it could not be remembered as the last appraisal"),
-         appraisals::rememberLastAppraisal(c.root, res.appraisal, o.multi, o.login));
-    return res;
+         appraisals::rememberLastAppraisal(c_.root, res_.appraisal, o_.multi, o_.login));
+}
+
+}  // namespace
+
+Result<Retrieved> retrieveSet(const Context &c, const fs::path &archive, const RetrieveOptions &o)
+{
+    Retrieval retrieval(c, o);
+    return retrieval.run(archive);
 }
 
 // ---- client data sets
