@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/startup.h"
 #include "appraisals/create.h"
 #include "appraisals/open.h"
 #include "large_appraisal.h"
@@ -25,7 +26,6 @@
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "repair/reindex.h"
-#include "shell/startup.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"
 #include "store/install.h"

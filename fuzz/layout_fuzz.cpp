@@ -8,7 +8,7 @@
 #include <string>
 
 #include "qt_app.h"
-#include "reports/engine/runner.h"
+#include "reportengine/runner.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 

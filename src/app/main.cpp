@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
 
     Splash splash;
     if (desk.start(store::resolveDataFolder()) == app::DesktopSession::Start::Stop) return 1;
-    const shell::Session &session = desk.session();
+    const app::Session &session = desk.session();
 
     // Cancelling the login ends the program. Without a login the splash stays
     // while the main window is built, and the window shows when the splash's

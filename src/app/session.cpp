@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "admin/errorlog.h"
 #include "admin/forms/appraiserform.h"
 #include "admin/forms/companyform.h"
 #include "admin/forms/errorform.h"
@@ -29,12 +28,13 @@
 #include "objects/forms/objectspage.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/errorlog.h"
 #include "platform/failure.h"
 #include "prospects/forms/prospectsform.h"
 #include "prospects/prospects.h"
 #include "repair/forms/repairforms.h"
+#include "reportengine/forms/previewwindow.h"
 #include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 #include "reports/forms/workingpapers.h"
 #include "research/forms/researchforms.h"
 #include "shell/forms/helpforms.h"
@@ -77,9 +77,9 @@ DesktopSession::DesktopSession(platform::Ui &ui, const platform::Clock &clock, Q
       clock_(clock),
       version_(std::move(version)),
       quit_(std::move(quit)),
-      startup_(ui, clock, [this](const admin::ErrorReport &e) { reportError(e); })
+      startup_(ui, clock, [this](const platform::ErrorReport &e) { reportError(e); })
 {
-    commands_.setErrorSink([this](const admin::ErrorReport &e) { reportError(e); });
+    commands_.setErrorSink([this](const platform::ErrorReport &e) { reportError(e); });
 }
 
 DesktopSession::~DesktopSession()
@@ -89,7 +89,7 @@ DesktopSession::~DesktopSession()
 }
 
 // Until the data folder is known there is no log to write to, and errors go to standard error.
-void DesktopSession::reportError(const admin::ErrorReport &e)
+void DesktopSession::reportError(const platform::ErrorReport &e)
 {
     if (errorHandler_)
         errorHandler_->handle(e);
@@ -111,10 +111,10 @@ DesktopSession::Start DesktopSession::start(const store::DataFolderResult &where
     session_ = *prepared;
     userAdmin_ = !session_.multi;
 
-    errorLog_ = std::make_unique<admin::ErrorLog>(session_.sharedFolder(), clock_);
-    errorHandler_ = std::make_unique<admin::ErrorHandler>(
+    errorLog_ = std::make_unique<platform::ErrorLog>(session_.sharedFolder(), clock_);
+    errorHandler_ = std::make_unique<platform::ErrorHandler>(
         *errorLog_,
-        [this](const admin::ErrorReport &e, const admin::ErrorHandler::Email &email) {
+        [this](const platform::ErrorReport &e, const platform::ErrorHandler::Email &email) {
             return admin::ErrorForm::ask(e, email, session_.multi, parentWidget());
         },
         [](const QUrl &url) { platform::openUrl(url); },
@@ -246,8 +246,8 @@ void DesktopSession::switchTo(const QString &name)
     QString target = name;
     if (!session_.multi) {
         ui_.notice(QStringLiteral("Checking appraisal integrity......"), 0.3);
-        if (!shell::integrityCheck(ui_, session_.dataFolder, name,
-                                   [this](const admin::ErrorReport &e) { reportError(e); }))
+        if (!app::integrityCheck(ui_, session_.dataFolder, name,
+                                 [this](const platform::ErrorReport &e) { reportError(e); }))
             target = QStringLiteral("Sample");
         ui_.notice(QStringLiteral("Finished checking appraisal integrity......"), 0.3);
     }
@@ -280,7 +280,7 @@ void DesktopSession::closeAppraisal()
 void DesktopSession::saveWindowState()
 {
     if (!window_) return;
-    if (auto st = shell::saveWindowState(session_, placementOf(*window_)); !st)
+    if (auto st = app::saveWindowState(session_, placementOf(*window_)); !st)
         std::fprintf(stderr, "%s\n", st.error().text().c_str());
 }
 
@@ -292,7 +292,7 @@ void DesktopSession::shutdown()
     // The workspace lives inside the window: closed on its own, so that it saves what it holds.
     if (workspace_) workspace_->close();
     saveWindowState();
-    if (shell::offersBackupAtExit(session_) && commands_.has(QStringLiteral("backup")))
+    if (app::offersBackupAtExit(session_) && commands_.has(QStringLiteral("backup")))
         commands_.run(QStringLiteral("backup"));
     if (window_) window_->allowClose();
     if (quit_) quit_();
@@ -389,7 +389,7 @@ void DesktopSession::companyForm()
     // The names just saved show at once: the workspace's caption and what new objects record.
     syncReminder(false);  // switched on (or off) in the form
     const QString before = session_.appraiserName + session_.orgname;
-    shell::Startup::refreshNames(session_);
+    app::Startup::refreshNames(session_);
     if (workspace_ && session_.appraiserName + session_.orgname != before) openWorkspace();
 }
 
@@ -398,10 +398,10 @@ void DesktopSession::emailErrorLog()
 {
     const QString eml = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                             .filePath(QStringLiteral("curavel-errorlog.eml"));
-    if (!platform::writeEml(
-            eml, QString(),
-            admin::errorLogMailSubject(session_.companyFirstName, session_.companyLastName, session_.orgname),
-            QStringLiteral("Error Log Attached"), errorLog_->files()) ||
+    if (!platform::writeEml(eml, QString(),
+                            platform::errorLogMailSubject(session_.companyFirstName, session_.companyLastName,
+                                                          session_.orgname),
+                            QStringLiteral("Error Log Attached"), errorLog_->files()) ||
         !platform::openFile(eml))
         ui_.message({QStringLiteral("Email not sent........"), QStringLiteral("Message not sent"),
                      platform::Icon::Information, platform::Buttons::Ok, 0, 0});

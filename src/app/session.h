@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "app/startup.h"
 #include "appraisals/open.h"
 #include "shell/appraisalhooks.h"
 #include "shell/menus.h"
-#include "shell/startup.h"
 
 namespace admin {
 class ErrorLog;
@@ -106,14 +106,14 @@ public:
     const QString &loginName() const { return loginName_; }
 
     shell::CommandRegistry &commands() { return commands_; }
-    const shell::Session &session() const { return session_; }
+    const app::Session &session() const { return session_; }
     appraisals::OpenAppraisal &current() { return current_; }
     workspace::WorkspaceForm *workspaceForm() const;
     // What every subsystem's commands are given: the data folder, the Ui, the
     // main window, the current appraisal and the ways to close and reopen it.
     shell::AppraisalHooks context();
     // Errors of the program: the error log's handler once there is one, standard error before.
-    void reportError(const admin::ErrorReport &e);
+    void reportError(const platform::ErrorReport &e);
 
 private:
     void registerSessionCommands();
@@ -135,11 +135,11 @@ private:
     QString version_;
     std::function<void()> quit_;
     shell::CommandRegistry commands_;
-    shell::Startup startup_;
-    shell::Session session_;
+    app::Startup startup_;
+    app::Session session_;
     appraisals::OpenAppraisal current_;
-    std::unique_ptr<admin::ErrorLog> errorLog_;
-    std::unique_ptr<admin::ErrorHandler> errorHandler_;
+    std::unique_ptr<platform::ErrorLog> errorLog_;
+    std::unique_ptr<platform::ErrorHandler> errorHandler_;
     std::unique_ptr<backup::BackupReminder> reminder_;
     shell::MainWindow *window_ = nullptr;
     QPointer<workspace::WorkspaceForm> workspace_;

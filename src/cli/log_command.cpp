@@ -3,12 +3,12 @@
 #include <QDate>
 #include <cstdio>
 
-#include "admin/errorlog.h"
 #include "admin/logs.h"
 #include "cli/command.h"
 #include "cli/json.h"
 #include "importexport/excelexport.h"
 #include "platform/clock.h"
+#include "platform/errorlog.h"
 #include "xbase/table.h"
 
 namespace cli {
@@ -50,7 +50,7 @@ public:
         const std::filesystem::path shared = root / "sharedfiles";
         if (args[1] == QLatin1String("error")) {
             platform::SystemClock clock;
-            admin::ErrorLog log(shared, clock);
+            platform::ErrorLog log(shared, clock);
             auto entries = log.entries();
             if (!entries) {
                 printError(entries.error());

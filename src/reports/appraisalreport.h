@@ -11,7 +11,7 @@
 #include <map>
 
 #include "platform/ui.h"
-#include "reports/engine/document.h"
+#include "reportengine/document.h"
 #include "xbase/error.h"
 
 namespace appraisals {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "reports/engine/document.h"
-#include "reports/engine/layout.h"
+#include "reportengine/document.h"
+#include "reportengine/layout.h"
 
 namespace appraisals {
 class OpenAppraisal;
@@ -67,11 +67,6 @@ xbase::Result<Document> makerPreview(appraisals::OpenAppraisal &open,
                                      const std::filesystem::path &reportsFolder);
 xbase::Result<Document> documentPreview(const std::filesystem::path &reportsFolder,
                                         const QString &description, const QString &mergedText);
-
-// A listing of rows under headings (the update and transfer-set logs' printouts):
-// the title and today's date on top, "Page n" at the foot, landscape when wide.
-xbase::Result<Document> listingReport(const QString &title, const QStringList &headings,
-                                      const std::vector<QStringList> &rows);
 
 // "Customer Report": the client record of the appraisal, with a page header
 // and "Page n" at the foot.

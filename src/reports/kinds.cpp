@@ -6,16 +6,17 @@
 #include <algorithm>
 #include <map>
 
-#include "admin/errorlog.h"
 #include "appraisals/create.h"
 #include "appraisals/open.h"
 #include "objects/numbering.h"
 #include "objects/values.h"
 #include "platform/clock.h"
+#include "platform/errorlog.h"
+#include "reportengine/listing.h"
+#include "reportengine/runner.h"
+#include "reportengine/scratch.h"
 #include "reports/appraisalreport.h"
 #include "reports/builtin.h"
-#include "reports/engine/runner.h"
-#include "reports/scratch.h"
 #include "store/catalogue.h"
 #include "store/codepage.h"
 #include "store/datafolder.h"
@@ -650,7 +651,7 @@ const std::vector<ReportKind> &reportKinds()
         {"error-log", QStringLiteral("the error log"), false,
          [](KindContext &c) -> Result<Document> {
              platform::SystemClock clock;
-             admin::ErrorLog log(c.root / "sharedfiles", clock);
+             platform::ErrorLog log(c.root / "sharedfiles", clock);
              auto entries = log.entries();
              if (!entries) return entries.error();
              std::vector<QStringList> rows;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "reports/engine/document.h"
+#include "reportengine/document.h"
 #include "xbase/error.h"
 
 namespace appraisals {

@@ -353,7 +353,7 @@ bool CommandRegistry::run(const QString &name) const
     return true;
 }
 
-void CommandRegistry::report(const admin::ErrorReport &e) const
+void CommandRegistry::report(const platform::ErrorReport &e) const
 {
     if (sink_) {
         try {

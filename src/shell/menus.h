@@ -8,7 +8,7 @@
 
 #include <map>
 #include <vector>
-#include "admin/errorlog.h"
+#include "platform/errorlog.h"
 
 namespace shell {
 
@@ -52,7 +52,7 @@ std::vector<ToolButton> toolbarButtons();
 class CommandRegistry {
 public:
     using Command = std::function<void()>;
-    using ErrorSink = std::function<void(const admin::ErrorReport &)>;
+    using ErrorSink = std::function<void(const platform::ErrorReport &)>;
     void add(const QString &name, Command c) { commands_[name] = std::move(c); }
     bool has(const QString &name) const { return commands_.count(name) > 0; }
     // A right a command needs: while `allowed` says no, running it shows the
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    void report(const admin::ErrorReport &e) const;
+    void report(const platform::ErrorReport &e) const;
     std::map<QString, Command> commands_;
     std::map<QString, std::pair<std::function<bool()>, Command>> guards_;
     ErrorSink sink_;

@@ -2,9 +2,9 @@
 
 #include <QTemporaryDir>
 
-#include "reports/engine/layout.h"
-#include "reports/engine/runner.h"
-#include "reports/scratch.h"
+#include "reportengine/layout.h"
+#include "reportengine/runner.h"
+#include "reportengine/scratch.h"
 #include "store/codepage.h"
 #include "store/layouts.h"
 #include "store/record.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "reports/engine/document.h"
+#include "reportengine/document.h"
 #include "timeexpense/timeexpense.h"
 
 namespace timeexpense {

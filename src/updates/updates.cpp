@@ -13,7 +13,7 @@
 
 #include "backup/staging.h"
 #include "backup/zip.h"
-#include "reports/engine/layout.h"
+#include "reportengine/layout.h"
 #include "store/catalogue.h"
 #include "store/record.h"
 #include "xbase/table.h"

@@ -6,6 +6,7 @@
 #include "admin/logs.h"
 #include "importexport/excelexport.h"
 #include "importexport/xlsxread.h"
+#include "reportengine/listing.h"
 #include "reports/builtin.h"
 #include "store/catalogue.h"
 #include "store/money.h"

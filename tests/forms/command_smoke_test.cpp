@@ -23,7 +23,7 @@ class CommandSmoke : public ::testing::Test {
 protected:
     CommandSmoke()
     {
-        commands.setErrorSink([this](const admin::ErrorReport &e) { errors << e.message; });
+        commands.setErrorSink([this](const platform::ErrorReport &e) { errors << e.message; });
     }
 
     // What every subsystem's hooks share.

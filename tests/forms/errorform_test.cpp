@@ -7,6 +7,7 @@
 #include "admin/forms/errorform.h"
 
 using namespace admin;
+using namespace platform;
 
 namespace {
 

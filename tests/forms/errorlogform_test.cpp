@@ -14,7 +14,7 @@ TEST(ErrorLogForm, ListsNewestFirstAndClearLogEmptiesIt)
 {
     QTemporaryDir tmp;
     platform::FixedClock clock(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
-    admin::ErrorLog log(tmp.path().toStdString(), clock);
+    platform::ErrorLog log(tmp.path().toStdString(), clock);
     ASSERT_TRUE(log.add({12, "Variable is not found", "x = y", "object_save", 40}).ok());
     clock.advance(60);
     ASSERT_TRUE(log.add({1705, "File access is denied", "use object", "openappraisal", 7}).ok());

@@ -368,9 +368,9 @@ TEST(ObjectsPage, MultiUserFieldsOpenOnlyForEditing)
     EXPECT_TRUE(type->isReadOnly());
 }
 
+#include "reportengine/forms/previewwindow.h"
+#include "reportengine/runner.h"
 #include "reports/builtin.h"
-#include "reports/engine/runner.h"
-#include "reports/forms/previewwindow.h"
 
 // The Customer Report of Sample in the preview window.
 TEST(ReportPreview, CustomerReport)

@@ -58,7 +58,7 @@ protected:
         desk = std::make_unique<app::DesktopSession>(ui, clock, QStringLiteral("9.1"), [this] { ++quits; });
         ASSERT_EQ(desk->start(where), app::DesktopSession::Start::Ready);
         errors.clear();
-        desk->commands().setErrorSink([this](const admin::ErrorReport &e) { errors << e.message; });
+        desk->commands().setErrorSink([this](const platform::ErrorReport &e) { errors << e.message; });
     }
     // The main window around it, as the program builds it.
     void withWindow()

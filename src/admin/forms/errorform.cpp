@@ -10,10 +10,11 @@
 
 namespace admin {
 
-ErrorForm::ErrorForm(const ErrorReport &e, ErrorHandler::Email email, bool multiUser, QWidget *parent)
+ErrorForm::ErrorForm(const platform::ErrorReport &e, platform::ErrorHandler::Email email, bool multiUser,
+                     QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(errorform::kTitle);
+    setWindowTitle(platform::errorform::kTitle);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *facts = new QFormLayout;
@@ -29,20 +30,20 @@ ErrorForm::ErrorForm(const ErrorReport &e, ErrorHandler::Email email, bool multi
     facts->addRow(QStringLiteral("Program Name"), readOnly(e.program));
     layout->addLayout(facts);
 
-    auto *describe = new QLabel(errorform::kDescribe, this);
+    auto *describe = new QLabel(platform::errorform::kDescribe, this);
     describe->setWordWrap(true);
     layout->addWidget(describe);
     what_ = new QPlainTextEdit(this);
     what_->setMaximumHeight(90);
     layout->addWidget(what_);
-    auto *note = new QLabel(errorform::kEmailNote, this);
+    auto *note = new QLabel(platform::errorform::kEmailNote, this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
     auto *buttons = new QHBoxLayout;
-    auto *carryOn = new QPushButton(errorform::kContinue, this);
-    auto *mail = new QPushButton(errorform::kEmail, this);
-    auto *close = new QPushButton(errorform::kCloseProgram, this);
+    auto *carryOn = new QPushButton(platform::errorform::kContinue, this);
+    auto *mail = new QPushButton(platform::errorform::kEmail, this);
+    auto *close = new QPushButton(platform::errorform::kCloseProgram, this);
     mail->setEnabled(!multiUser);
     buttons->addWidget(carryOn);
     buttons->addWidget(mail);
@@ -51,21 +52,22 @@ ErrorForm::ErrorForm(const ErrorReport &e, ErrorHandler::Email email, bool multi
     carryOn->setDefault(true);
 
     connect(carryOn, &QPushButton::clicked, this, [this] {
-        result_ = {ErrorFormResult::Choice::Continue, what_->toPlainText()};
+        result_ = {platform::ErrorFormResult::Choice::Continue, what_->toPlainText()};
         accept();
     });
     connect(mail, &QPushButton::clicked, this, [this, email] {
         if (email) email(what_->toPlainText());  // the form stays open
     });
     connect(close, &QPushButton::clicked, this, [this] {
-        result_ = {ErrorFormResult::Choice::CloseProgram, what_->toPlainText()};
+        result_ = {platform::ErrorFormResult::Choice::CloseProgram, what_->toPlainText()};
         accept();
     });
     resize(560, 0);
 }
 
-ErrorFormResult ErrorForm::ask(const ErrorReport &e, const ErrorHandler::Email &email, bool multiUser,
-                               QWidget *parent)
+platform::ErrorFormResult ErrorForm::ask(const platform::ErrorReport &e,
+                                         const platform::ErrorHandler::Email &email, bool multiUser,
+                                         QWidget *parent)
 {
     ErrorForm form(e, email, multiUser, parent);
     form.exec();

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "admin/errorlog.h"
+#include "platform/errorlog.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -14,16 +14,18 @@ namespace admin {
 class ErrorForm : public QDialog {
     Q_OBJECT
 public:
-    ErrorForm(const ErrorReport &e, ErrorHandler::Email email, bool multiUser, QWidget *parent = nullptr);
-    ErrorFormResult result() const { return result_; }
+    ErrorForm(const platform::ErrorReport &e, platform::ErrorHandler::Email email, bool multiUser,
+              QWidget *parent = nullptr);
+    platform::ErrorFormResult result() const { return result_; }
 
-    // Shows the form modally and returns the user's choice; the form function of ErrorHandler.
-    static ErrorFormResult ask(const ErrorReport &e, const ErrorHandler::Email &email, bool multiUser,
-                               QWidget *parent = nullptr);
+    // Shows the form modally and returns the user's choice; the form function of platform::ErrorHandler.
+    static platform::ErrorFormResult ask(const platform::ErrorReport &e,
+                                         const platform::ErrorHandler::Email &email, bool multiUser,
+                                         QWidget *parent = nullptr);
 
 private:
     QPlainTextEdit *what_;
-    ErrorFormResult result_;
+    platform::ErrorFormResult result_;
 };
 
 }  // namespace admin

@@ -1,7 +1,7 @@
 #include "admin/forms/errorlogform.h"
 
-#include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
+#include "reportengine/listing.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,7 +11,8 @@
 
 namespace admin {
 
-ErrorLogForm::ErrorLogForm(ErrorLog &log, platform::Ui &ui, std::function<void()> emailLog, QWidget *parent)
+ErrorLogForm::ErrorLogForm(platform::ErrorLog &log, platform::Ui &ui, std::function<void()> emailLog,
+                           QWidget *parent)
     : QDialog(parent), log_(log), ui_(ui)
 {
     setWindowTitle(QStringLiteral("View Error Log"));

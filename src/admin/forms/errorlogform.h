@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "admin/errorlog.h"
+#include "platform/errorlog.h"
 #include "platform/ui.h"
 
 class QTableWidget;
@@ -16,7 +16,8 @@ class ErrorLogForm : public QDialog {
     Q_OBJECT
 public:
     // emailLog sends the log's files; empty when mail is not possible.
-    ErrorLogForm(ErrorLog &log, platform::Ui &ui, std::function<void()> emailLog, QWidget *parent = nullptr);
+    ErrorLogForm(platform::ErrorLog &log, platform::Ui &ui, std::function<void()> emailLog,
+                 QWidget *parent = nullptr);
 
     QTableWidget *grid() const { return grid_; }
     QPushButton *clearButton() const { return clear_; }
@@ -24,7 +25,7 @@ public:
     void reload();
 
 private:
-    ErrorLog &log_;
+    platform::ErrorLog &log_;
     platform::Ui &ui_;
     QTableWidget *grid_;
     QPushButton *clear_;

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "platform/desktop.h"
-#include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
+#include "reportengine/listing.h"
 #include "shell/menus.h"
 #include "xbase/table.h"
 

@@ -1,8 +1,8 @@
 #include "backup/forms/backupforms.h"
 
 #include "images/images.h"
-#include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
+#include "reportengine/listing.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include <QFormLayout>
 
 #include "platform/forms/fieldguard.h"
+#include "reportengine/forms/previewwindow.h"
 #include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 
 #include <QDialog>
 #include <QDragEnterEvent>

@@ -18,9 +18,9 @@
 #include "library/makers.h"
 #include "merge/forms/documentpages.h"
 #include "platform/forms/fieldguard.h"
+#include "reportengine/forms/previewwindow.h"
 #include "reports/appraisalreport.h"
 #include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 #include "store/record.h"
 #include "xbase/table.h"
 

@@ -26,7 +26,7 @@
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
 #include "platform/forms/fieldguard.h"
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
 #include "richtext/rtf.h"
 #include "spell/dictionary.h"
 #include "spell/forms/spelldialog.h"

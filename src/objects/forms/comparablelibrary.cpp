@@ -12,8 +12,8 @@
 
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
+#include "reportengine/forms/previewwindow.h"
 #include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 #include "xbase/table.h"
 
 namespace objects {

@@ -7,8 +7,8 @@
 #include "objects/forms/filterforms.h"
 #include "platform/forms/datebox.h"
 
+#include "reportengine/forms/previewwindow.h"
 #include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 #include "research/forms/researchforms.h"
 
 #include <QButtonGroup>

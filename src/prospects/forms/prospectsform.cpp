@@ -19,7 +19,7 @@
 #include "platform/desktop.h"
 #include "platform/forms/fieldguard.h"
 #include "prospects/prospects.h"
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
 #include "shell/menus.h"
 #include "store/catalogue.h"
 #include "store/money.h"

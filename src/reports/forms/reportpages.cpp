@@ -20,13 +20,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "admin/errorlog.h"
 #include "appraisals/open.h"
+#include "platform/errorlog.h"
+#include "reportengine/forms/previewwindow.h"
+#include "reportengine/layout.h"
 #include "reports/appraisalreport.h"
 #include "reports/chart.h"
-#include "reports/engine/layout.h"
 #include "reports/forms/chartwindow.h"
-#include "reports/forms/previewwindow.h"
 #include "reports/selection.h"
 #include "store/record.h"
 
@@ -428,7 +428,7 @@ void CreateReportPage::run(bool images)
     // A layout that could not be read is left as it is and goes into the error log.
     if (!skipped.isEmpty()) {
         platform::SystemClock clock;
-        admin::ErrorLog log(root_ / "sharedfiles", clock);
+        platform::ErrorLog log(root_ / "sharedfiles", clock);
         for (const QString &name : skipped)
             (void)log.add(
                 {static_cast<int>(xbase::Err::NotATable),

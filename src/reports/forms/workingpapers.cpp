@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
 #include "shell/menus.h"
 #include "store/catalogue.h"
 #include "store/record.h"

@@ -20,7 +20,7 @@
 
 #include "appraisals/create.h"
 #include "platform/forms/fieldguard.h"
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
 #include "shell/menus.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"

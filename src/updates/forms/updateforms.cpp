@@ -11,7 +11,7 @@
 
 #include "platform/desktop.h"
 #include "platform/ui.h"
-#include "reports/engine/layout.h"
+#include "reportengine/layout.h"
 #include "shell/menus.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"

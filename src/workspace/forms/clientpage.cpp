@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 
 #include "platform/desktop.h"
+#include "reportengine/forms/previewwindow.h"
+#include "reportengine/runner.h"
 #include "reports/builtin.h"
-#include "reports/engine/runner.h"
-#include "reports/forms/previewwindow.h"
 #include "store/money.h"
 #include "store/record.h"
 #include "workspace/workspace.h"

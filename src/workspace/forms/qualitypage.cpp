@@ -1,7 +1,7 @@
 #include "workspace/forms/qualitypage.h"
 
+#include "reportengine/forms/previewwindow.h"
 #include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 #include "xbase/table.h"
 
 #include <QCheckBox>

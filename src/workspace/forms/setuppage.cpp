@@ -2,8 +2,8 @@
 
 #include "platform/forms/datebox.h"
 
+#include "reportengine/forms/previewwindow.h"
 #include "reports/builtin.h"
-#include "reports/forms/previewwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

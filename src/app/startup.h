@@ -12,13 +12,13 @@
 #include <optional>
 #include <vector>
 
-#include "admin/errorlog.h"
 #include "platform/clock.h"
+#include "platform/errorlog.h"
 #include "platform/ui.h"
 #include "shell/window.h"
 #include "store/datafolder.h"
 
-namespace shell {
+namespace app {
 
 // The program-wide values the other parts read.
 struct Session {
@@ -33,7 +33,7 @@ struct Session {
     QString orgname;
     QString companyFirstName, companyLastName;
     std::filesystem::path autocompTable;
-    WindowPlacement placement;
+    shell::WindowPlacement placement;
     // What the program offers in place of the office programs: the title page and
     // the spreadsheet export are written by the program itself and always work;
     // mail goes through the desktop's mail program.
@@ -55,7 +55,7 @@ inline const QString kUpdateQuestion = QStringLiteral(
 
 class Startup {
 public:
-    using ErrorSink = std::function<void(const admin::ErrorReport &)>;
+    using ErrorSink = std::function<void(const platform::ErrorReport &)>;
     Startup(platform::Ui &ui, const platform::Clock &clock, ErrorSink errors)
         : ui_(ui), clock_(clock), errors_(std::move(errors))
     {
@@ -100,13 +100,13 @@ private:
 // the shared ones reindexed. False when the appraisal misses files: the user
 // has been told and the Sample appraisal is to be opened instead.
 bool integrityCheck(platform::Ui &ui, const std::filesystem::path &root, const QString &appraisal,
-                    const std::function<void(const admin::ErrorReport &)> &errors);
+                    const std::function<void(const platform::ErrorReport &)> &errors);
 // Whether the shared company record says multi-user mode.
 bool companyIsMulti(const std::filesystem::path &root);
 
 // Shutdown in single-user mode stores the window's state in the company record
 // (state 2 when maximised). Multi-user mode saves nothing.
-xbase::Status saveWindowState(const Session &s, const WindowPlacement &p);
+xbase::Status saveWindowState(const Session &s, const shell::WindowPlacement &p);
 
 // Whether shutdown offers the quick backup: single-user mode outside a cloud folder.
 inline bool offersBackupAtExit(const Session &s)
@@ -114,4 +114,4 @@ inline bool offersBackupAtExit(const Session &s)
     return !s.multi && s.cloud.isEmpty();
 }
 
-}  // namespace shell
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "reports/forms/previewwindow.h"
+#include "reportengine/forms/previewwindow.h"
 
 #include <QComboBox>
 #include <QDir>

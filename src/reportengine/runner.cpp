@@ -1,6 +1,6 @@
-#include "reports/engine/runner.h"
+#include "reportengine/runner.h"
 
-#include "reports/engine/layout.h"
+#include "reportengine/layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 
 #include <QTemporaryDir>
 
-#include "admin/errorlog.h"
+#include "app/startup.h"
+#include "platform/errorlog.h"
 #include "platform/failure.h"
 #include "platform/scripted_ui.h"
 #include "shell/menus.h"
-#include "shell/startup.h"
 #include "store/catalogue.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -41,17 +41,17 @@ protected:
         EXPECT_TRUE(store::goFirstRecord(**t).ok());
         return store::RecordReader(**t).date(field).value();
     }
-    shell::Session start()
+    app::Session start()
     {
-        shell::Startup s(ui, clock, [this](const admin::ErrorReport &e) { errors.push_back(e); });
+        app::Startup s(ui, clock, [this](const platform::ErrorReport &e) { errors.push_back(e); });
         auto session = s.prepare(where);
         EXPECT_TRUE(session.has_value());
         trace = s.trace();
-        return session.value_or(shell::Session{});
+        return session.value_or(app::Session{});
     }
-    bool reminder(const shell::Session &session)
+    bool reminder(const app::Session &session)
     {
-        shell::Startup s(ui, clock, [this](const admin::ErrorReport &e) { errors.push_back(e); });
+        app::Startup s(ui, clock, [this](const platform::ErrorReport &e) { errors.push_back(e); });
         return s.afterWindow(session);
     }
 
@@ -60,7 +60,7 @@ protected:
     store::DataFolderResult where;
     platform::ScriptedUi ui;
     platform::FixedClock clock{QDateTime(QDate::currentDate(), QTime(9, 0))};
-    std::vector<admin::ErrorReport> errors;
+    std::vector<platform::ErrorReport> errors;
     QStringList trace;
 };
 
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(StartupTest, FirstStartInstallsChecksAndOpensTheSampleInOrder)
 {
-    const shell::Session s = start();
+    const app::Session s = start();
     EXPECT_EQ(trace, QStringList({"datafolder", "install", "company", "appraisal", "globals"}));
     EXPECT_EQ(ui.texts(),
               QStringList({"Creating Sample Appraisal.......", "Checking appraisal integrity......",
@@ -112,7 +112,7 @@ TEST_F(StartupTest, LastAppraisalIsOpenedWhenItExistsAndSampleOtherwise)
     // Multi-user mode always starts on the Sample appraisal and rebuilds nothing.
     company([](store::RecordWriter &w) { w.text("lastdb", "Smith2026").logical("multi", true); });
     ui.clear();
-    const shell::Session multi = start();
+    const app::Session multi = start();
     EXPECT_EQ(multi.global, "Sample");
     EXPECT_TRUE(multi.multi);
     EXPECT_FALSE(ui.shown("Checking appraisal integrity......"));
@@ -138,12 +138,12 @@ TEST_F(StartupTest, UpdateReminderOnlyAfterSixtyDaysInSingleUserModeOutsideTheCl
         company([&](store::RecordWriter &w) {
             w.date("update", last).logical("multi", c.multi).logical("cloud", c.cloud);
         });
-        const shell::Session s = start();
+        const app::Session s = start();
         clock.set(QDateTime(last.addDays(c.days), QTime(9, 0)));
         ui.clear();
         if (c.asked) ui.answer(Answer::No);
         EXPECT_FALSE(reminder(s));
-        EXPECT_EQ(ui.shown(shell::kUpdateQuestion), c.asked);
+        EXPECT_EQ(ui.shown(app::kUpdateQuestion), c.asked);
         // "No" restarts the clock; no question leaves it alone.
         EXPECT_EQ(companyDate("update"), c.asked ? clock.today() : last);
         clock.set(QDateTime(last, QTime(9, 0)));
@@ -152,7 +152,7 @@ TEST_F(StartupTest, UpdateReminderOnlyAfterSixtyDaysInSingleUserModeOutsideTheCl
     company([&](store::RecordWriter &w) {
         w.date("update", last).logical("multi", false).logical("cloud", false);
     });
-    const shell::Session s = start();
+    const app::Session s = start();
     clock.set(QDateTime(last.addDays(61), QTime(9, 0)));
     ui.answer(Answer::Yes);
     EXPECT_TRUE(reminder(s));
@@ -162,34 +162,34 @@ TEST_F(StartupTest, UpdateReminderOnlyAfterSixtyDaysInSingleUserModeOutsideTheCl
 TEST_F(StartupTest, ShutdownSavesTheWindowOnlyInSingleUserMode)
 {
     ASSERT_TRUE(store::install(root).ok());
-    shell::Session s = start();
-    ASSERT_TRUE(shell::saveWindowState(s, {true, 40, 30, 1200, 800}).ok());
-    shell::Session next = start();
+    app::Session s = start();
+    ASSERT_TRUE(app::saveWindowState(s, {true, 40, 30, 1200, 800}).ok());
+    app::Session next = start();
     EXPECT_TRUE(next.placement.maximised);
 
-    ASSERT_TRUE(shell::saveWindowState(s, {false, -20, 15, 800, 500}).ok());
+    ASSERT_TRUE(app::saveWindowState(s, {false, -20, 15, 800, 500}).ok());
     next = start();
     EXPECT_FALSE(next.placement.maximised);
     EXPECT_EQ(next.placement.left, 1);
     EXPECT_EQ(next.placement.top, 15);
     EXPECT_EQ(next.placement.width, 1022);
     EXPECT_EQ(next.placement.height, 651);
-    EXPECT_TRUE(shell::offersBackupAtExit(next));
+    EXPECT_TRUE(app::offersBackupAtExit(next));
 
     s.multi = true;
-    ASSERT_TRUE(shell::saveWindowState(s, {true, 0, 0, 1500, 900}).ok());
+    ASSERT_TRUE(app::saveWindowState(s, {true, 0, 0, 1500, 900}).ok());
     EXPECT_FALSE(start().placement.maximised);
-    EXPECT_FALSE(shell::offersBackupAtExit(s));
+    EXPECT_FALSE(app::offersBackupAtExit(s));
     s.multi = false;
     s.cloud = "Cloud";
-    EXPECT_FALSE(shell::offersBackupAtExit(s));
+    EXPECT_FALSE(app::offersBackupAtExit(s));
 }
 
 TEST_F(StartupTest, UnusableDataFolderEndsTheStartWithItsMessage)
 {
     where.outcome = store::DataFolderResult::Outcome::LocationMissing;
     where.location = "/mnt/server/appraiser/";
-    shell::Startup s(ui, clock, {});
+    app::Startup s(ui, clock, {});
     EXPECT_FALSE(s.prepare(where).has_value());
     ASSERT_EQ(ui.events().size(), 1u);
     EXPECT_EQ(ui.events()[0].title, "Cannot find data files");
@@ -203,18 +203,19 @@ TEST_F(StartupTest, AnErrorInsideACommandIsLoggedDescribedAndTheProgramGoesOn)
     fs::remove(shared / "errorlog.dbf");
     fs::remove(shared / "errorlog.cdx");
     fs::remove(shared / "errorlog.fpt");
-    admin::ErrorLog log(shared, clock);
-    std::vector<admin::ErrorReport> shown;
-    admin::ErrorHandler handler(
+    platform::ErrorLog log(shared, clock);
+    std::vector<platform::ErrorReport> shown;
+    platform::ErrorHandler handler(
         log,
-        [&](const admin::ErrorReport &e, const admin::ErrorHandler::Email &) {
+        [&](const platform::ErrorReport &e, const platform::ErrorHandler::Email &) {
             shown.push_back(e);
-            return admin::ErrorFormResult{admin::ErrorFormResult::Choice::Continue, "printing the report"};
+            return platform::ErrorFormResult{platform::ErrorFormResult::Choice::Continue,
+                                             "printing the report"};
         },
         {}, [] { FAIL() << "the program must go on"; });
 
     shell::CommandRegistry commands;
-    commands.setErrorSink([&](const admin::ErrorReport &e) { handler.handle(e); });
+    commands.setErrorSink([&](const platform::ErrorReport &e) { handler.handle(e); });
     int line = 0;
     commands.add("broken", [&] {
         line = __LINE__ + 1;
@@ -258,7 +259,7 @@ TEST_F(StartupTest, AnAppraisalWhoseIndexFilesWentMissingGetsThemBackAtStart)
     for (const auto &e : fs::directory_iterator(root / "sample"))
         if (e.path().extension() == ".cdx") removed += fs::remove(e.path());
     ASSERT_GT(removed, 0);
-    const shell::Session s = start();
+    const app::Session s = start();
     EXPECT_EQ(s.global, "Sample");
     EXPECT_TRUE(errors.empty()) << errors.front().message.toStdString();
     for (const auto &def : store::catalogue()) {

@@ -13,7 +13,7 @@
 #include "platform/clock.h"
 #include "xbase/error.h"
 
-namespace admin {
+namespace platform {
 
 struct ErrorReport {
     int number = 0;
@@ -116,4 +116,4 @@ inline const QString kEmail = QStringLiteral("Email this to Curavel");
 inline const QString kCloseProgram = QStringLiteral("Close Curavel Completely");
 }  // namespace errorform
 
-}  // namespace admin
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "reports/engine/document.h"
+#include "reportengine/document.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

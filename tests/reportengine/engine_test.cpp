@@ -11,11 +11,11 @@
 #include <QTextDocument>
 
 #include "objects/groupings.h"
+#include "reportengine/layout.h"
+#include "reportengine/runner.h"
+#include "reportengine/scratch.h"
 #include "reports/builtin.h"
 #include "reports/chart.h"
-#include "reports/engine/layout.h"
-#include "reports/engine/runner.h"
-#include "reports/scratch.h"
 #include "richtext/rtf.h"
 #include "store/codepage.h"
 #include "xbase/field.h"

@@ -3,11 +3,11 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-#include "admin/errorlog.h"
+#include "platform/errorlog.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
-using namespace admin;
+using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {

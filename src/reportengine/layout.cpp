@@ -1,4 +1,4 @@
-#include "reports/engine/layout.h"
+#include "reportengine/layout.h"
 
 #include <QDir>
 #include <QFile>

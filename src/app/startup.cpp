@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "app/startup.h"
 
 #include <system_error>
 
@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace shell {
+namespace app {
 
 void Startup::fail(const xbase::Error &e, const QString &source, int line)
 {
@@ -117,8 +117,8 @@ void Startup::readCompany(Session &s)
     // user to their own.
     if (!s.multi && !text("lastdb").isEmpty()) s.global = text("lastdb");
     if (flag("cloud")) s.cloud = QStringLiteral("Cloud");
-    s.placement = restoredPlacement(number("wstate"), number("wleft"), number("wtop"), number("wwidth"),
-                                    number("wheight"));
+    s.placement = shell::restoredPlacement(number("wstate"), number("wleft"), number("wtop"),
+                                           number("wwidth"), number("wheight"));
 }
 
 void Startup::openAppraisal(Session &s)
@@ -190,7 +190,7 @@ bool Startup::afterWindow(const Session &s)
 }
 
 bool integrityCheck(platform::Ui &ui, const fs::path &root, const QString &appraisal,
-                    const std::function<void(const admin::ErrorReport &)> &errors)
+                    const std::function<void(const platform::ErrorReport &)> &errors)
 {
     auto r = repair::reindexAppraisal(root, appraisal);
     if (!r) {
@@ -215,7 +215,7 @@ bool companyIsMulti(const fs::path &root)
     return store::RecordReader(**company).logical("multi").value_or(false);
 }
 
-xbase::Status saveWindowState(const Session &s, const WindowPlacement &p)
+xbase::Status saveWindowState(const Session &s, const shell::WindowPlacement &p)
 {
     if (s.multi) return {};
     auto company = xbase::Table::open(s.sharedFolder() / "company.dbf", xbase::OpenMode::Shared);
@@ -232,4 +232,4 @@ xbase::Status saveWindowState(const Session &s, const WindowPlacement &p)
     return w.replace();
 }
 
-}  // namespace shell
+}  // namespace app

@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "reports/engine/document.h"
-#include "reports/engine/layout.h"
+#include "reportengine/document.h"
+#include "reportengine/layout.h"
 #include "xbase/expr.h"
 #include "xbase/value.h"
 

@@ -1,4 +1,4 @@
-#include "admin/errorlog.h"
+#include "platform/errorlog.h"
 
 #include <QUrlQuery>
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include "store/record.h"
 #include "xbase/table.h"
 
-namespace admin {
+namespace platform {
 
 using xbase::OpenMode;
 using xbase::Table;
@@ -153,4 +153,4 @@ void ErrorHandler::handle(const ErrorReport &e)
     if (choice.choice == ErrorFormResult::Choice::CloseProgram && shutdown_) shutdown_();
 }
 
-}  // namespace admin
+}  // namespace platform

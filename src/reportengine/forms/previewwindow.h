@@ -6,7 +6,7 @@
 #include <QDialog>
 
 #include "platform/ui.h"
-#include "reports/engine/document.h"
+#include "reportengine/document.h"
 #include "xbase/error.h"
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "reports/scratch.h"
+#include "reportengine/scratch.h"
 
 #include <algorithm>
 
