@@ -489,4 +489,12 @@ ThumbnailCache &thumbnails()
     return cache;
 }
 
+ImageCheck checkImage(const QString &path, int previous)
+{
+    if (path.trimmed().isEmpty()) return {0, false};
+    const QFileInfo f(path.trimmed());
+    if (!f.exists()) return {previous, true};
+    return {f.size() > kLargeImageBytes ? 1 : 0, false};
+}
+
 }  // namespace images

@@ -146,4 +146,17 @@ private:
 };
 ThumbnailCache &thumbnails();
 
+// One image of the current object: the large-image flag (over 500,000 bytes)
+// and whether its file is missing (the flag then stays as it was).
+struct ImageCheck {
+    int large = 0;
+    bool missing = false;
+};
+inline constexpr qint64 kLargeImageBytes = 500000;
+ImageCheck checkImage(const QString &path, int previous);
+inline const QString kImageMissing = QStringLiteral(
+    "There is an image linked but the image file cannot be found on your system. Open the Images tab and "
+    "click the "
+    "View Links button to correct.");
+
 }  // namespace images

@@ -1,4 +1,5 @@
 #include "objects/copying.h"
+#include "objects/labels.h"
 
 #include <QFileInfo>
 
@@ -9,7 +10,6 @@
 #include "store/datafolder.h"
 #include "store/money.h"
 #include "store/record.h"
-#include "workspace/setup.h"
 #include "xbase/table.h"
 
 namespace objects {
@@ -217,11 +217,11 @@ ObjectMail objectMail(appraisals::OpenAppraisal &open)
     Table *labels = open.table("labels");
     const bool haveLabels = store::onFirstRecord(labels);
     auto caption = [&](const char *labelField) {
-        for (const auto &f : workspace::labelFields())
+        for (const auto &f : objects::labelFields())
             if (QLatin1String(f.field) == QLatin1String(labelField)) {
                 const QString label =
                     haveLabels ? store::RecordReader(*labels).text(labelField).value_or({}) : QString();
-                return workspace::shownLabel(label, f.defaultCaption) + QLatin1Char(' ');
+                return objects::shownLabel(label, f.defaultCaption) + QLatin1Char(' ');
             }
         return QString();
     };

@@ -1,4 +1,5 @@
 #include "reports/appraisalreport.h"
+#include "objects/labels.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,7 +20,6 @@
 #include "store/codepage.h"
 #include "store/layouts.h"
 #include "store/record.h"
-#include "workspace/setup.h"
 #include "xbase/field.h"
 #include "xbase/table.h"
 
@@ -257,10 +257,10 @@ void setCommonValues(Runner &runner, appraisals::OpenAppraisal &open, const QDat
     // The object fields' captions: the appraisal's own labels, else the built-in ones.
     Table *labels = open.table("labels");
     const bool have = store::onFirstRecord(labels);
-    for (const auto &f : workspace::labelFields()) {
+    for (const auto &f : objects::labelFields()) {
         const QString own = have ? store::RecordReader(*labels).text(f.field).value_or({}) : QString();
         const std::string field = std::string(f.field) == "desc" ? "descriptio" : f.field;
-        runner.setValue("_lbl_" + field, text(workspace::shownLabel(own, f.defaultCaption)));
+        runner.setValue("_lbl_" + field, text(objects::shownLabel(own, f.defaultCaption)));
     }
     // The banner: the company's picture when it is set and the appraisal prints it.
     QString banner;

@@ -11,7 +11,6 @@
 #include "spell/dictionary.h"
 #include "store/codepage.h"
 #include "store/record.h"
-#include "workspace/setup.h"
 #include "xbase/table.h"
 
 namespace spell {

@@ -1,4 +1,5 @@
 #include "workspace/setup.h"
+#include "objects/labels.h"
 
 #include "appraisals/open.h"
 #include "store/catalogue.h"
@@ -46,38 +47,6 @@ xbase::Status setSortKeyOrder(xbase::Table &preferences, xbase::Table *objects, 
     return reorder(preferences, objects);
 }
 
-const std::vector<LabelField> &labelFields()
-{
-    static const std::vector<LabelField> f = [] {
-        std::vector<LabelField> v = {{"id", "ID:"},
-                                     {"chap", "Chapter:"},
-                                     {"cat", "Category:"},
-                                     {"scat", "Subcategory:"},
-                                     {"type", "Type:"},
-                                     {"material", "Material:"},
-                                     {"date", "Date:"},
-                                     {"origin", "Origin:"},
-                                     {"maker", "Maker:"},
-                                     {"inscript", "Inscription:"},
-                                     {"title", "Title:"},
-                                     {"subject", "Subject:"},
-                                     {"desc", "Description:"},
-                                     {"features", "Features:"},
-                                     {"provenance", "Provenance:"},
-                                     {"condition", "Condition:"},
-                                     {"measure", "Measurements:"}};
-        static const char *flex[] = {"flex1", "flex2", "flex3", "flex4", "flex5", "flex6", "flex7", "flex8"};
-        for (int i = 0; i < 8; ++i) v.push_back({flex[i], QStringLiteral("Flex Field %1:").arg(i + 1)});
-        return v;
-    }();
-    return f;
-}
-
-QString shownLabel(const QString &label, const QString &defaultCaption)
-{
-    return label.trimmed().isEmpty() ? defaultCaption : label.trimmed() + QLatin1Char(':');
-}
-
 xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::path &templateFolder,
                                   platform::Ui &ui)
 {
@@ -88,7 +57,7 @@ xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::p
     XB_TRY(store::goFirstRecord(**target));
     store::RecordReader from(labels);
     store::RecordWriter to(**target);
-    for (const auto &f : labelFields()) to.text(f.field, from.text(f.field).value_or({}));
+    for (const auto &f : objects::labelFields()) to.text(f.field, from.text(f.field).value_or({}));
     XB_TRY((*target)->eof() ? to.append() : to.replace());
     ui.notice(QStringLiteral("These label values set as default for future appraisals....."), 3);
     return {};
@@ -99,7 +68,7 @@ xbase::Status clearLabels(xbase::Table &labels)
     XB_TRY(store::goFirstRecord(labels));
     if (labels.eof()) return {};
     store::RecordWriter w(labels);
-    for (const auto &f : labelFields()) w.text(f.field, QString());
+    for (const auto &f : objects::labelFields()) w.text(f.field, QString());
     return w.replace();
 }
 

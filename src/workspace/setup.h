@@ -23,15 +23,6 @@ xbase::Status setOwnNumbering(xbase::Table &preferences, xbase::Table &customer,
                               bool on, platform::Ui &ui);
 xbase::Status setSortKeyOrder(xbase::Table &preferences, xbase::Table *objects, bool on);
 
-// The object fields whose captions can be changed, with their default captions.
-struct LabelField {
-    const char *field;
-    QString defaultCaption;
-};
-const std::vector<LabelField> &labelFields();
-// The caption shown for a field: the label with ":" appended, or the default.
-QString shownLabel(const QString &label, const QString &defaultCaption);
-
 // "Use as Defaults": this appraisal's labels become those of every new appraisal.
 xbase::Status useLabelsAsDefaults(xbase::Table &labels, const std::filesystem::path &templateFolder,
                                   platform::Ui &ui);

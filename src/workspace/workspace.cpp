@@ -64,39 +64,6 @@ QUrl mapUrl(const QString &address, const QString &city, const QString &state, c
     return url;
 }
 
-const QStringList &descriptiveFields()
-{
-    static const QStringList f = {"title",      "type",      "material", "date",       "origin",
-                                  "maker",      "inscript",  "subject",  "descriptio", "features",
-                                  "provenance", "condition", "measure"};
-    return f;
-}
-
-FieldRestriction restrictionFor(const QString &reportFormat)
-{
-    const QString f = reportFormat.trimmed();
-    if (f == QLatin1String("Use Report Format D"))
-        return {{QStringLiteral("descriptio")},
-                QStringLiteral(
-                    "You have report format D selected.  Report format D only uses the description, first "
-                    "value, and the date acquired, fields.")};
-    if (f == QLatin1String("Condensed (Table)"))
-        return {{QStringLiteral("title"), QStringLiteral("date"), QStringLiteral("descriptio"),
-                 QStringLiteral("condition"), QStringLiteral("measure")},
-                QStringLiteral(
-                    "You have  the Condensed - Table report format.  This  format only uses the description, "
-                    "dimensions, condition, date, and first value fields.")};
-    return {descriptiveFields(), QString()};
-}
-
-ImageCheck checkImage(const QString &path, int previous)
-{
-    if (path.trimmed().isEmpty()) return {0, false};
-    const QFileInfo f(path.trimmed());
-    if (!f.exists()) return {previous, true};
-    return {f.size() > kLargeImageBytes ? 1 : 0, false};
-}
-
 QString formatPhone(const QString &typed)
 {
     QString digits;

@@ -40,27 +40,4 @@ inline const char *const kPhoneCharacters = "^[0-9 ()+./-]*$";
 // the query key q, spaces as "+"; every other character encoded.
 QUrl mapUrl(const QString &address, const QString &city, const QString &state, const QString &postal);
 
-// One image of the current object: the large-image flag (over 500,000 bytes)
-// and whether its file is missing (the flag then stays as it was).
-struct ImageCheck {
-    int large = 0;
-    bool missing = false;
-};
-inline constexpr qint64 kLargeImageBytes = 500000;
-ImageCheck checkImage(const QString &path, int previous);
-inline const QString kImageMissing = QStringLiteral(
-    "There is an image linked but the image file cannot be found on your system. Open the Images tab and "
-    "click the "
-    "View Links button to correct.");
-
-// Which of the thirteen descriptive object fields a report format uses: formats
-// D and "Condensed (Table)" print only a few, so the others are disabled with a
-// red notice; every other format enables all.
-struct FieldRestriction {
-    QStringList enabled;  // of descriptiveFields()
-    QString notice;       // empty when nothing is restricted
-};
-const QStringList &descriptiveFields();
-FieldRestriction restrictionFor(const QString &reportFormat);
-
 }  // namespace workspace

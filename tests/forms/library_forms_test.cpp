@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <QFile>
+#include "images/forms/attachpage.h"
 #include "images/forms/imagepages.h"
 #include "library/forms/libraryforms.h"
 #include "library/forms/librarypages.h"
@@ -24,7 +25,6 @@
 #include "objects/objects.h"
 #include "store/record.h"
 #include "support/sample_tree.h"
-#include "workspace/forms/attachpage.h"
 #include "workspace/forms/workspaceform.h"
 #include "xbase/table.h"
 
@@ -316,7 +316,7 @@ TEST(LibraryForms, TheObjectAttachmentsPageShowsOnlyThatObjectsFiles)
     form.show();
     form.pageButton(3)->click();
     objects::ObjectsPage &page = *form.objectsPage();
-    auto *attach = page.findChild<workspace::AttachPage *>();
+    auto *attach = page.findChild<images::AttachPage *>();
     ASSERT_NE(attach, nullptr);
     page.subPages()->setCurrentWidget(attach);
     const int before = attach->grid()->rowCount();

@@ -4,12 +4,13 @@
 #include <QTemporaryDir>
 
 #include "appraisals/open.h"
+#include "images/attachments.h"
+#include "objects/labels.h"
+#include "objects/refresh.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
-#include "workspace/attachments.h"
 #include "workspace/labelsets.h"
-#include "workspace/refresh.h"
 #include "workspace/setup.h"
 #include "workspace/stats.h"
 
@@ -70,8 +71,8 @@ TEST_F(SetupTest, LabelsAsDefaultsAndCleared)
     xbase::Table &labels = *open.table("labels");
     ASSERT_TRUE(store::goFirstRecord(labels).ok());
     ASSERT_TRUE(store::RecordWriter(labels).text("flex1", "Hallmark").text("type", "Form").replace().ok());
-    EXPECT_EQ(workspace::shownLabel("Hallmark", "Flex Field 1:"), "Hallmark:");
-    EXPECT_EQ(workspace::shownLabel("  ", "Flex Field 1:"), "Flex Field 1:");
+    EXPECT_EQ(objects::shownLabel("Hallmark", "Flex Field 1:"), "Hallmark:");
+    EXPECT_EQ(objects::shownLabel("  ", "Flex Field 1:"), "Flex Field 1:");
 
     ASSERT_TRUE(workspace::useLabelsAsDefaults(labels, root / "default", ui).ok());
     EXPECT_TRUE(ui.shown("These label values set as default for future appraisals....."));
@@ -116,13 +117,13 @@ TEST_F(SetupTest, StatisticsOfTheSample)
 TEST_F(SetupTest, AttachmentsAreEmbeddedAndACancelAddsNothing)
 {
     xbase::Table &attach = *open.table("attach");
-    const auto before = workspace::attachments(attach)->size();
+    const auto before = images::attachments(attach)->size();
     ui.answer(std::optional<QString>());  // the file choice is cancelled
-    auto none = workspace::addAttachment(attach, ui, {});
+    auto none = images::addAttachment(attach, ui, {});
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none->has_value());
     EXPECT_TRUE(ui.shown("Document Add Cancelled...."));
-    EXPECT_EQ(workspace::attachments(attach)->size(), before);
+    EXPECT_EQ(images::attachments(attach)->size(), before);
 
     const QString file =
         QString::fromStdString((fs::path(tmp.path().toStdString()) / "engagement.pdf").string());
@@ -133,12 +134,12 @@ TEST_F(SetupTest, AttachmentsAreEmbeddedAndACancelAddsNothing)
         f.write(content);
     }
     ui.answer(std::optional<QString>(file));
-    auto added = workspace::addAttachment(attach, ui, {});
+    auto added = images::addAttachment(attach, ui, {});
     ASSERT_TRUE(added.ok()) << added.error().text();
     ASSERT_TRUE(added->has_value());
-    EXPECT_EQ(workspace::attachmentContent(attach, **added).value(), content);
-    ASSERT_TRUE(workspace::describeAttachment(attach, **added, "Engagement letter").ok());
-    const auto all = workspace::attachments(attach).value();
+    EXPECT_EQ(images::attachmentContent(attach, **added).value(), content);
+    ASSERT_TRUE(images::describeAttachment(attach, **added, "Engagement letter").ok());
+    const auto all = images::attachments(attach).value();
     ASSERT_EQ(all.size(), before + 1);
     EXPECT_EQ(all.back().description, "Engagement letter");
     EXPECT_EQ(all.back().bytes, content.size());
@@ -156,8 +157,8 @@ TEST_F(SetupTest, ComparablesAreCountedBySerialNumber)
         ASSERT_TRUE(comparable.skip(1).ok());
     }
     EXPECT_GT(expected, 0);
-    EXPECT_EQ(workspace::comparableCount(comparable, serial), expected);
-    EXPECT_EQ(workspace::comparableCount(comparable, -5), 0);
+    EXPECT_EQ(objects::comparableCount(comparable, serial), expected);
+    EXPECT_EQ(objects::comparableCount(comparable, -5), 0);
 }
 
 TEST_F(SetupTest, CaptionSetsAreAddedUsedAndTheDefaultKept)

@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
-#include "workspace/refresh.h"
+#include "images/images.h"
+#include "objects/labels.h"
+#include "objects/refresh.h"
 #include "workspace/workspace.h"
 
 TEST(Workspace, CaptionPagesAndTodoLine)
@@ -54,7 +56,7 @@ TEST(Workspace, ImageSizeBoundaryAndMissingFile)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const auto r = workspace::checkImage(c.path, c.previous);
+        const auto r = images::checkImage(c.path, c.previous);
         EXPECT_EQ(r.large, c.large);
         EXPECT_EQ(r.missing, c.missing);
     }
@@ -62,23 +64,23 @@ TEST(Workspace, ImageSizeBoundaryAndMissingFile)
 
 TEST(Workspace, ReportFormatRestrictsTheDescriptiveFields)
 {
-    const auto condensed = workspace::restrictionFor("Condensed (Table)");
+    const auto condensed = objects::restrictionFor("Condensed (Table)");
     EXPECT_TRUE(condensed.enabled.contains("measure"));
     EXPECT_FALSE(condensed.enabled.contains("inscript"));
     EXPECT_TRUE(condensed.notice.startsWith("You have  the Condensed - Table report format."));
-    const auto d = workspace::restrictionFor("Use Report Format D");
+    const auto d = objects::restrictionFor("Use Report Format D");
     EXPECT_EQ(d.enabled, QStringList({"descriptio"}));
-    const auto a = workspace::restrictionFor("Use Report Format A");
+    const auto a = objects::restrictionFor("Use Report Format A");
     EXPECT_EQ(a.enabled.size(), 13);
     EXPECT_TRUE(a.notice.isEmpty());
 }
 
 TEST(Workspace, ObjectRefreshRunsInItsFixedOrder)
 {
-    using S = workspace::RefreshStep;
+    using S = objects::RefreshStep;
     for (bool multi : {false, true}) {
         QStringList ran;
-        workspace::ObjectRefresh refresh(multi);
+        objects::ObjectRefresh refresh(multi);
         refresh.on(S::MultiUserDisable, [&] { ran << "disable"; });
         refresh.on(S::Values, [&] { ran << "values"; });
         refresh.on(S::Comparables, [&] { ran << "comparables"; });
@@ -90,7 +92,7 @@ TEST(Workspace, ObjectRefreshRunsInItsFixedOrder)
         if (multi) expected << "disable";
         EXPECT_EQ(ran, expected);
     }
-    EXPECT_EQ(workspace::comparablesCaption(3), "Comparables-3");
+    EXPECT_EQ(objects::comparablesCaption(3), "Comparables-3");
 }
 
 TEST(Workspace, PhoneNumbersTakeTheMask)

@@ -38,7 +38,6 @@
 #include "spell/session.h"
 #include "store/datafolder.h"
 #include "store/record.h"
-#include "workspace/workspace.h"
 #include "xbase/table.h"
 
 namespace images {
@@ -363,7 +362,7 @@ void ObjectImagesPage::load()
             captionEdits_[n - 1]->setText(caption.trimmed());
             captionEdits_[n - 1]->setModified(false);
         }
-        large_[n - 1]->setVisible(workspace::checkImage(path, 0).large == 1);
+        large_[n - 1]->setVisible(images::checkImage(path, 0).large == 1);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "objects/forms/objectspage.h"
+#include "objects/labels.h"
 
 #include "objects/fieldtools.h"
 #include "objects/filter.h"
@@ -48,6 +49,7 @@
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
+#include "images/forms/attachpage.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/mediaplayer.h"
 #include "images/images.h"
@@ -55,6 +57,7 @@
 #include "objects/fields.h"
 #include "objects/forms/comparablespage.h"
 #include "objects/groupings.h"
+#include "objects/refresh.h"
 #include "objects/sets.h"
 #include "objects/values.h"
 #include "platform/desktop.h"
@@ -64,10 +67,6 @@
 #include "spell/session.h"
 #include "store/money.h"
 #include "store/record.h"
-#include "workspace/forms/attachpage.h"
-#include "workspace/refresh.h"
-#include "workspace/setup.h"
-#include "workspace/workspace.h"
 #include "xbase/table.h"
 
 namespace objects {
@@ -93,7 +92,7 @@ const char *const kDescriptive[][2] = {
 
 QString defaultCaption(const char *labelField)
 {
-    for (const auto &f : workspace::labelFields())
+    for (const auto &f : objects::labelFields())
         if (QLatin1String(f.field) == QLatin1String(labelField)) return f.defaultCaption;
     return QString::fromLatin1(labelField);
 }
@@ -250,10 +249,10 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     connect(comparables_, &ComparablesPage::changed, this, [this] {
         Table *comps = open_.table("comparable");
         const qint64 serial = editor_->currentSerial();
-        tabs_->setTabText(3, workspace::comparablesCaption(
-                                 comps && serial ? workspace::comparableCount(*comps, serial) : 0));
+        tabs_->setTabText(
+            3, objects::comparablesCaption(comps && serial ? objects::comparableCount(*comps, serial) : 0));
     });
-    tabs_->addTab(comparables_, workspace::comparablesCaption(0));
+    tabs_->addTab(comparables_, objects::comparablesCaption(0));
     setPage_ = buildSetDetails();
     tabs_->addTab(setPage_, QStringLiteral("Set Details"));
     fastEntry_ = new FastEntryGrid(*editor_, false, this);
@@ -264,7 +263,7 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     });
     connect(fastEntry_, &FastEntryGrid::undockRequested, this, [this] { undock(); });
     tabs_->addTab(fastEntry_, QStringLiteral("Fast Data Entry/Edit"));
-    attachments_ = new workspace::AttachPage(
+    attachments_ = new images::AttachPage(
         open_.table("attachobj"), ui_, store::firstRecordText(open_.table("preferences"), "img_loc"), this);
     attachments_->setObjectTexts();
     tabs_->addTab(attachments_, store::firstRecordFlag(open_.table("preferences"), "p_itm_obj")
@@ -1360,9 +1359,9 @@ void ObjectsPage::updateStates()
     }
     // The report format decides which descriptive fields are used.
     const auto restriction =
-        workspace::restrictionFor(store::firstRecordText(open_.table("preferences"), "report_f"));
+        objects::restrictionFor(store::firstRecordText(open_.table("preferences"), "report_f"));
     for (auto &b : bindings_)
-        if (workspace::descriptiveFields().contains(QString::fromStdString(b->field)))
+        if (objects::descriptiveFields().contains(QString::fromStdString(b->field)))
             b->widget->setEnabled(restriction.enabled.contains(QString::fromStdString(b->field)));
     pictures_->setEditable(canEdit);
     image_->setDropsAllowed(canEdit);
@@ -1626,38 +1625,38 @@ void ObjectsPage::fillList()
 void ObjectsPage::refresh()
 {
     // The object-change refresh, in its fixed order.
-    workspace::ObjectRefresh r(multi_);
-    r.on(workspace::RefreshStep::ObjectLists, [this] { fillList(); });
-    r.on(workspace::RefreshStep::ObjectSubPages, [this] { load(); });
-    r.on(workspace::RefreshStep::FieldLabels, [this] {
+    objects::ObjectRefresh r(multi_);
+    r.on(objects::RefreshStep::ObjectLists, [this] { fillList(); });
+    r.on(objects::RefreshStep::ObjectSubPages, [this] { load(); });
+    r.on(objects::RefreshStep::FieldLabels, [this] {
         Table *labels = open_.table("labels");
         const bool have = store::onFirstRecord(labels);
         for (auto &[label, field] : fieldCaptions_) {
             QString defaultText;
-            for (const auto &f : workspace::labelFields())
+            for (const auto &f : objects::labelFields())
                 if (QLatin1String(f.field) == field) defaultText = f.defaultCaption;
             const QString own =
                 have ? store::RecordReader(*labels).text(field.toStdString()).value_or({}) : QString();
-            label->setText(workspace::shownLabel(own, defaultText));
+            label->setText(objects::shownLabel(own, defaultText));
         }
     });
-    r.on(workspace::RefreshStep::Comparables, [this] {
+    r.on(objects::RefreshStep::Comparables, [this] {
         Table *comps = open_.table("comparable");
         const qint64 serial = editor_->currentSerial();
-        const int n = comps && serial ? workspace::comparableCount(*comps, serial) : 0;
-        tabs_->setTabText(3, workspace::comparablesCaption(n));
+        const int n = comps && serial ? objects::comparableCount(*comps, serial) : 0;
+        tabs_->setTabText(3, objects::comparablesCaption(n));
     });
-    r.on(workspace::RefreshStep::SetDetails, [this] {
+    r.on(objects::RefreshStep::SetDetails, [this] {
         if (auto t = refreshFromSet(open_); !t) failed(t.error());
         valueChanged();
         fillSetLines();
     });
-    r.on(workspace::RefreshStep::ValueCalculation, [this] {
+    r.on(objects::RefreshStep::ValueCalculation, [this] {
         if (auto st = refreshValueFromLines(open_); !st) failed(st.error());
         valueChanged();
         fillValueLines();
     });
-    r.on(workspace::RefreshStep::MultiUserDisable, [this] { updateStates(); });
+    r.on(objects::RefreshStep::MultiUserDisable, [this] { updateStates(); });
     r.run();
     // The grids show the change too, unless it came from the docked one.
     if (!fromGrid_ && tabs_->currentWidget() == fastEntry_) fastEntry_->refresh();
@@ -1853,7 +1852,7 @@ void ObjectsPage::spellFocusedField()
         if (x->widget == focus && x->kind == Kind::Memo) b = x.get();
     if (!b || !editable()) return;
     const QString field = QString::fromStdString(b->field);
-    if (!workspace::descriptiveFields().contains(field) && !field.startsWith(QLatin1String("flex"))) return;
+    if (!objects::descriptiveFields().contains(field) && !field.startsWith(QLatin1String("flex"))) return;
     commit(*b);
     spell::Dictionary *d = spell::sharedDictionary(open_.root, ui_);
     if (!d) return;

@@ -26,13 +26,10 @@ namespace appraisals {
 class OpenAppraisal;
 }
 namespace images {
+class AttachPage;
 class ObjectImagesPage;
 class PictureSlot;
 }  // namespace images
-
-namespace workspace {
-class AttachPage;
-}
 
 namespace objects {
 
@@ -173,7 +170,7 @@ private:
     std::uint32_t setAdded_ = 0;   // the row "Add New Set Item" made, until Undo or another step
     QWidget *setPage_ = nullptr;
     ComparablesPage *comparables_ = nullptr;
-    workspace::AttachPage *attachments_ = nullptr;
+    images::AttachPage *attachments_ = nullptr;
     QString idOwnOnEntry_;
     QLabel *filterLabel_ = nullptr;
     QButtonGroup *listFilter_ = nullptr;

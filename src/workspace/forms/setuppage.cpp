@@ -1,4 +1,5 @@
 #include "workspace/forms/setuppage.h"
+#include "objects/labels.h"
 
 #include "platform/forms/datebox.h"
 
@@ -283,7 +284,7 @@ QWidget *SetupPage::labelsTab()
     auto *grid = new QGridLayout;
     std::vector<QLineEdit *> boxes;
     int i = 0;
-    for (const auto &f : labelFields()) {
+    for (const auto &f : objects::labelFields()) {
         QLineEdit *box = text(labels, f.field, 15, f.defaultCaption);
         box->setPlaceholderText(f.defaultCaption);
         boxes.push_back(box);
@@ -418,7 +419,7 @@ QWidget *SetupPage::labelsTab()
         if (auto st = useCaptionSet(*childTable, (*setList)[std::size_t(at)].pk, *labels, ui_); !st)
             return failed(st.error());
         for (std::size_t k = 0; k < boxes.size(); ++k)
-            boxes[k]->setText(store::firstRecordText(labels, labelFields()[k].field));
+            boxes[k]->setText(store::firstRecordText(labels, objects::labelFields()[k].field));
     });
     reloadSets(0);
     return w;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "appraisals/open.h"
+#include "images/forms/attachpage.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/imagetools.h"
 #include "library/forms/librarypages.h"
@@ -16,7 +17,6 @@
 #include "objects/forms/objectspage.h"
 #include "reports/forms/reportpages.h"
 #include "store/record.h"
-#include "workspace/forms/attachpage.h"
 #include "workspace/forms/clientpage.h"
 #include "workspace/forms/qualitypage.h"
 #include "workspace/forms/setuppage.h"
@@ -105,8 +105,9 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
                     [this] { emit commandRequested(QStringLiteral("backup_reminder_restart")); });
             page = create;
         } else if (i == 7) {
-            page = new AttachPage(open.table("attach"), ui,
-                                  store::firstRecordText(open.table("preferences"), "img_loc"), stack_);
+            page =
+                new images::AttachPage(open.table("attach"), ui,
+                                       store::firstRecordText(open.table("preferences"), "img_loc"), stack_);
         } else if (i == 9) {
             page = new QualityPage(open, appraiser, ui, clock_, stack_);
         } else {

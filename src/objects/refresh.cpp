@@ -1,9 +1,9 @@
-#include "workspace/refresh.h"
+#include "objects/refresh.h"
 
 #include "store/record.h"
 #include "xbase/table.h"
 
-namespace workspace {
+namespace objects {
 
 void ObjectRefresh::run() const
 {
@@ -25,4 +25,4 @@ int comparableCount(xbase::Table &comparable, qint64 serialno)
     return n;
 }
 
-}  // namespace workspace
+}  // namespace objects

@@ -1,4 +1,4 @@
-#include "workspace/attachments.h"
+#include "images/attachments.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include "store/record.h"
 #include "xbase/table.h"
 
-namespace workspace {
+namespace images {
 
 xbase::Result<std::vector<Attachment>> attachments(xbase::Table &attach, std::optional<qint64> owner)
 {
@@ -64,4 +64,4 @@ xbase::Result<QByteArray> attachmentContent(xbase::Table &attach, std::uint32_t 
     return store::RecordReader(attach).bytes("file");
 }
 
-}  // namespace workspace
+}  // namespace images

@@ -13,7 +13,7 @@ namespace xbase {
 class Table;
 }
 
-namespace workspace {
+namespace images {
 
 struct Attachment {
     std::uint32_t recno = 0;
@@ -37,4 +37,4 @@ xbase::Result<std::optional<std::uint32_t>> addAttachment(xbase::Table &attach, 
 xbase::Status describeAttachment(xbase::Table &attach, std::uint32_t recno, const QString &description);
 xbase::Result<QByteArray> attachmentContent(xbase::Table &attach, std::uint32_t recno);
 
-}  // namespace workspace
+}  // namespace images

@@ -1,4 +1,4 @@
-#include "workspace/forms/attachpage.h"
+#include "images/forms/attachpage.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include "platform/forms/fieldguard.h"
 #include "xbase/table.h"
 
-namespace workspace {
+namespace images {
 
 AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFolder, QWidget *parent)
     : QWidget(parent), attach_(attach), ui_(ui), startFolder_(std::move(startFolder))
@@ -218,4 +218,4 @@ void AttachPage::setEditing(bool editing)
     description_->setReadOnly(!editing);
 }
 
-}  // namespace workspace
+}  // namespace images

@@ -12,7 +12,7 @@ namespace xbase {
 class Table;
 }
 
-namespace workspace {
+namespace objects {
 
 enum class RefreshStep {
     UnlockCarryForward,  // the subcategory and chapter carry-forward
@@ -49,4 +49,4 @@ inline QString comparablesCaption(int count)
     return QStringLiteral("Comparables-") + QString::number(count);
 }
 
-}  // namespace workspace
+}  // namespace objects

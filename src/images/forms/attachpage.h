@@ -6,15 +6,15 @@
 #include <QWidget>
 #include <vector>
 
+#include "images/attachments.h"
 #include "platform/ui.h"
-#include "workspace/attachments.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace workspace {
+namespace images {
 
 class AttachPage : public QWidget {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     QLabel *notes_ = nullptr;
 };
 
-}  // namespace workspace
+}  // namespace images
