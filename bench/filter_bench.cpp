@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     std::size_t shown = 0;
     const double filter = best(runs, [&] {
         (void)objects::setObjectFilter(t, f);
-        shown = objects::visibleRecords(t)->size();
+        shown = store::visibleRecords(t)->size();
     });
     (void)objects::releaseObjectFilter(t, false, false);
     auto expr =

@@ -346,4 +346,10 @@ xbase::Result<OpenResult> openAppraisal(const fs::path &root, const QString &nam
     return result;
 }
 
+QString appraisalId(OpenAppraisal &open)
+{
+    const QString id = store::firstRecordText(open.table("customer"), "customerid").trimmed();
+    return id.isEmpty() ? open.global : id;
+}
+
 }  // namespace appraisals

@@ -60,4 +60,8 @@ xbase::Result<OpenResult> openAppraisal(const std::filesystem::path &root, const
                                         bool multiUser, platform::Ui &ui, OpenAppraisal &into,
                                         const QString &loginName = {});
 
+// The id the objects of the open appraisal carry in app_id: the client record's
+// customerid, or the appraisal's folder name when that is empty.
+QString appraisalId(OpenAppraisal &open);
+
 }  // namespace appraisals

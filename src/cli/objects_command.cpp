@@ -140,7 +140,7 @@ public:
         const bool own = editor.ownNumbering();
 
         if (sub == QLatin1String("list") && args.isEmpty()) {
-            auto rows = objects::visibleRecords(object);
+            auto rows = store::visibleRecords(object);
             if (!rows) return failedWith(rows.error());
             for (std::uint32_t r : *rows) {
                 if (auto st = object.go(r); !st) return failedWith(st.error());

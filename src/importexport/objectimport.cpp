@@ -227,7 +227,7 @@ Result<ImportResult> importRows(appraisals::OpenAppraisal &open, const std::vect
     XB_TRY(hold.take());
     auto numbers = objects::takeNumbers(*object, open.table("preferences"), int(rows.size()));
     if (!numbers) return numbers.error();
-    const QString app = objects::appraisalId(open);
+    const QString app = appraisals::appraisalId(open);
     qint64 id = numbers->id, serial = numbers->serialno;
     result.startSn = serial;
     // An import is one change: a row the table refuses takes back the rows

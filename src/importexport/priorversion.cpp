@@ -176,7 +176,7 @@ Result<PriorImport> importPriorAppraisal(appraisals::OpenAppraisal &open, const 
     std::map<qint64, qint64> idOf, serialOf;
     std::vector<std::string> longTexts;
     for (const auto &t : objects::kLongTexts) longTexts.push_back(t.field);
-    const QString appId = objects::appraisalId(open);
+    const QString appId = appraisals::appraisalId(open);
     // The objects, their set lines and pictures go in as one change: a record
     // refused midway takes back those already added.
     store::Appended added;

@@ -107,7 +107,7 @@ Result<int> cloneObject(appraisals::OpenAppraisal &open, int copies, platform::U
         if (!rec) return rec.error();
         compData.push_back(*rec);
     }
-    const QString appId = appraisalId(open);
+    const QString appId = appraisals::appraisalId(open);
     bool useSet = false;
     for (const auto &[n, v] : *fields)
         if (n == "use_set") useSet = v.logical();

@@ -59,17 +59,6 @@ Result<Numbers> takeNumbers(Table &object, Table *preferences, int count)
     return n;
 }
 
-qint64 serialOf(Table &t)
-{
-    return t.eof() ? 0 : numberOf(t, "serialno");
-}
-
-QString appraisalId(appraisals::OpenAppraisal &open)
-{
-    const QString id = store::firstRecordText(open.table("customer"), "customerid").trimmed();
-    return id.isEmpty() ? open.global : id;
-}
-
 QString newGuid()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
@@ -101,18 +90,6 @@ QString researchKey(const QString &appId, qint64 serialno)
     return appId.trimmed() + QString::number(serialno);
 }
 
-std::vector<std::uint32_t> recordsWith(Table &t, const char *field, qint64 value)
-{
-    std::vector<std::uint32_t> out;
-    if (!t.goTop()) return out;
-    while (!t.eof()) {
-        auto v = t.get(field);
-        if (v && !v->isNull() && static_cast<qint64>(v->num()) == value) out.push_back(t.recno());
-        if (!t.skip(1)) break;
-    }
-    return out;
-}
-
 Status deleteRowsOf(Table &rows, qint64 serialno)
 {
     for (std::uint32_t r : recordsWith(rows, "serialno", serialno)) {
@@ -133,17 +110,6 @@ Status setOnRows(Table *rows, qint64 serial, const char *field, const QString &v
     return {};
 }
 }  // namespace
-
-Result<std::vector<std::uint32_t>> visibleRecords(Table &t)
-{
-    std::vector<std::uint32_t> out;
-    XB_TRY(t.goTop());
-    while (!t.eof()) {
-        out.push_back(t.recno());
-        XB_TRY(t.skip(1));
-    }
-    return out;
-}
 
 const char *levelField(Level l)
 {
@@ -250,7 +216,7 @@ bool ObjectEditor::mayChange() const
 
 QString ObjectEditor::appId() const
 {
-    return appraisalId(c_.open);
+    return appraisals::appraisalId(c_.open);
 }
 
 bool ObjectEditor::ownNumbering() const

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "store/record.h"
 #include "xbase/error.h"
 #include "xbase/table.h"
 
@@ -20,6 +21,11 @@ class OpenAppraisal;
 }
 
 namespace objects {
+
+// The store's walks over a table, as the objects' code names them.
+using store::recordsWith;
+using store::serialOf;
+using store::visibleRecords;
 
 struct Numbers {
     qint64 id = 1;
@@ -35,13 +41,6 @@ xbase::Result<Numbers> nextNumbers(xbase::Table &object);
 // survives packing, when deleted records are gone), and records the numbers
 // taken: `count` consecutive objects are being added.
 xbase::Result<Numbers> takeNumbers(xbase::Table &object, xbase::Table *preferences, int count = 1);
-
-// The serial number of the current record of an object or dependent table (0 when none).
-qint64 serialOf(xbase::Table &t);
-
-// The id the objects of the open appraisal carry in app_id: the client record's
-// customerid, or the appraisal's folder name when that is empty.
-QString appraisalId(appraisals::OpenAppraisal &open);
 
 // Holds a table's appends while numbers are taken and records appended; released when it goes.
 class AppendHold {
@@ -71,15 +70,9 @@ QString newGuid();
 // The research key of an object: the appraisal id trimmed, then the serial number.
 QString researchKey(const QString &appId, qint64 serialno);
 
-// The record numbers, in the table's current order, of the visible records whose
-// numeric field equals value.
-std::vector<std::uint32_t> recordsWith(xbase::Table &t, const char *field, qint64 value);
 // Marks deleted every row of a dependent table (set lines, value lines,
 // comparables) that belongs to the object with this serial number.
 xbase::Status deleteRowsOf(xbase::Table &rows, qint64 serialno);
-// The record numbers of every visible record, in the table's current order
-// (fixed before records are rewritten, since rewriting can move them in it).
-xbase::Result<std::vector<std::uint32_t>> visibleRecords(xbase::Table &t);
 
 enum class Level { Chapter, Category, Subcategory };
 const char *levelField(Level l);  // chapter, category, subcat

@@ -7,7 +7,6 @@
 #include <QTextStream>
 
 #include "appraisals/open.h"
-#include "objects/objects.h"
 #include "spell/dictionary.h"
 #include "store/codepage.h"
 #include "store/record.h"
@@ -245,7 +244,7 @@ namespace {
 
 std::vector<std::uint32_t> allRows(Table &t)
 {
-    return objects::visibleRecords(t).value_or({});
+    return store::visibleRecords(t).value_or({});
 }
 
 }  // namespace
@@ -302,12 +301,12 @@ bool checkObject(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &prompt,
             return false;
     }
     (void)object.go(recno);
-    const qint64 serial = objects::serialOf(object);
+    const qint64 serial = store::serialOf(object);
     ui.status(appraiser + QStringLiteral(", Next we will be checking the set details"));
     if (!checkSetLines(open, d, prompt, ui, &run)) return false;
     ui.status(appraiser + QStringLiteral(", Next we will be checking the comparables"));
     if (Table *comps = open.table("comparable"))
-        for (std::uint32_t r : objects::recordsWith(*comps, "serialno", serial))
+        for (std::uint32_t r : store::recordsWith(*comps, "serialno", serial))
             for (const char *f : {"name", "desc", "valuetype"}) {
                 (void)comps->go(r);
                 if (!checkField(*comps, f, d, prompt, ui, false, true, &run)) return false;
@@ -329,7 +328,7 @@ bool checkSetLines(appraisals::OpenAppraisal &open, Dictionary &d, Prompt &promp
     const std::uint32_t recno = object->recno();
     CheckRun own;
     if (!run) run = &own;
-    for (std::uint32_t r : objects::recordsWith(*sets, "serialno", objects::serialOf(*object))) {
+    for (std::uint32_t r : store::recordsWith(*sets, "serialno", store::serialOf(*object))) {
         (void)sets->go(r);
         if (!checkField(*sets, "desc", d, prompt, ui, false, true, run)) return false;
     }

@@ -265,4 +265,34 @@ xbase::Status Appended::append(RecordWriter &w, xbase::Table &t)
     return {};
 }
 
+qint64 serialOf(xbase::Table &t)
+{
+    if (t.eof()) return 0;
+    auto v = t.get("serialno");
+    return v && !v->isNull() ? static_cast<qint64>(v->num()) : 0;
+}
+
+std::vector<std::uint32_t> recordsWith(xbase::Table &t, const char *field, qint64 value)
+{
+    std::vector<std::uint32_t> out;
+    if (!t.goTop()) return out;
+    while (!t.eof()) {
+        auto v = t.get(field);
+        if (v && !v->isNull() && static_cast<qint64>(v->num()) == value) out.push_back(t.recno());
+        if (!t.skip(1)) break;
+    }
+    return out;
+}
+
+xbase::Result<std::vector<std::uint32_t>> visibleRecords(xbase::Table &t)
+{
+    std::vector<std::uint32_t> out;
+    XB_TRY(t.goTop());
+    while (!t.eof()) {
+        out.push_back(t.recno());
+        XB_TRY(t.skip(1));
+    }
+    return out;
+}
+
 }  // namespace store

@@ -98,4 +98,13 @@ xbase::Date fromQDate(const QDate &d);
 QDateTime toQDateTime(xbase::DateTime t);
 xbase::DateTime fromQDateTime(const QDateTime &t);
 
+// The serial number of the current record of an object or dependent table (0 when none).
+qint64 serialOf(xbase::Table &t);
+// The record numbers, in the table's current order, of the visible records whose
+// numeric field equals value.
+std::vector<std::uint32_t> recordsWith(xbase::Table &t, const char *field, qint64 value);
+// The record numbers of every visible record, in the table's current order
+// (fixed before records are rewritten, since rewriting can move them in it).
+xbase::Result<std::vector<std::uint32_t>> visibleRecords(xbase::Table &t);
+
 }  // namespace store

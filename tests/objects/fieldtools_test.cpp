@@ -97,7 +97,7 @@ protected:
     {
         QStringList out;
         xbase::Table &t = *open.table("object");
-        auto rows = objects::visibleRecords(t);
+        auto rows = store::visibleRecords(t);
         EXPECT_TRUE(rows.ok());
         for (std::uint32_t r : *rows) {
             EXPECT_TRUE(t.go(r).ok());
@@ -374,7 +374,7 @@ TEST_F(FieldTools, OwnIdReplaceRelinksEveryChildRowAndLogsTheChange)
     ObjectEditor e = editor();
     xbase::Table &t = e.table();
     ASSERT_TRUE(t.go(recnoOf("A3")).ok());
-    const qint64 serial = objects::serialOf(t);
+    const qint64 serial = store::serialOf(t);
     ASSERT_TRUE(store::RecordWriter(*open.table("comparable"))
                     .integer("serialno", serial)
                     .text("id_own", "A3")

@@ -206,8 +206,8 @@ TEST_F(Objects, DeleteThenRenumberKeepsEveryLinkOnItsObject)
     ASSERT_TRUE(images.go(3).ok());
     EXPECT_TRUE(store::RecordReader(images).isNull("obj_linksn").value());
     EXPECT_TRUE(store::RecordReader(images).isNull("obj_link").value());
-    EXPECT_TRUE(objects::recordsWith(*open.table("objectset"), "serialno", serials[2]).empty());
-    EXPECT_TRUE(objects::recordsWith(*open.table("comparable"), "serialno", serials[2]).empty());
+    EXPECT_TRUE(store::recordsWith(*open.table("objectset"), "serialno", serials[2]).empty());
+    EXPECT_TRUE(store::recordsWith(*open.table("comparable"), "serialno", serials[2]).empty());
 
     ui.clear();
     auto res = objects::renumber(open, false, ui);
@@ -223,7 +223,7 @@ TEST_F(Objects, DeleteThenRenumberKeepsEveryLinkOnItsObject)
              {std::tuple{"appraisalimages", "obj_linksn", "obj_link"},
               std::tuple{"objectset", "serialno", "id"}, std::tuple{"comparable", "serialno", "id"}}) {
             xbase::Table &t = *open.table(table);
-            const auto rows = objects::recordsWith(t, key, sn);
+            const auto rows = store::recordsWith(t, key, sn);
             ASSERT_EQ(rows.size(), 1u) << table << " " << sn;
             ASSERT_TRUE(t.go(rows[0]).ok());
             EXPECT_EQ(num(t, copy), id) << table << " serial " << sn;
@@ -354,10 +354,10 @@ TEST_F(Objects, ValueLinesKeepTheirSignsAndMakeTheValue)
     // Switching the calculation off asks, then removes the lines and zeroes the value.
     ui.answer(Answer::No);
     EXPECT_FALSE(*objects::setUseValueCalc(open, false, ui));
-    EXPECT_EQ(objects::recordsWith(lines, "serialno", 1).size(), 3u);
+    EXPECT_EQ(store::recordsWith(lines, "serialno", 1).size(), 3u);
     ui.answer(Answer::Yes);
     EXPECT_TRUE(*objects::setUseValueCalc(open, false, ui));
-    EXPECT_TRUE(objects::recordsWith(lines, "serialno", 1).empty());
+    EXPECT_TRUE(store::recordsWith(lines, "serialno", 1).empty());
     EXPECT_EQ(store::RecordReader(t).money("value").value(), Money());
 }
 
@@ -626,14 +626,14 @@ TEST_F(Objects, CloneMakesConsecutiveCopiesWithTheirComparables)
         EXPECT_EQ(r.integer("quantity").value(), 0);
         EXPECT_FALSE(r.logical("use_set").value());  // set lines were not copied
         EXPECT_EQ(r.text("cappserial").value(), QStringLiteral("Jones%1").arg(sn));
-        const auto rows = objects::recordsWith(comps, "serialno", sn);
+        const auto rows = store::recordsWith(comps, "serialno", sn);
         EXPECT_EQ(rows.size(), 2u);
         for (auto r2 : rows) {
             ASSERT_TRUE(comps.go(r2).ok());
             pks.insert(num(comps, "pk"));
             EXPECT_EQ(num(comps, "id"), sn);
         }
-        EXPECT_TRUE(objects::recordsWith(*open.table("objectset"), "serialno", sn).empty());
+        EXPECT_TRUE(store::recordsWith(*open.table("objectset"), "serialno", sn).empty());
     }
     EXPECT_EQ(pks.size(), 6u);  // new primary keys
 }

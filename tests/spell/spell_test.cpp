@@ -428,7 +428,7 @@ TEST(SpellFields, TheSetLinesAreOneCheck)
     ASSERT_TRUE(*e.add());
     ASSERT_TRUE(e.save().ok());
     xbase::Table &sets = *open.table("objectset");
-    const qint64 serial = objects::serialOf(e.table());
+    const qint64 serial = store::serialOf(e.table());
     for (const char *desc : {"Dinner frok, Zorbo pattern", "Salad frok, Zorbo pattern"})
         ASSERT_TRUE(store::RecordWriter(sets).integer("serialno", serial).text("desc", desc).append().ok());
     auto d = spell::Dictionary::fromWords({"dinner", "fork", "salad", "pattern"});
@@ -443,7 +443,7 @@ TEST(SpellFields, TheSetLinesAreOneCheck)
     EXPECT_EQ(prompt.asked[2].proposal, "fork")
         << "the correction made on the first line is proposed on the next";
     std::vector<QString> stored;
-    for (std::uint32_t r : objects::recordsWith(sets, "serialno", serial)) {
+    for (std::uint32_t r : store::recordsWith(sets, "serialno", serial)) {
         ASSERT_TRUE(sets.go(r).ok());
         stored.push_back(store::RecordReader(sets).text("desc").value().trimmed());
     }

@@ -31,7 +31,6 @@
 #include "images/forms/picturedialogs.h"
 #include "images/images.h"
 #include "images/tools.h"
-#include "objects/objects.h"
 #include "platform/forms/fieldguard.h"
 #include "spell/dictionary.h"
 #include "spell/forms/spelldialog.h"
@@ -725,7 +724,7 @@ void MoreImagesPage::addNew()
         ui_.openPicture(QStringLiteral("Select Picture"), pictureFolder(open_), QStringLiteral("Attach"));
     auto path = pictureForAppraisal(open_, chosen, Limit::None, ui_);
     if (!path) return;  // nothing appended, so nothing to take back
-    auto r = addImage(*t, objects::appraisalId(open_), *path);
+    auto r = addImage(*t, appraisals::appraisalId(open_), *path);
     if (!r) {
         failed(ui_, r.error());
         return;
@@ -741,7 +740,7 @@ void MoreImagesPage::bulkLoad()
     auto folder =
         ui_.folder(QStringLiteral("Locate the folder where the images are located"), pictureFolder(open_));
     if (!folder || folder->isEmpty()) return;
-    auto n = images::bulkLoad(*t, *folder, objects::appraisalId(open_), ui_);
+    auto n = images::bulkLoad(*t, *folder, appraisals::appraisalId(open_), ui_);
     if (!n) failed(ui_, n.error());
     reload();
 }
