@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
 """The subsystems keep their floors: every include from one subsystem's folder
-into another's goes downward in tests/layering_order.txt. The upward includes
-that are still to be taken out are listed in tests/layering_upward.txt; a new
-one fails with its files, and one that is gone fails until its line goes, so
-the list only shrinks."""
+into another's (logic and forms alike) goes downward in tests/layering_order.txt,
+so no two subsystems depend on each other. An upward include fails with its files."""
 import importlib.util
 import os
 import re
@@ -27,7 +25,6 @@ floor = {}
 for n, line in enumerate(lines("layering_order.txt")):
     for s in line.split():
         floor[s] = n
-waiting = {tuple(x.strip() for x in line.split("->")) for line in lines("layering_upward.txt")}
 
 edges = house.include_graph()
 failed = False
@@ -44,15 +41,11 @@ def files(a, b):
 
 
 upward = {(a, b) for a in edges for b in edges[a] if a and a in floor and b in floor and floor[b] >= floor[a]}
-for a, b in sorted(upward - waiting):
+for a, b in sorted(upward):
     print(f"upward include: {a} -> {b} ({', '.join(files(a, b))})")
-    failed = True
-for a, b in sorted(waiting - upward):
-    print(f"gone: {a} -> {b} (delete its line from tests/layering_upward.txt)")
     failed = True
 if failed:
     print("A subsystem includes only from the floors below its own (tests/layering_order.txt); a form that "
           "must compose a higher one asks for it through a command.")
     sys.exit(1)
-print(f"layering: {sum(len(v) for v in edges.values())} includes between subsystems, "
-      f"{len(upward)} still upward (tests/layering_upward.txt)")
+print(f"layering: {sum(len(v) for v in edges.values())} includes between subsystems, all downward")

@@ -14,6 +14,7 @@
 #include "cli/command.h"
 #include "cli/json.h"
 #include "images/images.h"
+#include "images/reports.h"
 #include "images/tools.h"
 #include "platform/scripted_ui.h"
 #include "reports/builtin.h"
@@ -220,7 +221,7 @@ private:
                            "usage: images index-sheets --pdf FILE [--start N] [--count N] [--name TEXT]"));
             return kUsage;
         }
-        auto doc = reports::imageIndexSheets(root / "reports", start, name, count);
+        auto doc = images::imageIndexSheets(root / "reports", start, name, count);
         if (!doc) return failedWith(doc.error());
         if (auto st = doc->writePdf(pdf.toStdString(), QStringLiteral("Picture Index Sheets")); !st)
             return failedWith(st.error());

@@ -710,9 +710,9 @@ Status ReportRun::addOlderComparables()
     if (!flag("print_com") || preview_) return {};
     const auto older = objects::olderComparables(*object_, own_);
     if (older.empty()) return {};
-    auto t = comparableRows(scratch_, "comparableselect");
+    auto t = objects::comparableRows(scratch_, "comparableselect");
     if (!t) return t.error();
-    for (const objects::LibraryEntry &c : older) XB_TRY(appendComparableRow(**t, c));
+    for (const objects::LibraryEntry &c : older) XB_TRY(objects::appendComparableRow(**t, c));
     XB_TRY((*t)->goTop());
     sections_.push_back({caption("ti_com", QStringLiteral("Comparables")),
                          o_.images ? QStringLiteral("comparables-image") : QStringLiteral("comparables"),

@@ -202,25 +202,6 @@ xbase::Result<Document> mergeCodeList()
     return runner.runTwoPass(chain);
 }
 
-}  // namespace reports
-
-static void initBuiltinResources()
-{
-    Q_INIT_RESOURCE(builtin);
-}
-
-namespace reports {
-
-xbase::Result<Layout> builtinLayout(const QString &name)
-{
-    initBuiltinResources();
-    QFile f(QStringLiteral(":/builtin/%1.json").arg(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return xbase::Error{xbase::Err::FileNotFound,
-                            "The built-in layout " + name.toStdString() + " is missing"};
-    return parseLayout(f.readAll(), name);
-}
-
 namespace {
 
 // One built-in layout over a table, both passes, with the appraisal's run values.
@@ -325,93 +306,12 @@ xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open)
 
 namespace {
 
-xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFolder, const QString &name,
-                                        xbase::Table *rows, const std::map<std::string, xbase::Value> &values)
-{
-    XB_TRY(installLayouts(reportsFolder));
-    auto layout = loadLayout(reportsFolder, name);
-    if (!layout) return layout.error();
-    Runner runner;
-    for (const auto &[k, v] : values) runner.setValue(k, v);
-    XB_TRY(rows->goTop());
-    std::vector<ChainEntry> chain{{*layout, rows, {}, true, false}};
-    return runner.runTwoPass(chain);
-}
-
 xbase::Value textValue(const QString &s)
 {
     return xbase::Value::text(store::encodeText(s));
 }
 
 }  // namespace
-
-xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFolder,
-                                          const std::vector<images::FolderChange> &rows,
-                                          const QString &newFolder)
-{
-    QTemporaryDir dir;
-    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "folderchange",
-                     "id C(10), loc C(2), filename C(75), message C(60)", {});
-    if (!t) return t.error();
-    for (const images::FolderChange &r : rows)
-        XB_TRY(store::RecordWriter(**t)
-                   .text("id", r.id)
-                   .text("loc", r.loc)
-                   .text("filename", r.filename)
-                   .text("message", r.message)
-                   .append());
-    return runFolderLayout(
-        reportsFolder, QStringLiteral("foldererror"), t->get(),
-        {{"_newfolder", textValue(newFolder)}, {"_count", xbase::Value::number(double(rows.size()))}});
-}
-
-xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start,
-                                         const QString &name, int count)
-{
-    if (count < 1 || count > 10000)
-        return xbase::Error{xbase::Err::InvalidArgument,
-                            "The number of sheets to print must be between 1 and 10000"};
-    QTemporaryDir dir;
-    auto t = scratch(std::filesystem::path(dir.path().toStdString()), "imagesheets", "id I, name C(60)", {});
-    if (!t) return t.error();
-    for (int i = 0; i < count; ++i)
-        XB_TRY(store::RecordWriter(**t).integer("id", start + i).text("name", name.left(60)).append());
-    return runFolderLayout(reportsFolder, QStringLiteral("imagesheets"), t->get(), {});
-}
-
-xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder,
-                                                            const char *name)
-{
-    return scratch(folder, name,
-                   "app_id C(30), id N(9,0), id_own C(20), name C(100), desc M, valuetype C(30), value Y, "
-                   "date D, image M",
-                   {});
-}
-
-xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntry &e)
-{
-    return store::RecordWriter(rows)
-        .text("app_id", e.appraisal)
-        .integer("id", e.id)
-        .text("id_own", e.idOwn)
-        .text("name", e.name)
-        .text("desc", e.desc)
-        .text("valuetype", e.valuetype)
-        .money("value", e.value)
-        .date("date", e.date)
-        .text("image", e.image)
-        .append();
-}
-
-xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder,
-                                            const objects::LibraryEntry &e)
-{
-    QTemporaryDir dir;
-    auto t = comparableRows(std::filesystem::path(dir.path().toStdString()), "onecomparable");
-    if (!t) return t.error();
-    XB_TRY(appendComparableRow(**t, e));
-    return runFolderLayout(reportsFolder, QStringLiteral("onecomparable"), t->get(), {});
-}
 
 // ---- reference libraries
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "reportengine/builtin.h"
 #include "reportengine/document.h"
 #include "reportengine/layout.h"
 
@@ -24,10 +25,6 @@ class Table;
 
 namespace reports {
 
-// A layout compiled into the program: "singleobject", "verify",
-// "imagesummaryalone", "imagesummary1alone", "todo", "stats2", "AppraisalReport".
-xbase::Result<Layout> builtinLayout(const QString &name);
-
 // The current object on its own page(s): values, groupings, the descriptive
 // fields that are not empty, three pictures, four flex fields.
 xbase::Result<Document> singleObjectReport(appraisals::OpenAppraisal &open, const QDate &date = {});
@@ -39,22 +36,6 @@ xbase::Result<Document> moreImagesReport(appraisals::OpenAppraisal &open, const 
 xbase::Result<Document> todoReport(appraisals::OpenAppraisal &open);
 // Objects and completed objects by appraiser, with totals ("Not Assigned" for none).
 xbase::Result<Document> appraiserStatistics(appraisals::OpenAppraisal &open);
-
-// Layouts of the report layouts folder that print rows the program makes:
-// the picture links relinking could not fix ("foldererror"), numbered picture
-// index sheets ("imagesheets": `count` sheets from `start`, each with the
-// appraiser's name), and one comparable of the comparable library ("onecomparable").
-xbase::Result<Document> folderErrorReport(const std::filesystem::path &reportsFolder,
-                                          const std::vector<images::FolderChange> &rows,
-                                          const QString &newFolder);
-xbase::Result<Document> imageIndexSheets(const std::filesystem::path &reportsFolder, qint64 start,
-                                         const QString &name, int count);
-// A scratch table of comparables as the comparable layouts print them, and one entry written into it.
-xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder,
-                                                            const char *name);
-xbase::Status appendComparableRow(xbase::Table &rows, const objects::LibraryEntry &entry);
-xbase::Result<Document> oneComparableReport(const std::filesystem::path &reportsFolder,
-                                            const objects::LibraryEntry &entry);
 
 // The reference libraries, printed and previewed from the report layouts folder:
 // the glossary library (every type, or one), an appraisal's built glossary and

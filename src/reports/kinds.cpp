@@ -1,4 +1,5 @@
 #include "reports/kinds.h"
+#include "images/reports.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -635,9 +636,9 @@ const std::vector<ReportKind> &reportKinds()
         {"index-sheets", QStringLiteral("numbered picture index sheets (--start N --count N --name TEXT)"),
          false,
          [](KindContext &c) {
-             return imageIndexSheets(c.root / "reports", c.options.start,
-                                     c.options.name.isEmpty() ? c.appraiser : c.options.name,
-                                     std::max(1, c.options.count));
+             return images::imageIndexSheets(c.root / "reports", c.options.start,
+                                             c.options.name.isEmpty() ? c.appraiser : c.options.name,
+                                             std::max(1, c.options.count));
          }},
         {"history", QStringLiteral("the appraisals ended in a date range (--from DATE --to DATE)"), false,
          [](KindContext &c) -> Result<Document> {

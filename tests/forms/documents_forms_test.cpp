@@ -12,8 +12,8 @@
 #include <QTextEdit>
 
 #include "appraisals/open.h"
-#include "merge/forms/documentpages.h"
 #include "platform/scripted_ui.h"
+#include "reports/forms/documentpages.h"
 #include "richtext/rtf.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -62,10 +62,10 @@ QString allText(const reports::ReportResult &r)
 TEST(DocumentPages, CoverDocumentsEditInsertAndPreview)
 {
     Fixture fx;
-    merge::DocumentsPage page(fx.open, fx.root, merge::DocumentsPage::Kind::Cover, fx.ui);
+    reports::DocumentsPage page(fx.open, fx.root, reports::DocumentsPage::Kind::Cover, fx.ui);
     ASSERT_EQ(page.tabs()->count(), 9);
     EXPECT_EQ(page.tabs()->tabText(0), "Title Page");
-    merge::DocumentEditor *t = page.editor("uspap");
+    reports::DocumentEditor *t = page.editor("uspap");
     ASSERT_NE(t, nullptr);
     t->textEdit()->setPlainText("Dear , thank you.");
     QTextCursor c = t->textEdit()->textCursor();
@@ -105,8 +105,8 @@ TEST(DocumentPages, CoverDocumentsEditInsertAndPreview)
 TEST(DocumentPages, TitlePageEditAndLoad)
 {
     Fixture fx;
-    merge::DocumentsPage page(fx.open, fx.root, merge::DocumentsPage::Kind::Cover, fx.ui);
-    merge::TitlePageEditor *title = page.titlePage();
+    reports::DocumentsPage page(fx.open, fx.root, reports::DocumentsPage::Kind::Cover, fx.ui);
+    reports::TitlePageEditor *title = page.titlePage();
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->editor()->toPlainText().contains("APPRAISAL REPORT"));
     QTextCursor end = title->editor()->textCursor();
@@ -159,10 +159,10 @@ TEST(DocumentPages, TitlePageEditAndLoad)
 TEST(DocumentPages, AddendumOrder)
 {
     Fixture fx;
-    merge::DocumentsPage page(fx.open, fx.root, merge::DocumentsPage::Kind::Addendum, fx.ui);
+    reports::DocumentsPage page(fx.open, fx.root, reports::DocumentsPage::Kind::Addendum, fx.ui);
     ASSERT_EQ(page.tabs()->count(), 7);
-    merge::DocumentEditor *privacy = page.editor("privacy");
-    merge::DocumentEditor *limit = page.editor("limit");
+    reports::DocumentEditor *privacy = page.editor("privacy");
+    reports::DocumentEditor *limit = page.editor("limit");
     ASSERT_TRUE(privacy && limit);
     privacy->textEdit()->setPlainText("Privacy of <firstname>.");
     privacy->captionEdit()->setText("Privacy");

@@ -19,6 +19,7 @@
 #include "images/forms/imagepages.h"
 #include "images/forms/imagetools.h"
 #include "images/forms/mediaplayer.h"
+#include "images/reports.h"
 #include "images/tools.h"
 #include "objects/forms/objectspage.h"
 #include "platform/scripted_ui.h"
@@ -256,10 +257,10 @@ TEST(ImagePages, ViewerImageMgrLinksAndTheMenuForms)
     // The report of what was not found prints.
     const std::vector<images::FolderChange> notFound{
         {"1", "2", "back.jpg", " Object image file not found in new folder"}};
-    auto report = reports::folderErrorReport(root / "reports", notFound, moved.path());
+    auto report = images::folderErrorReport(root / "reports", notFound, moved.path());
     ASSERT_TRUE(report.ok()) << report.error().text();
     EXPECT_EQ(report->pages.size(), 1u);
-    auto sheets = reports::imageIndexSheets(root / "reports", 5, "Pat Example", 3);
+    auto sheets = images::imageIndexSheets(root / "reports", 5, "Pat Example", 3);
     ASSERT_TRUE(sheets.ok()) << sheets.error().text();
     EXPECT_EQ(sheets->pages.size(), 3u);
 

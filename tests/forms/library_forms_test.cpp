@@ -20,9 +20,9 @@
 #include "library/forms/libraryforms.h"
 #include "library/forms/librarypages.h"
 #include "library/makers.h"
-#include "merge/forms/documentpages.h"
 #include "objects/forms/objectspage.h"
 #include "objects/objects.h"
+#include "reports/forms/documentpages.h"
 #include "store/record.h"
 #include "support/sample_tree.h"
 #include "workspace/forms/workspaceform.h"
@@ -186,11 +186,11 @@ TEST(LibraryForms, TheWorkspaceFillsDocumentsFromTheLibrariesAndBuildsTheGlossar
     form.resize(1200, 760);
     form.show();
     form.pageButton(8)->click();
-    auto *addendum = form.findChild<merge::DocumentsPage *>();
+    auto *addendum = form.findChild<reports::DocumentsPage *>();
     ASSERT_NE(addendum, nullptr);
     // Cover docs come first in the search; the addendum page has the two library pages.
-    merge::DocumentsPage *page = nullptr;
-    for (auto *p : form.findChildren<merge::DocumentsPage *>())
+    reports::DocumentsPage *page = nullptr;
+    for (auto *p : form.findChildren<reports::DocumentsPage *>())
         if (p->editor("biblio")) page = p;
     ASSERT_NE(page, nullptr);
     QStringList tabs;

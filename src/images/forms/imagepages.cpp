@@ -6,7 +6,6 @@
 
 #include "platform/forms/fieldguard.h"
 #include "reportengine/forms/previewwindow.h"
-#include "reports/builtin.h"
 
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -575,6 +574,8 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
         });
         // "More Images Report": the pictures on their own, with a report date.
         auto *report = new QPushButton(QStringLiteral("Preview Images Report"), this);
+        reportButton_ = report;
+        report->setVisible(false);
         row2->addWidget(report);
         connect(report, &QPushButton::clicked, this, [this] {
             if (list_->rowCount() == 0) {
@@ -598,8 +599,7 @@ MoreImagesPage::MoreImagesPage(appraisals::OpenAppraisal &open, const char *tabl
             form->addRow(buttons);
             connect(close, &QPushButton::clicked, &d, &QDialog::reject);
             connect(preview, &QPushButton::clicked, &d, [this, &d, date] {
-                reports::showReport(reports::moreImagesReport(open_, date->date()),
-                                    QStringLiteral("More Images Report"), ui_, &d);
+                reports::showReport(report_(date->date()), QStringLiteral("More Images Report"), ui_, &d);
             });
             d.exec();
         });
@@ -655,6 +655,12 @@ std::uint32_t MoreImagesPage::currentRecno() const
     const int row = list_->currentRow();
     if (row < 0 || !list_->item(row, 0)) return 0;
     return list_->item(row, 0)->data(Qt::UserRole).toUInt();
+}
+
+void MoreImagesPage::setReport(Report report)
+{
+    report_ = std::move(report);
+    if (reportButton_) reportButton_->setVisible(bool(report_));
 }
 
 void MoreImagesPage::reload(std::uint32_t select)

@@ -2,12 +2,14 @@
 // pictures, and the appraisal's "more" and addendum pictures.
 #pragma once
 
+#include <QDate>
 #include <QLabel>
 #include <QWidget>
 #include <functional>
 
 #include "images/images.h"
 #include "platform/ui.h"
+#include "reportengine/document.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -122,11 +124,17 @@ public:
     void linkToObject();
     void clearLinkOfCurrent();
     void deleteCurrent();
+    // The more-images report of a report date, which the reports make: the
+    // page's composer gives it, and its button shows once it is there.
+    using Report = std::function<xbase::Result<reports::Document>(const QDate &)>;
+    void setReport(Report report);
 
 private:
     xbase::Table *table() const;
     std::uint32_t currentRecno() const;
     void showCurrent();
+    Report report_;
+    QPushButton *reportButton_ = nullptr;
     appraisals::OpenAppraisal &open_;
     std::string tableName_;
     bool addendum_;

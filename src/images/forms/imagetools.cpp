@@ -1,4 +1,5 @@
 #include "images/forms/imagetools.h"
+#include "images/reports.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -23,7 +24,6 @@
 #include "images/images.h"
 #include "images/tools.h"
 #include "reportengine/forms/previewwindow.h"
-#include "reports/builtin.h"
 #include "shell/menus.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -725,7 +725,7 @@ void RelinkImagesForm::go()
                 {QStringLiteral("Some images were not relinked. Do you wish to preview a report of these?"),
                  QStringLiteral("View Report"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0}) ==
             platform::Answer::Yes)
-            reports::showReport(reports::folderErrorReport(root_ / "reports", r->notFound, folder_->text()),
+            reports::showReport(images::folderErrorReport(root_ / "reports", r->notFound, folder_->text()),
                                 QStringLiteral("Images Not Relinked"), ui_, this);
     } else {
         ui_.notice(QStringLiteral("Relinking of all images complete....."), 2);
@@ -871,7 +871,7 @@ IndexSheetsForm::IndexSheetsForm(const std::filesystem::path &root, const QStrin
 void IndexSheetsForm::print()
 {
     reports::showReport(
-        reports::imageIndexSheets(root_ / "reports", start_->value(), name_->text(), count_->value()),
+        images::imageIndexSheets(root_ / "reports", start_->value(), name_->text(), count_->value()),
         QStringLiteral("Picture Index Sheets"), ui_, this);
 }
 

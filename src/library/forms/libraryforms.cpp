@@ -24,9 +24,9 @@
 #include "images/images.h"
 #include "library/glossary.h"
 #include "library/makers.h"
-#include "merge/forms/documentpages.h"
 #include "reportengine/forms/previewwindow.h"
 #include "reports/builtin.h"
+#include "reports/forms/documentpages.h"
 #include "shell/menus.h"
 #include "spell/dictionary.h"
 #include "spell/forms/spelldialog.h"
@@ -873,7 +873,7 @@ DocumentLibraryForm::DocumentLibraryForm(appraisals::OpenAppraisal &open, const 
         if (editing() || !list_->item(row, 0)) return;
         if (table().go(list_->item(row, 0)->data(Qt::UserRole).toUInt())) showCurrent();
     });
-    codes_ = merge::mergeCodeBox(this, [this](const QString &code) { insertCode(code); });
+    codes_ = reports::mergeCodeBox(this, [this](const QString &code) { insertCode(code); });
     fieldsGrid()->addWidget(new QLabel(QStringLiteral("Select Merge Code to Insert"), this),
                             fieldsGrid()->rowCount(), 0);
     fieldsGrid()->addWidget(codes_, fieldsGrid()->rowCount() - 1, 1);

@@ -16,11 +16,11 @@
 #include "appraisals/open.h"
 #include "library/forms/libraryforms.h"
 #include "library/makers.h"
-#include "merge/forms/documentpages.h"
 #include "platform/forms/fieldguard.h"
 #include "reportengine/forms/previewwindow.h"
 #include "reports/appraisalreport.h"
 #include "reports/builtin.h"
+#include "reports/forms/documentpages.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -393,7 +393,7 @@ void MakerPage::preview()
 
 // ---- bibliography
 
-BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor,
+BibliographyPanel::BibliographyPanel(appraisals::OpenAppraisal &open, reports::DocumentEditor &editor,
                                      platform::Ui &ui, QWidget *parent)
     : QWidget(parent), open_(open), editor_(editor), ui_(ui)
 {
@@ -470,7 +470,7 @@ void BibliographyPanel::addRow(int row)
 // ---- document pick lists
 
 DocumentPickList::DocumentPickList(appraisals::OpenAppraisal &open, const DocumentSlot &slot,
-                                   merge::DocumentEditor &editor, platform::Ui &ui, QWidget *parent)
+                                   reports::DocumentEditor &editor, platform::Ui &ui, QWidget *parent)
     : QWidget(parent), open_(open), slot_(slot), editor_(editor), ui_(ui)
 {
     auto *lay = new QVBoxLayout(this);
@@ -532,11 +532,11 @@ void DocumentPickList::pick(int row)
     t->moveCursor(QTextCursor::End);
 }
 
-void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal &open,
+void decorateDocumentsPage(reports::DocumentsPage &page, appraisals::OpenAppraisal &open,
                            const std::filesystem::path &root, platform::Ui &ui, bool addendum,
                            std::shared_ptr<SearchAreas> areas)
 {
-    for (merge::DocumentEditor *e : page.editors()) {
+    for (reports::DocumentEditor *e : page.editors()) {
         const QString field = e->textEdit()->objectName();
         QVBoxLayout *side = page.side(field);
         if (!side) continue;

@@ -19,10 +19,10 @@ class QTableWidget;
 namespace appraisals {
 class OpenAppraisal;
 }
-namespace merge {
+namespace reports {
 class DocumentEditor;
 class DocumentsPage;
-}  // namespace merge
+}  // namespace reports
 
 namespace library {
 
@@ -106,7 +106,7 @@ private:
 class BibliographyPanel : public QWidget {
     Q_OBJECT
 public:
-    BibliographyPanel(appraisals::OpenAppraisal &open, merge::DocumentEditor &editor, platform::Ui &ui,
+    BibliographyPanel(appraisals::OpenAppraisal &open, reports::DocumentEditor &editor, platform::Ui &ui,
                       QWidget *parent = nullptr);
     QTableWidget *list() const { return list_; }
     QCheckBox *append() const { return append_; }
@@ -115,7 +115,7 @@ public:
 private:
     void fill(const char *order);
     appraisals::OpenAppraisal &open_;
-    merge::DocumentEditor &editor_;
+    reports::DocumentEditor &editor_;
     platform::Ui &ui_;
     QTableWidget *list_;
     QCheckBox *append_;
@@ -125,8 +125,8 @@ private:
 class DocumentPickList : public QWidget {
     Q_OBJECT
 public:
-    DocumentPickList(appraisals::OpenAppraisal &open, const DocumentSlot &slot, merge::DocumentEditor &editor,
-                     platform::Ui &ui, QWidget *parent = nullptr);
+    DocumentPickList(appraisals::OpenAppraisal &open, const DocumentSlot &slot,
+                     reports::DocumentEditor &editor, platform::Ui &ui, QWidget *parent = nullptr);
     QTableWidget *list() const { return list_; }
     QCheckBox *append() const { return append_; }
     void pick(int row);  // the double click
@@ -134,7 +134,7 @@ public:
 private:
     appraisals::OpenAppraisal &open_;
     const DocumentSlot &slot_;
-    merge::DocumentEditor &editor_;
+    reports::DocumentEditor &editor_;
     platform::Ui &ui_;
     QTableWidget *list_;
     QCheckBox *append_;
@@ -143,7 +143,7 @@ private:
 
 // Adds the pick lists, the bibliography panel and the glossary and artist/maker
 // pages to a workspace documents page.
-void decorateDocumentsPage(merge::DocumentsPage &page, appraisals::OpenAppraisal &open,
+void decorateDocumentsPage(reports::DocumentsPage &page, appraisals::OpenAppraisal &open,
                            const std::filesystem::path &root, platform::Ui &ui, bool addendum,
                            std::shared_ptr<SearchAreas> areas);
 

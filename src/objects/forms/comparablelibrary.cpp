@@ -1,4 +1,5 @@
 #include "objects/forms/comparablelibrary.h"
+#include "objects/comparables.h"
 #include "objects/forms/comparablespage.h"
 
 #include <QDialogButtonBox>
@@ -13,7 +14,6 @@
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "reportengine/forms/previewwindow.h"
-#include "reports/builtin.h"
 #include "xbase/table.h"
 
 namespace objects {
@@ -90,7 +90,7 @@ ComparableLibraryForm::ComparableLibraryForm(std::vector<LibraryEntry> entries,
         // The current entry on its own, through the preview (which prints to a chosen printer).
         const int row = current();
         if (row < 0 || std::size_t(row) >= entries_.size()) return;
-        reports::showReport(reports::oneComparableReport(open_.root / "reports", entries_[std::size_t(row)]),
+        reports::showReport(objects::oneComparableReport(open_.root / "reports", entries_[std::size_t(row)]),
                             QStringLiteral("Comparable"), ui_, this);
     });
     button(QStringLiteral("Copy to Object"), [this] { copyToObject(); });

@@ -9,8 +9,6 @@
 #include "platform/forms/datebox.h"
 
 #include "reportengine/forms/previewwindow.h"
-#include "reports/builtin.h"
-#include "research/forms/researchforms.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -358,9 +356,9 @@ void ObjectsPage::buildToolbar(QLayout *into)
     make("browsecat", {}, QStringLiteral("Click here to browse objects by category"),
          QStyle::SP_FileDialogListView, [this] { browse(true); });
     make("print", {}, QStringLiteral("Print"), QStyle::SP_FileDialogInfoView, [this] {
-        if (editor_->table().eof()) return;
+        if (editor_->table().eof() || !report_) return;
         saveIfEditing();
-        reports::showReport(reports::singleObjectReport(open_), QStringLiteral("Object Report"), ui_, this);
+        reports::showReport(report_(), QStringLiteral("Object Report"), ui_, this);
     });
     make("spell", QStringLiteral("Spell"), QStringLiteral("Spell check"), none, [this] { spellObject(); });
     make("mail", QStringLiteral("E-mail"), QStringLiteral("E-mail"), none, [this] { mail(); });
@@ -1497,29 +1495,10 @@ void ObjectsPage::browse(bool byCategory)
 
 void ObjectsPage::search()
 {
-    if (editor_->state() != ObjectEditor::State::Browse) return;
-    Table &t = editor_->table();
-    research::SearchForm::Setup s;
-    s.table = &t;
-    s.library = false;
-    s.fields = research::searchFields(open_.table("labels"), open_.table("preferences"));
-    s.shared = open_.root / "sharedfiles";
-    s.appraiser = appraiser_;
-    // The appraisal's own captions: its labels, and its valuation titles.
-    std::map<std::string, QString> captions;
-    for (const auto &f : s.fields) captions[f.field] = f.caption;
-    Table *prefs = open_.table("preferences");
-    if (store::onFirstRecord(prefs) && store::RecordReader(*prefs).logical("p_itm_obj").value_or(false))
-        captions["id"] = QStringLiteral("Item #");
-    s.caption = [captions](const std::string &field) {
-        auto it = captions.find(field);
-        return it == captions.end() ? QString() : it->second;
-    };
-    const std::uint32_t at = t.recno();
-    research::SearchForm form(std::move(s), ui_, this);
-    form.exec();
+    if (editor_->state() != ObjectEditor::State::Browse || !search_) return;
+    const std::uint32_t at = editor_->table().recno();
+    const std::uint32_t hit = search_(editor_->table(), this);
     // The chosen hit becomes the current object; without one the object stays.
-    const std::uint32_t hit = form.chosen();
     move([this, hit, at]() -> xbase::Status {
         editor_->releaseLocks();
         if (hit) return editor_->table().go(hit);

@@ -10,6 +10,7 @@
 #include "objects/objects.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "reportengine/document.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -93,6 +94,13 @@ public:
     void undock();
     QLabel *filterLabel() const { return filterLabel_; }
 
+    // The current object's own report and the search of the objects, which
+    // the reports and the research archive make: the page's composer gives them.
+    using Report = std::function<xbase::Result<reports::Document>()>;
+    using Search = std::function<std::uint32_t(xbase::Table &objects, QWidget *parent)>;
+    void setReport(Report report) { report_ = std::move(report); }
+    void setSearch(Search search) { search_ = std::move(search); }
+
 signals:
     void objectChanged();
     void filterChanged(bool set);
@@ -150,6 +158,8 @@ private:
     images::PictureSlot *image_ = nullptr;
     images::ObjectImagesPage *pictures_ = nullptr;
     QString appraiser_;
+    Report report_;
+    Search search_;
     QLabel *restriction_ = nullptr;
     QComboBox *levels_[3] = {nullptr, nullptr, nullptr};
     QCheckBox *locks_[3] = {nullptr, nullptr, nullptr};

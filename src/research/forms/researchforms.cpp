@@ -1,5 +1,7 @@
 #include "research/forms/researchforms.h"
 
+#include "appraisals/open.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1330,6 +1332,30 @@ void installTextShortcutMenu(const fs::path &root)
     // multi-line ones; the filter sees both and takes the box's.
     auto *menu = new TextMenu(root, qApp);
     qApp->installEventFilter(menu);
+}
+
+std::uint32_t searchObjects(xbase::Table &objects, appraisals::OpenAppraisal &open, const QString &appraiser,
+                            platform::Ui &ui, QWidget *parent)
+{
+    SearchForm::Setup s;
+    s.table = &objects;
+    s.library = false;
+    s.fields = searchFields(open.table("labels"), open.table("preferences"));
+    s.shared = open.root / "sharedfiles";
+    s.appraiser = appraiser;
+    // The appraisal's own captions: its labels, and its valuation titles.
+    std::map<std::string, QString> captions;
+    for (const auto &f : s.fields) captions[f.field] = f.caption;
+    xbase::Table *prefs = open.table("preferences");
+    if (store::onFirstRecord(prefs) && store::RecordReader(*prefs).logical("p_itm_obj").value_or(false))
+        captions["id"] = QStringLiteral("Item #");
+    s.caption = [captions](const std::string &field) {
+        auto it = captions.find(field);
+        return it == captions.end() ? QString() : it->second;
+    };
+    SearchForm form(std::move(s), ui, parent);
+    form.exec();
+    return form.chosen();
 }
 
 }  // namespace research

@@ -93,6 +93,11 @@ private:
     QString baseTitle_;
 };
 
+// The Objects page's search: an appraisal's objects searched under its own
+// captions; the record of the chosen hit (0 when none was chosen).
+std::uint32_t searchObjects(xbase::Table &objects, appraisals::OpenAppraisal &open, const QString &appraiser,
+                            platform::Ui &ui, QWidget *parent);
+
 // "Object Research Database": the library object by object.
 class ResearchBrowser : public QDialog {
     Q_OBJECT

@@ -1,5 +1,9 @@
 #include "workspace/forms/workspaceform.h"
 
+#include "research/forms/researchforms.h"
+
+#include "reports/builtin.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,9 +16,9 @@
 #include "images/forms/imagepages.h"
 #include "images/forms/imagetools.h"
 #include "library/forms/librarypages.h"
-#include "merge/forms/documentpages.h"
 #include "objects/forms/groupingspage.h"
 #include "objects/forms/objectspage.h"
+#include "reports/forms/documentpages.h"
 #include "reports/forms/reportpages.h"
 #include "store/record.h"
 #include "workspace/forms/clientpage.h"
@@ -70,6 +74,10 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
             xbase::Table *object = open.table("object");
             const bool multi = object && object->mode() == xbase::OpenMode::Shared;
             objects_ = new objects::ObjectsPage(open, appraiser, multi, ui, clock_, stack_);
+            objects_->setReport([&open] { return reports::singleObjectReport(open); });
+            objects_->setSearch([&open, appraiser, &ui](xbase::Table &objects, QWidget *parent) {
+                return research::searchObjects(objects, open, appraiser, ui, parent);
+            });
             // "-FILTER SET" in the caption while a filter narrows the objects.
             connect(objects_, &objects::ObjectsPage::filterChanged, this, [this, appraiser, &open](bool set) {
                 setWindowTitle(caption(appraiser, open.global, set));
@@ -79,19 +87,22 @@ WorkspaceForm::WorkspaceForm(appraisals::OpenAppraisal &open, const QString &app
         } else if (i == 4) {
             page = new images::ImageManagerPage(open, ui, appraiser, stack_);
         } else if (i == 5) {
-            page = new images::MoreImagesPage(open, "appraisalimages", ui, appraiser, stack_);
+            auto *more = new images::MoreImagesPage(open, "appraisalimages", ui, appraiser, stack_);
+            more->setReport([&open](const QDate &date) { return reports::moreImagesReport(open, date); });
+            page = more;
         } else if (i == 8) {
             // The addendum documents and the addendum pictures.
             auto *tabs = new QTabWidget(stack_);
             addendumDocs_ =
-                new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Addendum, ui, tabs);
+                new reports::DocumentsPage(open, root, reports::DocumentsPage::Kind::Addendum, ui, tabs);
             library::decorateDocumentsPage(*addendumDocs_, open, root, ui, true, searchAreas);
             tabs->addTab(addendumDocs_, QStringLiteral("Addendum Documents"));
             tabs->addTab(new images::MoreImagesPage(open, "addendumimages", ui, appraiser, tabs),
                          QStringLiteral("Addendum Images"));
             page = tabs;
         } else if (i == 6) {
-            coverDocs_ = new merge::DocumentsPage(open, root, merge::DocumentsPage::Kind::Cover, ui, stack_);
+            coverDocs_ =
+                new reports::DocumentsPage(open, root, reports::DocumentsPage::Kind::Cover, ui, stack_);
             library::decorateDocumentsPage(*coverDocs_, open, root, ui, false, searchAreas);
             page = coverDocs_;
         } else if (i == 10) {

@@ -19,7 +19,7 @@ namespace objects {
 class GroupingsPage;
 class ObjectsPage;
 }  // namespace objects
-namespace merge {
+namespace reports {
 class DocumentsPage;
 }
 
@@ -49,8 +49,8 @@ private:
     std::vector<QPushButton *> buttons_;
     objects::GroupingsPage *groupings_ = nullptr;
     objects::ObjectsPage *objects_ = nullptr;
-    merge::DocumentsPage *coverDocs_ = nullptr;
-    merge::DocumentsPage *addendumDocs_ = nullptr;
+    reports::DocumentsPage *coverDocs_ = nullptr;
+    reports::DocumentsPage *addendumDocs_ = nullptr;
 };
 
 }  // namespace workspace

@@ -1,4 +1,4 @@
-#include "merge/forms/documentpages.h"
+#include "reports/forms/documentpages.h"
 
 #include <QAbstractItemView>
 #include <QColorDialog>
@@ -34,7 +34,7 @@
 #include "store/record.h"
 #include "xbase/table.h"
 
-namespace merge {
+namespace reports {
 
 namespace {
 
@@ -78,7 +78,8 @@ QComboBox *mergeCodeBox(QWidget *parent, std::function<void(const QString &)> in
     auto *box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("mergecodes"));
     box->addItem(QStringLiteral("Insert Merge Code..."));
-    for (const Code &c : listedCodes()) box->addItem(c.desc + QStringLiteral("   ") + c.code, c.code);
+    for (const merge::Code &c : merge::listedCodes())
+        box->addItem(c.desc + QStringLiteral("   ") + c.code, c.code);
     box->setMaxVisibleItems(25);
     // As wide as the prompt; the list opens as wide as its entries.
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -578,4 +579,4 @@ void DocumentsPage::preview(reports::DocumentPreview kind)
     w.exec();
 }
 
-}  // namespace merge
+}  // namespace reports

@@ -28,7 +28,7 @@ namespace xbase {
 class Table;
 }
 
-namespace merge {
+namespace reports {
 
 // The merge-code drop-down: its first entry is the prompt; choosing a code
 // hands it to `insert` and returns to the prompt.
@@ -120,4 +120,4 @@ private:
     std::vector<QVBoxLayout *> sides_;
 };
 
-}  // namespace merge
+}  // namespace reports
