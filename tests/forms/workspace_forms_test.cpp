@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 
 #include "appraisals/open.h"
+#include "objects/forms/objectspage.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
 #include "store/record.h"
@@ -62,6 +67,41 @@ TEST(WorkspaceForm, PagesAndTheClientRecord)
     EXPECT_EQ(store::RecordReader(customer).text("m_pa_lname").value().trimmed(), "Whitfield");
     EXPECT_TRUE(page.todoText().endsWith(
         "  not complete To Do's - Check the  Appraisal Setup - To Do tab for details."));
+}
+
+// The pages the workspace composes get what only a higher floor makes: the
+// Objects page prints the current object and searches the objects, the More
+// Images page previews its report.
+TEST(WorkspaceForm, GivesItsPagesTheReportsAndTheSearch)
+{
+    SampleTree tree;
+    workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
+    form.showPage(3);
+    objects::ObjectsPage *objectsPage = form.objectsPage();
+    ASSERT_NE(objectsPage, nullptr);
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown << d->windowTitle();
+            d->reject();
+        }
+    });
+    closer.start(20);
+    objectsPage->button("print")->click();
+    objectsPage->button("search")->click();
+    ASSERT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+    EXPECT_EQ(shown[0], "Object Report");
+    EXPECT_TRUE(shown[1].startsWith("Search for Objects")) << shown[1].toStdString();
+
+    form.showPage(5);
+    QPushButton *report = nullptr;
+    for (auto *b : form.findChildren<QPushButton *>())
+        if (b->text() == "Preview Images Report") report = b;
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->isHidden());
+    report->click();
+    EXPECT_EQ(shown.value(2), "More Images Report") << tree.ui.texts().join(" | ").toStdString();
 }
 
 // The valuation type shows what the appraisal holds: nothing chosen is shown
