@@ -16,6 +16,7 @@
 
 #include "appraisals/open.h"
 #include "backup/backup.h"
+#include "importexport/commands.h"
 #include "importexport/excelexport.h"
 #include "importexport/priorversion.h"
 #include "platform/desktop.h"
@@ -194,95 +195,26 @@ void ImportObjectsForm::choose(const QString &file)
 
 // ---------------------------------------------------------------- commands
 
-namespace {
-
-void failed(platform::Ui &ui, const xbase::Error &e, const QString &title)
-{
-    ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
-}
-
-// A silent quick backup of the current appraisal, with its tables closed.
-bool backUp(const ImportExportHooks &h, const QString &name)
-{
-    h.closeAppraisal();
-    auto kept = backup::quickBackup(store::appraisalFolder(h.root, name), h.clock->now());
-    if (!kept) {
-        failed(*h.ui, kept.error(), QStringLiteral("Quick Backup"));
-        h.openAppraisal(name);
-        return false;
-    }
-    h.openAppraisal(name);
-    return true;
-}
-
-}  // namespace
-
 void addImportExportCommands(shell::CommandRegistry &commands, const ImportExportHooks &h)
 {
     commands.add(QStringLiteral("importobjectsfromcsv"), [h] {
         const QString name = h.current();
         ImportObjectsForm form(*h.ui, h.parentWidget());
         if (form.exec() != QDialog::Accepted || form.file().isEmpty()) return;
-        QFile in(form.file());
-        if (!in.open(QIODevice::ReadOnly)) {
-            h.ui->message({QStringLiteral("The file %1 cannot be read").arg(form.file()),
-                           QStringLiteral("Import Objects"), platform::Icon::Stop, platform::Buttons::Ok, 0,
-                           0});
-            return;
-        }
-        const QByteArray bytes = in.readAll();
-        if (!backUp(h, name)) return;
-        ImportPreview preview(bytes, h.parentWidget());
+        const auto bytes = readImportFile(h, form.file());
+        if (!bytes || !quickBackupFirst(h, name)) return;
+        ImportPreview preview(*bytes, h.parentWidget());
         if (preview.exec() != QDialog::Accepted) {
             h.ui->notice(QStringLiteral("Import cancelled....."), 2);
             return;
         }
-        const ImportFile &file = preview.file();
-        h.ui->notice(QStringLiteral("Importing the objects, this may take a few minutes...."), 0.5);
-        bool calculate = false;
-        if (calculatesValues(*h.open))
-            calculate =
-                h.ui->ask(QStringLiteral("Do you want to calculate the values from quantity * value each?"),
-                          QStringLiteral("Calculate Values"));
-        auto done = importRows(*h.open, file.rows, file.rowsRead, *h.clock, calculate);
-        if (!done) {
-            failed(*h.ui, done.error(), QStringLiteral("Import Objects"));
-            return;
-        }
-        if (done->newGroupings)
-            h.ui->notice(QStringLiteral("Added %1 new chapters, categories and subcategories from the import "
-                                        "file to the lists....")
-                             .arg(done->newGroupings),
-                         1);
-        if (file.problems.empty()) {
-            h.ui->notice(QStringLiteral("Import of objects is complete...."), 1);
-        } else {
-            // Never "complete" over rows that were passed over: they are named.
-            QStringList lines;
-            for (const auto &p : file.problems) lines << p.reason;
-            h.ui->message({QStringLiteral("%1 objects were imported. These rows were not imported:\n\n%2")
-                               .arg(done->imported)
-                               .arg(lines.join(QLatin1Char('\n'))),
-                           QStringLiteral("Import Objects"), platform::Icon::Exclamation,
-                           platform::Buttons::Ok, 0, 0});
-        }
-        h.openAppraisal(name);
+        importPreviewed(h, preview.file());
     });
 
     commands.add(QStringLiteral("importobjectsfromcsvundo"), [h] {
-        const QString name = h.current();
-        auto last = lastImport(h.root / "sharedfiles", h.open->global);
-        if (!last) {
-            failed(*h.ui, last.error(), QStringLiteral("Undo Last Object Import"));
-            return;
-        }
-        if (!last->has_value()) {
-            h.ui->message({QStringLiteral("No imports in import log to undo..."),
-                           QStringLiteral("No imports in the log"), platform::Icon::Exclamation,
-                           platform::Buttons::Ok, 0, 0});
-            return;
-        }
-        const ImportLogRow row = **last;
+        const auto last = lastImportToUndo(h);
+        if (!last) return;
+        const ImportLogRow row = *last;
         QDialog d(h.parentWidget());
         d.setWindowTitle(QStringLiteral("Undo Last Object Import"));
         auto *lay = new QVBoxLayout(&d);
@@ -315,14 +247,7 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         lay->addLayout(buttons);
         QObject::connect(undo, &QPushButton::clicked, &d, &QDialog::accept);
         QObject::connect(close, &QPushButton::clicked, &d, &QDialog::reject);
-        if (d.exec() != QDialog::Accepted) return;
-        auto removed = undoImport(*h.open, h.root / "sharedfiles", row);
-        if (!removed) {
-            failed(*h.ui, removed.error(), QStringLiteral("Undo Last Object Import"));
-            return;
-        }
-        h.ui->notice(QStringLiteral("Last imported objects deleted....."), 2);
-        h.openAppraisal(name);
+        if (d.exec() == QDialog::Accepted) undoLastImport(h, row);
     });
 
     commands.add(QStringLiteral("exportobj"), [h] {
@@ -360,28 +285,10 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
                                     fs::path((h.current() + QStringLiteral(".xlsx")).toStdString()))
                                        .string()),
             {QStringLiteral("Excel Workbook (*.xlsx)")});
-        if (!to) return;
-        QString path = *to;
-        if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
-        const bool comparables = h.ui->ask(QStringLiteral("Would you like to export comparables also?"),
-                                           QStringLiteral("Comparables Export"));
-        auto done = exportWorkbook(*h.open, fs::path(path.toStdString()),
-                                   importable->isChecked() ? ExportLayout::Import : ExportLayout::Titled,
-                                   comparables);
-        if (!done) {
-            failed(*h.ui, done.error(), QStringLiteral("Export to Excel"));
-            return;
-        }
-        QString text = QStringLiteral("Export Objects to Excel Complete");
-        if (comparables) text += QStringLiteral("\nComparable Export to Excel Complete");
-        if (!done->notes.isEmpty()) text += QStringLiteral("\n\n") + done->notes.join(QLatin1Char('\n'));
-        h.ui->message({text, QStringLiteral("Export Complete"), platform::Icon::Information,
-                       platform::Buttons::Ok, 0, 0});
-        (void)platform::openFile(path);
+        if (to) exportObjects(h, *to, importable->isChecked() ? ExportLayout::Import : ExportLayout::Titled);
     });
 
     commands.add(QStringLiteral("importv2appraisal"), [h] {
-        const QString name = h.current();
         QDialog d(h.parentWidget());
         d.setWindowTitle(QStringLiteral("Import a Curavel previous version appraisal"));
         auto *lay = new QVBoxLayout(&d);
@@ -429,25 +336,7 @@ void addImportExportCommands(shell::CommandRegistry &commands, const ImportExpor
         });
         QObject::connect(go, &QPushButton::clicked, &d, &QDialog::accept);
         QObject::connect(close, &QPushButton::clicked, &d, &QDialog::reject);
-        if (d.exec() != QDialog::Accepted) return;
-        // The client, labels and preferences may be replaced: a quick backup first.
-        if (!backUp(h, name)) return;
-        h.ui->message(
-            {QStringLiteral("Next you can select the folder where the images for this appraisal are"),
-             QStringLiteral("Select Folder for Images"), platform::Icon::Information, platform::Buttons::Ok,
-             0, 0});
-        const auto pictures = h.ui->folder(
-            QStringLiteral("Locate or create the folder where you wish to place the images..."), QString());
-        auto done = importPriorAppraisal(*h.open, fs::path(where->text().toStdString()),
-                                         pictures ? fs::path(pictures->toStdString()) : fs::path());
-        if (!done) {
-            failed(*h.ui, done.error(), QStringLiteral("Import a Prior Version Appraisal"));
-            return;
-        }
-        h.ui->notice(QStringLiteral("Import of previous appraisal complete...."), 2);
-        h.ui->notice(QStringLiteral("Pictures relinked to the objects..."), 2);
-        // Opening it again rebuilds its indexes.
-        h.openAppraisal(name);
+        if (d.exec() == QDialog::Accepted) importPriorVersion(h, fs::path(where->text().toStdString()));
     });
 }
 
