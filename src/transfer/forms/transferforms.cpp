@@ -1,5 +1,7 @@
 #include "transfer/forms/transferforms.h"
 
+#include "transfer/commands.h"
+
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
@@ -372,14 +374,6 @@ void RetrieveTransferSetForm::retrieve()
 void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &h)
 {
     platform::Ui &ui = *h.ui;
-    auto context = [h] { return Context{h.root, QDateTime::currentDateTime(), h.version, h.ui}; };
-    auto failed = [h, &ui](const xbase::Error &e, const QString &title) {
-        const QString t = errorText(e);
-        h.log(title, e.number(), t);
-        ui.message({t, t == kInvalidSet ? QStringLiteral("Invalid Transfer Set") : title,
-                    platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
-    };
-
     commands.add(QStringLiteral("createtransferset"), [=, &ui] {
         const QString name = h.current();
         const fs::path folder = store::appraisalFolder(h.root, name);
@@ -391,7 +385,8 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
         CreateTransferSetForm form(
             imageFolder, ui,
             [=](const fs::path &target, const CreateOptions &o) {
-                return createSet(context(), name, target, o);
+                return createSet(Context{h.root, QDateTime::currentDateTime(), h.version, h.ui}, name, target,
+                                 o);
             },
             [folder] { return imageCheck(folder); }, h.parentWidget());
         form.exec();
@@ -404,39 +399,11 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
         QString retrieved;
         RetrieveTransferSetForm form(
             false, h.multi, ui,
-            [=, &ui, &retrieved](const fs::path &archive, bool merge, bool settings) {
-                RetrieveOptions o;
-                o.mergeLists = merge;
-                o.replaceSettings = settings;
-                o.multi = h.multi;
-                o.login = h.login;
-                o.appraiser = h.appraiser ? h.appraiser() : QString();
-                auto got = retrieveSet(context(), archive, o);
-                if (!got) {
-                    failed(got.error(), QStringLiteral("Transfer set not retrieved"));
-                    return false;
-                }
-                if (got->declined) return true;
-                retrieved = got->appraisal;
-                QString merged;
-                for (const auto &m : got->merged)
-                    merged += QStringLiteral("\n%1 added: %2").arg(m.list).arg(m.added);
-                QString problems;
-                for (const QString &p : got->problems) {
-                    h.log(QStringLiteral("Transfer set retrieved"), 0, p);
-                    problems += QStringLiteral("\n\nRetrieved; ") + p;
-                }
-                ui.message(
-                    {QStringLiteral("The %1 appraisal was retrieved: %2 objects, %3 pictures.%4%5")
-                         .arg(got->appraisal)
-                         .arg(qint64(got->info.objects))
-                         .arg(got->pictures)
-                         .arg(merged, problems),
-                     got->problems.isEmpty() ? QStringLiteral("Transfer set retrieved")
-                                             : QStringLiteral("Transfer set retrieved, with problems"),
-                     got->problems.isEmpty() ? platform::Icon::Information : platform::Icon::Exclamation,
-                     platform::Buttons::Ok, 0, 0});
-                return true;
+            [=, &retrieved](const fs::path &archive, bool merge, bool settings) {
+                auto got =
+                    retrieveAndTell(h, archive, {merge, settings, h.appraiser ? h.appraiser() : QString()});
+                if (got) retrieved = *got;
+                return got.has_value();
             },
             h.parentWidget());
         form.exec();
@@ -449,27 +416,7 @@ void addTransferCommands(shell::CommandRegistry &commands, const TransferHooks &
         const QString name = h.current();
         RetrieveTransferSetForm form(
             true, h.multi, ui,
-            [=, &ui](const fs::path &archive, bool, bool) {
-                // The appraisal as it was, kept first.
-                h.closeAppraisal();
-                auto kept =
-                    backup::keepAsItIs(store::appraisalFolder(h.root, name), QDateTime::currentDateTime());
-                h.openAppraisal(name);
-                if (!kept) {
-                    failed(kept.error(), QStringLiteral("Quick Backup"));
-                    return false;
-                }
-                auto got = appendClientSet(context(), archive, *h.open, {}, true);
-                if (!got) {
-                    failed(got.error(), QStringLiteral("Client data set not retrieved"));
-                    h.openAppraisal(name);
-                    return false;
-                }
-                ui.notice(QStringLiteral("%1 objects added from the client data set").arg(got->objects), 2);
-                // Opening it again rebuilds its indexes and shows the new objects.
-                h.openAppraisal(name);
-                return true;
-            },
+            [=](const fs::path &archive, bool, bool) { return appendClientDataSet(h, name, archive); },
             h.parentWidget());
         form.exec();
     });
