@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "store/record.h"
+#include "support/sample_tree.h"
+#include "updates/commands.h"
+
 #include <sodium.h>
 #include <QTemporaryDir>
 #include <fstream>
@@ -53,4 +59,26 @@ TEST(Updates, TheUpdateListAndSignatures)
     bad[0] = char(bad[0] ^ 1);
     EXPECT_FALSE(updates::verifySignature(file, bad, key));
     EXPECT_FALSE(updates::verifySignature(file, sig.left(10), key));
+}
+
+// After new layouts come, the appraisal's chosen report font is put into every
+// layout of the report layouts folder.
+TEST(UpdateSteps, TheAppraisalsReportFontGoesIntoEveryLayout)
+{
+    SampleTree tree;
+    {
+        xbase::Table *prefs = tree.open.table("preferences");
+        ASSERT_TRUE(store::goFirstRecord(*prefs).ok());
+        ASSERT_TRUE(store::RecordWriter(*prefs).text("rep_font", "DejaVu Serif").replace().ok());
+    }
+    tree.open.closeAll();
+    shell::AppraisalHooks h;
+    h.root = tree.root;
+    h.ui = &tree.ui;
+    updates::applyReportFont(h, QStringLiteral("Sample"));
+    QFile layout(QString::fromStdString((tree.root / "reports" / "glossary.json").string()));
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    const QByteArray text = layout.readAll();
+    EXPECT_TRUE(text.contains("DejaVu Serif"));
+    EXPECT_FALSE(text.contains("\"Arial\""));
 }

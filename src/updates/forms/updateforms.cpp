@@ -16,6 +16,7 @@
 #include "store/catalogue.h"
 #include "store/datafolder.h"
 #include "store/record.h"
+#include "updates/commands.h"
 #include "updates/updates.h"
 #include "xbase/table.h"
 
@@ -30,46 +31,13 @@ QLabel *wrapped(const QString &text, QWidget *parent)
     return l;
 }
 
-// The server of this installation; asked for (and kept) when none is set up.
-QString server(platform::Ui &ui)
-{
-    QString s = serverSetting();
-    if (!s.isEmpty()) return s;
-    auto typed = ui.input(QStringLiteral("The address of your update server (https://, ftps:// or ftp://):"),
-                          QStringLiteral("Update server"), QString());
-    if (!typed || typed->trimmed().isEmpty()) {
-        ui.message({kNoServer, QStringLiteral("Update server"), platform::Icon::Information,
-                    platform::Buttons::Ok, 0, 0});
-        return {};
-    }
-    QSettings().setValue(QStringLiteral("updates/server"), typed->trimmed());
-    return typed->trimmed();
-}
-
 }  // namespace
 
 void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
 {
     commands.add(QStringLiteral("check_for_updates"), [h] {
-        platform::Ui &ui = *h.ui;
-        const QString url = server(ui);
-        if (url.isEmpty()) return;
-        ui.notice(QStringLiteral("Connecting to Curavel server to check for updates...."), 1);
-        auto r = checkForUpdates(url, h.version, h.root, QDate::currentDate());
-        if (!r) {
-            ui.message({QStringLiteral("Could not connect to server. Try again later....\n\n") +
-                            QString::fromStdString(r.error().message),
-                        QStringLiteral("Connection Failed"), platform::Icon::Stop, platform::Buttons::Ok, 0,
-                        0});
-            return;
-        }
-        if (!r->newer) {
-            ui.message(
-                {QStringLiteral("The latest version of Curavel (%1) is already installed.").arg(r->installed),
-                 QStringLiteral("You are up to date"), platform::Icon::Information, platform::Buttons::Ok, 0,
-                 3});
-            return;
-        }
+        const auto r = newerVersion(h);
+        if (!r) return;
         QDialog d(h.parentWidget());
         d.setWindowTitle(QStringLiteral("Update Available"));
         auto *lay = new QVBoxLayout(&d);
@@ -102,7 +70,6 @@ void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
     });
 
     commands.add(QStringLiteral("get_new_reports"), [h] {
-        platform::Ui &ui = *h.ui;
         const QString current = h.current ? h.current() : QString();
         if (h.closeAppraisal) h.closeAppraisal();
         QDialog d(h.parentWidget());
@@ -127,37 +94,13 @@ void addUpdateCommands(shell::CommandRegistry &commands, const UpdateHooks &h)
         QObject::connect(yes, &QPushButton::clicked, &d, [&] {
             yes->setEnabled(false);
             no->setEnabled(false);
-            const QString url = server(ui);
-            if (!url.isEmpty()) {
-                ui.notice(QStringLiteral("Connecting to Curavel server...."), 2);
-                auto r = downloadLayouts(url, h.version, h.root / "reports", layoutKey(),
-                                         QDateTime::currentDateTime());
-                if (!r) {
-                    ui.message({QStringLiteral("Could not find any new report files...\n\n") +
-                                    QString::fromStdString(r.error().message),
-                                QStringLiteral("No new report files"), platform::Icon::Exclamation,
-                                platform::Buttons::Ok, 0, 0});
-                } else {
-                    ui.message({QStringLiteral("New reports Downloaded! Next will install the new reports."),
-                                QStringLiteral("Download complete"), platform::Icon::Information,
-                                platform::Buttons::Ok, 0, 2});
-                    ui.message({QStringLiteral("New reports installed"), QStringLiteral("Install complete"),
-                                platform::Icon::Information, platform::Buttons::Ok, 0, 2});
-                }
-            }
+            fetchNewLayouts(h);
             d.accept();
         });
         d.setMinimumWidth(460);
         d.exec();
         // The appraisal's report font into every layout, new ones included.
-        if (!current.isEmpty()) {
-            auto prefs =
-                xbase::Table::open(store::tablePath(store::appraisalFolder(h.root, current), "preferences"),
-                                   xbase::OpenMode::ReadOnly);
-            const QString face =
-                prefs ? store::firstRecordText(prefs->get(), "rep_font").trimmed() : QString();
-            if (!face.isEmpty()) (void)reports::rewriteFonts(h.root / "reports", face);
-        }
+        applyReportFont(h, current);
         if (h.openAppraisal && !current.isEmpty()) h.openAppraisal(current);
     });
 }
