@@ -6,6 +6,7 @@
 #include "objects/forms/fastentry.h"
 #include "objects/forms/fieldtoolforms.h"
 #include "objects/forms/filterforms.h"
+#include "objects/forms/setdetailspage.h"
 #include "platform/forms/datebox.h"
 
 #include "reportengine/forms/previewwindow.h"
@@ -251,8 +252,11 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
             3, objects::comparablesCaption(comps && serial ? objects::comparableCount(*comps, serial) : 0));
     });
     tabs_->addTab(comparables_, objects::comparablesCaption(0));
-    setPage_ = buildSetDetails();
-    tabs_->addTab(setPage_, QStringLiteral("Set Details"));
+    setDetails_ = new SetDetailsPage(open_, *editor_, ui_, this);
+    connect(setDetails_, &SetDetailsPage::changed, this, [this] { refresh(); });
+    connect(setDetails_, &SetDetailsPage::valueMoved, this, [this] { valueChanged(); });
+    connect(setDetails_, &SetDetailsPage::statesChanged, this, [this] { updateStates(); });
+    tabs_->addTab(setDetails_, QStringLiteral("Set Details"));
     fastEntry_ = new FastEntryGrid(*editor_, false, this);
     connect(fastEntry_, &FastEntryGrid::changed, this, [this] {
         fromGrid_ = true;
@@ -273,7 +277,7 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
         const bool grid = tabs_->widget(i) == fastEntry_;
         tabs_->tabBar()->setTabTextColor(tabs_->indexOf(fastEntry_), grid ? QColor(0, 0, 255) : QColor());
         if (grid) fastEntry_->refresh();
-        setPageShown(tabs_->widget(i) == setPage_ || tabs_->widget(i) == comparables_ || grid);
+        setPageShown(tabs_->widget(i) == setDetails_ || tabs_->widget(i) == comparables_ || grid);
     });
     right->addWidget(tabs_, 1);
     body->addLayout(right, 1);
@@ -780,253 +784,11 @@ QWidget *ObjectsPage::buildValueCalc()
     return page;
 }
 
-QWidget *ObjectsPage::buildSetDetails()
-{
-    auto *page = new QWidget(this);
-    auto *lay = new QVBoxLayout(page);
-    useSet_ = new QCheckBox(QStringLiteral("Values for this come from a set"), page);
-    connect(useSet_, &QCheckBox::clicked, this, [this](bool on) {
-        if (loading_) return;
-        auto r = setUseSet(open_, on, ui_);
-        if (!r) failed(r.error());
-        setAdded_ = 0;
-        refresh();
-        if (on && r && *r) setTitle_->setFocus();
-    });
-    lay->addWidget(useSet_);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(QStringLiteral("Enter Title for Set Details"), page));
-    setTitle_ = new QLineEdit(page);
-    setTitle_->setMaxLength(254);
-    Table *sets = open_.table("objectset");
-    const QString titleCaption = QStringLiteral("The set's title");
-    const platform::FieldLimit titleLimit =
-        sets ? platform::fieldLimit(*sets, "settitle", titleCaption)
-             : platform::catalogueLimit("objectset", "settitle", titleCaption);
-    platform::guardText(setTitle_, titleLimit);
-    setTitle_->setToolTip(QStringLiteral(
-        "Enter the title for this object set details.  Prints at top of set details report section page"));
-    connect(setTitle_, &QLineEdit::editingFinished, this, [this] {
-        if (loading_ || setTitle_->isReadOnly()) return;
-        if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
-    });
-    titleRow->addWidget(setTitle_, 1);
-    titleRow->addWidget(new QLabel(
-        QStringLiteral("%1 characters max.").arg(std::min(254, titleLimit.width ? titleLimit.width : 254)),
-        page));
-    lay->addLayout(titleRow);
-
-    setLines_ = new QTableWidget(0, 4, page);
-    setLines_->setHorizontalHeaderLabels({QStringLiteral("Set Item Description"),
-                                          QStringLiteral("Value Each"), QStringLiteral("Quantity"),
-                                          QStringLiteral("Extended")});
-    setLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    setLines_->setColumnWidth(1, 130);
-    setLines_->setColumnWidth(2, 80);
-    setLines_->setColumnWidth(3, 140);
-    setLines_->verticalHeader()->hide();
-    setLines_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    setLines_->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (sets)
-        platform::guardColumn(setLines_, 0,
-                              platform::fieldLimit(*sets, "desc", QStringLiteral("Set Item Description")));
-    connect(setLines_, &QTableWidget::cellChanged, this, [this](int row, int) {
-        if (loading_) return;
-        auto *desc = setLines_->item(row, 0);
-        if (!desc) return;
-        const QString eachText =
-            setLines_->item(row, 1) ? setLines_->item(row, 1)->text().trimmed() : QString();
-        auto each = Money::parse(eachText.isEmpty() ? QStringLiteral("0") : eachText);
-        // The grid is rebuilt only once its editor has closed; Tab goes on to the next cell meanwhile.
-        auto refill = [this] { QTimer::singleShot(0, this, [this] { fillSetLines(); }); };
-        if (!each) {
-            ui_.message({QStringLiteral("\"%1\" is not an amount.").arg(eachText),
-                         QStringLiteral("Value Each"), platform::Icon::Exclamation, platform::Buttons::Ok, 0,
-                         0});
-            refill();
-            return;
-        }
-        const qint64 quantity =
-            setLines_->item(row, 2) ? setLines_->item(row, 2)->text().trimmed().toLongLong() : 0;
-        if (auto st = setSetLine(open_, desc->data(Qt::UserRole).toUInt(), desc->text(), quantity, *each);
-            !st) {
-            failed(st.error());
-            refill();
-            return;
-        }
-        // The totals and the object's quantity and value follow at once; the row shows what is stored.
-        valueChanged();
-        showSetLine(row);
-    });
-    lay->addWidget(setLines_, 1);
-
-    auto *totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(new QLabel(QStringLiteral("Total Quantity"), page));
-    setQuantity_ = new QLineEdit(page);
-    setQuantity_->setReadOnly(true);
-    setQuantity_->setAlignment(Qt::AlignRight);
-    setQuantity_->setMaximumWidth(80);
-    totals->addWidget(setQuantity_);
-    totals->addWidget(new QLabel(QStringLiteral("Total Value"), page));
-    setValue_ = new QLineEdit(page);
-    setValue_->setReadOnly(true);
-    setValue_->setAlignment(Qt::AlignRight);
-    setValue_->setMaximumWidth(140);
-    totals->addWidget(setValue_);
-    lay->addLayout(totals);
-
-    auto *buttons = new QHBoxLayout;
-    auto *add = new QPushButton(QStringLiteral("&Add New Set Item"), page);
-    auto *saveLine = new QPushButton(QStringLiteral("Save Set &Item"), page);
-    auto *del = new QPushButton(QStringLiteral("Delete Set Item"), page);
-    auto *undo = new QPushButton(QStringLiteral("Undo"), page);
-    setButtons_[0] = add, setButtons_[1] = saveLine, setButtons_[2] = del, setButtons_[3] = undo;
-    connect(add, &QPushButton::clicked, this, [this] {
-        auto r = addSetLine(open_, setTitle_->text(), currentSetRow());
-        if (!r) return failed(r.error());
-        setAdded_ = *r;
-        fillSetLines();
-        updateStates();
-        for (int row = 0; row < setLines_->rowCount(); ++row)
-            if (setLines_->item(row, 0)->data(Qt::UserRole).toUInt() == setAdded_) {
-                setLines_->setCurrentCell(row, 0);
-                // The focus in its description, once the click is over.
-                QTimer::singleShot(0, setLines_, [this, row] {
-                    if (row >= setLines_->rowCount() || !setLines_->item(row, 0)) return;
-                    setLines_->setFocus();
-                    setLines_->editItem(setLines_->item(row, 0));
-                });
-            }
-    });
-    connect(saveLine, &QPushButton::clicked, this, [this] {
-        if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
-        setAdded_ = 0;
-        refresh();
-    });
-    connect(del, &QPushButton::clicked, this, [this] {
-        const std::uint32_t row = currentSetRow();
-        if (!row) return;
-        auto r = deleteSetLine(open_, row, ui_);
-        if (!r) failed(r.error());
-        if (r && *r && row == setAdded_) setAdded_ = 0;
-        refresh();
-    });
-    connect(undo, &QPushButton::clicked, this, [this] {
-        if (!setAdded_) return;
-        if (auto st = undoSetLine(open_, setAdded_); !st) failed(st.error());
-        setAdded_ = 0;
-        refresh();
-    });
-    // The set lines' spelling, also F7 anywhere on the page.
-    auto *spellLines = new QPushButton(QStringLiteral("Spell Check"), page);
-    spellLines->setObjectName(QStringLiteral("spellsetlines"));
-    spellLines->setToolTip(QStringLiteral("Check the spelling of the set item descriptions (F7)"));
-    setButtons_[4] = spellLines;
-    connect(spellLines, &QPushButton::clicked, this, &ObjectsPage::spellSetLines);
-    for (auto *b : {add, saveLine, del, undo, spellLines}) buttons->addWidget(b);
-    buttons->addStretch();
-    lay->addLayout(buttons);
-    return page;
-}
-
-void ObjectsPage::spellSetLines()
-{
-    if (!editable() || !useSet_->isChecked()) return;
-    // A description being typed is taken first.
-    if (QWidget *f = focusWidget()) f->clearFocus();
-    spell::Dictionary *d = spell::sharedDictionary(open_.root, ui_);
-    if (!d) return;
-    spell::SpellDialog dialog(*d, ui_, this);
-    spell::CheckRun run;
-    const bool done = spell::checkSetLines(open_, *d, dialog, ui_, &run);
-    if (done && run.suspects == 0) ui_.notice(QStringLiteral("No suspect words were found."), 1.5);
-    fillSetLines();
-}
-
-std::uint32_t ObjectsPage::currentSetRow() const
-{
-    const int row = setLines_->currentRow();
-    if (row < 0 || !setLines_->item(row, 0)) return 0;
-    return setLines_->item(row, 0)->data(Qt::UserRole).toUInt();
-}
-
-// One set line's cells and the set's totals as stored, in place: the current
-// cell (and an editor the user moved on to) stays.
-void ObjectsPage::showSetLine(int row)
-{
-    Table *sets = open_.table("objectset");
-    if (!sets || row < 0 || row >= setLines_->rowCount() || !setLines_->item(row, 0)) return;
-    const std::uint32_t recno = setLines_->item(row, 0)->data(Qt::UserRole).toUInt();
-    const auto lines = setLines(*sets, editor_->currentSerial());
-    loading_ = true;
-    for (const SetLine &l : lines)
-        if (l.recno == recno) {
-            const QString cells[] = {l.desc, l.each.toDisplay(), QString::number(l.quantity),
-                                     l.extended().toDisplay()};
-            for (int c = 0; c < 4; ++c)
-                if (auto *item = setLines_->item(row, c); item && item->text() != cells[c])
-                    item->setText(cells[c]);
-        }
-    const SetTotals totals = setTotals(lines);
-    setQuantity_->setText(QString::number(totals.quantity));
-    setValue_->setText(totals.value.toDisplay());
-    loading_ = false;
-}
-
-void ObjectsPage::fillSetLines()
-{
-    loading_ = true;
-    const int keepRow = setLines_->currentRow();
-    setLines_->setRowCount(0);
-    Table &t = editor_->table();
-    Table *sets = open_.table("objectset");
-    const bool isSetObject = sets && isSet(t);
-    SetTotals totals;
-    QString title;
-    if (isSetObject) {
-        const qint64 serial = editor_->currentSerial();
-        const auto lines = setLines(*sets, serial);
-        totals = setTotals(lines);
-        title = setTitle(*sets, serial);
-        for (const SetLine &l : lines) {
-            const int row = setLines_->rowCount();
-            setLines_->insertRow(row);
-            auto *desc = new QTableWidgetItem(l.desc);
-            desc->setData(Qt::UserRole, l.recno);
-            setLines_->setItem(row, 0, desc);
-            auto *each = new QTableWidgetItem(l.each.toDisplay());
-            each->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            setLines_->setItem(row, 1, each);
-            auto *qty = new QTableWidgetItem(QString::number(l.quantity));
-            qty->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            setLines_->setItem(row, 2, qty);
-            auto *ext = new QTableWidgetItem(l.extended().toDisplay());
-            ext->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            ext->setFlags(ext->flags() & ~Qt::ItemIsEditable);
-            setLines_->setItem(row, 3, ext);
-        }
-    }
-    if (keepRow >= 0 && keepRow < setLines_->rowCount())
-        setLines_->setCurrentCell(keepRow, 0);
-    else if (setLines_->rowCount() > 0)
-        setLines_->setCurrentCell(0, 0);
-    useSet_->setChecked(isSetObject);
-    if (!setTitle_->hasFocus()) setTitle_->setText(title);
-    setQuantity_->setText(QString::number(totals.quantity));
-    setValue_->setText(totals.value.toDisplay());
-    loading_ = false;
-}
-
 void ObjectsPage::setPageShown(bool shown)
 {
     // While the set lines are worked on, the object toolbar stands aside.
-    if (!shown && setTitle_->isModified()) {
-        if (auto st = writeSetTitle(open_, setTitle_->text(), currentSetRow()); !st) failed(st.error());
-        setTitle_->setModified(false);
-    }
+    if (!shown) setDetails_->leave();
     for (const auto &[name, b] : buttons_) b->setVisible(!shown);
-    if (!shown) setAdded_ = 0;
     updateStates();
 }
 
@@ -1401,13 +1163,8 @@ void ObjectsPage::updateStates()
     tabs_->setTabEnabled(0, browsing || !onGrid);
     valueLines_->setEnabled(useVal && canEdit);
     useVal_->setEnabled(canEdit && have);
-    useSet_->setEnabled(canEdit && have);
     comparables_->setEditable(canEdit && have);
-    setTitle_->setReadOnly(!(canEdit && useSet));
-    setLines_->setEditTriggers(canEdit && useSet ? QAbstractItemView::AllEditTriggers
-                                                 : QAbstractItemView::NoEditTriggers);
-    for (QWidget *b : setButtons_) b->setEnabled(canEdit && useSet);
-    setButtons_[3]->setEnabled(canEdit && useSet && setAdded_ != 0);
+    setDetails_->setEditable(canEdit, have, useSet);
     const QString noun =
         store::firstRecordFlag(prefs, "p_itm_obj") ? QStringLiteral("Item") : QStringLiteral("Object");
     tabs_->setTabText(0, QStringLiteral("&") + noun + QStringLiteral(" Information") +
@@ -1418,7 +1175,7 @@ void ObjectsPage::updateStates()
 void ObjectsPage::updateFilterButtons()
 {
     const bool set = objectFilterSet();
-    const bool toolbar = tabs_->currentWidget() != setPage_ && tabs_->currentWidget() != comparables_ &&
+    const bool toolbar = tabs_->currentWidget() != setDetails_ && tabs_->currentWidget() != comparables_ &&
                          tabs_->currentWidget() != fastEntry_;
     if (QToolButton *b = button(QStringLiteral("filter"))) b->setVisible(toolbar && !set);
     if (QToolButton *b = button(QStringLiteral("release"))) b->setVisible(toolbar && set);
@@ -1628,7 +1385,7 @@ void ObjectsPage::refresh()
     r.on(objects::RefreshStep::SetDetails, [this] {
         if (auto t = refreshFromSet(open_); !t) failed(t.error());
         valueChanged();
-        fillSetLines();
+        setDetails_->fill();
     });
     r.on(objects::RefreshStep::ValueCalculation, [this] {
         if (auto st = refreshValueFromLines(open_); !st) failed(st.error());
@@ -1822,8 +1579,8 @@ void ObjectsPage::spellFocusedField()
 {
     QWidget *focus = focusWidget();
     // On the Set Details page F7 checks the set lines.
-    if (focus && (focus == setLines_ || setLines_->isAncestorOf(focus) || focus == setTitle_)) {
-        spellSetLines();
+    if (setDetails_->holdsFocus(focus)) {
+        setDetails_->spellLines();
         return;
     }
     Binding *b = nullptr;

@@ -37,6 +37,7 @@ namespace objects {
 class ComparablesPage;
 class FastEntryGrid;
 class FastEntryWindow;
+class SetDetailsPage;
 
 class ObjectsPage : public QWidget {
     Q_OBJECT
@@ -112,11 +113,6 @@ private:
     QWidget *buildInformation();
     QWidget *buildFlex();
     QWidget *buildValueCalc();
-    QWidget *buildSetDetails();
-    void spellSetLines();  // the set lines' descriptions, one check
-    void showSetLine(int row);
-    void fillSetLines();  // the grid and totals of the current object's set
-    std::uint32_t currentSetRow() const;
     void setPageShown(bool shown);
     void buildToolbar(QLayout *into);
     void addBinding(QWidget *w, const char *field, Kind kind);
@@ -171,14 +167,7 @@ private:
     std::vector<std::pair<QLabel *, QString>> fieldCaptions_;  // label widget, label field
     QTableWidget *valueLines_ = nullptr;
     QCheckBox *useVal_ = nullptr;
-    QCheckBox *useSet_ = nullptr;
-    QLineEdit *setTitle_ = nullptr;
-    QTableWidget *setLines_ = nullptr;
-    QLineEdit *setQuantity_ = nullptr;
-    QLineEdit *setValue_ = nullptr;
-    QWidget *setButtons_[5] = {};  // add, save, delete, undo, spell
-    std::uint32_t setAdded_ = 0;   // the row "Add New Set Item" made, until Undo or another step
-    QWidget *setPage_ = nullptr;
+    SetDetailsPage *setDetails_ = nullptr;
     ComparablesPage *comparables_ = nullptr;
     images::AttachPage *attachments_ = nullptr;
     QString idOwnOnEntry_;
