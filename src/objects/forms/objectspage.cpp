@@ -7,6 +7,7 @@
 #include "objects/forms/fieldtoolforms.h"
 #include "objects/forms/filterforms.h"
 #include "objects/forms/setdetailspage.h"
+#include "objects/forms/valuecalcpage.h"
 #include "platform/forms/datebox.h"
 
 #include "reportengine/forms/previewwindow.h"
@@ -271,7 +272,9 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     tabs_->addTab(attachments_, store::firstRecordFlag(open_.table("preferences"), "p_itm_obj")
                                     ? QStringLiteral("Item attachments")
                                     : QStringLiteral("Object Attachments"));
-    tabs_->addTab(buildValueCalc(), QStringLiteral("Value Calc"));
+    valueCalc_ = new ValueCalcPage(open_, *editor_, ui_, this);
+    connect(valueCalc_, &ValueCalcPage::changed, this, [this] { refresh(); });
+    tabs_->addTab(valueCalc_, QStringLiteral("Value Calc"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
         // The fast-entry grid: its tab blue, its own toolbar in place of the page's.
         const bool grid = tabs_->widget(i) == fastEntry_;
@@ -729,61 +732,6 @@ QWidget *ObjectsPage::buildFlex()
     return page;
 }
 
-QWidget *ObjectsPage::buildValueCalc()
-{
-    auto *page = new QWidget(this);
-    auto *lay = new QVBoxLayout(page);
-    useVal_ = new QCheckBox(
-        QStringLiteral("Check this box to have the value calculated using the value calculation entries."),
-        page);
-    connect(useVal_, &QCheckBox::clicked, this, [this](bool on) {
-        if (loading_) return;
-        auto r = setUseValueCalc(open_, on, ui_);
-        if (!r) failed(r.error());
-        refresh();
-    });
-    lay->addWidget(useVal_);
-    valueLines_ = new QTableWidget(0, 3, page);
-    valueLines_->setHorizontalHeaderLabels({QStringLiteral("Value Calculation Item Description"),
-                                            QStringLiteral("Type"), QStringLiteral("Value")});
-    valueLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    valueLines_->setColumnWidth(1, 150);
-    valueLines_->setColumnWidth(2, 130);
-    valueLines_->verticalHeader()->hide();
-    connect(valueLines_, &QTableWidget::cellChanged, this, [this](int row, int) {
-        if (loading_) return;
-        const auto recno = valueLines_->item(row, 0)->data(Qt::UserRole).toUInt();
-        const QString desc = valueLines_->item(row, 0)->text();
-        auto *typeBox = qobject_cast<QComboBox *>(valueLines_->cellWidget(row, 1));
-        const QString type = typeBox ? typeBox->currentText() : QString();
-        const auto amount = Money::parse(valueLines_->item(row, 2)->text()).value_or(Money());
-        if (auto st = setValueLine(*open_.table("objectval"), recno, desc, type, amount, ui_); !st)
-            failed(st.error());
-        refresh();
-    });
-    lay->addWidget(valueLines_, 1);
-    auto *buttons = new QHBoxLayout;
-    auto *addLine = new QPushButton(QStringLiteral("Add New Value Item"), page);
-    auto *delLine = new QPushButton(QStringLiteral("Delete Item"), page);
-    connect(addLine, &QPushButton::clicked, this, [this] {
-        if (!useVal_->isChecked()) return;
-        if (auto st = addValueLine(open_); !st) failed(st.error());
-        refresh();
-    });
-    connect(delLine, &QPushButton::clicked, this, [this] {
-        const int row = valueLines_->currentRow();
-        if (row < 0) return;
-        auto r = deleteValueLine(open_, valueLines_->item(row, 0)->data(Qt::UserRole).toUInt(), ui_);
-        if (!r) failed(r.error());
-        refresh();
-    });
-    buttons->addWidget(addLine);
-    buttons->addWidget(delLine);
-    buttons->addStretch();
-    lay->addLayout(buttons);
-    return page;
-}
-
 void ObjectsPage::setPageShown(bool shown)
 {
     // While the set lines are worked on, the object toolbar stands aside.
@@ -1012,7 +960,7 @@ void ObjectsPage::load()
     const QDateTime spell = r ? r->dateTime("last_spell").value_or(QDateTime()) : QDateTime();
     lastSpell_->setText(spell.isValid() ? spell.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
     setNote_->setVisible(r && r->logical("use_set").value_or(false));
-    useVal_->setChecked(r && r->logical("use_val").value_or(false));
+    valueCalc_->showUse(r && r->logical("use_val").value_or(false));
 
     // The first picture, scaled on load.
     image_->showPicture(r ? r->text("image1").value_or({}) : QString(),
@@ -1021,41 +969,8 @@ void ObjectsPage::load()
     comparables_->load();
     attachments_->setOwner(r ? std::optional<qint64>(r->integer("serialno").value_or(0)) : std::nullopt);
     loading_ = false;
-    fillValueLines();
+    valueCalc_->fill();
     updateStates();
-}
-
-void ObjectsPage::fillValueLines()
-{
-    loading_ = true;
-    valueLines_->setRowCount(0);
-    Table &t = editor_->table();
-    Table *lines = open_.table("objectval");
-    if (lines && !t.eof()) {
-        const qint64 serial = editor_->currentSerial();
-        for (std::uint32_t rec : recordsWith(*lines, "serialno", serial)) {
-            if (!lines->go(rec)) continue;
-            store::RecordReader r(*lines);
-            const int row = valueLines_->rowCount();
-            valueLines_->insertRow(row);
-            auto *desc = new QTableWidgetItem(r.text("desc").value_or({}));
-            desc->setData(Qt::UserRole, rec);
-            valueLines_->setItem(row, 0, desc);
-            auto *type = new QComboBox(valueLines_);
-            type->addItems(appraisals::calcValueTypes());
-            const QString v = r.text("type").value_or({}).trimmed();
-            if (type->findText(v) < 0) type->addItem(v);
-            type->setCurrentText(v);
-            connect(type, &QComboBox::currentTextChanged, this, [this, row] {
-                if (!loading_ && valueLines_->item(row, 2)) emit valueLines_->cellChanged(row, 1);
-            });
-            valueLines_->setCellWidget(row, 1, type);
-            auto *amount = new QTableWidgetItem(r.money("priceeach").value_or(Money()).toDisplay());
-            amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            valueLines_->setItem(row, 2, amount);
-        }
-    }
-    loading_ = false;
 }
 
 void ObjectsPage::updateStates()
@@ -1161,8 +1076,7 @@ void ObjectsPage::updateStates()
     const bool onGrid = tabs_->currentWidget() == fastEntry_;
     tabs_->setTabEnabled(tabs_->indexOf(fastEntry_), browsing || onGrid);
     tabs_->setTabEnabled(0, browsing || !onGrid);
-    valueLines_->setEnabled(useVal && canEdit);
-    useVal_->setEnabled(canEdit && have);
+    valueCalc_->setEditable(canEdit, have, useVal);
     comparables_->setEditable(canEdit && have);
     setDetails_->setEditable(canEdit, have, useSet);
     const QString noun =
@@ -1390,7 +1304,7 @@ void ObjectsPage::refresh()
     r.on(objects::RefreshStep::ValueCalculation, [this] {
         if (auto st = refreshValueFromLines(open_); !st) failed(st.error());
         valueChanged();
-        fillValueLines();
+        valueCalc_->fill();
     });
     r.on(objects::RefreshStep::MultiUserDisable, [this] { updateStates(); });
     r.run();

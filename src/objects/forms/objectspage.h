@@ -38,6 +38,7 @@ class ComparablesPage;
 class FastEntryGrid;
 class FastEntryWindow;
 class SetDetailsPage;
+class ValueCalcPage;
 
 class ObjectsPage : public QWidget {
     Q_OBJECT
@@ -112,7 +113,6 @@ private:
 
     QWidget *buildInformation();
     QWidget *buildFlex();
-    QWidget *buildValueCalc();
     void setPageShown(bool shown);
     void buildToolbar(QLayout *into);
     void addBinding(QWidget *w, const char *field, Kind kind);
@@ -126,7 +126,6 @@ private:
     void load();     // the current object into the boxes
     void refresh();  // the object-change refresh
     void fillList();
-    void fillValueLines();
     void updateStates();  // buttons and boxes by state
     void move(const std::function<xbase::Status()> &step);
     void goRow();
@@ -165,9 +164,8 @@ private:
     QLabel *valueCaption_[5] = {};
     QWidget *valueRow_[5] = {};
     std::vector<std::pair<QLabel *, QString>> fieldCaptions_;  // label widget, label field
-    QTableWidget *valueLines_ = nullptr;
-    QCheckBox *useVal_ = nullptr;
     SetDetailsPage *setDetails_ = nullptr;
+    ValueCalcPage *valueCalc_ = nullptr;
     ComparablesPage *comparables_ = nullptr;
     images::AttachPage *attachments_ = nullptr;
     QString idOwnOnEntry_;
