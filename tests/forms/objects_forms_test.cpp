@@ -161,6 +161,46 @@ TEST(ObjectsPage, AddEditDeleteAndRenumberThroughThePage)
     EXPECT_TRUE(form.groupingsPage()->useSwitch(objects::Level::Category)->isChecked());
 }
 
+// Two value calculation lines typed into the Value Calc grid make the
+// object's value; switched off (and confirmed), the lines go and the value is zero.
+TEST(ObjectsPage, ValueCalcLinesValueTheObject)
+{
+    NewAppraisalTree tree("Calculator");
+    workspace::WorkspaceForm form(tree.open, "Pat Example", tree.root, tree.ui);
+    form.resize(1000, 700);
+    objects::ObjectsPage &page = pageWithOneObject(form, "Estate jewelry");
+    QWidget *calc = nullptr;
+    for (int i = 0; i < page.subPages()->count(); ++i)
+        if (page.subPages()->tabText(i) == "Value Calc") calc = page.subPages()->widget(i);
+    ASSERT_NE(calc, nullptr);
+    page.subPages()->setCurrentWidget(calc);
+    auto *use = calc->findChild<QCheckBox *>();
+    auto *grid = calc->findChild<QTableWidget *>();
+    QPushButton *addLine = nullptr;
+    for (auto *b : calc->findChildren<QPushButton *>())
+        if (b->text() == "Add New Value Item") addLine = b;
+    ASSERT_TRUE(use && grid && addLine);
+    EXPECT_FALSE(grid->isEnabled());
+    use->click();
+    ASSERT_TRUE(grid->isEnabled());
+    const char *rows[][2] = {{"Diamond ring", "1200.00"}, {"Pearl strand", "300.00"}};
+    for (const auto &r : rows) {
+        addLine->click();
+        const int row = grid->rowCount() - 1;
+        ASSERT_GE(row, 0);
+        grid->item(row, 0)->setText(r[0]);
+        grid->item(row, 2)->setText(r[1]);
+    }
+    ASSERT_EQ(grid->rowCount(), 2);
+    xbase::Table &t = page.editor().table();
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), *store::Money::parse("1500.00"));
+
+    tree.ui.answer(platform::Answer::Yes);
+    use->click();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(store::RecordReader(t).money("value").value(), store::Money());
+}
+
 // A set of two lines typed into the Set Details grid values the object.
 TEST(ObjectsPage, SetDetailsValueTheObject)
 {
