@@ -4,6 +4,7 @@
 #include "objects/fieldtools.h"
 #include "objects/filter.h"
 #include "objects/forms/fastentry.h"
+#include "objects/forms/fieldbindings.h"
 #include "objects/forms/fieldtoolforms.h"
 #include "objects/forms/filterforms.h"
 #include "objects/forms/setdetailspage.h"
@@ -74,12 +75,6 @@ namespace objects {
 using store::Money;
 using xbase::Table;
 
-struct ObjectsPage::Binding {
-    QWidget *widget;
-    std::string field;
-    Kind kind;
-};
-
 namespace {
 
 // The descriptive fields: object field, label field.
@@ -97,51 +92,6 @@ QString defaultCaption(const char *labelField)
     return QString::fromLatin1(labelField);
 }
 
-// A long text shown one line high; a double click opens it in the larger
-// editor, a middle click its autotext.
-class LineMemo : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-    std::function<void()> left;
-    std::function<void()> opened;
-    std::function<void(QPoint)> middle;
-
-protected:
-    void focusOutEvent(QFocusEvent *e) override
-    {
-        QPlainTextEdit::focusOutEvent(e);
-        if (left) left();
-    }
-    void mouseDoubleClickEvent(QMouseEvent *) override
-    {
-        if (opened) opened();
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::MiddleButton && middle) {
-            middle(e->globalPosition().toPoint());
-            return;
-        }
-        QPlainTextEdit::mousePressEvent(e);
-    }
-};
-
-// A field's caption that opens its autotext when clicked.
-class ClickLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void(QPoint)> clicked;
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && clicked)
-            clicked(e->globalPosition().toPoint());
-        else
-            QLabel::mousePressEvent(e);
-    }
-};
-
 }  // namespace
 
 ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &appraiser, bool multi,
@@ -149,6 +99,11 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
     : QWidget(parent), open_(open), ui_(ui), multi_(multi), clock_(clock)
 {
     editor_ = std::make_unique<ObjectEditor>(ObjectEditor::Context{open, ui, clock, multi, appraiser});
+    bound_ = std::make_unique<FieldBindings>(
+        editor_->table(), this,
+        FieldBindings::Hooks{[this](Binding &b) { commit(b); },
+                             [this](const std::string &field) { openFieldEditor(field); },
+                             [this](const std::string &field, QPoint at) { autotext(field, at); }});
     appraiser_ = appraiser;
     useNumber_ = store::firstRecordFlag(open_.table("preferences"), "use_number");
 
@@ -385,104 +340,6 @@ void ObjectsPage::buildToolbar(QLayout *into)
     static_cast<QHBoxLayout *>(into)->addStretch();
 }
 
-namespace {
-
-// A field as refusals name it.
-QString captionOf(const char *field)
-{
-    if (const LongText *t = longText(QString::fromLatin1(field))) return QString::fromLatin1(t->name);
-    static const std::map<std::string, QString> names = {
-        {"idxentry", QStringLiteral("Name")},        {"id_own", QStringLiteral("ID")},
-        {"sort_key", QStringLiteral("Sort Key")},    {"chapter", QStringLiteral("Chapter")},
-        {"category", QStringLiteral("Category")},    {"subcat", QStringLiteral("Subcategory")},
-        {"wmeas", QStringLiteral("Weight measure")}, {"approach", QStringLiteral("Approach")},
-    };
-    const auto it = names.find(field);
-    return it == names.end() ? QString::fromLatin1(field) : it->second;
-}
-
-}  // namespace
-
-void ObjectsPage::addBinding(QWidget *w, const char *field, Kind kind)
-{
-    bindings_.push_back(std::make_unique<Binding>(Binding{w, field, kind}));
-    Binding *b = bindings_.back().get();
-    if (kind == Kind::Text || kind == Kind::Memo || kind == Kind::Combo)
-        platform::guardText(w, editor_->table(), field, captionOf(field));
-    switch (kind) {
-        case Kind::Text:
-        case Kind::Integer:
-        case Kind::Number:
-        case Kind::Money:
-            connect(static_cast<QLineEdit *>(w), &QLineEdit::editingFinished, this,
-                    [this, b] { commit(*b); });
-            break;
-        case Kind::Memo: {
-            auto *m = static_cast<LineMemo *>(w);
-            m->left = [this, b] { commit(*b); };
-            m->opened = [this, b] { openFieldEditor(b->field); };
-            m->middle = [this, b](QPoint at) { autotext(b->field, at); };
-            break;
-        }
-        case Kind::Date:
-            connect(static_cast<platform::DateBox *>(w), &platform::DateBox::editingFinished, this,
-                    [this, b] { commit(*b); });
-            break;
-        case Kind::Logical:
-            connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, [this, b] { commit(*b); });
-            break;
-        case Kind::Combo: {
-            auto *c = static_cast<QComboBox *>(w);
-            if (c->isEditable()) {
-                // Typed: written when the box is left or a name is picked, not at every key.
-                connect(c, &QComboBox::activated, this, [this, b] { commit(*b); });
-                connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, b] { commit(*b); });
-            } else {
-                connect(c, &QComboBox::currentTextChanged, this, [this, b] { commit(*b); });
-            }
-            break;
-        }
-    }
-}
-
-QLineEdit *ObjectsPage::lineFor(const char *field, Kind kind, int maxLength)
-{
-    auto *e = new QLineEdit(this);
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    if (kind == Kind::Money || kind == Kind::Integer || kind == Kind::Number) e->setAlignment(Qt::AlignRight);
-    addBinding(e, field, kind);
-    return e;
-}
-
-QPlainTextEdit *ObjectsPage::memoFor(const char *field)
-{
-    auto *m = new LineMemo(this);
-    m->setFixedHeight(m->fontMetrics().height() + 10);
-    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m->setTabChangesFocus(true);
-    m->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m->setToolTip(QStringLiteral("Double click to open a larger editor"));
-    addBinding(m, field, Kind::Memo);
-    return m;
-}
-
-QComboBox *ObjectsPage::comboFor(const char *field, const QStringList &items, bool editable)
-{
-    auto *c = new QComboBox(this);
-    c->setEditable(editable);
-    c->addItems(items);
-    addBinding(c, field, Kind::Combo);
-    return c;
-}
-
-QCheckBox *ObjectsPage::checkFor(const char *field, const QString &caption)
-{
-    auto *c = new QCheckBox(caption, this);
-    addBinding(c, field, Kind::Logical);
-    return c;
-}
-
 QWidget *ObjectsPage::buildInformation()
 {
     Table *prefs = open_.table("preferences");
@@ -514,34 +371,34 @@ QWidget *ObjectsPage::buildInformation()
         return l;
     };
     if (useNumber_) {
-        auto *own = lineFor("id_own", Kind::Text, 20);
+        auto *own = bound_->line(this, "id_own", Kind::Text, 20);
         left->addWidget(caption(QStringLiteral("Own ID:")), row, 0);
         left->addWidget(own, row++, 1);
     } else {
-        auto *id = lineFor("id", Kind::Integer);
+        auto *id = bound_->line(this, "id", Kind::Integer);
         id->setReadOnly(true);
         id->setProperty("alwaysReadOnly", true);
         id->setMaximumWidth(100);
         auto *cap = caption(QStringLiteral("ID:"));
-        fieldCaptions_.emplace_back(cap, QStringLiteral("id"));
+        bound_->addCaption(cap, QStringLiteral("id"));
         left->addWidget(cap, row, 0);
         left->addWidget(id, row++, 1, Qt::AlignLeft);
     }
     if (useSort) {
         left->addWidget(caption(QStringLiteral("Sort Key:")), row, 0);
-        left->addWidget(lineFor("sort_key", Kind::Text, 60), row++, 1);
+        left->addWidget(bound_->line(this, "sort_key", Kind::Text, 60), row++, 1);
     }
     const char *labelKeys[] = {"chap", "cat", "scat"};
     for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
         const int i = int(l);
         levelCaptions_[i] = caption(defaultCaption(labelKeys[i]));
-        fieldCaptions_.emplace_back(levelCaptions_[i], QString::fromLatin1(labelKeys[i]));
+        bound_->addCaption(levelCaptions_[i], QString::fromLatin1(labelKeys[i]));
         auto *w = new QWidget(page);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         // Typed names complete from the list and are never swapped for a
         // neighbour: a name the list lacks is added (asked) or refused.
-        levels_[i] = comboFor(levelField(l), {}, true);
+        levels_[i] = bound_->combo(this, levelField(l), {}, true);
         levels_[i]->setInsertPolicy(QComboBox::NoInsert);
         levels_[i]->completer()->setCaseSensitivity(Qt::CaseInsensitive);
         levels_[i]->completer()->setCompletionMode(QCompleter::PopupCompletion);
@@ -560,7 +417,7 @@ QWidget *ObjectsPage::buildInformation()
         auto *w = new QWidget(page);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *name = lineFor("idxentry", Kind::Text, 100);
+        auto *name = bound_->line(this, "idxentry", Kind::Text, 100);
         auto *from = new QComboBox(w);
         from->setToolTip(QStringLiteral("Select a field to use the first 100 characters as the name"));
         from->addItem(QStringLiteral("Name from..."));
@@ -575,7 +432,7 @@ QWidget *ObjectsPage::buildInformation()
                            .text(from->itemData(index).toString().toStdString())
                            .value_or({});
             name->setText(text.simplified().left(100));
-            for (auto &b : bindings_)
+            for (auto &b : bound_->all())
                 if (b->widget == name) commit(*b);
             from->setCurrentIndex(0);
         });
@@ -592,8 +449,8 @@ QWidget *ObjectsPage::buildInformation()
         cap->setToolTip(QStringLiteral("Click on field label  for autotext"));
         const std::string field = d[0];
         cap->clicked = [this, field](QPoint at) { autotext(field, at); };
-        fieldCaptions_.emplace_back(cap, QString::fromLatin1(d[1]));
-        auto *memo = static_cast<LineMemo *>(memoFor(d[0]));
+        bound_->addCaption(cap, QString::fromLatin1(d[1]));
+        auto *memo = static_cast<LineMemo *>(bound_->memo(this, d[0]));
         left->addWidget(cap, row, 0);
         left->addWidget(memo, row++, 1);
     }
@@ -608,23 +465,24 @@ QWidget *ObjectsPage::buildInformation()
     auto *right = new QGridLayout;
     right->setVerticalSpacing(3);
     row = 0;
-    auto *qty = lineFor("quantity", Kind::Integer, 4);
+    auto *qty = bound_->line(this, "quantity", Kind::Integer, 4);
     qty->setValidator(new QIntValidator(0, 9999, qty));
     qty->setMaximumWidth(60);
     right->addWidget(caption(QStringLiteral("Quantity:")), row, 0);
     right->addWidget(qty, row++, 1, Qt::AlignLeft);
     auto *acq = new platform::DateBox(page);
-    addBinding(acq, "acq_date", Kind::Date);
+    bound_->add(acq, "acq_date", Kind::Date);
     right->addWidget(caption(QStringLiteral("Date Acquired:")), row, 0);
     right->addWidget(acq, row++, 1, Qt::AlignLeft);
     {
         auto *w = new QWidget(page);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *weight = lineFor("weight", Kind::Number);
+        auto *weight = bound_->line(this, "weight", Kind::Number);
         weight->setMaximumWidth(80);
         h->addWidget(weight);
-        h->addWidget(comboFor("wmeas", {QString(), "DWT", "Grams", "Lbs", "Oz", "Troy Oz"}, false));
+        h->addWidget(
+            bound_->combo(this, "wmeas", {QString(), "DWT", "Grams", "Lbs", "Oz", "Troy Oz"}, false));
         right->addWidget(caption(QStringLiteral("Weight:")), row, 0);
         right->addWidget(w, row++, 1, Qt::AlignLeft);
     }
@@ -632,8 +490,8 @@ QWidget *ObjectsPage::buildInformation()
         auto *w = new QWidget(page);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(checkFor("useweight", QStringLiteral("Value by weight at")));
-        auto *per = lineFor("perweight", Kind::Money);
+        h->addWidget(bound_->check(this, "useweight", QStringLiteral("Value by weight at")));
+        auto *per = bound_->line(this, "perweight", Kind::Money);
         per->setMaximumWidth(90);
         per->setToolTip(QStringLiteral("Price per unit of weight"));
         h->addWidget(per);
@@ -641,9 +499,9 @@ QWidget *ObjectsPage::buildInformation()
     }
     right->addWidget(caption(QStringLiteral("Approach:")), row, 0);
     right->addWidget(
-        comboFor("approach",
-                 {QString(), "N/A", "Cost Approach", "Income Approach", "Market Analysis", "Market Data"},
-                 false),
+        bound_->combo(
+            this, "approach",
+            {QString(), "N/A", "Cost Approach", "Income Approach", "Market Analysis", "Market Data"}, false),
         row++, 1);
     setNote_ = new QLabel(
         QStringLiteral("The quantity and value are from the set details.  Open the set details tab to view."),
@@ -662,17 +520,17 @@ QWidget *ObjectsPage::buildInformation()
         auto *w = new QWidget(page);
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *value = lineFor(f.value.c_str(), Kind::Money);
+        auto *value = bound_->line(this, f.value.c_str(), Kind::Money);
         value->setMaximumWidth(110);
         h->addWidget(value);
         auto *each = new QWidget(w);
         auto *eh = new QHBoxLayout(each);
         eh->setContentsMargins(0, 0, 0, 0);
         eh->addWidget(new QLabel(QStringLiteral("each"), each));
-        auto *eachBox = lineFor(f.each.c_str(), Kind::Money);
+        auto *eachBox = bound_->line(this, f.each.c_str(), Kind::Money);
         eachBox->setMaximumWidth(90);
         eh->addWidget(eachBox);
-        eh->addWidget(checkFor(f.calc.c_str(), QStringLiteral("Calc")));
+        eh->addWidget(bound_->check(this, f.calc.c_str(), QStringLiteral("Calc")));
         h->addWidget(each);
         h->addStretch();
         valueEach_[i] = each;
@@ -683,14 +541,15 @@ QWidget *ObjectsPage::buildInformation()
     lastSpell_ = new QLabel(page);
     right->addWidget(caption(QStringLiteral("Last Spell Check:")), row, 0);
     right->addWidget(lastSpell_, row++, 1);
-    right->addWidget(checkFor("inc_maker", QStringLiteral("Include Maker Bio in Addendum")), row++, 1);
+    right->addWidget(bound_->check(this, "inc_maker", QStringLiteral("Include Maker Bio in Addendum")), row++,
+                     1);
     if (multi_) {
-        auto *who = lineFor("appraiser", Kind::Text);
+        auto *who = bound_->line(this, "appraiser", Kind::Text);
         who->setReadOnly(true);
         who->setProperty("alwaysReadOnly", true);
         right->addWidget(caption(QStringLiteral("Appraiser:")), row, 0);
         right->addWidget(who, row++, 1);
-        right->addWidget(checkFor("complete", QStringLiteral("Appraisal Complete")), row++, 1);
+        right->addWidget(bound_->check(this, "complete", QStringLiteral("Appraisal Complete")), row++, 1);
     }
     // Image 1, the object's main picture: a drop target; a click shows it whole.
     image_ = new images::PictureSlot(QSize(200, 150), page);
@@ -720,11 +579,11 @@ QWidget *ObjectsPage::buildFlex()
         const QString field = QStringLiteral("flex%1").arg(i);
         auto *cap = new QLabel(QStringLiteral("Flex Field %1:").arg(i), page);
         cap->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        fieldCaptions_.emplace_back(cap, field);
+        bound_->addCaption(cap, field);
         auto *memo = new LineMemo(page);
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(52);
-        addBinding(memo, field.toStdString().c_str(), Kind::Memo);
+        bound_->add(memo, field.toStdString().c_str(), Kind::Memo);
         grid->addWidget(cap, i - 1, 0);
         grid->addWidget(memo, i - 1, 1);
     }
@@ -886,7 +745,7 @@ void ObjectsPage::valueChanged()
     // the one being typed in keeps its focus.
     loading_ = true;
     store::RecordReader r(editor_->table());
-    for (auto &b : bindings_) {
+    for (auto &b : bound_->all()) {
         auto *e = qobject_cast<QLineEdit *>(b->widget);
         if (!e || e->hasFocus()) continue;
         if (b->kind == Kind::Money)
@@ -912,50 +771,7 @@ void ObjectsPage::load()
         fillLevelChoices(l);
         locks_[int(l)]->setChecked(editor_->locked(l));
     }
-    for (auto &b : bindings_) {
-        const std::string &f = b->field;
-        switch (b->kind) {
-            case Kind::Text:
-                static_cast<QLineEdit *>(b->widget)->setText(r ? r->text(f).value_or({}) : QString());
-                static_cast<QLineEdit *>(b->widget)->setCursorPosition(0);
-                break;
-            case Kind::Memo:
-                static_cast<QPlainTextEdit *>(b->widget)->setPlainText(r ? r->text(f).value_or({})
-                                                                         : QString());
-                break;
-            case Kind::Integer:
-                static_cast<QLineEdit *>(b->widget)->setText(r ? QString::number(r->integer(f).value_or(0))
-                                                               : QString());
-                break;
-            case Kind::Number:
-                static_cast<QLineEdit *>(b->widget)->setText(
-                    r ? QString::number(r->number(f).value_or(0), 'f', 2) : QString());
-                break;
-            case Kind::Money:
-                static_cast<QLineEdit *>(b->widget)->setText(r ? r->money(f).value_or(Money()).toDisplay()
-                                                               : QString());
-                break;
-            case Kind::Date: {
-                const QDate d = r ? r->date(f).value_or(QDate()) : QDate();
-                static_cast<platform::DateBox *>(b->widget)->setDate(d);
-                break;
-            }
-            case Kind::Logical:
-                static_cast<QCheckBox *>(b->widget)->setChecked(r && r->logical(f).value_or(false));
-                break;
-            case Kind::Combo: {
-                auto *c = static_cast<QComboBox *>(b->widget);
-                const QString v = r ? r->text(f).value_or({}).trimmed() : QString();
-                int i = c->findText(v);
-                if (i < 0) {
-                    c->addItem(v);
-                    i = c->count() - 1;
-                }
-                c->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    bound_->show(r ? &*r : nullptr);
     idOwnOnEntry_ = r ? r->text("id_own").value_or({}) : QString();
     const QDateTime spell = r ? r->dateTime("last_spell").value_or(QDateTime()) : QDateTime();
     lastSpell_->setText(spell.isValid() ? spell.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
@@ -1011,7 +827,7 @@ void ObjectsPage::updateStates()
              : QString();
     quantityNote_->setText(note);
     quantityNote_->setVisible(!note.isEmpty());
-    for (auto &b : bindings_) {
+    for (auto &b : bound_->all()) {
         const bool fixed = b->widget->property("alwaysReadOnly").toBool();
         bool on = canEdit && !fixed;
         // A calculated value is read-only; a value by weight too.
@@ -1035,7 +851,7 @@ void ObjectsPage::updateStates()
     // The report format decides which descriptive fields are used.
     const auto restriction =
         objects::restrictionFor(store::firstRecordText(open_.table("preferences"), "report_f"));
-    for (auto &b : bindings_)
+    for (auto &b : bound_->all())
         if (objects::descriptiveFields().contains(QString::fromStdString(b->field)))
             b->widget->setEnabled(restriction.enabled.contains(QString::fromStdString(b->field)));
     pictures_->setEditable(canEdit);
@@ -1199,7 +1015,7 @@ QWidget *ObjectsPage::openFieldEditor(const std::string &field)
 {
     Table &t = editor_->table();
     if (t.eof()) return nullptr;
-    Binding *b = bindingFor(field);
+    Binding *b = bound_->find(field);
     if (b) commit(*b);
     bool readOnly = !editable();
     if (b) {
@@ -1217,7 +1033,7 @@ void ObjectsPage::autotext(const std::string &field, QPoint at)
     Table *stdtext = open_.table("stdtext");
     QWidget *box = fieldWidget(QString::fromStdString(field));
     if (!stdtext || !box || !editable()) return;
-    Binding *b = bindingFor(field);
+    Binding *b = bound_->find(field);
     autotextMenu(box, *stdtext, QString::fromStdString(field), ui_, at, [this, b, box] {
         if (b) commit(*b);
         box->setFocus();
@@ -1281,7 +1097,7 @@ void ObjectsPage::refresh()
     r.on(objects::RefreshStep::FieldLabels, [this] {
         Table *labels = open_.table("labels");
         const bool have = store::onFirstRecord(labels);
-        for (auto &[label, field] : fieldCaptions_) {
+        for (auto &[label, field] : bound_->captions()) {
             QString defaultText;
             for (const auto &f : objects::labelFields())
                 if (QLatin1String(f.field) == field) defaultText = f.defaultCaption;
@@ -1498,7 +1314,7 @@ void ObjectsPage::spellFocusedField()
         return;
     }
     Binding *b = nullptr;
-    for (auto &x : bindings_)
+    for (auto &x : bound_->all())
         if (x->widget == focus && x->kind == Kind::Memo) b = x.get();
     if (!b || !editable()) return;
     const QString field = QString::fromStdString(b->field);
@@ -1512,16 +1328,9 @@ void ObjectsPage::spellFocusedField()
     focus->setFocus();
 }
 
-ObjectsPage::Binding *ObjectsPage::bindingFor(const std::string &field) const
-{
-    for (const auto &b : bindings_)
-        if (b->field == field) return b.get();
-    return nullptr;
-}
-
 QWidget *ObjectsPage::fieldWidget(const QString &field) const
 {
-    Binding *b = bindingFor(field.toStdString());
+    Binding *b = bound_->find(field.toStdString());
     return b ? b->widget : nullptr;
 }
 

@@ -37,6 +37,9 @@ namespace objects {
 class ComparablesPage;
 class FastEntryGrid;
 class FastEntryWindow;
+class FieldBindings;
+enum class BoundKind;
+struct Binding;
 class SetDetailsPage;
 class ValueCalcPage;
 
@@ -108,19 +111,12 @@ signals:
     void filterChanged(bool set);
 
 private:
-    struct Binding;
-    enum class Kind { Text, Memo, Integer, Number, Money, Date, Logical, Combo };
+    using Kind = BoundKind;
 
     QWidget *buildInformation();
     QWidget *buildFlex();
     void setPageShown(bool shown);
     void buildToolbar(QLayout *into);
-    void addBinding(QWidget *w, const char *field, Kind kind);
-    Binding *bindingFor(const std::string &field) const;  // nullptr when the field has no box
-    QLineEdit *lineFor(const char *field, Kind kind, int maxLength = 0);
-    QPlainTextEdit *memoFor(const char *field);
-    QComboBox *comboFor(const char *field, const QStringList &items, bool editable);
-    QCheckBox *checkFor(const char *field, const QString &caption);
 
     void commit(Binding &b);
     void load();     // the current object into the boxes
@@ -138,6 +134,7 @@ private:
     platform::Ui &ui_;
     bool multi_;
     std::unique_ptr<ObjectEditor> editor_;
+    std::unique_ptr<FieldBindings> bound_;  // the boxes of the object's fields, on every tab
     const platform::Clock &clock_;
     bool loading_ = false;
     bool useNumber_ = false;
@@ -145,7 +142,6 @@ private:
     QTreeWidget *list_ = nullptr;
     QTabWidget *tabs_ = nullptr;
     std::vector<std::pair<QString, QToolButton *>> buttons_;
-    std::vector<std::unique_ptr<Binding>> bindings_;
     QLabel *empty_ = nullptr;
     QLabel *setNote_ = nullptr;
     QLabel *quantityNote_ = nullptr;
@@ -163,7 +159,6 @@ private:
     QWidget *valueEach_[5] = {};
     QLabel *valueCaption_[5] = {};
     QWidget *valueRow_[5] = {};
-    std::vector<std::pair<QLabel *, QString>> fieldCaptions_;  // label widget, label field
     SetDetailsPage *setDetails_ = nullptr;
     ValueCalcPage *valueCalc_ = nullptr;
     ComparablesPage *comparables_ = nullptr;
