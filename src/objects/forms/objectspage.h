@@ -40,6 +40,7 @@ class FastEntryWindow;
 class FieldBindings;
 enum class BoundKind;
 struct Binding;
+class InformationTab;
 class SetDetailsPage;
 class ValueCalcPage;
 
@@ -113,8 +114,6 @@ signals:
 private:
     using Kind = BoundKind;
 
-    QWidget *buildInformation();
-    QWidget *buildFlex();
     void setPageShown(bool shown);
     void buildToolbar(QLayout *into);
 
@@ -159,6 +158,7 @@ private:
     QWidget *valueEach_[5] = {};
     QLabel *valueCaption_[5] = {};
     QWidget *valueRow_[5] = {};
+    InformationTab *info_ = nullptr;
     SetDetailsPage *setDetails_ = nullptr;
     ValueCalcPage *valueCalc_ = nullptr;
     ComparablesPage *comparables_ = nullptr;
