@@ -150,39 +150,31 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
     notes_->viewport()->installEventFilter(this);
     main->addWidget(notes_);
 
-    auto addButton = [this](QHBoxLayout *row, const char *name, const QString &text, const QString &tip) {
-        auto *b = new QPushButton(text, this);
-        b->setToolTip(tip);
-        row->addWidget(b);
-        buttons_.emplace_back(QString::fromLatin1(name), b);
-        return b;
-    };
+    using Role = platform::RecordBar::Role;
     auto *nav = new QHBoxLayout;
-    addButton(nav, "first", QStringLiteral("First"),
-              QStringLiteral("Click here to display the first prospect"));
-    addButton(nav, "previous", QStringLiteral("Previous"), QString());
-    addButton(nav, "next", QStringLiteral("Next"), QString());
-    addButton(nav, "last", QStringLiteral("Last"), QStringLiteral("Click here to display the last prospect"));
-    addButton(nav, "map", QStringLiteral("Map this address in Google maps"),
-              QStringLiteral("Click here to map this address."));
+    bar_.addNavigation(nav, [this](int how) { move(how); },
+                       {QStringLiteral("Click here to display the first prospect"), QString(), QString(),
+                        QStringLiteral("Click here to display the last prospect")});
+    bar_.add(nav, "map", QStringLiteral("Map this address in Google maps"), Role::OnRecord,
+             QStringLiteral("Click here to map this address."));
     main->addLayout(nav);
     auto *acts = new QHBoxLayout;
-    addButton(acts, "add", QStringLiteral("Add New"), QStringLiteral("Click here to add a new prospect"));
-    addButton(acts, "edit", QStringLiteral("Edit"), QString());
-    addButton(acts, "save", QStringLiteral("Save"), QString());
-    addButton(acts, "delete", QStringLiteral("Delete"), QStringLiteral("Click here to delete this prospect"));
-    addButton(acts, "search", QStringLiteral("Search"), QStringLiteral("Search prospects"));
-    addButton(acts, "print", QStringLiteral("Print"), QString());
-    addButton(acts, "copy", QStringLiteral("Copy to Appraisal"),
-              QStringLiteral("Click this button to start an appraisal for this prospect"));
-    addButton(acts, "close", QStringLiteral("Close"), QStringLiteral("Close this window"));
+    bar_.add(acts, "add", QStringLiteral("Add New"), Role::WhileBrowsing,
+             QStringLiteral("Click here to add a new prospect"));
+    bar_.add(acts, "edit", QStringLiteral("Edit"), Role::OnRecord);
+    bar_.add(acts, "save", QStringLiteral("Save"), Role::Save);
+    bar_.add(acts, "delete", QStringLiteral("Delete"), Role::OnRecord,
+             QStringLiteral("Click here to delete this prospect"));
+    bar_.add(acts, "search", QStringLiteral("Search"), Role::WhileBrowsing,
+             QStringLiteral("Search prospects"));
+    bar_.add(acts, "print", QStringLiteral("Print"), Role::OnRecord);
+    bar_.add(acts, "copy", QStringLiteral("Copy to Appraisal"), Role::OnRecord,
+             QStringLiteral("Click this button to start an appraisal for this prospect"));
+    bar_.add(acts, "close", QStringLiteral("Close"), Role::WhileBrowsing,
+             QStringLiteral("Close this window"));
     main->addLayout(acts);
     outer->addLayout(main, 1);
 
-    connect(button("first"), &QPushButton::clicked, this, [this] { move(-2); });
-    connect(button("previous"), &QPushButton::clicked, this, [this] { move(-1); });
-    connect(button("next"), &QPushButton::clicked, this, [this] { move(1); });
-    connect(button("last"), &QPushButton::clicked, this, [this] { move(2); });
     connect(button("add"), &QPushButton::clicked, this, &ProspectsForm::addNew);
     connect(button("edit"), &QPushButton::clicked, this, &ProspectsForm::edit);
     connect(button("save"), &QPushButton::clicked, this, &ProspectsForm::save);
@@ -207,9 +199,7 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
 
 QPushButton *ProspectsForm::button(const QString &name) const
 {
-    for (const auto &[n, b] : buttons_)
-        if (n == name) return b;
-    return nullptr;
+    return bar_.button(name);
 }
 
 QLineEdit *ProspectsForm::field(const char *name) const
@@ -262,16 +252,7 @@ void ProspectsForm::showRecord(std::uint32_t recno)
 void ProspectsForm::setEditing(bool on)
 {
     editing_ = on;
-    const bool any = !recnos_.empty();
-    for (const auto &[name, b] : buttons_) {
-        if (name == QLatin1String("save"))
-            b->setEnabled(on);
-        else if (name == QLatin1String("add") || name == QLatin1String("close") ||
-                 name == QLatin1String("search"))
-            b->setEnabled(!on);
-        else
-            b->setEnabled(!on && any);
-    }
+    bar_.setEditing(on, !recnos_.empty());
     for (auto &[name, box] : fields_) box->setReadOnly(!on);
     notes_->setReadOnly(!on);
     followUp_->setEnabled(on);

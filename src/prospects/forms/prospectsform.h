@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/forms/recordbar.h"
 #include "platform/ui.h"
 #include "shell/appraisalhooks.h"
 #include "xbase/value.h"
@@ -79,7 +80,7 @@ private:
     QPlainTextEdit *notes_ = nullptr;
     platform::DateBox *followUp_ = nullptr;
     QTableWidget *list_ = nullptr;
-    std::vector<std::pair<QString, QPushButton *>> buttons_;
+    platform::RecordBar bar_{this};
 };
 
 // prospects_contacts (the toolbar's "Prospects") and appraisal_create_from_prospect.

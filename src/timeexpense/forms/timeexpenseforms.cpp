@@ -84,38 +84,6 @@ QString chosen(QComboBox *box)
     return box->currentData().toString();
 }
 
-QPushButton *addButton(QWidget *parent, QHBoxLayout *row,
-                       std::vector<std::pair<QString, QPushButton *>> &buttons, const QString &name,
-                       const QString &text, const QString &tip = {})
-{
-    auto *b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    row->addWidget(b);
-    buttons.emplace_back(name, b);
-    return b;
-}
-
-// First, Previous, Next and Last, each moving by `move` (-2 first, -1 previous, 1 next, 2 last).
-void addNavigation(QWidget *parent, QHBoxLayout *row, std::vector<std::pair<QString, QPushButton *>> &buttons,
-                   const std::function<void(int)> &move)
-{
-    const std::pair<const char *, int> steps[] = {{"first", -2}, {"previous", -1}, {"next", 1}, {"last", 2}};
-    for (const auto &[name, how] : steps) {
-        QString text = QString::fromLatin1(name);
-        text[0] = text[0].toUpper();
-        QPushButton *b = addButton(parent, row, buttons, QString::fromLatin1(name), text);
-        const int step = how;
-        QObject::connect(b, &QPushButton::clicked, parent, [move, step] { move(step); });
-    }
-}
-
-QPushButton *findButton(const std::vector<std::pair<QString, QPushButton *>> &buttons, const QString &name)
-{
-    for (const auto &[n, b] : buttons)
-        if (n == name) return b;
-    return nullptr;
-}
-
 void failed(platform::Ui &ui, const xbase::Error &e, const QString &title)
 {
     ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
@@ -171,22 +139,6 @@ void browseGrid(QWidget *parent, const QString &title, const QStringList &header
     d.exec();
 }
 
-int moveIndex(int index, int count, int how)
-{
-    if (count == 0) return -1;
-    switch (how) {
-        case -2:
-            return 0;
-        case 2:
-            return count - 1;
-        case 1:
-            return index + 1 >= count ? 0 : index + 1;  // past the last: the first
-        case -1:
-            return index <= 0 ? count - 1 : index - 1;  // before the first: the last
-    }
-    return index;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- Time Entry
@@ -225,16 +177,17 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks,
     lay->addLayout(form);
     connect(hours_, &QLineEdit::editingFinished, this, &TimeEntryForm::updateExtended);
     connect(rate_, &QLineEdit::editingFinished, this, &TimeEntryForm::updateExtended);
+    using Role = platform::RecordBar::Role;
     auto *nav = new QHBoxLayout;
-    addNavigation(this, nav, buttons_, [this](int how) { move(how); });
+    bar_.addNavigation(nav, [this](int how) { move(how); });
     lay->addLayout(nav);
     auto *acts = new QHBoxLayout;
-    addButton(this, acts, buttons_, "add", QStringLiteral("Add New"));
-    addButton(this, acts, buttons_, "save", QStringLiteral("Save"));
-    addButton(this, acts, buttons_, "edit", QStringLiteral("Edit"));
-    addButton(this, acts, buttons_, "delete", QStringLiteral("Delete"));
-    addButton(this, acts, buttons_, "browse", QStringLiteral("Browse"));
-    addButton(this, acts, buttons_, "close", QStringLiteral("Close"));
+    bar_.add(acts, "add", QStringLiteral("Add New"), Role::WhileBrowsing);
+    bar_.add(acts, "save", QStringLiteral("Save"), Role::Save);
+    bar_.add(acts, "edit", QStringLiteral("Edit"), Role::OnRecord);
+    bar_.add(acts, "delete", QStringLiteral("Delete"), Role::OnRecord);
+    bar_.add(acts, "browse", QStringLiteral("Browse"), Role::WhileBrowsing);
+    bar_.add(acts, "close", QStringLiteral("Close"), Role::WhileBrowsing);
     lay->addLayout(acts);
     connect(button("add"), &QPushButton::clicked, this, &TimeEntryForm::addNew);
     connect(button("save"), &QPushButton::clicked, this, [this] { save(); });
@@ -286,7 +239,7 @@ TimeEntryForm::TimeEntryForm(xbase::Table &time, const TimeExpenseHooks &hooks,
 
 QPushButton *TimeEntryForm::button(const QString &name) const
 {
-    return findButton(buttons_, name);
+    return bar_.button(name);
 }
 
 void TimeEntryForm::reload(std::uint32_t keep)
@@ -321,12 +274,7 @@ void TimeEntryForm::setState(State s)
 {
     state_ = s;
     const bool browse = s == State::Browse;
-    for (const auto &[name, b] : buttons_) b->setEnabled(name == QLatin1String("save") ? !browse : browse);
-    if (browse) {
-        const bool any = !rows_.empty();
-        for (const char *n : {"first", "previous", "next", "last", "edit", "delete"})
-            button(QString::fromLatin1(n))->setEnabled(any);
-    }
+    bar_.setEditing(!browse, !rows_.empty());
     for (QWidget *w : std::initializer_list<QWidget *>{appraisal_, date_, desc_, hours_, rate_, billable_})
         w->setEnabled(!browse);
 }
@@ -334,7 +282,7 @@ void TimeEntryForm::setState(State s)
 void TimeEntryForm::move(int how)
 {
     if (editing()) return;
-    showAt(moveIndex(index_, int(rows_.size()), how));
+    showAt(platform::RecordBar::moveIndex(index_, int(rows_.size()), how));
 }
 
 void TimeEntryForm::addNew()
@@ -572,15 +520,16 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
     form->addRow(QStringLiteral("Advance Amt"), advance_);
     form->addRow(QStringLiteral("Payment Method"), method_);
     lay->addLayout(form);
+    using Role = platform::RecordBar::Role;
     auto *bar = new QHBoxLayout;
-    addNavigation(this, bar, buttons_, [this](int how) { move(how); });
-    addButton(this, bar, buttons_, "find", QStringLiteral("Find"));
-    addButton(this, bar, buttons_, "print", QStringLiteral("Print"));
-    addButton(this, bar, buttons_, "add", QStringLiteral("Add"));
-    addButton(this, bar, buttons_, "edit", QStringLiteral("Edit"));
-    addButton(this, bar, buttons_, "delete", QStringLiteral("Delete"));
-    addButton(this, bar, buttons_, "browse", QStringLiteral("Browse"));
-    addButton(this, bar, buttons_, "close", QStringLiteral("Close"));
+    bar_.addNavigation(bar, [this](int how) { move(how); });
+    bar_.add(bar, "find", QStringLiteral("Find"), Role::OnRecord);
+    bar_.add(bar, "print", QStringLiteral("Print"), Role::OnRecord);
+    bar_.add(bar, "add", QStringLiteral("Add"), Role::AddOrSave);
+    bar_.add(bar, "edit", QStringLiteral("Edit"), Role::EditOrRevert);
+    bar_.add(bar, "delete", QStringLiteral("Delete"), Role::OnRecord);
+    bar_.add(bar, "browse", QStringLiteral("Browse"), Role::OnRecord);
+    bar_.add(bar, "close", QStringLiteral("Close"), Role::WhileBrowsing);
     lay->addLayout(bar);
     // While adding or editing, "Add" and "Edit" read "Save" and "Revert".
     connect(button("add"), &QPushButton::clicked, this, [this] {
@@ -684,7 +633,7 @@ ExpenseForm::ExpenseForm(xbase::Table &expense, xbase::Table &categories, xbase:
 
 QPushButton *ExpenseForm::button(const QString &name) const
 {
-    return findButton(buttons_, name);
+    return bar_.button(name);
 }
 
 void ExpenseForm::reload(std::uint32_t keep)
@@ -715,20 +664,7 @@ void ExpenseForm::showAt(int index)
 void ExpenseForm::setEditing(bool on)
 {
     editing_ = on;
-    button("add")->setText(on ? QStringLiteral("Save") : QStringLiteral("Add"));
-    button("edit")->setText(on ? QStringLiteral("Revert") : QStringLiteral("Edit"));
-    const bool any = !rows_.empty();
-    for (const auto &[name, b] : buttons_) {
-        if (name == QLatin1String("add"))
-            b->setEnabled(true);
-        else if (name == QLatin1String("edit"))
-            b->setEnabled(on || any);
-        else if (name == QLatin1String("find") || name == QLatin1String("print") ||
-                 name == QLatin1String("close") || name == QLatin1String("delete"))
-            b->setEnabled(!on && (any || name == QLatin1String("close")));
-        else
-            b->setEnabled(!on && any);
-    }
+    bar_.setEditing(on, !rows_.empty());
     for (QWidget *w :
          std::initializer_list<QWidget *>{employee_, appraisal_, category_, type_, purpose_, amount_,
                                           description_, purchased_, submitted_, advance_, method_})
@@ -738,7 +674,7 @@ void ExpenseForm::setEditing(bool on)
 void ExpenseForm::move(int how)
 {
     if (editing_) return;
-    showAt(moveIndex(index_, int(rows_.size()), how));
+    showAt(platform::RecordBar::moveIndex(index_, int(rows_.size()), how));
 }
 
 void ExpenseForm::addNew()
@@ -847,15 +783,16 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
     form->addRow(category ? QStringLiteral("Category ID") : QStringLiteral("Expense Type:"), code_);
     form->addRow(category ? QStringLiteral("Description") : QStringLiteral("Description:"), desc_);
     lay->addLayout(form);
+    using Role = platform::RecordBar::Role;
     auto *bar = new QHBoxLayout;
-    addNavigation(this, bar, buttons_, [this](int how) {
-        if (!editing_) showAt(moveIndex(index_, int(rows_.size()), how));
+    bar_.addNavigation(bar, [this](int how) {
+        if (!editing_) showAt(platform::RecordBar::moveIndex(index_, int(rows_.size()), how));
     });
-    addButton(this, bar, buttons_, "find", QStringLiteral("Find"));
-    addButton(this, bar, buttons_, "add", QStringLiteral("Add"));
-    addButton(this, bar, buttons_, "edit", QStringLiteral("Edit"));
-    addButton(this, bar, buttons_, "delete", QStringLiteral("Delete"));
-    addButton(this, bar, buttons_, "close", QStringLiteral("Close"));
+    bar_.add(bar, "find", QStringLiteral("Find"), Role::OnRecord);
+    bar_.add(bar, "add", QStringLiteral("Add"), Role::AddOrSave);
+    bar_.add(bar, "edit", QStringLiteral("Edit"), Role::EditOrRevert);
+    bar_.add(bar, "delete", QStringLiteral("Delete"), Role::OnRecord);
+    bar_.add(bar, "close", QStringLiteral("Close"), Role::WhileBrowsing);
     lay->addLayout(bar);
     connect(button("add"), &QPushButton::clicked, this, [this] {
         if (editing_)
@@ -890,7 +827,7 @@ ExpenseListForm::ExpenseListForm(xbase::Table &list, ExpenseList which, platform
 
 QPushButton *ExpenseListForm::button(const QString &name) const
 {
-    return findButton(buttons_, name);
+    return bar_.button(name);
 }
 
 void ExpenseListForm::reload(std::uint32_t keep)
@@ -911,19 +848,7 @@ void ExpenseListForm::showAt(int index)
 void ExpenseListForm::setEditing(bool on)
 {
     editing_ = on;
-    button("add")->setText(on ? QStringLiteral("Save") : QStringLiteral("Add"));
-    button("edit")->setText(on ? QStringLiteral("Revert") : QStringLiteral("Edit"));
-    const bool any = !rows_.empty();
-    for (const auto &[name, b] : buttons_) {
-        if (name == QLatin1String("add"))
-            b->setEnabled(true);
-        else if (name == QLatin1String("edit"))
-            b->setEnabled(on || any);
-        else if (name == QLatin1String("close"))
-            b->setEnabled(!on);
-        else
-            b->setEnabled(!on && any);
-    }
+    bar_.setEditing(on, !rows_.empty());
     code_->setEnabled(on);
     desc_->setEnabled(on);
 }

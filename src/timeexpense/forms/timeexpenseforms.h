@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/forms/recordbar.h"
 #include "platform/ui.h"
 #include "shell/appraisalhooks.h"
 #include "timeexpense/timeexpense.h"
@@ -91,7 +92,7 @@ private:
     QLineEdit *desc_ = nullptr, *hours_ = nullptr, *rate_ = nullptr;
     QLabel *extended_ = nullptr;
     QCheckBox *billable_ = nullptr;
-    std::vector<std::pair<QString, QPushButton *>> buttons_;
+    platform::RecordBar bar_{this};
 };
 
 // "Timer": a stopwatch beside the workspace. Closing it (or the program) while
@@ -164,7 +165,7 @@ private:
     QComboBox *appraisal_ = nullptr, *category_ = nullptr, *type_ = nullptr;
     QPlainTextEdit *description_ = nullptr;
     platform::DateBox *purchased_ = nullptr, *submitted_ = nullptr;
-    std::vector<std::pair<QString, QPushButton *>> buttons_;
+    platform::RecordBar bar_{this};
 };
 
 // "Expense Category Maintenance" / "Expense Type Maintenance".
@@ -191,7 +192,7 @@ private:
     ListEntry entry_;
     bool editing_ = false;
     QLineEdit *code_ = nullptr, *desc_ = nullptr;
-    std::vector<std::pair<QString, QPushButton *>> buttons_;
+    platform::RecordBar bar_{this};
 };
 
 // "Time Entry Report-Enter Date Range" and "Expense Report-Enter Date Range".
