@@ -202,24 +202,6 @@ ObjectsPage::ObjectsPage(appraisals::OpenAppraisal &open, const QString &apprais
         };
         h.showPictures = [this] { tabs_->setCurrentWidget(pictures_); };
         info_ = new InformationTab(open_, *bound_, useNumber_, multi_, std::move(h), this);
-        filterLabel_ = info_->filterLabel();
-        for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
-            const int i = int(l);
-            levels_[i] = info_->level(l);
-            locks_[i] = info_->lock(l);
-            levelRows_[i] = info_->levelRow(l);
-            levelCaptions_[i] = info_->levelCaption(l);
-        }
-        for (int i = 0; i < 5; ++i) {
-            valueEach_[i] = info_->valueEach(i);
-            valueCaption_[i] = info_->valueCaption(i);
-            valueRow_[i] = info_->valueRow(i);
-        }
-        restriction_ = info_->restriction();
-        setNote_ = info_->setNote();
-        quantityNote_ = info_->quantityNote();
-        lastSpell_ = info_->lastSpell();
-        image_ = info_->image();
     }
     tabs_->addTab(info_, QStringLiteral("&Object Information"));
     tabs_->addTab(new FlexTab(*bound_, this), QStringLiteral("Object &Flex Fields"));
@@ -425,10 +407,10 @@ void ObjectsPage::commit(Binding &b)
             auto *c = static_cast<QComboBox *>(b.widget);
             QString text = c->currentText();
             for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
-                if (c != levels_[int(l)]) continue;
+                if (c != info_->level(l)) continue;
                 if (text.trimmed() == store::RecordReader(t).text(f).value_or({}).trimmed()) return;
                 auto accepted = acceptGroupingName(
-                    open_, l, text, levelCaptions_[int(l)]->text().remove(QLatin1Char(':')), ui_);
+                    open_, l, text, info_->levelCaption(l)->text().remove(QLatin1Char(':')), ui_);
                 if (!accepted) failed(accepted.error());
                 if (!accepted || !*accepted) {
                     load();  // refused: the box shows what the object holds
@@ -490,7 +472,7 @@ void ObjectsPage::commit(Binding &b)
 
 void ObjectsPage::fillLevelChoices(Level l)
 {
-    QComboBox *c = levels_[int(l)];
+    QComboBox *c = info_->level(l);
     const QString shown = c->currentText();
     const bool wasLoading = std::exchange(loading_, true);
     c->clear();
@@ -499,7 +481,7 @@ void ObjectsPage::fillLevelChoices(Level l)
         // The chosen category's own subcategories first, the others below a line.
         int belonging = 0;
         const QStringList names =
-            subcategoryChoices(open_, levels_[int(Level::Category)]->currentText(), &belonging);
+            subcategoryChoices(open_, info_->level(Level::Category)->currentText(), &belonging);
         c->addItems(names.mid(0, belonging));
         if (belonging > 0 && belonging < names.size()) c->insertSeparator(c->count());
         c->addItems(names.mid(belonging));
@@ -541,21 +523,22 @@ void ObjectsPage::load()
     if (have) r.emplace(t);
     // The groupings' choices: shown rows, plus the object's own value when it is not listed;
     // the subcategories those of the object's category first.
-    levels_[int(Level::Category)]->setEditText(r ? r->text("category").value_or({}).trimmed() : QString());
+    info_->level(Level::Category)->setEditText(r ? r->text("category").value_or({}).trimmed() : QString());
     for (Level l : {Level::Chapter, Level::Category, Level::Subcategory}) {
         fillLevelChoices(l);
-        locks_[int(l)]->setChecked(editor_->locked(l));
+        info_->lock(l)->setChecked(editor_->locked(l));
     }
     bound_->show(r ? &*r : nullptr);
     idOwnOnEntry_ = r ? r->text("id_own").value_or({}) : QString();
     const QDateTime spell = r ? r->dateTime("last_spell").value_or(QDateTime()) : QDateTime();
-    lastSpell_->setText(spell.isValid() ? spell.toString(QStringLiteral("MM/dd/yyyy hh:mm AP")) : QString());
-    setNote_->setVisible(r && r->logical("use_set").value_or(false));
+    info_->lastSpell()->setText(spell.isValid() ? spell.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"))
+                                                : QString());
+    info_->setNote()->setVisible(r && r->logical("use_set").value_or(false));
     valueCalc_->showUse(r && r->logical("use_val").value_or(false));
 
     // The first picture, scaled on load.
-    image_->showPicture(r ? r->text("image1").value_or({}) : QString(),
-                        r ? r->text("image1c").value_or({}) : QString());
+    info_->image()->showPicture(r ? r->text("image1").value_or({}) : QString(),
+                                r ? r->text("image1c").value_or({}) : QString());
     pictures_->load();
     comparables_->load();
     attachments_->setOwner(r ? std::optional<qint64>(r->integer("serialno").value_or(0)) : std::nullopt);
@@ -600,8 +583,8 @@ void ObjectsPage::updateStates()
         have ? quantityNote(r.integer("quantity").value_or(0), r.logical("use_calc").value_or(false),
                             r.logical("use_set").value_or(false))
              : QString();
-    quantityNote_->setText(note);
-    quantityNote_->setVisible(!note.isEmpty());
+    info_->quantityNote()->setText(note);
+    info_->quantityNote()->setVisible(!note.isEmpty());
     for (auto &b : bound_->all()) {
         const bool fixed = b->widget->property("alwaysReadOnly").toBool();
         bool on = canEdit && !fixed;
@@ -630,18 +613,19 @@ void ObjectsPage::updateStates()
         if (objects::descriptiveFields().contains(QString::fromStdString(b->field)))
             b->widget->setEnabled(restriction.enabled.contains(QString::fromStdString(b->field)));
     pictures_->setEditable(canEdit);
-    image_->setDropsAllowed(canEdit);
-    restriction_->setText(restriction.notice);
-    restriction_->setVisible(!restriction.notice.isEmpty());
-    for (int i = 0; i < 3; ++i) locks_[i]->setEnabled(browsing || state == ObjectEditor::State::Adding);
+    info_->image()->setDropsAllowed(canEdit);
+    info_->restriction()->setText(restriction.notice);
+    info_->restriction()->setVisible(!restriction.notice.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        info_->lock(Level(i))->setEnabled(browsing || state == ObjectEditor::State::Adding);
 
     // Levels in use, captions from the labels.
     Table *prefs = open_.table("preferences");
     const char *use[] = {"use_chap", "use_cat", "use_sub"};
     for (int i = 0; i < 3; ++i) {
         const bool inUse = store::firstRecordFlag(prefs, use[i]);
-        levelRows_[i]->setVisible(inUse);
-        levelCaptions_[i]->setVisible(inUse);
+        info_->levelRow(Level(i))->setVisible(inUse);
+        info_->levelCaption(Level(i))->setVisible(inUse);
     }
     // Values: the valuation type captions, the calculate parts where the appraisal calculates.
     QString type = store::firstRecordText(prefs, "appr_type").trimmed();
@@ -651,11 +635,11 @@ void ObjectsPage::updateStates()
         const std::string n = std::to_string(i);
         QString cap = i == 0 ? type : store::firstRecordText(prefs, "val" + n).trimmed();
         if (cap.isEmpty()) cap = i == 0 ? QStringLiteral("Value") : QStringLiteral("Value %1").arg(i + 1);
-        valueCaption_[i]->setText(cap + QLatin1Char(':'));
+        info_->valueCaption(i)->setText(cap + QLatin1Char(':'));
         const bool used = i == 0 || store::firstRecordFlag(prefs, "use_val" + n);
-        valueRow_[i]->setVisible(used);
-        valueCaption_[i]->setVisible(used);
-        valueEach_[i]->setVisible(store::firstRecordFlag(prefs, i == 0 ? "calc_val" : "calc_val" + n));
+        info_->valueRow(i)->setVisible(used);
+        info_->valueCaption(i)->setVisible(used);
+        info_->valueEach(i)->setVisible(store::firstRecordFlag(prefs, i == 0 ? "calc_val" : "calc_val" + n));
     }
     // Sets and the value calculation exclude each other.
     const bool useSet = have && r.logical("use_set").value_or(false);
@@ -684,7 +668,7 @@ void ObjectsPage::updateFilterButtons()
                          tabs_->currentWidget() != fastEntry_;
     if (QToolButton *b = button(QStringLiteral("filter"))) b->setVisible(toolbar && !set);
     if (QToolButton *b = button(QStringLiteral("release"))) b->setVisible(toolbar && set);
-    filterLabel_->setVisible(set);
+    info_->filterLabel()->setVisible(set);
 }
 
 bool ObjectsPage::filterShown() const
@@ -958,10 +942,10 @@ void ObjectsPage::add()
     if (useNumber_)
         focus = fieldWidget(QStringLiteral("id_own"));
     else if (!editor_->locked(Level::Category)) {
-        if (levelRows_[0]->isVisible())
-            focus = levels_[0];
-        else if (levelRows_[1]->isVisible())
-            focus = levels_[1];
+        if (info_->levelRow(Level::Chapter)->isVisible())
+            focus = info_->level(Level::Chapter);
+        else if (info_->levelRow(Level::Category)->isVisible())
+            focus = info_->level(Level::Category);
     }
     tabs_->setCurrentIndex(0);
     if (focus) focus->setFocus();
@@ -1101,6 +1085,11 @@ void ObjectsPage::spellFocusedField()
     spell::checkField(editor_->table(), b->field.c_str(), *d, dialog, ui_);
     load();
     focus->setFocus();
+}
+
+QLabel *ObjectsPage::filterLabel() const
+{
+    return info_->filterLabel();
 }
 
 QWidget *ObjectsPage::fieldWidget(const QString &field) const

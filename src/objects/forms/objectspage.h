@@ -98,7 +98,7 @@ public:
     FastEntryGrid *fastEntry() const { return fastEntry_; }
     FastEntryWindow *fastEntryWindow() const;
     void undock();
-    QLabel *filterLabel() const { return filterLabel_; }
+    QLabel *filterLabel() const;
 
     // The current object's own report and the search of the objects, which
     // the reports and the research archive make: the page's composer gives them.
@@ -142,29 +142,16 @@ private:
     QTabWidget *tabs_ = nullptr;
     std::vector<std::pair<QString, QToolButton *>> buttons_;
     QLabel *empty_ = nullptr;
-    QLabel *setNote_ = nullptr;
-    QLabel *quantityNote_ = nullptr;
-    QLabel *lastSpell_ = nullptr;
-    images::PictureSlot *image_ = nullptr;
     images::ObjectImagesPage *pictures_ = nullptr;
     QString appraiser_;
     Report report_;
     Search search_;
-    QLabel *restriction_ = nullptr;
-    QComboBox *levels_[3] = {nullptr, nullptr, nullptr};
-    QCheckBox *locks_[3] = {nullptr, nullptr, nullptr};
-    QWidget *levelRows_[3] = {nullptr, nullptr, nullptr};
-    QLabel *levelCaptions_[3] = {nullptr, nullptr, nullptr};
-    QWidget *valueEach_[5] = {};
-    QLabel *valueCaption_[5] = {};
-    QWidget *valueRow_[5] = {};
     InformationTab *info_ = nullptr;
     SetDetailsPage *setDetails_ = nullptr;
     ValueCalcPage *valueCalc_ = nullptr;
     ComparablesPage *comparables_ = nullptr;
     images::AttachPage *attachments_ = nullptr;
     QString idOwnOnEntry_;
-    QLabel *filterLabel_ = nullptr;
     QButtonGroup *listFilter_ = nullptr;
     FastEntryGrid *fastEntry_ = nullptr;
     QWidget *fastWindow_ = nullptr;
