@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -14,9 +16,11 @@
 #include "admin/login.h"
 #include "app/session.h"
 #include "appraisals/create.h"
+#include "appraisals/forms/createform.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "shell/forms/mainwindow.h"
+#include "store/datafolder.h"
 #include "store/record.h"
 #include "workspace/forms/workspaceform.h"
 #include "xbase/table.h"
@@ -263,6 +267,36 @@ TEST_F(SessionTest, TheReminderFollowsTheCompanySwitchAndMakesTheQuickBackup)
     EXPECT_TRUE(ui.texts().front().startsWith("It has been 2 hours since you opened this appraisal"));
     const fs::path backups = store::appraisalFolder(root, QStringLiteral("Sample")) / "backup";
     EXPECT_TRUE(fs::exists(backups)) << ui.texts().join(" | ").toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+// "Create New Appraisal" as a user makes one: the quick backup is declined,
+// the form takes the name, the new appraisal is made, opened and shows its
+// workspace on its first page.
+TEST_F(SessionTest, ANewAppraisalIsMadeOpenedAndShown)
+{
+    start();
+    desk->registerCommands();
+    withWindow();
+    desk->openWorkspace();
+    desk->workspaceForm()->showPage(3);
+    ui.answer(Answer::No);  // no quick backup of the Sample first
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [] {
+        if (auto *form = qobject_cast<appraisals::CreateForm *>(QApplication::activeModalWidget())) {
+            form->nameBox()->setText("Hartley");
+            emit form->nameBox()->editingFinished();
+            form->createButton()->click();
+        }
+    });
+    typist.start(20);
+    EXPECT_TRUE(desk->commands().run(QStringLiteral("appraisal_create")));
+    typist.stop();
+    EXPECT_EQ(desk->session().global, "Hartley");
+    EXPECT_TRUE(fs::exists(store::appraisalFolder(root, QStringLiteral("Hartley")) / "object.dbf"));
+    EXPECT_TRUE(window->windowTitle().contains("Hartley"));
+    ASSERT_NE(desk->workspaceForm(), nullptr);
+    EXPECT_EQ(desk->workspaceForm()->currentPage(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
