@@ -21,6 +21,7 @@
 #include "platform/scripted_ui.h"
 #include "shell/forms/mainwindow.h"
 #include "store/datafolder.h"
+#include "store/install.h"
 #include "store/record.h"
 #include "workspace/forms/workspaceform.h"
 #include "xbase/table.h"
@@ -298,6 +299,33 @@ TEST_F(SessionTest, ANewAppraisalIsMadeOpenedAndShown)
     ASSERT_NE(desk->workspaceForm(), nullptr);
     EXPECT_EQ(desk->workspaceForm()->currentPage(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+// In multi-user mode the login names who works and brings back the
+// appraisal that user worked in last.
+TEST_F(SessionTest, AMultiUserLoginOpensTheUsersOwnLastAppraisal)
+{
+    ASSERT_TRUE(store::install(root).ok());
+    {
+        auto t = xbase::Table::open(root / "sharedfiles" / "company.dbf");
+        ASSERT_TRUE(t.ok()) << t.error().text();
+        ASSERT_TRUE(store::goFirstRecord(**t).ok());
+        ASSERT_TRUE(store::RecordWriter(**t).logical("multi", true).replace().ok());
+    }
+    ASSERT_TRUE(appraisals::createAppraisal(root, QStringLiteral("Jones"), {}, clock).ok());
+    start();
+    ASSERT_TRUE(desk->session().multi);
+    admin::LoginResult who;
+    who.userId = QStringLiteral("pat");
+    who.name = QStringLiteral("Pat Example");
+    who.lastdb = QStringLiteral("Jones");
+    desk->loggedIn(who);
+    EXPECT_EQ(desk->session().global, "Jones");
+    EXPECT_EQ(desk->session().appraiserName, "Pat Example");
+    EXPECT_EQ(desk->session().appraiserFirstName, "Pat");
+    EXPECT_EQ(desk->loginName(), "pat");
+    EXPECT_FALSE(desk->isAdmin());
+    EXPECT_NE(desk->current().table("object"), nullptr);
 }
 
 #include "session_test.moc"
