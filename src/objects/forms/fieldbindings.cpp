@@ -9,6 +9,7 @@
 #include "objects/fields.h"
 #include "platform/forms/datebox.h"
 #include "platform/forms/fieldguard.h"
+#include "platform/ui.h"
 #include "store/money.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -179,6 +180,12 @@ void FieldBindings::show(const store::RecordReader *r)
             }
         }
     }
+}
+
+void tellFailure(platform::Ui &ui, const xbase::Error &e)
+{
+    ui.message({QString::fromStdString(e.text()), QStringLiteral("Objects"), platform::Icon::Stop,
+                platform::Buttons::Ok, 0, 0});
 }
 
 }  // namespace objects

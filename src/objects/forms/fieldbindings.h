@@ -15,12 +15,16 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
+namespace platform {
+class Ui;
+}
 namespace store {
 class RecordReader;
 }
 namespace xbase {
 class Table;
-}
+struct Error;
+}  // namespace xbase
 
 namespace objects {
 
@@ -112,5 +116,8 @@ private:
     std::vector<std::unique_ptr<Binding>> bindings_;
     std::vector<std::pair<QLabel *, QString>> captions_;
 };
+
+// A step of the Objects page or one of its tabs that failed, told under "Objects".
+void tellFailure(platform::Ui &ui, const xbase::Error &e);
 
 }  // namespace objects

@@ -1100,8 +1100,7 @@ QWidget *ObjectsPage::fieldWidget(const QString &field) const
 
 void ObjectsPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Objects"), platform::Icon::Stop,
-                 platform::Buttons::Ok, 0, 0});
+    tellFailure(ui_, e);
 }
 
 }  // namespace objects

@@ -1,5 +1,7 @@
 #include "objects/forms/setdetailspage.h"
 
+#include "objects/forms/fieldbindings.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -289,8 +291,7 @@ bool SetDetailsPage::holdsFocus(QWidget *focus) const
 
 void SetDetailsPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Objects"), platform::Icon::Stop,
-                 platform::Buttons::Ok, 0, 0});
+    tellFailure(ui_, e);
 }
 
 }  // namespace objects

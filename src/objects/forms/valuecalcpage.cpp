@@ -1,5 +1,7 @@
 #include "objects/forms/valuecalcpage.h"
 
+#include "objects/forms/fieldbindings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -125,8 +127,7 @@ void ValueCalcPage::setEditable(bool canEdit, bool have, bool useVal)
 
 void ValueCalcPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Objects"), platform::Icon::Stop,
-                 platform::Buttons::Ok, 0, 0});
+    tellFailure(ui_, e);
 }
 
 }  // namespace objects
