@@ -314,10 +314,14 @@ void DesktopSession::desktopLogout()
 
 void DesktopSession::adminOnly(const std::function<void()> &run)
 {
-    if (userAdmin_) {
+    if (userAdmin_)
         run();
-        return;
-    }
+    else
+        tellAdministratorRequired();
+}
+
+void DesktopSession::tellAdministratorRequired()
+{
     ui_.message({kAdministratorRequired, QStringLiteral("Administrator Required"), platform::Icon::Stop,
                  platform::Buttons::Ok, 0, 6});
 }

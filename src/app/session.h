@@ -119,6 +119,7 @@ private:
     void registerSessionCommands();
     void registerSubsystemCommands();
     void guardAdministration();
+    void tellAdministratorRequired();
     using Creator = std::function<xbase::Status(const std::filesystem::path &, const QString &,
                                                 const appraisals::CreateOptions &, const platform::Clock &)>;
     // A new appraisal, plain or from a prospect: the same form, names and checks.
