@@ -55,11 +55,13 @@ int fail(const Error &e)
 }
 
 // Reading goes on without a missing structural index; the reader is told.
-void noteMissingIndex(const Table &tb)
+void noteMissingCompanions(const Table &tb)
 {
     if (tb.indexMissing())
         std::fprintf(stderr, "Note: the structural index %s is missing; records are read in record order\n",
                      indexPathFor(tb.path()).filename().string().c_str());
+    if (!tb.memoProblem().empty())
+        std::fprintf(stderr, "Warning: %s; memo values are read as null\n", tb.memoProblem().c_str());
 }
 
 int usageError(const QString &message)
@@ -343,6 +345,7 @@ public:
         w.raw("tags", tags);
         if (tb.indexMissing()) w.string("index", QStringLiteral("missing"));
         if (tb.hasMemo()) w.integer("blocksize", tb.memoBlockSize());
+        if (!tb.memoProblem().empty()) w.string("memo", QString::fromStdString(tb.memoProblem()));
         std::printf("%s\n", w.finish().c_str());
         return kOk;
     }
@@ -362,7 +365,7 @@ public:
         auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
         Table &tb = **t;
-        noteMissingIndex(tb);
+        noteMissingCompanions(tb);
         tb.setDeletedHidden(!a.flags.contains(QStringLiteral("--deleted")));
         if (a.options.contains(QStringLiteral("--order"))) {
             std::optional<bool> descending;
@@ -647,7 +650,7 @@ public:
             return usageError(QStringLiteral("count needs FILE"));
         auto t = Table::open(toPath(a.positional[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
-        noteMissingIndex(**t);
+        noteMissingCompanions(**t);
         std::optional<Expr> cond;
         if (a.options.contains(QStringLiteral("--for"))) {
             auto e =

@@ -491,10 +491,16 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
         if (anyMemo) {
             auto m = MemoFile::open(memoPathFor(path, t->version_), mode != OpenMode::ReadOnly,
                                     mode != OpenMode::Exclusive, memoFormatFor(t->version_));
-            if (!m) return m.error();
-            t->memo_ = std::move(*m);
-            // New values of one change go out together, before its record.
-            t->memo_->setBuffered(mode == OpenMode::Exclusive);
+            if (m) {
+                t->memo_ = std::move(*m);
+                // New values of one change go out together, before its record.
+                t->memo_->setBuffered(mode == OpenMode::Exclusive);
+            } else if (mode == OpenMode::ReadOnly && m.error().code == Err::MemoInvalid) {
+                // A lost memo file takes the memo values, not the records: read what is there.
+                t->memoProblem_ = m.error().message;
+            } else {
+                return m.error();
+            }
         }
         if (withIndex && (t->flags_ & 0x01)) {
             const fs::path cdx = indexPathFor(path);
@@ -524,6 +530,7 @@ Result<std::unique_ptr<Table>> Table::openAgain() const
     t->flags_ = flags_;
     t->codePage_ = codePage_;
     t->indexMissing_ = indexMissing_;
+    t->memoProblem_ = memoProblem_;
     t->headerLen_ = headerLen_;
     t->recordLen_ = recordLen_;
     t->fields_ = fields_;
@@ -985,6 +992,7 @@ Result<Value> Table::decode(const FieldInfo &f, const std::string &rec) const
         case FieldType::General:
         case FieldType::Picture:
         case FieldType::Blob: {
+            if (!memo_ && !memoProblem_.empty()) return Value::null();
             if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
             auto data = memo_->read(memoBlockOf(f, rec));
             if (!data) return data.error();
@@ -1246,6 +1254,8 @@ Status Table::withRecordLock(const std::function<Status()> &change)
 Status Table::requireOpenForWriting() const
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (!memoProblem_.empty())
+        return makeError(Err::MemoInvalid, memoProblem_ + "; nothing is written until the memo file is back");
     if (mode_ == OpenMode::ReadOnly) return makeError(Err::ReadOnly, path_.filename().string());
     return {};
 }
@@ -1849,6 +1859,7 @@ std::vector<std::string> Table::verify()
 {
     std::vector<std::string> problems;
     if (!dbf_) return {"table is closed"};
+    if (!memoProblem_.empty()) problems.push_back(memoProblem_ + ": memo values read as null");
     unsigned char h[8];
     if (!dbf_->readAt(0, h, sizeof h)) return {"cannot read the header"};
     const std::uint32_t headerCount = le32(h + 4);

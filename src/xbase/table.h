@@ -122,6 +122,10 @@ public:
     // The header says there is a structural index but its file is not there:
     // the table reads in record order, and refuses changes until reindex.
     bool indexMissing() const { return indexMissing_; }
+    // Opened read-only while its memo file is missing or unreadable: why
+    // (empty otherwise). The other fields read, memo values read as null, and
+    // every change is refused with error 41 until the memo file is back.
+    const std::string &memoProblem() const { return memoProblem_; }
     std::vector<TagDef> tagDefs() const;
     // Tags that cannot be kept up to date (an expression this engine cannot
     // evaluate, a key length other than its expression gives): name and why.
@@ -334,6 +338,7 @@ private:
 
     std::shared_ptr<CdxFile> cdx_;
     bool indexMissing_ = false;
+    std::string memoProblem_;
     int order_ = -1;  // tag index, -1: record order
     std::string orderName_;
     std::optional<bool> orderDescending_;

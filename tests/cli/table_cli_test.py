@@ -144,7 +144,7 @@ with tempfile.TemporaryDirectory() as tmp:
     run("table", "load", m, stdin='{"name": "a", "note": "' + "x" * 200 + '"}\n{"name": "b"}\n')
     shutil.copy(os.path.join(tmp, "m.fpt"), os.path.join(tmp, "m.fpt.good"))
     os.remove(os.path.join(tmp, "m.fpt"))
-    expect_error("missing memo file", ["table", "dump", m], 1, 41)
+    expect_error("a missing memo file refuses a pack", ["table", "pack", m], 1, 41)
     with open(os.path.join(tmp, "m.fpt"), "wb") as f:  # header only: the memo points past the end
         f.write(open(os.path.join(tmp, "m.fpt.good"), "rb").read()[:512])
     # One value points past the end: that value is null and named, the rest is read.
@@ -302,6 +302,24 @@ with tempfile.TemporaryDirectory() as tmp3:
     expect_error("spell of a file with over-long lines", ["--data", root, "spell", "--file", os.path.join(usb, "long.txt")], 1, 11)
     expect_error("spell of a missing file", ["--data", root, "spell", "--file", os.path.join(usb, "gone.txt")], 1, 1)
     expect_error("backup of a missing appraisal", ["--data", root, "backup", "appraisal", "Nobody", "--to", usb], 1, 1)
+
+# a lost memo file: the table reads without its memo values, said once, and refuses changes
+with tempfile.TemporaryDirectory() as tmp:
+    m = os.path.join(tmp, "m.dbf")
+    rc, _, err = run("table", "create", m, "name C(10), note M")
+    expect("create m.dbf", rc == 0, err)
+    rc, _, err = run("table", "load", m, stdin='{"name": "bowl", "note": "Sterling."}\n')
+    expect("load m.dbf", rc == 0, err)
+    os.remove(os.path.join(tmp, "m.fpt"))
+    rc, out, err = run("table", "dump", m)
+    rows = [json.loads(l) for l in out.splitlines()] if rc == 0 else []
+    expect("dump without its memo file", rc == 0 and rows and rows[0]["name"].strip() == "bowl"
+           and rows[0]["note"] is None, out + err)
+    expect("the missing memo file is named once", err.count("Warning: ") == 1 and "m.fpt" in err, err)
+    rc, out, err = run("table", "info", m)
+    info = json.loads(out) if rc == 0 else {}
+    expect("info names the missing memo file", "m.fpt" in info.get("memo", ""), out + err)
+    expect_error("a change without the memo file", ["table", "load", m], 1, 41, stdin='{"name": "cup"}\n')
 
 # the table catalogue
 rc, out, err = run("tables")

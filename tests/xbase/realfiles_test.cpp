@@ -493,6 +493,51 @@ TEST(RealFiles, OneBadMemoPointerIsOneBadValue)
     EXPECT_NE(problems[0].find("record 2"), std::string::npos) << problems[0];
 }
 
+// A memo file that is gone, or is no memo file, takes the memo values and
+// nothing else: the table opens read-only, its other fields read, its memo
+// values are null, verify names the file, and every change is refused with
+// error 41. Opened for writing it is refused as before (the program's repair path).
+TEST(RealFiles, ALostMemoFileTakesOnlyTheMemoValues)
+{
+    TempDir dir;
+    createTable(dir / "m.dbf", "id I, name C(10), note M");
+    {
+        auto t = openTable(dir / "m.dbf");
+        ASSERT_OK(t->createTag(tag("name", "UPPER(name)")));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_OK(t->append(
+                {{0, Value::integer(i)}, {1, text("item " + std::to_string(i))}, {2, text("note")}}));
+    }
+    const std::string kept = readFile(dir / "m.fpt");
+    for (const char *what : {"missing", "not a memo file"}) {
+        SCOPED_TRACE(what);
+        if (std::string(what) == "missing")
+            fs::remove(dir / "m.fpt");
+        else
+            writeFile(dir / "m.fpt", "GIF89a");
+        auto t = Table::open(dir / "m.dbf", OpenMode::ReadOnly);
+        ASSERT_TRUE(t.ok()) << t.error().text();
+        EXPECT_FALSE((*t)->memoProblem().empty());
+        ASSERT_OK((*t)->setOrder("name"));
+        ASSERT_OK((*t)->goTop());
+        EXPECT_EQ(value(**t, "id").integer(), 1);
+        EXPECT_EQ(textOf(**t, "name"), "item 1");
+        EXPECT_TRUE(value(**t, "note").isNull());
+        const auto problems = (*t)->verify();
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find("m.fpt"), std::string::npos) << problems.front();
+        EXPECT_ERR((*t)->replace("name", text("changed")), 41);
+        EXPECT_ERR((*t)->append({{0, Value::integer(4)}}), 41);
+        EXPECT_ERR(Table::open(dir / "m.dbf", OpenMode::Shared), 41);
+    }
+    // With its memo file back, the table is whole again.
+    writeFile(dir / "m.fpt", kept);
+    auto t = openTable(dir / "m.dbf", OpenMode::Shared);
+    ASSERT_OK(t->go(2));
+    EXPECT_EQ(value(*t, "note").str(), "note");
+    EXPECT_TRUE(t->memoProblem().empty());
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
