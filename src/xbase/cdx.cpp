@@ -364,9 +364,16 @@ Status CdxFile::readTagHeader(Tag &t)
     t.root = le32(h);
     t.keyLength = le16(h + 12);
     t.options = h[14];
-    if (h[15] != 1 && h[15] != 0) return corrupt(path(), "tag " + t.name + " has an unknown signature");
-    if (t.keyLength == 0 || t.keyLength > 240)
-        return corrupt(path(), "tag " + t.name + " has an impossible key length");
+    // The directory must be read whole; one tag we cannot read is that tag's problem, not the file's.
+    const bool directory = t.header == 0;
+    if (h[15] != 1 && h[15] != 0) {
+        if (directory) return corrupt(path(), "tag " + t.name + " has an unknown signature");
+        t.problem =
+            "its header has signature " + std::to_string(h[15]) + ", which this program does not read";
+    } else if (t.keyLength == 0 || t.keyLength > 240) {
+        if (directory) return corrupt(path(), "tag " + t.name + " has an impossible key length");
+        t.problem = "its header gives the impossible key length " + std::to_string(t.keyLength);
+    }
     t.descending = le16(h + 502) != 0;
     const std::uint16_t forOff = le16(h + 504), forLen = le16(h + 506);
     const std::uint16_t keyOff = le16(h + 508), keyLen = le16(h + 510);

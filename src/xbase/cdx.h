@@ -60,6 +60,9 @@ public:
         std::string keyExpr;
         std::string forExpr;
         char pad = ' ';  // 0x20 for character keys, 0 otherwise; set by the table
+        // A header this engine cannot read (an unknown signature, an impossible
+        // key length): why. The tag is listed but never walked or kept up to date.
+        std::string problem;
         bool candidate() const { return options & kCandidate; }
         bool unique() const { return (options & kUnique) && !candidate(); }
     };

@@ -676,9 +676,18 @@ private:
             if (tok_.type != Token::T::Name) return fail("field name expected after alias");
             const std::string field = tok_.text;
             XB_TRY(next());
-            onlyFields = false;
             Table *t = aliases_ ? aliases_(name) : nullptr;
             if (!t) return fail("alias '" + name + "' is not open");
+            if (t != &table_) onlyFields = false;
+            if (t == &table_) {
+                // The table's own alias: the field itself (a tag's key reads it from the record keyed).
+                const int own = table_.fieldIndexInExpression(field);
+                if (own < 0) return makeError(Err::FieldNotFound, name + "." + field);
+                auto n = make(Expr::Node::Kind::Field);
+                n->field = own;
+                if (std::find(fields.begin(), fields.end(), own) == fields.end()) fields.push_back(own);
+                return n;
+            }
             const int fi = t->fieldIndexInExpression(field);
             if (fi < 0) return makeError(Err::FieldNotFound, name + "." + field);
             auto n = make(Expr::Node::Kind::AliasField);

@@ -113,6 +113,8 @@ public:
     // container are indexed by the container's long names: "contact_type_id"
     // for CONTACT_TY).
     int fieldIndexInExpression(std::string_view name) const;
+    // Whether an expression's alias names this table: its file name without the extension, any case.
+    bool isOwnAlias(std::string_view alias) const;
     std::uint16_t headerLength() const { return headerLen_; }
     std::uint16_t recordLength() const { return recordLen_; }
 

@@ -1,6 +1,7 @@
 // The table's structural index: tags, keys kept up to date, order, seek,
 // locate, relations and aggregates.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -103,11 +104,15 @@ Status Table::openIndex(const fs::path &path)
 Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const std::string &forExpr)
 {
     TagRuntime rt;
-    auto key = Expr::parse(keyExpr, *this);
+    // A key may name the table by its own alias (TEST1->FIRST in test1.dbf); any other alias is not ours.
+    const AliasResolver own = [this](std::string_view alias) -> Table * {
+        return isOwnAlias(alias) ? this : nullptr;
+    };
+    auto key = Expr::parse(keyExpr, *this, own);
     if (!key) return key.error();
     rt.key = std::move(*key);
     if (!forExpr.empty()) {
-        auto cond = Expr::parse(forExpr, *this);
+        auto cond = Expr::parse(forExpr, *this, own);
         if (!cond) return cond.error();
         rt.forCond = std::move(*cond);
         rt.hasFor = true;
@@ -145,6 +150,17 @@ Result<Table::TagRuntime> Table::compileTag(const std::string &keyExpr, const st
     return rt;
 }
 
+bool Table::isOwnAlias(std::string_view alias) const
+{
+    const std::string stem = path_.stem().string();
+    if (alias.size() != stem.size()) return false;
+    for (std::size_t i = 0; i < stem.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(alias[i])) !=
+            std::toupper(static_cast<unsigned char>(stem[i])))
+            return false;
+    return true;
+}
+
 // A tag this engine cannot keep up to date does not keep the table from
 // opening: it is marked with the reason, reads refuse it as an order, and
 // changes wait for a reindex.
@@ -154,6 +170,12 @@ Status Table::compileTags()
     if (!cdx_) return {};
     for (std::size_t i = 0; i < cdx_->tags().size(); ++i) {
         const auto &t = cdx_->tags()[i];
+        if (!t.problem.empty()) {
+            TagRuntime bad;
+            bad.problem = t.problem;
+            shared_->tags.push_back(std::move(bad));
+            continue;
+        }
         auto rt = compileTag(t.keyExpr, t.forExpr);
         if (!rt) {
             TagRuntime bad;

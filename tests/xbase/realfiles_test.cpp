@@ -538,6 +538,64 @@ TEST(RealFiles, ALostMemoFileTakesOnlyTheMemoValues)
     EXPECT_TRUE(t->memoProblem().empty());
 }
 
+// One tag we cannot read never refuses the table: a header of a newer kind
+// (its signature byte), an impossible key length, a key naming another
+// table's alias are unusable tags with their reasons, while a key naming the
+// table's own alias is the table's own fields. The table opens, reads in its
+// good tags, refuses changes; a reindex rebuilds the tags whose keys it can
+// read and drops the one naming another table.
+TEST(RealFiles, OneTagWeCannotReadNeverRefusesTheTable)
+{
+    TempDir dir;
+    createTable(dir / "test1.dbf", "FIRST C(10), LAST C(10)");
+    {
+        auto t = openTable(dir / "test1.dbf");
+        for (const char *who : {"Ada Byron", "Carl Gauss", "Ada Adams"}) {
+            const std::string w = who;
+            const auto gap = w.find(' ');
+            ASSERT_OK(t->append({{0, text(w.substr(0, gap))}, {1, text(w.substr(gap + 1))}}));
+        }
+        ASSERT_OK(t->createTag(tag("FULL", "TEST1->FIRST + TEST1->LAST")));
+        ASSERT_OK(t->createTag(tag("NEWER", "UPPER(FIRST)")));
+        ASSERT_OK(t->createTag(tag("WIDE", "UPPER(LAST)")));
+        ASSERT_OK(t->createTag(tag("OTHER", "LOWER(FIRST)")));
+    }
+    {
+        std::string cdx = readFile(dir / "test1.cdx");
+        cdx[tagHeaderOf(cdx, "UPPER(FIRST)") + 15] = 7;  // a signature this engine does not know
+        bytes::putLe16(cdx.data() + tagHeaderOf(cdx, "UPPER(LAST)") + 12, 0);  // no key at all
+        writeFile(dir / "test1.cdx", cdx);
+    }
+    setTagExpression(dir / "test1.cdx", "LOWER(FIRST)", "TEST2->FIRST");
+
+    auto t = openTable(dir / "test1.dbf");
+    ASSERT_TRUE(t);
+    std::map<std::string, std::string> unusable;
+    for (const auto &[name, why] : t->unusableTags()) unusable[name] = why;
+    ASSERT_EQ(unusable.size(), 3u);
+    EXPECT_NE(unusable["NEWER"].find("signature 7"), std::string::npos) << unusable["NEWER"];
+    EXPECT_NE(unusable["WIDE"].find("key length 0"), std::string::npos) << unusable["WIDE"];
+    EXPECT_NE(unusable["OTHER"].find("TEST2"), std::string::npos) << unusable["OTHER"];
+    EXPECT_EQ(unusable.count("FULL"), 0u);
+    ASSERT_OK(t->setOrder("FULL"));
+    ASSERT_OK(t->goTop());
+    EXPECT_EQ(textOf(*t, "LAST"), "Adams");
+    EXPECT_FALSE(t->setOrder("NEWER").ok());
+    EXPECT_FALSE(t->replace("LAST", text("Lovelace")).ok());  // changes wait for the reindex
+
+    ASSERT_OK(t->reindex({}, true));
+    EXPECT_TRUE(t->unusableTags().empty());
+    std::vector<std::string> names;
+    for (const auto &d : t->tagDefs()) names.push_back(d.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"FULL", "NEWER", "WIDE"}));
+    ASSERT_OK(t->setOrder("NEWER"));
+    ASSERT_OK(t->goTop());
+    EXPECT_EQ(textOf(*t, "FIRST"), "Ada");
+    ASSERT_OK(t->go(1));
+    ASSERT_OK(t->replace("LAST", text("Lovelace")));
+    EXPECT_TRUE(t->verify().empty()) << t->verify().front();
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
