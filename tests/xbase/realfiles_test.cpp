@@ -596,6 +596,39 @@ TEST(RealFiles, OneTagWeCannotReadNeverRefusesTheTable)
     EXPECT_TRUE(t->verify().empty()) << t->verify().front();
 }
 
+// UNIQUE is not candidate: over duplicate keys a unique tag packs and
+// reindexes keeping the first record of each key, as the family does; only a
+// candidate tag refuses them (error 1884).
+TEST(RealFiles, AUniqueTagKeepsTheFirstOfEachKeyAndOnlyACandidateRefuses)
+{
+    TempDir dir;
+    createTable(dir / "u.dbf", "NAME C(10), N I");
+    auto t = openTable(dir / "u.dbf");
+    int n = 0;
+    for (const char *name : {"bowl", "cup", "Bowl", "plate", "CUP"})
+        ASSERT_OK(t->append({{0, text(name)}, {1, Value::integer(++n)}}));
+    TagDef unique = tag("NAME", "UPPER(NAME)");
+    unique.unique = true;
+    ASSERT_OK(t->createTag(unique));
+    ASSERT_OK(t->go(4));
+    ASSERT_OK(t->markDeleted());
+    ASSERT_OK(t->pack());
+    ASSERT_OK(t->reindex());
+    ASSERT_OK(t->setOrder("NAME"));
+    std::vector<std::int64_t> kept;
+    ASSERT_OK(t->goTop());
+    while (!t->eof()) {
+        kept.push_back(value(*t, "N").integer());
+        ASSERT_OK(t->skip(1));
+    }
+    EXPECT_EQ(kept, (std::vector<std::int64_t>{1, 2}));  // BOWL from record 1, CUP from record 2
+    EXPECT_TRUE(t->verify().empty()) << t->verify().front();
+
+    TagDef candidate = tag("NAME2", "UPPER(NAME)");
+    candidate.candidate = true;
+    EXPECT_ERR(t->createTag(candidate), 1884);
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
