@@ -536,6 +536,7 @@ Result<std::unique_ptr<Table>> Table::openAgain() const
     t->fields_ = fields_;
     t->nullFlagsOffset_ = nullFlagsOffset_;
     t->nullFlagsLength_ = nullFlagsLength_;
+    t->nullFlagsProblem_ = nullFlagsProblem_;
     t->nullFlagsDescriptor_ = nullFlagsDescriptor_;
     t->descriptorOfField_ = descriptorOfField_;
     t->deletedHidden_ = deletedHidden_;
@@ -640,8 +641,23 @@ Status Table::readHeader()
         if (isVarType(fi.spec.type)) fi.varBit = bit++;
         if (fi.spec.nullable) fi.nullBit = bit++;
     }
-    if (bit > 0 && (nullFlagsDescriptor_ < 0 || nullFlagsLength_ * 8 < std::uint32_t(bit)))
-        return makeError(Err::NotATable, name + ": null flags field is missing or too short");
+    // Null flags that are missing or too short for the fields the descriptors
+    // mark: the fields they do not cover read as not null (and at full width).
+    nullFlagsProblem_.clear();
+    const int covered = nullFlagsDescriptor_ < 0 ? 0 : int(nullFlagsLength_ * 8);
+    if (bit > covered) {
+        nullFlagsProblem_ = nullFlagsDescriptor_ < 0
+                                ? "the fields name null flags but there is no _NullFlags field"
+                                : "_NullFlags holds " + std::to_string(covered) + " flags, the fields need " +
+                                      std::to_string(bit);
+        for (auto &fi : fields_) {
+            if (fi.varBit >= covered) fi.varBit = -1;
+            if (fi.nullBit >= covered) {
+                fi.nullBit = -1;
+                fi.spec.nullable = false;
+            }
+        }
+    }
     shared_->autoincNext.assign(fields_.size(), 0);
     for (std::size_t i = 0; i < fields_.size(); ++i) shared_->autoincNext[i] = fields_[i].spec.autoincNext;
     shared_->count = le32(h + 4);
@@ -1860,6 +1876,8 @@ std::vector<std::string> Table::verify()
     std::vector<std::string> problems;
     if (!dbf_) return {"table is closed"};
     if (!memoProblem_.empty()) problems.push_back(memoProblem_ + ": memo values read as null");
+    if (!nullFlagsProblem_.empty())
+        problems.push_back(nullFlagsProblem_ + "; the fields they do not cover read as not null");
     unsigned char h[8];
     if (!dbf_->readAt(0, h, sizeof h)) return {"cannot read the header"};
     const std::uint32_t headerCount = le32(h + 4);

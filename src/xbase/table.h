@@ -325,6 +325,7 @@ private:
     std::vector<FieldInfo> fields_;
     std::uint32_t nullFlagsOffset_ = 0;
     std::uint32_t nullFlagsLength_ = 0;
+    std::string nullFlagsProblem_;        // the null flags cover fewer fields than the descriptors name
     int nullFlagsDescriptor_ = -1;        // index among the stored descriptors
     std::vector<int> descriptorOfField_;  // field index -> descriptor index (autoinc updates)
 

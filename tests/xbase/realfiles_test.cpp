@@ -629,6 +629,43 @@ TEST(RealFiles, AUniqueTagKeepsTheFirstOfEachKeyAndOnlyACandidateRefuses)
     EXPECT_ERR(t->createTag(candidate), 1884);
 }
 
+// Null flags that do not cover the fields the descriptors mark nullable
+// (missing, or too short) leave those fields not null; the table reads and
+// verify says why. Flags that are there still count.
+TEST(RealFiles, NullFlagsThatFallShortReadAsNotNull)
+{
+    TempDir dir;
+    // No _NullFlags at all, while NAME is marked nullable.
+    writeFile(dir / "a.dbf", tableBytes(0x30, 0x03, 0x00, {{"NAME", 'C', 5, 0, 0x02}, {"N", 'N', 3}},
+                                        {" bowl  12", " cup    7"}));
+    // Nine nullable one-letter fields and a one-byte _NullFlags: the ninth is not covered.
+    std::vector<Field> nine;
+    for (int i = 1; i <= 9; ++i) nine.push_back({"F" + std::to_string(i), 'C', 1, 0, 0x02});
+    nine.push_back({"_NullFlags", '0', 1, 0, 0x05});
+    writeFile(dir / "b.dbf",
+              tableBytes(0x30, 0x03, 0x00, nine,
+                         {std::string(" abcdefghi") + '\x01', std::string(" abcdefghi") + '\0'}));
+
+    auto a = openTable(dir / "a.dbf", OpenMode::ReadOnly);
+    ASSERT_TRUE(a);
+    ASSERT_OK(a->go(1));
+    EXPECT_EQ(textOf(*a, "NAME"), "bowl");
+    EXPECT_EQ(value(*a, "N").num(), 12);
+    const auto problems = a->verify();
+    ASSERT_EQ(problems.size(), 1u) << problems.back();
+    EXPECT_NE(problems[0].find("no _NullFlags"), std::string::npos) << problems[0];
+
+    auto b = openTable(dir / "b.dbf", OpenMode::ReadOnly);
+    ASSERT_TRUE(b);
+    ASSERT_OK(b->go(1));
+    EXPECT_TRUE(value(*b, "F1").isNull());  // its flag is set
+    EXPECT_EQ(textOf(*b, "F9"), "i");       // no flag to say null
+    ASSERT_OK(b->go(2));
+    EXPECT_EQ(textOf(*b, "F1"), "a");
+    ASSERT_EQ(b->verify().size(), 1u);
+    EXPECT_NE(b->verify()[0].find("holds 8 flags, the fields need 9"), std::string::npos) << b->verify()[0];
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
