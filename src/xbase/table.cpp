@@ -573,7 +573,9 @@ Status Table::readHeader()
     bool terminated = false;
     std::vector<std::uint8_t> flagBytes;
     for (std::size_t pos = 32; pos + 1 <= headerLen_; pos += 32, ++descriptor) {
-        if (hdr[pos] == 0x0D) {
+        // Some writers end the field list with 0x00 where the format says 0x0D:
+        // no field name starts with a NUL, so either ends it.
+        if (hdr[pos] == 0x0D || hdr[pos] == 0x00) {
             terminated = true;
             break;
         }

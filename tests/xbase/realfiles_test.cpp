@@ -666,6 +666,35 @@ TEST(RealFiles, NullFlagsThatFallShortReadAsNotNull)
     EXPECT_NE(b->verify()[0].find("holds 8 flags, the fields need 9"), std::string::npos) << b->verify()[0];
 }
 
+// Header quirks of other writers: a field list ended by 0x00 instead of 0x0D,
+// a header length that leaves spare bytes, a record count one larger than
+// the file holds (what is whole is read, verify says so).
+TEST(RealFiles, HeaderQuirksReadAsTheirWritersMeant)
+{
+    TempDir dir;
+    std::string bytes = tableBytes(0x03, 0x03, 0x00, {{"NAME", 'C', 6}, {"N", 'N', 2}},
+                                   {" teapot 3", " spoon 12", " vase   1"});
+    bytes[32 + 2 * 32] = '\0';  // the terminator
+    // Four spare bytes after the terminator, inside the header length.
+    const std::uint16_t headerLength = bytes::le16(bytes.data() + 8);
+    bytes.insert(headerLength, 4, '\0');
+    bytes::putLe16(bytes.data() + 8, std::uint16_t(headerLength + 4));
+    bytes::putLe32(bytes.data() + 4, 4);  // one more record than the file holds
+    writeFile(dir / "q.dbf", bytes);
+
+    auto t = openTable(dir / "q.dbf", OpenMode::ReadOnly);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->fieldCount(), 2);
+    EXPECT_EQ(t->recordCount(), 3u);
+    ASSERT_OK(t->go(3));
+    EXPECT_EQ(textOf(*t, "NAME"), "vase");
+    EXPECT_EQ(value(*t, "N").num(), 1);
+    const auto problems = t->verify();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("header counts 4 records but the file holds 3"), std::string::npos)
+        << problems[0];
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
