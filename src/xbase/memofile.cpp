@@ -232,6 +232,8 @@ Result<std::string> MemoFile::readDbt(std::uint32_t block) const
             const std::uint32_t len = le32(h + 4) < 8 ? 0 : le32(h + 4) - 8;
             std::string data(len, '\0');
             if (len) XB_TRY(file_->readAt(at + 8, data.data(), len));
+            // Writers that end the text with the dBase III end marks count them in the length too.
+            while (!data.empty() && data.back() == '\x1A') data.pop_back();
             return data;
         }
     }

@@ -695,6 +695,46 @@ TEST(RealFiles, HeaderQuirksReadAsTheirWritersMeant)
         << problems[0];
 }
 
+// dBase IV memo values as writers lay them out: the length counts the
+// eight-byte header, the text may be followed (or ended, inside the count) by
+// the dBase III end marks, may fill its block to the last byte or run over
+// several. Each reads back exactly as stored.
+TEST(RealFiles, DBaseFourMemoLengthsGiveExactlyTheText)
+{
+    TempDir dir;
+    const std::string mark("\xFF\xFF\x08\x00", 4);
+    const std::string exact(504, 'e'), over(1300, 'o');
+    struct Layout {
+        std::string text, stored;  // what reads back, and the block(s) as written
+    };
+    const Layout layouts[] = {
+        {"plain", mark + le32s(8 + 5) + "plain"},
+        {"marks after", mark + le32s(8 + 11) + "marks after" + "\x1A\x1A"},
+        {"marks counted", mark + le32s(8 + 15) + "marks counted\x1A\x1A"},
+        {exact, mark + le32s(8 + 504) + exact},  // to the last byte of its block
+        {over, mark + le32s(8 + 1300) + over},
+    };
+    std::string dbt(512, '\0');
+    std::vector<std::string> records;
+    std::uint32_t block = 1;
+    for (const Layout &l : layouts) {
+        const std::size_t blocks = (l.stored.size() + 511) / 512;
+        dbt += padded(l.stored, blocks * 512, '\0');
+        records.push_back(" " + tenDigits(block));
+        block += std::uint32_t(blocks);
+    }
+    bytes::putLe32(dbt.data(), block);
+    bytes::putLe16(dbt.data() + 20, 512);
+    writeFile(dir / "d4.dbt", dbt);
+    writeFile(dir / "d4.dbf", tableBytes(0x8B, 0x00, 0x00, {{"MEMO", 'M', 10}}, records));
+    auto t = openTable(dir / "d4.dbf", OpenMode::ReadOnly);
+    for (std::uint32_t r = 1; r <= std::size(layouts); ++r) {
+        ASSERT_OK(t->go(r));
+        EXPECT_EQ(value(*t, "memo").str(), layouts[r - 1].text) << "record " << r;
+    }
+    EXPECT_TRUE(t->verify().empty()) << t->verify().front();
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
