@@ -226,7 +226,7 @@ std::string recordJson(Table &tb, const std::vector<std::string> &keys, Error &e
         if (!v && v.error().code == Err::MemoInvalid && isMemoType(tb.field(i).spec.type)) {
             // One bad memo pointer is one bad value, not a bad table: null, and said.
             std::fprintf(stderr, "Record %u, field %s: %s\n", tb.recno(),
-                         store::decodeText(tb.field(i).spec.name, tb.codePage()).toUtf8().constData(),
+                         store::decodeText(tb.field(i).spec.name, tb.nameCodePage()).toUtf8().constData(),
                          v.error().text().c_str());
             w.rawKey(keys[std::size_t(i)], "null");
             continue;
@@ -246,7 +246,7 @@ std::vector<std::string> jsonKeys(const Table &tb)
 {
     std::vector<std::string> keys;
     for (const auto &f : tb.fields())
-        keys.push_back(store::decodeText(f.spec.name, tb.codePage()).toLower().toUtf8().toStdString());
+        keys.push_back(store::decodeText(f.spec.name, tb.nameCodePage()).toLower().toUtf8().toStdString());
     return keys;
 }
 
@@ -317,10 +317,12 @@ public:
         w.integer("type", tb.version());
         w.integer("records", tb.recordCount());
         w.integer("codepage", tb.codePage());
+        w.string("codepage_from", QString::fromLatin1(tb.codePageSource()));
+        w.string("codepage_name", store::codePageName(tb.codePage()));
         std::string fields = "[";
         const auto specs = tb.fieldSpecs();
         for (std::size_t i = 0; i < specs.size(); ++i)
-            fields += (i ? "," : "") + fieldJson(specs[i], tb.codePage());
+            fields += (i ? "," : "") + fieldJson(specs[i], tb.nameCodePage());
         fields += "]";
         w.raw("fields", fields);
         std::string tags = "[";

@@ -27,15 +27,34 @@ struct Mark {
 
 // The code-page marks of the table header and the converters that serve them.
 constexpr Mark kMarks[] = {
-    {0x01, 437, "IBM437"},        {0x02, 850, "IBM850"},           {0x03, 1252, nullptr},
-    {0x04, 10000, "macintosh"},   {0x64, 852, "IBM852"},           {0x65, 866, "IBM866"},
-    {0x66, 865, "IBM865"},        {0x67, 861, "IBM861"},           {0x68, 895, nullptr},
-    {0x69, 620, nullptr},         {0x6A, 737, "ibm-737"},          {0x6B, 857, "IBM857"},
-    {0x78, 950, "windows-950"},   {0x79, 949, "windows-949"},      {0x7A, 936, "windows-936"},
-    {0x7B, 932, "windows-932"},   {0x7C, 874, "windows-874"},      {0x7D, 1255, "windows-1255"},
-    {0x7E, 1256, "windows-1256"}, {0x96, 10007, "x-mac-cyrillic"}, {0x97, 10029, "x-mac-centraleurroman"},
-    {0x98, 10006, "x-mac-greek"}, {0xC8, 1250, "windows-1250"},    {0xC9, 1251, "windows-1251"},
-    {0xCA, 1254, "windows-1254"}, {0xCB, 1253, "windows-1253"},
+    {0x01, 437, "IBM437"},
+    {0x02, 850, "IBM850"},
+    {0x03, 1252, nullptr},
+    {0x04, 10000, "macintosh"},
+    {0x64, 852, "IBM852"},
+    {0x65, 866, "IBM866"},
+    {0x66, 865, "IBM865"},
+    {0x67, 861, "IBM861"},
+    {0x68, 895, nullptr},
+    {0x69, 620, nullptr},
+    {0x6A, 737, "ibm-737"},
+    {0x6B, 857, "IBM857"},
+    {0x78, 950, "windows-950"},
+    {0x79, 949, "windows-949"},
+    {0x7A, 936, "windows-936"},
+    {0x7B, 932, "windows-932"},
+    {0x7C, 874, "windows-874"},
+    {0x7D, 1255, "windows-1255"},
+    {0x7E, 1256, "windows-1256"},
+    {0x96, 10007, "x-mac-cyrillic"},
+    {0x97, 10029, "x-mac-centraleurroman"},
+    {0x98, 10006, "x-mac-greek"},
+    {0xC8, 1250, "windows-1250"},
+    {0xC9, 1251, "windows-1251"},
+    {0xCA, 1254, "windows-1254"},
+    {0xCB, 1253, "windows-1253"},
+    // No header carries 0xFF: it stands for UTF-8, named by a .cpg file beside the table.
+    {0xFF, 65001, "UTF-8"},
 };
 
 const Mark *markOf(std::uint8_t mark)
@@ -168,6 +187,7 @@ QString codePageName(std::uint8_t codePage)
 {
     if (codePage == 0x00 || codePage == kCodePageWindows1252)
         return QStringLiteral("Windows-1252 (Western European)");
+    if (codePage == 0xFF) return QStringLiteral("UTF-8");
     const Mark *m = markOf(codePage);
     return m ? QStringLiteral("code page %1").arg(m->number)
              : QStringLiteral("code page mark 0x%1").arg(codePage, 2, 16, QLatin1Char('0'));

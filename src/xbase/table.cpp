@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -252,6 +254,86 @@ fs::path companionPath(const fs::path &dbfPath, const char *lowerExt, const char
 
 }  // namespace
 
+namespace {
+
+// The code-page mark of a .cpg file's first line ("UTF-8", "1251", "CP866",
+// "ANSI 1252", "windows-1251"…); 0 when it names none we know.
+std::uint8_t markOfCpg(std::string line)
+{
+    std::string s;
+    for (char c : line)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '-' && c != '_')
+            s.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (s == "UTF8" || s == "65001") return Table::kCodePageUtf8;
+    for (const char *prefix : {"WINDOWS", "ANSI", "OEM", "IBM", "CP"})
+        if (s.rfind(prefix, 0) == 0) {
+            s.erase(0, std::strlen(prefix));
+            break;
+        }
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 5) return 0;
+    static const std::pair<int, std::uint8_t> kPages[] = {
+        {437, 0x01},  {850, 0x02},  {1252, 0x03}, {10000, 0x04}, {852, 0x64},  {866, 0x65},
+        {865, 0x66},  {861, 0x67},  {737, 0x6A},  {857, 0x6B},   {950, 0x78},  {949, 0x79},
+        {936, 0x7A},  {932, 0x7B},  {874, 0x7C},  {1255, 0x7D},  {1256, 0x7E}, {10007, 0x96},
+        {1250, 0xC8}, {1251, 0xC9}, {1254, 0xCA}, {1253, 0xCB}};
+    const int number = std::stoi(s);
+    for (const auto &[page, mark] : kPages)
+        if (page == number) return mark;
+    return 0;
+}
+
+// Whether the bytes are well-formed UTF-8 holding at least one character beyond ASCII.
+bool isUtf8BeyondAscii(std::string_view bytes)
+{
+    bool beyond = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        int follow = c < 0x80 ? 0 : (c >> 5) == 0x06 ? 1 : (c >> 4) == 0x0E ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (follow < 0 || (follow == 1 && c < 0xC2)) return false;
+        if (follow > 0 && i + std::size_t(follow) >= bytes.size()) return false;
+        for (int k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(bytes[i + std::size_t(k)]) >> 6) != 0x02) return false;
+        beyond |= follow > 0;
+        i += std::size_t(follow) + 1;
+    }
+    return beyond;
+}
+
+}  // namespace
+
+void Table::resolveCodePages()
+{
+    textCodePage_ = nameCodePage_ = codePage_;
+    codePageSource_ = "header";
+    if (codePage_ != 0) return;
+    codePageSource_ = "default";
+    const fs::path cpg = companionPath(path_, ".cpg", ".CPG");
+    if (existsQuietly(cpg)) {
+        std::ifstream in(cpg, std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        if (line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (const std::uint8_t mark = markOfCpg(line)) {
+            textCodePage_ = nameCodePage_ = mark;
+            codePageSource_ = ".cpg file";
+        }
+    }
+    // Names written in UTF-8 (by GIS and newer tools) read so, whatever the text's code page.
+    {
+        bool beyond = false, valid = true;
+        for (const auto &f : fields_) {
+            const bool ascii = std::all_of(f.spec.name.begin(), f.spec.name.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            if (ascii) continue;
+            if (isUtf8BeyondAscii(f.spec.name))
+                beyond = true;
+            else
+                valid = false;
+        }
+        if (beyond && valid) nameCodePage_ = kCodePageUtf8;
+    }
+}
+
 MemoFile::Format memoFormatFor(std::uint8_t version)
 {
     switch (version) {
@@ -486,6 +568,7 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
             continue;
         }
         XB_TRY(t->readHeader());
+        t->resolveCodePages();
         bool anyMemo = false;
         for (const auto &fi : t->fields_) anyMemo |= isMemoType(fi.spec.type);
         if (anyMemo) {
@@ -529,6 +612,9 @@ Result<std::unique_ptr<Table>> Table::openAgain() const
     t->version_ = version_;
     t->flags_ = flags_;
     t->codePage_ = codePage_;
+    t->textCodePage_ = textCodePage_;
+    t->nameCodePage_ = nameCodePage_;
+    t->codePageSource_ = codePageSource_;
     t->indexMissing_ = indexMissing_;
     t->memoProblem_ = memoProblem_;
     t->headerLen_ = headerLen_;
@@ -1787,6 +1873,9 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
     version_ = nt->version_;
     flags_ = nt->flags_;
     codePage_ = nt->codePage_;
+    textCodePage_ = nt->textCodePage_;
+    nameCodePage_ = nt->nameCodePage_;
+    codePageSource_ = nt->codePageSource_;
     headerLen_ = nt->headerLen_;
     recordLen_ = nt->recordLen_;
     fields_ = std::move(nt->fields_);

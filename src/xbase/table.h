@@ -95,7 +95,18 @@ public:
     const std::filesystem::path &path() const { return path_; }
     std::filesystem::path memoPath() const;
     std::uint8_t version() const { return version_; }
-    std::uint8_t codePage() const { return codePage_; }
+    // The code page of the table's text: the header's mark, or where the header
+    // has none, the one a .cpg file beside the table names (the GIS
+    // convention: "UTF-8", "1251", "CP866"…; kCodePageUtf8 for UTF-8).
+    std::uint8_t codePage() const { return textCodePage_; }
+    std::uint8_t headerCodePage() const { return codePage_; }
+    // Where codePage() came from: "header", ".cpg file" or "default".
+    const char *codePageSource() const { return codePageSource_; }
+    // The code page of the field names: UTF-8 when an unmarked table's names
+    // are valid UTF-8 with bytes above 0x7F (whatever its text's), else the text's.
+    std::uint8_t nameCodePage() const { return nameCodePage_; }
+    // No DBF header carries this mark: it stands for UTF-8 named by a .cpg file or names.
+    static constexpr std::uint8_t kCodePageUtf8 = 0xFF;
     std::uint8_t tableFlags() const { return flags_; }
     bool isVfp() const { return isVfpVersion(version_); }
     static bool isVfpVersion(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
@@ -320,6 +331,10 @@ private:
     std::uint8_t version_ = 0x30;
     std::uint8_t flags_ = 0;
     std::uint8_t codePage_ = 0x03;
+    std::uint8_t textCodePage_ = 0x03;
+    std::uint8_t nameCodePage_ = 0x03;
+    const char *codePageSource_ = "header";
+    void resolveCodePages();
     std::uint16_t headerLen_ = 0;
     std::uint16_t recordLen_ = 1;
     std::vector<FieldInfo> fields_;

@@ -321,6 +321,56 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("info names the missing memo file", "m.fpt" in info.get("memo", ""), out + err)
     expect_error("a change without the memo file", ["table", "load", m], 1, 41, stdin='{"name": "cup"}\n')
 
+# the text's code page from a .cpg file, and field names in UTF-8, where the header has no mark
+def unmarked_table(path, fields, records):
+    """A dBase III table with code-page mark 0: fields as (name bytes, type, length)."""
+    reclen = 1 + sum(f[2] for f in fields)
+    header_len = 32 + 32 * len(fields) + 1
+    h = bytearray(32)
+    h[0] = 0x03
+    h[1:4] = bytes([126, 12, 1])
+    h[4:8] = len(records).to_bytes(4, "little")
+    h[8:10] = header_len.to_bytes(2, "little")
+    h[10:12] = reclen.to_bytes(2, "little")
+    for name, kind, length in fields:
+        d = bytearray(32)
+        d[0:len(name)] = name
+        d[11] = ord(kind)
+        d[16] = length
+        h += d
+    h += b"\x0d"
+    for r in records:
+        assert len(r) == reclen
+        h += r
+    h += b"\x1a"
+    with open(path, "wb") as f:
+        f.write(h)
+
+with tempfile.TemporaryDirectory() as tmp:
+    price = "ЦЕНА".encode("utf-8")
+    for cpg, encoding in (("1251", "cp1251"), ("UTF-8", "utf-8"), ("CP866", "cp866")):
+        path = os.path.join(tmp, f"cyr{encoding}.dbf")
+        word = "Самовар".encode(encoding)
+        unmarked_table(path, [(b"NAME", "C", 14), (price, "N", 4)], [b" " + word.ljust(14) + b"  12"])
+        with open(path[:-4] + ".cpg", "w") as f:
+            f.write(cpg + "\n")
+        rc, out, err = run("table", "dump", path)
+        rows = [json.loads(l) for l in out.splitlines()] if rc == 0 else []
+        expect(f"a .cpg file naming {cpg} decides the text", rc == 0 and rows and rows[0]["name"].strip() == "Самовар",
+               out + err)
+        rc, out, err = run("table", "info", path)
+        info = json.loads(out) if rc == 0 else {}
+        expect(f"info says where {cpg} came from", info.get("codepage_from") == ".cpg file", out + err)
+        expect(f"UTF-8 field names beside {cpg}", [f["name"] for f in info.get("fields", [])] == ["name", "цена"],
+               out + err)
+    # Without a .cpg file the names still read as UTF-8; the text stays Windows-1252.
+    path = os.path.join(tmp, "names.dbf")
+    unmarked_table(path, [(b"NAME", "C", 6), (price, "N", 4)], [b" caf\xe9     3"])
+    rc, out, err = run("table", "dump", path)
+    rows = [json.loads(l) for l in out.splitlines()] if rc == 0 else []
+    expect("UTF-8 names, Windows-1252 text", rc == 0 and rows and "цена" in rows[0] and rows[0]["name"].strip() == "café",
+           out + err)
+
 # the table catalogue
 rc, out, err = run("tables")
 catalogue = json.loads(out) if rc == 0 else []
