@@ -64,6 +64,56 @@ dbt = struct.pack("<I", 3) + b"\0" * 508
 dbt += (b"first memo\x1a\x1a").ljust(512, b"\0") + (b"second\x1a\x1a").ljust(512, b"\0")
 tables["dbase3"] = (dbf, dbt, b"")
 
+
+
+def table_bytes(version, code_page, fields, records, terminator=b"\x0d"):
+    """A table made by hand: fields as (name, type, length, decimals, flags)."""
+    vfp = version in (0x30, 0x31, 0x32)
+    reclen = 1 + sum(f[2] for f in fields)
+    header_len = 32 + 32 * len(fields) + 1 + (263 if vfp else 0)
+    h = bytearray(32)
+    h[0] = version
+    h[1:4] = bytes([126, 12, 14])
+    h[4:8] = struct.pack("<I", len(records))
+    h[8:10] = struct.pack("<H", header_len)
+    h[10:12] = struct.pack("<H", reclen)
+    h[29] = code_page
+    for name, kind, length, dec, flags in fields:
+        d = bytearray(32)
+        d[0:len(name)] = name
+        d[11] = kind
+        d[16] = length
+        d[17] = dec
+        d[18] = flags
+        h += d
+    h += terminator
+    if vfp:
+        h += b"\0" * 263
+    return bytes(h) + b"".join(records) + b"\x1a"
+
+
+# Other writers' tables: foreign field types and widths, short null flags, a
+# 0x00 terminator, dBase IV memo lengths counting their end marks, a lost memo file.
+tables["foreign"] = (table_bytes(0x30, 0x03, [(b"PK", ord("+"), 4, 0, 0), (b"WHEN", ord("@"), 8, 0, 0),
+                                               (b"RATE", ord("O"), 8, 0, 0), (b"ROWV", ord("^"), 8, 0, 0),
+                                               (b"U", 0x1A, 3, 0, 0), (b"ISO", ord("D"), 10, 0, 0),
+                                               (b"SMALL", ord("I"), 2, 0, 0), (b"GAP", ord("C"), 0, 0, 0),
+                                               (b"WIDE", ord("C"), 6, 3, 0)],
+                                  [b" " + struct.pack("<i", 41) + struct.pack("<ii", 2461024, 3600000) +
+                                   struct.pack("<d", 2.5) + b"ROWVER01\x01\x02\x032026-12-14\xfe\xffwide  "]),
+                     b"", b"")
+tables["nullflags"] = (table_bytes(0x30, 0x03, [(b"NAME", ord("C"), 5, 0, 2)], [b" bowl "]), b"", b"")
+tables["terminator"] = (table_bytes(0x03, 0x03, [(b"NAME", ord("C"), 6, 0, 0)], [b" teapot"], terminator=b"\0"),
+                        b"", b"")
+dbt4 = bytearray(512)
+dbt4[0:4] = struct.pack("<I", 2)
+dbt4[20:22] = struct.pack("<H", 512)
+dbt4 += (b"\xff\xff\x08\x00" + struct.pack("<I", 8 + 7) + b"memo\x1a\x1a\x1a").ljust(512, b"\0")
+tables["dbase4"] = (table_bytes(0x8B, 0x00, [(b"MEMO", ord("M"), 10, 0, 0)], [b" " + b"1".rjust(10)]),
+                    bytes(dbt4), b"")
+tables["lostmemo"] = (table_bytes(0x30, 0x03, [(b"NAME", ord("C"), 5, 0, 0), (b"NOTE", ord("M"), 4, 0, 0)],
+                                  [b" bowl " + struct.pack("<I", 8)]), b"", b"")
+
 if len(sys.argv) > 1:
     cli = sys.argv[1]
     with tempfile.TemporaryDirectory() as tmp:
@@ -126,7 +176,7 @@ for i, r in enumerate(rtfs):
     seed("rtf", "r%02d" % i, r)
 
 # Layouts: the smallest of the program's own.
-layouts = os.path.join(root, "src", "reports", "layouts")
+layouts = os.path.join(root, "src", "store", "layouts")
 os.makedirs(os.path.join(seeds, "layout"), exist_ok=True)
 for name in sorted(os.listdir(layouts), key=lambda n: os.path.getsize(os.path.join(layouts, n)))[:12]:
     if name.endswith(".json"):

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the object-detail layouts of report formats B to H, vehicle, aircraft
-and the condensed table into src/reports/layouts/ (format A is drawn by hand).
+and the condensed table into src/store/layouts/ (format A is drawn by hand).
 
 The layouts are data: edit this script and run it again, or edit a JSON file
 directly (an installation's own copy in its reports folder always wins).
@@ -8,7 +8,7 @@ directly (an installation's own copy in its reports folder always wins).
 import json
 import os
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "src", "reports", "layouts")
+OUT = os.path.join(os.path.dirname(__file__), "..", "src", "store", "layouts")
 FACE = "Times New Roman"
 W = 504  # usable width between 54-point margins
 
@@ -314,9 +314,9 @@ if __name__ == "__main__":
     main()
 
 
-# ---- the layouts built into the program (src/reports/builtin/, compiled in)
+# ---- the layouts built into the program (src/reportengine/builtin/, compiled in)
 
-BUILTIN = os.path.join(os.path.dirname(__file__), "..", "src", "reports", "builtin")
+BUILTIN = os.path.join(os.path.dirname(__file__), "..", "src", "reportengine", "builtin")
 BW = 540  # 7.5 inches
 
 

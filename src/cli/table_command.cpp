@@ -107,6 +107,10 @@ std::string dateTimeText(DateTime t)
 std::string valueJson(const FieldInfo &f, const Value &v, std::uint8_t cp)
 {
     if (v.isNull()) return "null";
+    // A field of a kind we do not know: its bytes, in hex.
+    if (f.foreign == FieldInfo::Foreign::Raw)
+        return jsonString(
+            QString::fromLatin1(QByteArray::fromRawData(v.str().data(), qsizetype(v.str().size())).toHex()));
     switch (f.spec.type) {
         case FieldType::Character:
             return jsonString(store::decodeText(rtrim(v.str()), cp));
@@ -321,9 +325,27 @@ public:
         w.string("codepage_name", store::codePageName(tb.codePage()));
         std::string fields = "[";
         const auto specs = tb.fieldSpecs();
-        for (std::size_t i = 0; i < specs.size(); ++i)
-            fields += (i ? "," : "") + fieldJson(specs[i], tb.nameCodePage());
+        for (std::size_t i = 0; i < specs.size(); ++i) {
+            std::string one = fieldJson(specs[i], tb.nameCodePage());
+            // Another writer's type or width: the letter the file has, and how it reads.
+            const FieldInfo &fi = tb.field(int(i));
+            if (fi.foreign != FieldInfo::Foreign::None) {
+                JsonObjectWriter extra;
+                extra.string("stored_type", QString(QChar::fromLatin1(fi.storedType)));
+                extra.boolean("raw", fi.foreign == FieldInfo::Foreign::Raw);
+                const std::string e = extra.finish();
+                one.insert(one.size() - 1, "," + e.substr(1, e.size() - 2));
+            }
+            fields += (i ? "," : "") + one;
+        }
         fields += "]";
+        if (!tb.skippedFields().empty()) {
+            std::string skipped = "[";
+            for (const auto &n : tb.skippedFields())
+                skipped +=
+                    (skipped.size() > 1 ? "," : "") + jsonString(store::decodeText(n, tb.nameCodePage()));
+            w.raw("skipped_fields", skipped + "]");
+        }
         w.raw("fields", fields);
         std::string tags = "[";
         const auto unusable = tb.unusableTags();

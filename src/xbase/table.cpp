@@ -651,74 +651,14 @@ Status Table::readHeader()
     XB_TRY(dbf_->readAt(0, hdr.data(), hdr.size()));
     const bool vfp = isVfp();
 
-    fields_.clear();
-    descriptorOfField_.clear();
-    nullFlagsDescriptor_ = -1;
+    // Two readings of a C field's decimals byte: FoxPro's wide character fields
+    // go on in it; where the record length proves the width is the length byte
+    // alone (other writers leave something there), it is that.
     std::uint32_t offset = 1;
-    int descriptor = 0;
     bool terminated = false;
-    std::vector<std::uint8_t> flagBytes;
-    for (std::size_t pos = 32; pos + 1 <= headerLen_; pos += 32, ++descriptor) {
-        // Some writers end the field list with 0x00 where the format says 0x0D:
-        // no field name starts with a NUL, so either ends it.
-        if (hdr[pos] == 0x0D || hdr[pos] == 0x00) {
-            terminated = true;
-            break;
-        }
-        if (pos + 32 > headerLen_) break;
-        const char *d = hdr.data() + pos;
-        std::string fname(d, strnlen(d, 11));
-        const char type = d[11];
-        int len = static_cast<unsigned char>(d[16]);
-        int dec = static_cast<unsigned char>(d[17]);
-        if (type == 'C') {
-            // FoxPro's wide character fields go on in the decimals byte.
-            len += dec * 256;
-            dec = 0;
-        }
-        const std::uint8_t fl = static_cast<std::uint8_t>(d[18]);
-        if (type == '0' && ((fl & 0x01) || iequals(fname, "_NullFlags"))) {
-            nullFlagsDescriptor_ = descriptor;
-            nullFlagsOffset_ = offset;
-            nullFlagsLength_ = std::uint32_t(len);
-            offset += std::uint32_t(len);
-            continue;
-        }
-        if (!isKnownType(type))
-            return makeError(Err::NotATable, name + ": field " + fname + " has unknown type");
-        FieldInfo fi;
-        fi.spec.name = fname;
-        fi.storedFlags = fl;
-        fi.spec.type = static_cast<FieldType>(type);
-        fi.spec.length = len;
-        fi.spec.decimals = dec;
-        if (fi.spec.type == FieldType::Currency) fi.spec.decimals = 0;
-        if (vfp) {
-            fi.spec.nullable = fl & 0x02;
-            fi.spec.binary =
-                (fl & 0x04) && (fi.spec.type == FieldType::Character || fi.spec.type == FieldType::Memo);
-            fi.spec.autoinc = (fl & 0x08) && fi.spec.type == FieldType::Integer;
-            if (fi.spec.autoinc) {
-                fi.spec.autoincNext = le32(d + 19);
-                fi.spec.autoincStep = static_cast<std::uint8_t>(d[23]);
-            }
-        }
-        if (isMemoType(fi.spec.type) && len == 10) {
-            fi.memo10 = true;
-        } else if (const int w = fixedWidth(fi.spec.type); w && w != len) {
-            // dBASE uses B as a 10-byte memo pointer; other letters must keep their width.
-            if (fi.spec.type == FieldType::Double && len == 10) {
-                fi.spec.type = FieldType::Blob;
-                fi.memo10 = true;
-            } else {
-                return makeError(Err::NotATable, name + ": field " + fname + " has a wrong width");
-            }
-        }
-        if (len == 0) return makeError(Err::NotATable, name + ": field " + fname + " has width 0");
-        fi.offset = offset;
-        offset += std::uint32_t(len);
-        descriptorOfField_.push_back(descriptor);
-        fields_.push_back(std::move(fi));
+    for (const bool wideC : {true, false}) {
+        XB_TRY(readDescriptors(hdr, wideC, offset, terminated));
+        if (offset == recordLen_) break;
     }
     if (!terminated && vfp) return makeError(Err::NotATable, name + ": field list is not terminated");
     if (fields_.empty()) return makeError(Err::NotATable, name + ": no fields");
@@ -726,7 +666,7 @@ Status Table::readHeader()
         return makeError(Err::NotATable, name + ": record length does not match the fields");
     int bit = 0;
     for (auto &fi : fields_) {
-        if (isVarType(fi.spec.type)) fi.varBit = bit++;
+        if (isVarType(fi.spec.type) && fi.foreign == FieldInfo::Foreign::None) fi.varBit = bit++;
         if (fi.spec.nullable) fi.nullBit = bit++;
     }
     // Null flags that are missing or too short for the fields the descriptors
@@ -750,6 +690,107 @@ Status Table::readHeader()
     for (std::size_t i = 0; i < fields_.size(); ++i) shared_->autoincNext[i] = fields_[i].spec.autoincNext;
     shared_->count = le32(h + 4);
     return refreshCount();
+}
+
+// The field descriptors, read with one reading of a C field's decimals byte.
+Status Table::readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated)
+{
+    const std::string name = path_.string();
+    const bool vfp = isVfp();
+    fields_.clear();
+    descriptorOfField_.clear();
+    skippedFields_.clear();
+    nullFlagsDescriptor_ = -1;
+    offset = 1;
+    terminated = false;
+    int descriptor = 0;
+    for (std::size_t pos = 32; pos + 1 <= headerLen_; pos += 32, ++descriptor) {
+        // Some writers end the field list with 0x00 where the format says 0x0D:
+        // no field name starts with a NUL, so either ends it.
+        if (hdr[pos] == 0x0D || hdr[pos] == 0x00) {
+            terminated = true;
+            break;
+        }
+        if (pos + 32 > headerLen_) break;
+        const char *d = hdr.data() + pos;
+        std::string fname(d, strnlen(d, 11));
+        const char type = d[11];
+        int len = static_cast<unsigned char>(d[16]);
+        int dec = static_cast<unsigned char>(d[17]);
+        if (type == 'C') {
+            if (wideC) len += dec * 256;
+            dec = 0;
+        }
+        const std::uint8_t fl = static_cast<std::uint8_t>(d[18]);
+        if (type == '0' && ((fl & 0x01) || iequals(fname, "_NullFlags"))) {
+            nullFlagsDescriptor_ = descriptor;
+            nullFlagsOffset_ = offset;
+            nullFlagsLength_ = std::uint32_t(len);
+            offset += std::uint32_t(len);
+            continue;
+        }
+        if (len == 0) {
+            // A field that holds nothing takes no room: passed over, and named.
+            skippedFields_.push_back(fname);
+            continue;
+        }
+        FieldInfo fi;
+        fi.spec.name = fname;
+        fi.storedFlags = fl;
+        fi.storedType = type;
+        fi.spec.type = static_cast<FieldType>(type);
+        // Types of other writers: those whose meaning is known read as it, the rest as raw bytes.
+        if (type == '+' && len == 4) {
+            fi.spec.type = FieldType::Integer;
+            fi.foreign = FieldInfo::Foreign::Known;
+        } else if (type == '@' && len == 8) {
+            fi.spec.type = FieldType::DateTime;
+            fi.foreign = FieldInfo::Foreign::Known;
+        } else if (type == 'O' && len == 8) {
+            fi.spec.type = FieldType::Double;
+            fi.foreign = FieldInfo::Foreign::Known;
+        } else if (type == 'D' && len == 10) {
+            fi.foreign = FieldInfo::Foreign::DateText;
+        } else if (type == 'I' && len >= 1 && len <= 3) {
+            fi.foreign = FieldInfo::Foreign::SmallInt;
+        } else if (!isKnownType(type) || (type == 'T' && len != 8)) {
+            fi.spec.type = FieldType::Varbinary;
+            fi.foreign = FieldInfo::Foreign::Raw;
+        }
+        fi.spec.length = len;
+        fi.spec.decimals = dec;
+        if (fi.spec.type == FieldType::Currency) fi.spec.decimals = 0;
+        if (vfp) {
+            fi.spec.nullable = fl & 0x02;
+            fi.spec.binary =
+                (fl & 0x04) && (fi.spec.type == FieldType::Character || fi.spec.type == FieldType::Memo);
+            fi.spec.autoinc = (fl & 0x08) && fi.spec.type == FieldType::Integer;
+            if (fi.spec.autoinc) {
+                fi.spec.autoincNext = le32(d + 19);
+                fi.spec.autoincStep = static_cast<std::uint8_t>(d[23]);
+            }
+        }
+        if (fi.foreign != FieldInfo::Foreign::None) {
+            // read by the width the descriptor gives
+        } else if (isMemoType(fi.spec.type) && len == 10) {
+            fi.memo10 = true;
+        } else if (const int w = fixedWidth(fi.spec.type); w && w != len) {
+            // dBASE uses B as a 10-byte memo pointer; other letters must keep their width.
+            if (fi.spec.type == FieldType::Double && len == 10) {
+                fi.spec.type = FieldType::Blob;
+                fi.memo10 = true;
+            } else {
+                // A width the letter never has here: its bytes as they are, by the width given.
+                fi.spec.type = FieldType::Varbinary;
+                fi.foreign = FieldInfo::Foreign::Raw;
+            }
+        }
+        fi.offset = offset;
+        offset += std::uint32_t(len);
+        descriptorOfField_.push_back(descriptor);
+        fields_.push_back(std::move(fi));
+    }
+    return {};
 }
 
 Status Table::refreshCount()
@@ -1057,6 +1098,37 @@ Result<Value> Table::decode(const FieldInfo &f, const std::string &rec) const
     if (f.nullBit >= 0 && getBit(rec, nullFlagsOffset_, f.nullBit)) return Value::null();
     const char *p = rec.data() + f.offset;
     const std::size_t len = std::size_t(f.spec.length);
+    switch (f.foreign) {
+        case FieldInfo::Foreign::Raw:
+            return Value::bytes(std::string(p, len));
+        case FieldInfo::Foreign::SmallInt: {
+            std::int32_t v = 0;
+            for (std::size_t i = len; i-- > 0;) v = (v << 8) | static_cast<unsigned char>(p[i]);
+            if (static_cast<unsigned char>(p[len - 1]) & 0x80) v -= std::int32_t(1) << (8 * len);  // negative
+            return Value::integer(v);
+        }
+        case FieldInfo::Foreign::DateText: {
+            // "YYYY-MM-DD" or "DD.MM.YYYY"; anything else (blanks) is the empty date.
+            const std::string_view t(p, len);
+            auto digits = [&](std::size_t at, std::size_t n) {
+                int v = 0;
+                for (std::size_t i = at; i < at + n; ++i) {
+                    if (t[i] < '0' || t[i] > '9') return -1;
+                    v = v * 10 + (t[i] - '0');
+                }
+                return v;
+            };
+            int y = -1, m = -1, d = -1;
+            if (t[4] == '-' && t[7] == '-')
+                y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            else if (t[2] == '.' && t[5] == '.')
+                d = digits(0, 2), m = digits(3, 2), y = digits(6, 4);
+            if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31) return Value::date(Date{});
+            return Value::date(Date::fromYmd(y, m, d));
+        }
+        default:
+            break;
+    }
     switch (f.spec.type) {
         case FieldType::Character:
             return Value::text(std::string(p, len));
@@ -1358,6 +1430,12 @@ Status Table::withRecordLock(const std::function<Status()> &change)
 Status Table::requireOpenForWriting() const
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    for (const auto &f : fields_)
+        if (f.foreign != FieldInfo::Foreign::None)
+            return makeError(Err::TypeMismatch,
+                             "field " + f.spec.name + " is of type '" + std::string(1, f.storedType) +
+                                 "' width " + std::to_string(f.spec.length) +
+                                 ", which this program reads but does not write; nothing was written");
     if (!memoProblem_.empty())
         return makeError(Err::MemoInvalid, memoProblem_ + "; nothing is written until the memo file is back");
     if (mode_ == OpenMode::ReadOnly) return makeError(Err::ReadOnly, path_.filename().string());

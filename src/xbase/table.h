@@ -40,6 +40,17 @@ struct FieldInfo {
     int varBit = -1;               // varlength bit for V/Q, or -1
     bool memo10 = false;           // older layouts: 10-digit ASCII memo pointer
     std::uint8_t storedFlags = 0;  // the descriptor's flag byte as the file has it
+    // Fields other writers define, read as their writers mean where that is
+    // known and as raw bytes where not; a table holding one is never written.
+    enum class Foreign {
+        None,
+        Raw,       // a type or width we do not know: its bytes as they are (spec.type Varbinary)
+        DateText,  // D of width 10: "YYYY-MM-DD" or "DD.MM.YYYY"
+        SmallInt,  // I of width 1 to 3: a little-endian signed integer
+        Known,     // '+' (a 4-byte integer), '@' (Julian day and milliseconds), 'O' (an 8-byte double)
+    };
+    Foreign foreign = Foreign::None;
+    char storedType = 0;  // the descriptor's type letter as the file has it
 };
 
 enum class OpenMode {
@@ -139,6 +150,8 @@ public:
     // (empty otherwise). The other fields read, memo values read as null, and
     // every change is refused with error 41 until the memo file is back.
     const std::string &memoProblem() const { return memoProblem_; }
+    // Fields of width 0, which hold nothing and are passed over: their names.
+    const std::vector<std::string> &skippedFields() const { return skippedFields_; }
     std::vector<TagDef> tagDefs() const;
     // Tags that cannot be kept up to date (an expression this engine cannot
     // evaluate, a key length other than its expression gives): name and why.
@@ -259,6 +272,7 @@ private:
     struct Shared;  // state shared by the aliases of one open file
 
     Status readHeader();
+    Status readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated);
     Status readCountFromHeader();
     Status loadRecord(std::uint32_t recno);
     void dropReadAhead();
@@ -357,6 +371,7 @@ private:
     std::shared_ptr<CdxFile> cdx_;
     bool indexMissing_ = false;
     std::string memoProblem_;
+    std::vector<std::string> skippedFields_;
     int order_ = -1;  // tag index, -1: record order
     std::string orderName_;
     std::optional<bool> orderDescending_;

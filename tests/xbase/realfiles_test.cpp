@@ -735,6 +735,61 @@ TEST(RealFiles, DBaseFourMemoLengthsGiveExactlyTheText)
     EXPECT_TRUE(t->verify().empty()) << t->verify().front();
 }
 
+// Field types and widths of other writers open the table: those whose
+// meaning is known read as it ('+' a 4-byte integer, '@' Julian day and
+// milliseconds, 'O' an 8-byte double, D of width 10 as text, I of width 1 to
+// 3), the unknown ones as their raw bytes, a width 0 field is passed over and
+// named, a C field's decimals byte counts only where the record length says
+// so. Such a table is never written.
+TEST(RealFiles, FieldTypesOfOtherWritersOpenTheTable)
+{
+    TempDir dir;
+    const std::string pk = le32s(41);
+    const std::string when = le32s(2461024) + le32s(3600000);  // 2026-12-14, 01:00
+    std::string rate(8, '\0');
+    const double r = 2.5;
+    std::memcpy(rate.data(), &r, 8);
+    const std::string row = std::string(" ") + "bowl " + pk + when + rate + "ROWVER01" + "\x01\x02\x03" +
+                            "2026-12-14" + "14.12.2026" + "\xFE\xFF" + "wide  ";
+    std::string bytes = tableBytes(0x30, 0x03, 0x00,
+                                   {{"NAME", 'C', 5},
+                                    {"PK", '+', 4},
+                                    {"WHEN", '@', 8},
+                                    {"RATE", 'O', 8},
+                                    {"ROWV", '^', 8},
+                                    {"U", '\x1A', 3},
+                                    {"ISO", 'D', 10},
+                                    {"DOTS", 'D', 10},
+                                    {"SMALL", 'I', 2},
+                                    {"GAP", 'C', 0},
+                                    {"WIDEC", 'C', 6}},
+                                   {row});
+    bytes[32 + 10 * 32 + 17] = 3;  // WIDEC's decimals byte, which a wide C field would add 3 × 256 for
+    writeFile(dir / "o.dbf", bytes);
+    auto t = openTable(dir / "o.dbf");
+    ASSERT_TRUE(t);
+    ASSERT_OK(t->go(1));
+    EXPECT_EQ(textOf(*t, "NAME"), "bowl");
+    EXPECT_EQ(value(*t, "PK").integer(), 41);
+    const DateTime at = value(*t, "WHEN").dateTime();
+    EXPECT_EQ(at.jdn, 2461024);
+    EXPECT_EQ(at.msec, 3600000);
+    EXPECT_EQ(value(*t, "RATE").num(), 2.5);
+    EXPECT_EQ(value(*t, "ROWV").str(), "ROWVER01");
+    EXPECT_EQ(value(*t, "U").str(), "\x01\x02\x03");
+    EXPECT_EQ(value(*t, "ISO").date(), Date::fromYmd(2026, 12, 14));
+    EXPECT_EQ(value(*t, "DOTS").date(), Date::fromYmd(2026, 12, 14));
+    EXPECT_EQ(value(*t, "SMALL").integer(), -2);
+    EXPECT_EQ(textOf(*t, "WIDEC"), "wide");
+    EXPECT_EQ(t->skippedFields(), std::vector<std::string>{"GAP"});
+    EXPECT_EQ(t->fieldIndex("GAP"), -1);
+    EXPECT_ERR(t->replace("NAME", text("cup")), 9);
+    EXPECT_ERR(t->append({{0, text("cup")}}), 9);
+    t.reset();
+    EXPECT_EQ(readFile(dir / "o.dbf").substr(readFile(dir / "o.dbf").size() - row.size() - 1, row.size()),
+              row);
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
