@@ -371,6 +371,21 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("UTF-8 names, Windows-1252 text", rc == 0 and rows and "цена" in rows[0] and rows[0]["name"].strip() == "café",
            out + err)
 
+# a field type we do not know: its bytes in hex, its letter in info, no change written
+with tempfile.TemporaryDirectory() as tmp:
+    path = os.path.join(tmp, "odd.dbf")
+    unmarked_table(path, [(b"NAME", "C", 4), (b"ROWV", "^", 4)], [b" bowl\x01\x02\xab\xff"])
+    before = open(path, "rb").read()
+    rc, out, err = run("table", "dump", path)
+    rows = [json.loads(l) for l in out.splitlines()] if rc == 0 else []
+    expect("an unknown field reads as hex", rc == 0 and rows and rows[0]["rowv"] == "0102abff", out + err)
+    rc, out, err = run("table", "info", path)
+    fields = json.loads(out)["fields"] if rc == 0 else []
+    expect("info names the unknown type", [f.get("stored_type") for f in fields] == [None, "^"], out + err)
+    expect_error("a table with an unknown field is not changed", ["table", "load", path], 1, 9,
+                 stdin='{"name": "cup"}\n')
+    expect("nothing was written", open(path, "rb").read() == before)
+
 # the table catalogue
 rc, out, err = run("tables")
 catalogue = json.loads(out) if rc == 0 else []
