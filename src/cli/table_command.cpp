@@ -329,6 +329,12 @@ public:
             std::string one = fieldJson(specs[i], tb.nameCodePage());
             // Another writer's type or width: the letter the file has, and how it reads.
             const FieldInfo &fi = tb.field(int(i));
+            if (!tb.longFieldNames().empty()) {
+                JsonObjectWriter extra;
+                extra.string("long_name", store::decodeText(tb.longFieldNames()[i], tb.nameCodePage()));
+                const std::string e = extra.finish();
+                one.insert(one.size() - 1, "," + e.substr(1, e.size() - 2));
+            }
             if (fi.foreign != FieldInfo::Foreign::None) {
                 JsonObjectWriter extra;
                 extra.string("stored_type", QString(QChar::fromLatin1(fi.storedType)));
@@ -368,6 +374,8 @@ public:
         tags += "]";
         w.raw("tags", tags);
         if (tb.indexMissing()) w.string("index", QStringLiteral("missing"));
+        if (!tb.containerPath().empty())
+            w.string("container", QString::fromStdString(tb.containerPath().filename().string()));
         if (tb.hasMemo()) w.integer("blocksize", tb.memoBlockSize());
         if (!tb.memoProblem().empty()) w.string("memo", QString::fromStdString(tb.memoProblem()));
         std::printf("%s\n", w.finish().c_str());

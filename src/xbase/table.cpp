@@ -347,13 +347,26 @@ MemoFile::Format memoFormatFor(std::uint8_t version)
     }
 }
 
+namespace {
+
+// A database container is a table whose memo file is the .dct and whose
+// structural index is the .dcx of its name, never a .fpt or .cdx beside it.
+bool isContainer(const fs::path &path)
+{
+    return iequals(path.extension().string(), ".dbc");
+}
+
+}  // namespace
+
 fs::path memoPathFor(const fs::path &dbfPath, std::uint8_t version)
 {
+    if (isContainer(dbfPath)) return companionPath(dbfPath, ".dct", ".DCT");
     if (memoFormatFor(version) != MemoFile::Format::Fpt) return companionPath(dbfPath, ".dbt", ".DBT");
     return companionPath(dbfPath, ".fpt", ".FPT");
 }
 fs::path indexPathFor(const fs::path &dbfPath)
 {
+    if (isContainer(dbfPath)) return companionPath(dbfPath, ".dcx", ".DCX");
     return companionPath(dbfPath, ".cdx", ".CDX");
 }
 
@@ -569,6 +582,7 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
         }
         XB_TRY(t->readHeader());
         t->resolveCodePages();
+        if (!t->backlink_.empty() && !isContainer(path)) t->readContainerNames(t->backlink_);
         bool anyMemo = false;
         for (const auto &fi : t->fields_) anyMemo |= isMemoType(fi.spec.type);
         if (anyMemo) {
@@ -615,6 +629,8 @@ Result<std::unique_ptr<Table>> Table::openAgain() const
     t->textCodePage_ = textCodePage_;
     t->nameCodePage_ = nameCodePage_;
     t->codePageSource_ = codePageSource_;
+    t->longNames_ = longNames_;
+    t->container_ = container_;
     t->indexMissing_ = indexMissing_;
     t->memoProblem_ = memoProblem_;
     t->headerLen_ = headerLen_;
@@ -661,6 +677,11 @@ Status Table::readHeader()
         if (offset == recordLen_) break;
     }
     if (!terminated && vfp) return makeError(Err::NotATable, name + ": field list is not terminated");
+    // The backlink of a Visual FoxPro table: the path of its database container, if any.
+    if (vfp && headerLen_ >= 263) {
+        const std::string link = hdr.substr(headerLen_ - 263, 263);
+        backlink_ = link.substr(0, strnlen(link.data(), link.size()));
+    }
     if (fields_.empty()) return makeError(Err::NotATable, name + ": no fields");
     if (offset != recordLen_)
         return makeError(Err::NotATable, name + ": record length does not match the fields");
@@ -833,8 +854,86 @@ int Table::fieldIndex(std::string_view name) const
 int Table::fieldIndexInExpression(std::string_view name) const
 {
     const int fi = fieldIndex(name);
-    if (fi >= 0 || name.size() <= 10) return fi;
+    if (fi >= 0) return fi;
+    // A container's long names, by the table's field order (two that share
+    // their first ten characters are told apart).
+    if (!longNames_.empty()) {
+        for (std::size_t i = 0; i < longNames_.size(); ++i)
+            if (iequals(longNames_[i], name)) return static_cast<int>(i);
+        return -1;
+    }
+    if (name.size() <= 10) return fi;
     return fieldIndex(name.substr(0, 10));
+}
+
+// The container's Field records whose parent is this table's Table record, in
+// record order, are the long names of the table's fields in field order.
+void Table::readContainerNames(const std::string &backlink)
+{
+    std::string rel = backlink;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    fs::path dbc = (dir / rel).lexically_normal();
+    if (!existsQuietly(dbc)) {
+        // The link's letter case need not be the file's.
+        std::error_code ec;
+        const fs::path folder = dbc.parent_path();
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (iequals(it->path().filename().string(), dbc.filename().string())) dbc = it->path();
+    }
+    auto c = open(dbc, OpenMode::ReadOnly, false);
+    if (!c) return;
+    Table &t = **c;
+    t.setDeletedHidden(true);
+    const int id = t.fieldIndex("objectid"), parent = t.fieldIndex("parentid"),
+              type = t.fieldIndex("objecttype"), oname = t.fieldIndex("objectname"),
+              prop = t.fieldIndex("property");
+    if (id < 0 || parent < 0 || type < 0 || oname < 0) return;
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+        return s;
+    };
+    struct Row {
+        std::int64_t id, parent;
+        std::string type, name, property;
+    };
+    std::vector<Row> rows;
+    for (auto st = t.goTop(); st && !t.eof(); st = t.skip(1)) {
+        Row r;
+        auto v = t.get(id);
+        auto pv = t.get(parent);
+        auto tv = t.get(type);
+        auto nv = t.get(oname);
+        if (!v || !pv || !tv || !nv) return;
+        r.id = static_cast<std::int64_t>(v->num());
+        r.parent = static_cast<std::int64_t>(pv->num());
+        r.type = trimmed(tv->str());
+        r.name = trimmed(nv->str());
+        if (prop >= 0)
+            if (auto p = t.get(prop); p && !p->isNull()) r.property = p->str();
+        rows.push_back(std::move(r));
+    }
+    // This table's record: named as the file, or whose properties name the file.
+    const std::string stem = path_.stem().string(), file = path_.filename().string();
+    std::int64_t table = -1;
+    for (const Row &r : rows)
+        if (iequals(r.type, "Table") && iequals(r.name, stem)) table = r.id;
+    if (table < 0)
+        for (const Row &r : rows) {
+            if (!iequals(r.type, "Table")) continue;
+            std::string lower = r.property, want = file;
+            for (auto *s : {&lower, &want})
+                for (char &ch : *s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (lower.find(want) != std::string::npos) table = r.id;
+        }
+    if (table < 0) return;
+    std::vector<std::string> names;
+    for (const Row &r : rows)
+        if (r.parent == table && iequals(r.type, "Field")) names.push_back(r.name);
+    // Only a container that names every field, and no more, is taken at its word.
+    if (names.size() != fields_.size()) return;
+    longNames_ = std::move(names);
+    container_ = dbc;
 }
 
 // ---------------------------------------------------------------- navigation

@@ -150,6 +150,11 @@ public:
     // (empty otherwise). The other fields read, memo values read as null, and
     // every change is refused with error 41 until the memo file is back.
     const std::string &memoProblem() const { return memoProblem_; }
+    // A table of a database container: its fields' long names from the
+    // container, in the table's field order (empty when the table has no
+    // container or it cannot be read); and the container's path.
+    const std::vector<std::string> &longFieldNames() const { return longNames_; }
+    const std::filesystem::path &containerPath() const { return container_; }
     // Fields of width 0, which hold nothing and are passed over: their names.
     const std::vector<std::string> &skippedFields() const { return skippedFields_; }
     std::vector<TagDef> tagDefs() const;
@@ -372,6 +377,10 @@ private:
     bool indexMissing_ = false;
     std::string memoProblem_;
     std::vector<std::string> skippedFields_;
+    std::vector<std::string> longNames_;
+    std::string backlink_;
+    std::filesystem::path container_;
+    void readContainerNames(const std::string &backlink);
     int order_ = -1;  // tag index, -1: record order
     std::string orderName_;
     std::optional<bool> orderDescending_;

@@ -790,6 +790,70 @@ TEST(RealFiles, FieldTypesOfOtherWritersOpenTheTable)
               row);
 }
 
+// A database container is a table whose memo file is its .dct and whose index
+// is its .dcx, never the .fpt or .cdx of a table of the same name beside it;
+// a table of the container takes its long field names from the container's
+// Field records, in field order, so two names that share ten characters
+// resolve apart.
+TEST(RealFiles, ADatabaseContainerAndTheLongNamesItGives)
+{
+    TempDir dir;
+    // books.dbf, with its own memo and index, beside the container books.dbc.
+    createTable(dir / "books.dbf", "TITLE C(20), NOTE M");
+    {
+        auto t = openTable(dir / "books.dbf");
+        ASSERT_OK(t->append({{0, text("Hallmarks")}, {1, text("the table's own memo")}}));
+        ASSERT_OK(t->createTag(tag("TITLE", "TITLE")));
+    }
+    createTable(dir / "books.dbc", "OBJECTID I, PARENTID I, OBJECTTYPE C(10), OBJECTNAME C(128), PROPERTY M");
+    {
+        auto c = openTable(dir / "books.dbc");
+        const std::pair<int, const char *> rows[] = {
+            {1, "Database"}, {1, "Table"}, {2, "Field"}, {2, "Field"}, {2, "Field"}};
+        const char *names[] = {"Database", "assets", "name", "depreciationdate", "depreciationamount"};
+        for (int i = 0; i < 5; ++i)
+            ASSERT_OK(c->append({{0, Value::integer(i + 1)},
+                                 {1, Value::integer(rows[i].first)},
+                                 {2, text(rows[i].second)},
+                                 {3, text(names[i])},
+                                 {4, text(i == 1 ? "the container's own memo" : "")}}));
+        ASSERT_OK(c->createTag(tag("OBJECTNAME", "UPPER(OBJECTNAME)")));
+    }
+    EXPECT_TRUE(fs::exists(dir / "books.dct"));
+    EXPECT_TRUE(fs::exists(dir / "books.dcx"));
+    {
+        auto c = openTable(dir / "books.dbc", OpenMode::ReadOnly);
+        ASSERT_OK(c->go(2));
+        EXPECT_EQ(value(*c, "PROPERTY").str(), "the container's own memo");
+        EXPECT_EQ(c->tagDefs().front().name, "OBJECTNAME");
+        EXPECT_TRUE(c->verify().empty()) << c->verify().front();
+    }
+
+    // assets.dbf belongs to the container: its backlink names it.
+    createTable(dir / "assets.dbf", "NAME C(10), DEPRECIATI D, DEPRECIAT2 N(10,2)");
+    {
+        auto t = openTable(dir / "assets.dbf");
+        const double amounts[] = {300, 100, 200};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_OK(t->append({{0, text("item" + std::to_string(i))}, {2, num(amounts[i])}}));
+        ASSERT_OK(t->createTag(tag("AMOUNT", "DEPRECIAT2")));
+    }
+    setTagExpression(dir / "assets.cdx", "DEPRECIAT2", "depreciationamount");
+    {
+        std::string dbf = readFile(dir / "assets.dbf");
+        const std::uint16_t headerLength = bytes::le16(dbf.data() + 8);
+        dbf.replace(headerLength - 263, 9, "BOOKS.DBC");  // the link's letter case is not the file's
+        writeFile(dir / "assets.dbf", dbf);
+    }
+    auto t = openTable(dir / "assets.dbf");
+    EXPECT_EQ(t->longFieldNames(),
+              (std::vector<std::string>{"name", "depreciationdate", "depreciationamount"}));
+    EXPECT_TRUE(t->unusableTags().empty());
+    ASSERT_OK(t->setOrder("AMOUNT"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 3, 1}));  // by the amount, not the date
+    EXPECT_TRUE(t->verify().empty()) << t->verify().front();
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
