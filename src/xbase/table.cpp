@@ -53,6 +53,7 @@ bool knownVersion(std::uint8_t v)
         case 0x63:
         case 0x83:
         case 0x8B:
+        case 0x8C:
         case 0xCB:
         case 0xF5:
         case 0xFB:
@@ -340,6 +341,7 @@ MemoFile::Format memoFormatFor(std::uint8_t version)
         case 0x83:
             return MemoFile::Format::Dbt3;
         case 0x8B:
+        case 0x8C:
         case 0xCB:
             return MemoFile::Format::Dbt4;
         default:
@@ -672,10 +674,30 @@ Status Table::readHeader()
     // alone (other writers leave something there), it is that.
     std::uint32_t offset = 1;
     bool terminated = false;
+    // dBase level 7 (0x04 without memo, 0x8C with): the language driver's name
+    // at 32, 48-byte descriptors from 68 with names of up to 32 characters.
+    level7_ = false;
+    if ((version_ == 0x04 || version_ == 0x8C) && headerLen_ >= 68 + 48 + 1) {
+        const DescriptorLayout seven{68, 48, 32};
+        if (readDescriptors(hdr, false, offset, terminated, seven) && terminated && offset == recordLen_)
+            level7_ = true;
+    }
     for (const bool wideC : {true, false}) {
-        XB_TRY(readDescriptors(hdr, wideC, offset, terminated));
+        if (level7_) break;
+        XB_TRY(readDescriptors(hdr, wideC, offset, terminated, DescriptorLayout{32, 32, 11}));
         if (offset == recordLen_) break;
     }
+    if (level7_)
+        for (auto &fi : fields_) {
+            if (fi.storedType == 'I' || fi.storedType == '+') {
+                fi.spec.type = FieldType::Integer;
+                fi.foreign = FieldInfo::Foreign::Level7Integer;
+            } else if (fi.storedType == 'O' || fi.storedType == '@') {
+                fi.spec.type = fi.storedType == 'O' ? FieldType::Double : FieldType::DateTime;
+                fi.foreign = fi.storedType == 'O' ? FieldInfo::Foreign::Level7Double
+                                                  : FieldInfo::Foreign::Level7Timestamp;
+            }
+        }
     if (!terminated && vfp) return makeError(Err::NotATable, name + ": field list is not terminated");
     // The backlink of a Visual FoxPro table: the path of its database container, if any.
     if (vfp && headerLen_ >= 263) {
@@ -714,7 +736,8 @@ Status Table::readHeader()
 }
 
 // The field descriptors, read with one reading of a C field's decimals byte.
-Status Table::readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated)
+Status Table::readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated,
+                              DescriptorLayout layout)
 {
     const std::string name = path_.string();
     const bool vfp = isVfp();
@@ -725,24 +748,25 @@ Status Table::readDescriptors(const std::string &hdr, bool wideC, std::uint32_t 
     offset = 1;
     terminated = false;
     int descriptor = 0;
-    for (std::size_t pos = 32; pos + 1 <= headerLen_; pos += 32, ++descriptor) {
+    const std::size_t typeAt = layout.size == 48 ? 32 : 11, lengthAt = layout.size == 48 ? 33 : 16;
+    for (std::size_t pos = layout.start; pos + 1 <= headerLen_; pos += layout.size, ++descriptor) {
         // Some writers end the field list with 0x00 where the format says 0x0D:
         // no field name starts with a NUL, so either ends it.
         if (hdr[pos] == 0x0D || hdr[pos] == 0x00) {
             terminated = true;
             break;
         }
-        if (pos + 32 > headerLen_) break;
+        if (pos + layout.size > headerLen_) break;
         const char *d = hdr.data() + pos;
-        std::string fname(d, strnlen(d, 11));
-        const char type = d[11];
-        int len = static_cast<unsigned char>(d[16]);
-        int dec = static_cast<unsigned char>(d[17]);
+        std::string fname(d, strnlen(d, layout.nameLength));
+        const char type = d[typeAt];
+        int len = static_cast<unsigned char>(d[lengthAt]);
+        int dec = static_cast<unsigned char>(d[lengthAt + 1]);
         if (type == 'C') {
             if (wideC) len += dec * 256;
             dec = 0;
         }
-        const std::uint8_t fl = static_cast<std::uint8_t>(d[18]);
+        const std::uint8_t fl = layout.size == 48 ? 0 : static_cast<std::uint8_t>(d[18]);
         if (type == '0' && ((fl & 0x01) || iequals(fname, "_NullFlags"))) {
             nullFlagsDescriptor_ = descriptor;
             nullFlagsOffset_ = offset;
@@ -1206,6 +1230,21 @@ Result<Value> Table::decode(const FieldInfo &f, const std::string &rec) const
             if (static_cast<unsigned char>(p[len - 1]) & 0x80) v -= std::int32_t(1) << (8 * len);  // negative
             return Value::integer(v);
         }
+        case FieldInfo::Foreign::Level7Integer:
+            return Value::integer(static_cast<std::int32_t>(be32(p) ^ 0x80000000u));
+        case FieldInfo::Foreign::Level7Double:
+        case FieldInfo::Foreign::Level7Timestamp: {
+            std::uint64_t u = 0;
+            for (int i = 0; i < 8; ++i) u = (u << 8) | static_cast<unsigned char>(p[i]);
+            u = (u & 0x8000000000000000ull) ? (u ^ 0x8000000000000000ull) : ~u;
+            double d = 0;
+            std::memcpy(&d, &u, sizeof d);
+            if (f.foreign == FieldInfo::Foreign::Level7Double) return Value::number(d);
+            if (!(d > 0)) return Value::dateTime(DateTime{});
+            const auto ms = static_cast<std::int64_t>(std::llround(d));
+            return Value::dateTime(
+                DateTime{static_cast<std::int32_t>(ms / 86400000), static_cast<std::int32_t>(ms % 86400000)});
+        }
         case FieldInfo::Foreign::DateText: {
             // "YYYY-MM-DD" or "DD.MM.YYYY"; anything else (blanks) is the empty date.
             const std::string_view t(p, len);
@@ -1529,6 +1568,10 @@ Status Table::withRecordLock(const std::function<Status()> &change)
 Status Table::requireOpenForWriting() const
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (level7_)
+        return makeError(Err::TypeMismatch,
+                         path_.filename().string() +
+                             " is a dBase level 7 table, which this program reads but does not write");
     for (const auto &f : fields_)
         if (f.foreign != FieldInfo::Foreign::None)
             return makeError(Err::TypeMismatch,

@@ -48,6 +48,10 @@ struct FieldInfo {
         DateText,  // D of width 10: "YYYY-MM-DD" or "DD.MM.YYYY"
         SmallInt,  // I of width 1 to 3: a little-endian signed integer
         Known,     // '+' (a 4-byte integer), '@' (Julian day and milliseconds), 'O' (an 8-byte double)
+        // dBase level 7: big-endian with the sign bit turned so that the bytes sort as the values
+        Level7Integer,    // I and '+'
+        Level7Double,     // O
+        Level7Timestamp,  // '@': that double holds milliseconds since day 0 of the Julian count
     };
     Foreign foreign = Foreign::None;
     char storedType = 0;  // the descriptor's type letter as the file has it
@@ -277,7 +281,13 @@ private:
     struct Shared;  // state shared by the aliases of one open file
 
     Status readHeader();
-    Status readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated);
+    // Where the descriptors start, how long each is, how long its name may be.
+    struct DescriptorLayout {
+        std::size_t start, size, nameLength;
+    };
+    Status readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated,
+                           DescriptorLayout layout);
+    bool level7_ = false;  // a dBase level 7 table: read, never written
     Status readCountFromHeader();
     Status loadRecord(std::uint32_t recno);
     void dropReadAhead();

@@ -854,6 +854,73 @@ TEST(RealFiles, ADatabaseContainerAndTheLongNamesItGives)
     EXPECT_TRUE(t->verify().empty()) << t->verify().front();
 }
 
+// A dBase level 7 table: the language driver's name at 32, 48-byte field
+// descriptors from 68 with long names, integers and doubles big-endian with
+// the sign bit turned, the timestamp such a double of milliseconds. It reads
+// as its writer meant and is never written.
+TEST(RealFiles, ADBaseLevelSevenTableReadsAsItsWriterMeant)
+{
+    TempDir dir;
+    struct Field7 {
+        std::string name;
+        char type;
+        int length;
+    };
+    const Field7 fields[] = {{"DESCRIPTION_OF_OBJECT", 'C', 12},
+                             {"COUNT", 'I', 4},
+                             {"SERIAL", '+', 4},
+                             {"PRICE", 'O', 8},
+                             {"SEEN", '@', 8}};
+    auto be64 = [](std::uint64_t v) {
+        std::string out(8, '\0');
+        for (int i = 7; i >= 0; --i, v >>= 8) out[std::size_t(i)] = static_cast<char>(v & 0xFF);
+        return out;
+    };
+    auto level7Double = [&](double d) {
+        std::uint64_t u = 0;
+        std::memcpy(&u, &d, 8);
+        return be64(d >= 0 ? u ^ 0x8000000000000000ull : ~u);
+    };
+    auto level7Int = [](std::int32_t v) {
+        const std::uint32_t u = static_cast<std::uint32_t>(v) ^ 0x80000000u;
+        return std::string{char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+    };
+    const double seen = 2461024.0 * 86400000.0 + 3600000.0;  // 2026-12-14, 01:00
+    const std::string record = std::string(" ") + "Tea service " + level7Int(-3) + level7Int(7) +
+                               level7Double(-12.75) + level7Double(seen);
+    std::string h(68, '\0');
+    h[0] = 0x04;
+    h[1] = 126, h[2] = 12, h[3] = 14;
+    bytes::putLe32(h.data() + 4, 1);
+    const std::size_t headerLength = 68 + 48 * std::size(fields) + 1;
+    bytes::putLe16(h.data() + 8, std::uint16_t(headerLength));
+    bytes::putLe16(h.data() + 10, std::uint16_t(record.size()));
+    h.replace(32, 7, "DBWINUS");  // the language driver
+    for (const Field7 &f : fields) {
+        std::string d(48, '\0');
+        d.replace(0, f.name.size(), f.name);
+        d[32] = f.type;
+        d[33] = static_cast<char>(f.length);
+        h += d;
+    }
+    h += '\x0D';
+    writeFile(dir / "seven.dbf", h + record + '\x1A');
+
+    auto t = openTable(dir / "seven.dbf");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->fieldCount(), 5);
+    EXPECT_EQ(t->field(0).spec.name, "DESCRIPTION_OF_OBJECT");
+    ASSERT_OK(t->go(1));
+    EXPECT_EQ(textOf(*t, "DESCRIPTION_OF_OBJECT"), "Tea service");
+    EXPECT_EQ(value(*t, "COUNT").integer(), -3);
+    EXPECT_EQ(value(*t, "SERIAL").integer(), 7);
+    EXPECT_EQ(value(*t, "PRICE").num(), -12.75);
+    EXPECT_EQ(value(*t, "SEEN").dateTime().jdn, 2461024);
+    EXPECT_EQ(value(*t, "SEEN").dateTime().msec, 3600000);
+    EXPECT_ERR(t->replace("COUNT", Value::integer(1)), 9);
+    EXPECT_TRUE(t->verify().empty()) << t->verify().front();
+}
+
 TEST(RealFiles, AHostileTagExpressionIsAnUnusableTagNotACrash)
 {
     TempDir dir;
