@@ -111,6 +111,20 @@ dbt4[20:22] = struct.pack("<H", 512)
 dbt4 += (b"\xff\xff\x08\x00" + struct.pack("<I", 8 + 7) + b"memo\x1a\x1a\x1a").ljust(512, b"\0")
 tables["dbase4"] = (table_bytes(0x8B, 0x00, [(b"MEMO", ord("M"), 10, 0, 0)], [b" " + b"1".rjust(10)]),
                     bytes(dbt4), b"")
+level7 = bytearray(68)
+level7[0] = 0x04
+level7[4:8] = struct.pack("<I", 1)
+level7[8:10] = struct.pack("<H", 68 + 48 * 3 + 1)
+level7[10:12] = struct.pack("<H", 1 + 12 + 4 + 8)
+level7[32:39] = b"DBWINUS"
+for name, kind, length in ((b"DESCRIPTION_OF_OBJECT", b"C", 12), (b"COUNT", b"I", 4), (b"PRICE", b"O", 8)):
+    d = bytearray(48)
+    d[0:len(name)] = name
+    d[32:33] = kind
+    d[33] = length
+    level7 += d
+level7 += b"\x0d" + b" Tea service " + struct.pack(">I", 0x80000003) + b"\xc0\x04" + b"\0" * 6 + b"\x1a"
+tables["level7"] = (bytes(level7), b"", b"")
 tables["lostmemo"] = (table_bytes(0x30, 0x03, [(b"NAME", ord("C"), 5, 0, 0), (b"NOTE", ord("M"), 4, 0, 0)],
                                   [b" bowl " + struct.pack("<I", 8)]), b"", b"")
 
