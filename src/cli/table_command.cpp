@@ -514,6 +514,36 @@ public:
     }
 };
 
+// A lost memo file: an empty one in its place, the records' memo pointers
+// emptied and kept aside, one line each, beside the table.
+class MendMemoCmd : public Command {
+public:
+    const char *name() const override { return "mend-memo"; }
+    const char *synopsis() const override { return "FILE.dbf"; }
+    int run(const QStringList &args) override
+    {
+        if (args.size() != 1) return usageError(QStringLiteral("mend-memo needs FILE"));
+        const std::filesystem::path path = toPath(args[0]);
+        auto lost = Table::recreateLostMemo(path);
+        if (!lost) return fail(lost.error());
+        std::filesystem::path aside = path;
+        aside.replace_extension(".lost-memo-pointers.txt");
+        QFile out(QString::fromStdString(aside.string()));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(makeError(Err::WriteFailed, aside.string()));
+        out.write("record\tfield\tblock\n");
+        for (const auto &l : *lost)
+            out.write(QByteArray::number(l.recno) + '\t' + QByteArray::fromStdString(l.field) + '\t' +
+                      QByteArray::number(l.block) + '\n');
+        out.close();
+        JsonObjectWriter w;
+        w.integer("pointers", qint64(lost->size()));
+        w.string("kept_in", QString::fromStdString(aside.filename().string()));
+        std::printf("%s\n", w.finish().c_str());
+        return kOk;
+    }
+};
+
 class PackCmd : public Command {
 public:
     const char *name() const override { return "pack"; }
@@ -707,6 +737,7 @@ std::vector<std::unique_ptr<Command>> tableCommands()
     v.push_back(std::make_unique<DumpCmd>());
     v.push_back(std::make_unique<LoadCmd>());
     v.push_back(std::make_unique<PackCmd>());
+    v.push_back(std::make_unique<MendMemoCmd>());
     v.push_back(std::make_unique<ZapCmd>());
     v.push_back(std::make_unique<VerifyCmd>());
     v.push_back(std::make_unique<IndexCmd>());

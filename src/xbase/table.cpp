@@ -615,6 +615,42 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
     return makeError(Err::TableCorrupt, path.string() + ": an interrupted rewrite could not be finished");
 }
 
+Result<std::vector<Table::LostMemo>> Table::recreateLostMemo(const fs::path &path)
+{
+    std::vector<LostMemo> lost;
+    {
+        auto t = open(path, OpenMode::ReadOnly, false);
+        if (!t) return t.error();
+        if ((*t)->memoProblem().empty())
+            return makeError(Err::InvalidArgument,
+                             path.filename().string() + ": its memo file reads; nothing to mend");
+        (*t)->setDeletedHidden(false);
+        for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r) {
+            XB_TRY((*t)->go(r));
+            for (const FieldInfo &f : (*t)->fields_)
+                if (isMemoType(f.spec.type))
+                    if (const std::uint32_t block = (*t)->memoBlockOf(f, (*t)->buffer_))
+                        lost.push_back({r, f.spec.name, block});
+        }
+        const fs::path memo = memoPathFor(path, (*t)->version_);
+        // An unreadable memo file is kept under another name, never lost twice.
+        if (existsQuietly(memo)) XB_TRY(renameFile(memo, fs::path(memo.string() + ".unreadable")));
+        XB_TRY(MemoFile::create(memo, MemoFile::kDefaultBlockSize, false, memoFormatFor((*t)->version_)));
+    }
+    auto t = open(path, OpenMode::Exclusive, false);
+    if (!t) return t.error();
+    Table &tb = **t;
+    for (const LostMemo &l : lost) {
+        XB_TRY(tb.go(l.recno));
+        std::string rec = tb.buffer_;
+        for (const FieldInfo &f : tb.fields_)
+            if (f.spec.name == l.field) tb.setMemoBlock(f, rec, 0);
+        XB_TRY(tb.writeRecord(l.recno, rec));
+    }
+    XB_TRY(tb.sync());
+    return lost;
+}
+
 Result<std::unique_ptr<Table>> Table::openAgain() const
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");

@@ -154,6 +154,17 @@ public:
     // (empty otherwise). The other fields read, memo values read as null, and
     // every change is refused with error 41 until the memo file is back.
     const std::string &memoProblem() const { return memoProblem_; }
+    // A memo pointer a record held into a memo file that was lost.
+    struct LostMemo {
+        std::uint32_t recno;
+        std::string field;
+        std::uint32_t block;
+    };
+    // Makes an empty memo file for a table whose memo file is missing or no
+    // memo file, and empties every memo pointer of its records, which are
+    // returned (kept aside by the caller, should the old file turn up). The
+    // unreadable file, when there is one, is renamed aside first, never removed.
+    static Result<std::vector<LostMemo>> recreateLostMemo(const std::filesystem::path &path);
     // A table of a database container: its fields' long names from the
     // container, in the table's field order (empty when the table has no
     // container or it cannot be read); and the container's path.

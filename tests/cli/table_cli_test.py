@@ -320,6 +320,18 @@ with tempfile.TemporaryDirectory() as tmp:
     info = json.loads(out) if rc == 0 else {}
     expect("info names the missing memo file", "m.fpt" in info.get("memo", ""), out + err)
     expect_error("a change without the memo file", ["table", "load", m], 1, 41, stdin='{"name": "cup"}\n')
+    # mended: an empty memo file in its place, the pointers kept aside, the table writable again
+    rc, out, err = run("table", "mend-memo", m)
+    mended = json.loads(out) if rc == 0 else {}
+    expect("mend-memo keeps the pointers aside", rc == 0 and mended.get("pointers") == 1, out + err)
+    aside = os.path.join(tmp, mended.get("kept_in", "?"))
+    expect("the pointers file", os.path.exists(aside) and open(aside).read().splitlines()[1].startswith("1\tNOTE\t"),
+           out + err)
+    rc, _, err = run("table", "load", m, stdin='{"name": "cup", "note": "Porcelain."}\n')
+    expect("the mended table takes changes", rc == 0, err)
+    rows = dump(m)
+    expect("the mended table reads", [r["note"] for r in rows] == ["", "Porcelain."], rows)
+    expect_error("mend-memo of a whole table", ["table", "mend-memo", m], 1, 11)
 
 # the text's code page from a .cpg file, and field names in UTF-8, where the header has no mark
 def unmarked_table(path, fields, records):
