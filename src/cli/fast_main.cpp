@@ -36,6 +36,7 @@ std::optional<unsigned long long> quickCount(int argc, char **argv)
     if (argc == 6 && !ascii(argv[5]))
         return std::nullopt;  // texts in the table's code page: the full path converts them
     xbase::Table::setDefaultDeletedHidden(true);
+    xbase::Table::setLostMemoReadable(true);
     auto t = xbase::Table::open(fs::path(file), xbase::OpenMode::ReadOnly);
     if (!t || (*t)->indexMissing()) return std::nullopt;
     std::optional<xbase::Expr> cond;

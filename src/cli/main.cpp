@@ -83,6 +83,8 @@ int main(int argc, char *argv[])
     }
     for (const auto &c : top)
         if (args[0] == QLatin1String(c->name())) return c->run(args.mid(1));
+    // The table commands read a table that lost its memo file without its texts, and say so.
+    xbase::Table::setLostMemoReadable(true);
     if (args[0] != QLatin1String("table")) {
         cli::printError(11, QStringLiteral("unknown command '%1'").arg(args[0]));
         usage(top, table);

@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
         QStringList args;
         for (int i = 3; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
         xbase::Table::setDefaultDeletedHidden(true);
+        xbase::Table::setLostMemoReadable(true);
         for (const auto &c : cli::tableCommands())
             if (std::strcmp(argv[2], c->name()) == 0) return c->run(args);
         // An unknown subcommand: the full program gives the error with the usage.

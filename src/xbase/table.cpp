@@ -38,6 +38,7 @@ std::uint64_t recordLockOffset(std::uint32_t recno)
 }
 
 std::atomic<bool> g_defaultDeletedHidden{false};
+std::atomic<bool> g_lostMemoReadable{false};
 
 bool knownVersion(std::uint8_t v)
 {
@@ -372,6 +373,11 @@ fs::path indexPathFor(const fs::path &dbfPath)
     return companionPath(dbfPath, ".cdx", ".CDX");
 }
 
+void Table::setLostMemoReadable(bool readable)
+{
+    g_lostMemoReadable = readable;
+}
+
 void Table::setDefaultDeletedHidden(bool hidden)
 {
     g_defaultDeletedHidden = hidden;
@@ -594,7 +600,8 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
                 t->memo_ = std::move(*m);
                 // New values of one change go out together, before its record.
                 t->memo_->setBuffered(mode == OpenMode::Exclusive);
-            } else if (mode == OpenMode::ReadOnly && m.error().code == Err::MemoInvalid) {
+            } else if (mode == OpenMode::ReadOnly && g_lostMemoReadable &&
+                       m.error().code == Err::MemoInvalid) {
                 // A lost memo file takes the memo values, not the records: read what is there.
                 t->memoProblem_ = m.error().message;
             } else {
@@ -619,7 +626,9 @@ Result<std::vector<Table::LostMemo>> Table::recreateLostMemo(const fs::path &pat
 {
     std::vector<LostMemo> lost;
     {
+        const bool was = g_lostMemoReadable.exchange(true);
         auto t = open(path, OpenMode::ReadOnly, false);
+        g_lostMemoReadable = was;
         if (!t) return t.error();
         if ((*t)->memoProblem().empty())
             return makeError(Err::InvalidArgument,

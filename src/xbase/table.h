@@ -150,7 +150,7 @@ public:
     // The header says there is a structural index but its file is not there:
     // the table reads in record order, and refuses changes until reindex.
     bool indexMissing() const { return indexMissing_; }
-    // Opened read-only while its memo file is missing or unreadable: why
+    // Opened read-only (with setLostMemoReadable) while its memo file is missing or unreadable: why
     // (empty otherwise). The other fields read, memo values read as null, and
     // every change is refused with error 41 until the memo file is back.
     const std::string &memoProblem() const { return memoProblem_; }
@@ -227,6 +227,10 @@ public:
     bool deletedHidden() const { return deletedHidden_; }
     // Program-wide default for tables opened later.
     static void setDefaultDeletedHidden(bool hidden);
+    // Whether a read-only open goes ahead without a lost memo file (see
+    // memoProblem()). Off by default: the program's readers report the lost
+    // file instead of reading on without its texts; the table commands turn it on.
+    static void setLostMemoReadable(bool readable);
     // An extra condition records must meet to be visible; empty clears it.
     void setFilter(std::function<bool(Table &)> filter) { filter_ = std::move(filter); }
     void clearFilter() { filter_ = nullptr; }

@@ -500,6 +500,11 @@ TEST(RealFiles, OneBadMemoPointerIsOneBadValue)
 TEST(RealFiles, ALostMemoFileTakesOnlyTheMemoValues)
 {
     TempDir dir;
+    // The table commands read on without the memo file; the program's readers do not.
+    struct Readable {
+        Readable() { Table::setLostMemoReadable(true); }
+        ~Readable() { Table::setLostMemoReadable(false); }
+    } readable;
     createTable(dir / "m.dbf", "id I, name C(10), note M");
     {
         auto t = openTable(dir / "m.dbf");
@@ -530,6 +535,10 @@ TEST(RealFiles, ALostMemoFileTakesOnlyTheMemoValues)
         EXPECT_ERR((*t)->append({{0, Value::integer(4)}}), 41);
         EXPECT_ERR(Table::open(dir / "m.dbf", OpenMode::Shared), 41);
     }
+    // Without the switch a read-only open reports the lost file, as the program's readers need.
+    Table::setLostMemoReadable(false);
+    EXPECT_ERR(Table::open(dir / "m.dbf", OpenMode::ReadOnly), 41);
+    Table::setLostMemoReadable(true);
     // With its memo file back, the table is whole again.
     writeFile(dir / "m.fpt", kept);
     auto t = openTable(dir / "m.dbf", OpenMode::Shared);
