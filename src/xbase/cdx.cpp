@@ -373,6 +373,11 @@ Status CdxFile::readTagHeader(Tag &t)
     } else if (t.keyLength == 0 || t.keyLength > 240) {
         if (directory) return corrupt(path(), "tag " + t.name + " has an impossible key length");
         t.problem = "its header gives the impossible key length " + std::to_string(t.keyLength);
+    } else if (!directory && (t.options & (kWhile | kBitVector))) {
+        // Kinds other drivers write: a tag over a WHILE range, a bit-vector (bitmap) tag.
+        t.problem = (t.options & kBitVector)
+                        ? "it is a bit-vector (bitmap) tag, which this program does not read"
+                        : "it holds only a WHILE range of the records";
     }
     t.descending = le16(h + 502) != 0;
     const std::uint16_t forOff = le16(h + 504), forLen = le16(h + 506);

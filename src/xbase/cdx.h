@@ -49,6 +49,9 @@ public:
     // carry this bit without kUnique; files of our older versions had both.
     static constexpr std::uint8_t kCandidate = 0x04;
     static constexpr std::uint8_t kHasFor = 0x08;
+    // Kinds of tag other drivers write, which this engine does not read.
+    static constexpr std::uint8_t kWhile = 0x02;
+    static constexpr std::uint8_t kBitVector = 0x10;
 
     struct Tag {
         std::string name;  // upper case, at most 10 characters

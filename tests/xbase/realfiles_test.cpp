@@ -568,10 +568,12 @@ TEST(RealFiles, OneTagWeCannotReadNeverRefusesTheTable)
         ASSERT_OK(t->createTag(tag("NEWER", "UPPER(FIRST)")));
         ASSERT_OK(t->createTag(tag("WIDE", "UPPER(LAST)")));
         ASSERT_OK(t->createTag(tag("OTHER", "LOWER(FIRST)")));
+        ASSERT_OK(t->createTag(tag("BITMAP", "LOWER(LAST)")));
     }
     {
         std::string cdx = readFile(dir / "test1.cdx");
-        cdx[tagHeaderOf(cdx, "UPPER(FIRST)") + 15] = 7;  // a signature this engine does not know
+        cdx[tagHeaderOf(cdx, "UPPER(FIRST)") + 15] = 7;     // a signature this engine does not know
+        cdx[tagHeaderOf(cdx, "LOWER(LAST)") + 14] |= 0x10;  // a bit-vector tag of another driver
         bytes::putLe16(cdx.data() + tagHeaderOf(cdx, "UPPER(LAST)") + 12, 0);  // no key at all
         writeFile(dir / "test1.cdx", cdx);
     }
@@ -581,7 +583,8 @@ TEST(RealFiles, OneTagWeCannotReadNeverRefusesTheTable)
     ASSERT_TRUE(t);
     std::map<std::string, std::string> unusable;
     for (const auto &[name, why] : t->unusableTags()) unusable[name] = why;
-    ASSERT_EQ(unusable.size(), 3u);
+    ASSERT_EQ(unusable.size(), 4u);
+    EXPECT_NE(unusable["BITMAP"].find("bit-vector"), std::string::npos) << unusable["BITMAP"];
     EXPECT_NE(unusable["NEWER"].find("signature 7"), std::string::npos) << unusable["NEWER"];
     EXPECT_NE(unusable["WIDE"].find("key length 0"), std::string::npos) << unusable["WIDE"];
     EXPECT_NE(unusable["OTHER"].find("TEST2"), std::string::npos) << unusable["OTHER"];
@@ -596,7 +599,7 @@ TEST(RealFiles, OneTagWeCannotReadNeverRefusesTheTable)
     EXPECT_TRUE(t->unusableTags().empty());
     std::vector<std::string> names;
     for (const auto &d : t->tagDefs()) names.push_back(d.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"FULL", "NEWER", "WIDE"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"FULL", "NEWER", "WIDE", "BITMAP"}));
     ASSERT_OK(t->setOrder("NEWER"));
     ASSERT_OK(t->goTop());
     EXPECT_EQ(textOf(*t, "FIRST"), "Ada");
