@@ -1,5 +1,7 @@
 #include "admin/appraisers.h"
 
+#include "admin/login.h"
+
 #include "store/password.h"
 #include "store/record.h"
 #include "xbase/table.h"
@@ -86,6 +88,8 @@ xbase::Status Appraisers::save(const Appraiser &a, const QString &password, cons
         return xbase::makeError(xbase::Err::InvalidArgument, kPasswordsDiffer.toStdString());
     auto t = Table::open(folder_ / "appraiserinfo.dbf", OpenMode::Shared);
     if (!t) return t.error();
+    if (!leavesAnAdministrator(**t, a.recno, false, a.admin))
+        return xbase::makeError(xbase::Err::InvalidArgument, kLastAdministrator.toStdString());
     XB_TRY((*t)->go(a.recno));
     store::RecordWriter w(**t);
     for (const auto &f : appraiserFields())
@@ -98,6 +102,11 @@ xbase::Status Appraisers::save(const Appraiser &a, const QString &password, cons
 xbase::Status Appraisers::remove(const Appraiser &a, Table *objects,
                                  const std::optional<QString> &reassignTo) const
 {
+    // The accounts first: the last administrator is never removed, and nothing else changes then.
+    auto t = Table::open(folder_ / "appraiserinfo.dbf", OpenMode::Shared);
+    if (!t) return t.error();
+    if (!leavesAnAdministrator(**t, a.recno, true, false))
+        return xbase::makeError(xbase::Err::InvalidArgument, kLastAdministrator.toStdString());
     const QString name = a.text.count("name") ? a.text.at("name").trimmed() : QString();
     if (objects && !name.isEmpty()) {
         // The records first, then the changes: a change may move a record in the current order.
@@ -113,8 +122,6 @@ xbase::Status Appraisers::remove(const Appraiser &a, Table *objects,
             XB_TRY(store::RecordWriter(*objects).text("appraiser", reassignTo.value_or(QString())).replace());
         }
     }
-    auto t = Table::open(folder_ / "appraiserinfo.dbf", OpenMode::Shared);
-    if (!t) return t.error();
     XB_TRY((*t)->go(a.recno));
     return (*t)->markDeleted();
 }

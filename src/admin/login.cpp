@@ -78,4 +78,24 @@ xbase::Status logSignIn(const std::filesystem::path &shared, const LoginResult &
         .append();
 }
 
+bool leavesAnAdministrator(xbase::Table &accounts, std::uint32_t recno, bool removing, bool stillAdmin)
+{
+    bool before = false, after = false;
+    for (std::uint32_t r = 1; r <= accounts.recordCount(); ++r) {
+        if (!accounts.go(r) || accounts.deleted()) continue;
+        store::RecordReader rd(accounts);
+        const bool canLogIn = !rd.text("password").value_or({}).trimmed().isEmpty();
+        const bool admin = rd.logical("admin").value_or(false) && canLogIn;
+        before |= admin;
+        if (r == recno) {
+            if (!removing && stillAdmin && canLogIn) after = true;
+        } else {
+            after |= admin;
+        }
+    }
+    if (recno >= 1 && recno <= accounts.recordCount()) (void)accounts.go(recno);
+    // An office that had no administrator to begin with is not locked out by this change.
+    return after || !before;
+}
+
 }  // namespace admin

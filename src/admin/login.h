@@ -9,6 +9,10 @@
 #include "platform/clock.h"
 #include "xbase/error.h"
 
+namespace xbase {
+class Table;
+}
+
 namespace admin {
 
 struct LoginResult {
@@ -28,6 +32,16 @@ xbase::Result<std::optional<LoginResult>> checkLogin(const std::filesystem::path
 
 // Whether any account could be logged in to (one with a user ID and a password).
 bool hasAccounts(const std::filesystem::path &sharedFolder, bool multiUser);
+
+// The office never locks itself out: a change to the account at `recno` of
+// an accounts table (sharedfiles/login.dbf, or appraiserinfo.dbf in
+// multi-user mode) that would leave no administrator who can log in (the
+// right and a password) is refused. removing: the account goes; else it keeps
+// the administrator's right only when stillAdmin.
+bool leavesAnAdministrator(xbase::Table &accounts, std::uint32_t recno, bool removing, bool stillAdmin);
+inline const QString kLastAdministrator = QStringLiteral(
+    "This is the last administrator's login. Give another login the administrator's right first: without "
+    "one, nobody could change the settings, the logins or the appraisals again.");
 
 // Multi-user sign-ins are logged (auditlogin).
 xbase::Status logSignIn(const std::filesystem::path &sharedFolder, const LoginResult &who,

@@ -104,6 +104,47 @@ TEST(Appraisers, AddSavePasswordAndDeleteWithReassignment)
     for (const auto &a : *left) EXPECT_NE(a.text.at("name"), "Jane Roe");
 }
 
+// In multi-user mode too the last administrator who can log in is neither
+// deleted nor stripped of the right, and nothing else changes when refused.
+TEST(Appraisers, TheLastAdministratorStays)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    admin::Appraisers appraisers(root / "sharedfiles");
+    auto rec = appraisers.add();
+    ASSERT_TRUE(rec.ok());
+    admin::Appraiser boss;
+    boss.recno = *rec;
+    boss.text["name"] = "Pat Example";
+    boss.text["username"] = "pat";
+    boss.admin = true;
+    ASSERT_TRUE(appraisers.save(boss, "trout", "trout").ok());
+
+    boss.admin = false;
+    auto stripped = appraisers.save(boss);
+    ASSERT_FALSE(stripped.ok());
+    EXPECT_NE(stripped.error().text().find(admin::kLastAdministrator.toStdString()), std::string::npos);
+    auto removed = appraisers.remove(boss, nullptr, std::nullopt);
+    ASSERT_FALSE(removed.ok());
+    EXPECT_NE(removed.error().text().find(admin::kLastAdministrator.toStdString()), std::string::npos);
+    auto listed = appraisers.list();
+    ASSERT_TRUE(listed.ok());
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_TRUE(listed->front().admin);
+
+    // With a second administrator, either may go.
+    auto second = appraisers.add();
+    ASSERT_TRUE(second.ok());
+    admin::Appraiser ann;
+    ann.recno = *second;
+    ann.text["name"] = "Ann Other";
+    ann.text["username"] = "ann";
+    ann.admin = true;
+    ASSERT_TRUE(appraisers.save(ann, "perch", "perch").ok());
+    EXPECT_TRUE(appraisers.remove(listed->front(), nullptr, std::nullopt).ok());
+}
+
 TEST(Login, AccountsOfBothModesAgainstTheirHashes)
 {
     QTemporaryDir tmp;

@@ -17,6 +17,7 @@
 #include "admin/forms/companyform.h"
 #include "admin/forms/loginform.h"
 #include "admin/forms/usersetupform.h"
+#include "admin/login.h"
 #include "admin/logs.h"
 #include "platform/scripted_ui.h"
 #include "shell/menus.h"
@@ -170,6 +171,30 @@ TEST(Logins, FiveRefusedAttemptsWaitAndEveryAttemptIsLogged)
     EXPECT_FALSE(setup.admin()->isChecked());
     ASSERT_TRUE(setup.save());
     ASSERT_EQ(setup.list()->rowCount(), 2);
+    // The office never locks itself out: the last administrator's login can be
+    // neither deleted nor stripped of the right, until another login has it.
+    auto rowOf = [&](const QString &id) {
+        for (int r = 0; r < setup.list()->rowCount(); ++r)
+            if (setup.list()->item(r, 0)->text() == id) return r;
+        return -1;
+    };
+    setup.list()->setCurrentCell(rowOf("pat"), 0);
+    ui.clear();
+    setup.remove();
+    EXPECT_EQ(setup.list()->rowCount(), 2);
+    EXPECT_TRUE(ui.shown(admin::kLastAdministrator));
+    setup.edit();
+    setup.admin()->setChecked(false);
+    EXPECT_FALSE(setup.save());
+    // With a second administrator the right may go from either (and here comes back to pat alone).
+    setup.list()->setCurrentCell(rowOf("ann"), 0);
+    setup.edit();
+    setup.admin()->setChecked(true);
+    ASSERT_TRUE(setup.save());
+    setup.list()->setCurrentCell(rowOf("ann"), 0);
+    setup.edit();
+    setup.admin()->setChecked(false);
+    ASSERT_TRUE(setup.save());
     {
         auto t = xbase::Table::open(root / "sharedfiles" / "login.dbf", xbase::OpenMode::ReadOnly);
         ASSERT_TRUE(t.ok());

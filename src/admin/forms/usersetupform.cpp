@@ -1,5 +1,7 @@
 #include "admin/forms/usersetupform.h"
 
+#include "admin/login.h"
+
 #include "platform/forms/fieldguard.h"
 
 #include <QCheckBox>
@@ -182,6 +184,12 @@ bool UserSetupForm::save()
             ui_.notice(QStringLiteral("There is already a login %1....try another user ID").arg(id), 3);
             return false;
         }
+    if (!adding_ && !leavesAnAdministrator(*t_, editing_, false, admin_->isChecked())) {
+        ui_.message(
+            {kLastAdministrator, windowTitle(), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        return false;
+    }
+    if (!adding_) (void)t_->go(editing_);
     store::RecordWriter w(*t_);
     w.text("userid", id).text("name", name_->text().trimmed()).logical("admin", admin_->isChecked());
     if (!password_->text().trimmed().isEmpty())
@@ -210,6 +218,11 @@ void UserSetupForm::remove()
 {
     const std::uint32_t r = currentRecno();
     if (!t_ || !r || !t_->go(r)) return;
+    if (!leavesAnAdministrator(*t_, r, true, false)) {
+        ui_.message(
+            {kLastAdministrator, windowTitle(), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+        return;
+    }
     if (!ui_.ask(QStringLiteral("Delete the login %1?").arg(user_->text()), windowTitle(), 1)) return;
     if (auto st = t_->markDeleted(); !st) return;
     ui_.notice(QStringLiteral("Login deleted.......one moment"), 2);
