@@ -98,4 +98,99 @@ bool leavesAnAdministrator(xbase::Table &accounts, std::uint32_t recno, bool rem
     return after || !before;
 }
 
+namespace {
+
+// The record of a user ID (any case), 0 when there is none.
+xbase::Result<std::uint32_t> accountRecord(xbase::Table &t, bool multi, const QString &userId)
+{
+    for (std::uint32_t r = 1; r <= t.recordCount(); ++r) {
+        XB_TRY(t.go(r));
+        if (t.deleted()) continue;
+        const QString user = store::RecordReader(t).text(userField(multi)).value_or({}).trimmed();
+        if (!user.isEmpty() && user.compare(userId.trimmed(), Qt::CaseInsensitive) == 0) return r;
+    }
+    return std::uint32_t(0);
+}
+
+}  // namespace
+
+xbase::Result<std::vector<Account>> listAccounts(const std::filesystem::path &shared, bool multi)
+{
+    auto t = xbase::Table::open(shared / tableOf(multi), xbase::OpenMode::ReadOnly);
+    if (!t) return t.error();
+    std::vector<Account> out;
+    for (std::uint32_t r = 1; r <= (*t)->recordCount(); ++r) {
+        XB_TRY((*t)->go(r));
+        if ((*t)->deleted()) continue;
+        store::RecordReader rd(**t);
+        Account a;
+        a.userId = rd.text(userField(multi)).value_or({}).trimmed();
+        if (a.userId.isEmpty()) continue;
+        a.name = rd.text("name").value_or({}).trimmed();
+        a.admin = rd.logical("admin").value_or(false);
+        a.hasPassword = !rd.text("password").value_or({}).trimmed().isEmpty();
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+xbase::Status addAccount(const std::filesystem::path &shared, bool multi, const QString &userId,
+                         const QString &password, bool admin)
+{
+    if (userId.trimmed().isEmpty() || password.trimmed().isEmpty())
+        return xbase::makeError(xbase::Err::InvalidArgument, "User ID or password cannot be blank");
+    auto t = xbase::Table::open(shared / tableOf(multi), xbase::OpenMode::Shared);
+    if (!t) return t.error();
+    auto at = accountRecord(**t, multi, userId);
+    if (!at) return at.error();
+    if (*at)
+        return xbase::makeError(xbase::Err::FileExists,
+                                "There is already a login " + userId.trimmed().toStdString());
+    return store::RecordWriter(**t)
+        .text(userField(multi), userId.trimmed())
+        .text("password", store::hashPassword(password.trimmed()))
+        .logical("admin", admin)
+        .append();
+}
+
+xbase::Status deleteAccount(const std::filesystem::path &shared, bool multi, const QString &userId)
+{
+    auto t = xbase::Table::open(shared / tableOf(multi), xbase::OpenMode::Shared);
+    if (!t) return t.error();
+    auto at = accountRecord(**t, multi, userId);
+    if (!at) return at.error();
+    if (!*at) return xbase::makeError(xbase::Err::FileNotFound, "No login " + userId.trimmed().toStdString());
+    if (!leavesAnAdministrator(**t, *at, true, false))
+        return xbase::makeError(xbase::Err::InvalidArgument, kLastAdministrator.toStdString());
+    XB_TRY((*t)->go(*at));
+    return (*t)->markDeleted();
+}
+
+xbase::Status resetAdministrator(const std::filesystem::path &shared, bool multi, const QString &userId,
+                                 const QString &password, const platform::Clock &clock)
+{
+    if (userId.trimmed().isEmpty() || password.trimmed().isEmpty())
+        return xbase::makeError(xbase::Err::InvalidArgument, "User ID or password cannot be blank");
+    {
+        auto t = xbase::Table::open(shared / tableOf(multi), xbase::OpenMode::Shared);
+        if (!t) return t.error();
+        auto at = accountRecord(**t, multi, userId);
+        if (!at) return at.error();
+        store::RecordWriter w(**t);
+        w.text(userField(multi), userId.trimmed())
+            .text("password", store::hashPassword(password.trimmed()))
+            .logical("admin", true);
+        if (*at) {
+            XB_TRY((*t)->go(*at));
+            XB_TRY(w.replace());
+        } else {
+            XB_TRY(w.append());
+        }
+    }
+    LoginResult who;
+    who.userId = userId.trimmed();
+    who.name = QStringLiteral("administrator's right and password reset from the command line");
+    return logSignIn(shared, who, clock);
+}
+
 }  // namespace admin

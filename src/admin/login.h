@@ -5,6 +5,7 @@
 #include <QString>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "xbase/error.h"
@@ -42,6 +43,25 @@ bool leavesAnAdministrator(xbase::Table &accounts, std::uint32_t recno, bool rem
 inline const QString kLastAdministrator = QStringLiteral(
     "This is the last administrator's login. Give another login the administrator's right first: without "
     "one, nobody could change the settings, the logins or the appraisals again.");
+
+// The accounts of either mode as the office's administrator manages them from
+// the command line; passwords go in and are stored hashed, never out.
+struct Account {
+    QString userId, name;
+    bool admin = false;
+    bool hasPassword = false;
+};
+xbase::Result<std::vector<Account>> listAccounts(const std::filesystem::path &sharedFolder, bool multiUser);
+// A new account; a user ID that is taken (any case) or an empty password is refused.
+xbase::Status addAccount(const std::filesystem::path &sharedFolder, bool multiUser, const QString &userId,
+                         const QString &password, bool admin);
+// The account goes, unless it is the last administrator's.
+xbase::Status deleteAccount(const std::filesystem::path &sharedFolder, bool multiUser, const QString &userId);
+// The office's recovery: the account (made when missing) becomes an
+// administrator with this password, and the sign-in log says so.
+xbase::Status resetAdministrator(const std::filesystem::path &sharedFolder, bool multiUser,
+                                 const QString &userId, const QString &password,
+                                 const platform::Clock &clock);
 
 // Multi-user sign-ins are logged (auditlogin).
 xbase::Status logSignIn(const std::filesystem::path &sharedFolder, const LoginResult &who,

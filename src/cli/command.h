@@ -47,6 +47,7 @@ std::unique_ptr<Command> initCommand(const QString &dataFolder);
 std::unique_ptr<Command> appraisalCommand(const QString &dataFolder);
 std::unique_ptr<Command> customersCommand(const QString &dataFolder);
 std::unique_ptr<Command> logCommand(const QString &dataFolder);
+std::unique_ptr<Command> usersCommand(const QString &dataFolder);
 std::unique_ptr<Command> backupCommand(const QString &dataFolder);
 std::unique_ptr<Command> restoreCommand(const QString &dataFolder);
 std::unique_ptr<Command> spellCommand(const QString &dataFolder);

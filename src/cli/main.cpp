@@ -20,6 +20,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::appraisalCommand(dataFolder));
     v.push_back(cli::customersCommand(dataFolder));
     v.push_back(cli::logCommand(dataFolder));
+    v.push_back(cli::usersCommand(dataFolder));
     v.push_back(cli::backupCommand(dataFolder));
     v.push_back(cli::restoreCommand(dataFolder));
     v.push_back(cli::spellCommand(dataFolder));
