@@ -291,8 +291,8 @@ std::vector<ClientRow> clientList(const fs::path &root)
         const QString name = r.name.trimmed();
         // The Sample appraisal itself; "Samples-Smith" is a real client's.
         if (name.isEmpty() || sameName(name, QStringLiteral("Sample")) || !isFolderName(name)) continue;
-        auto t =
-            Table::open(store::tablePath(store::appraisalFolder(root, name), "customer"), OpenMode::ReadOnly);
+        // A look: the client shows while another program holds the appraisal open.
+        auto t = Table::glance(store::tablePath(store::appraisalFolder(root, name), "customer"));
         if (!t || !store::goFirstRecord(**t)) continue;
         ClientRow row;
         row.appraisal = name;

@@ -22,7 +22,7 @@ xbase::Result<std::vector<AppraisalSummary>> listAppraisals(const fs::path &root
         std::error_code ec;
         s.folderFound = fs::is_directory(folder, ec);
         if (s.folderFound) {
-            if (auto c = xbase::Table::open(folder / "customer.dbf", xbase::OpenMode::ReadOnly); c) {
+            if (auto c = xbase::Table::glance(folder / "customer.dbf"); c) {
                 if (store::goFirstRecord(**c) && !(*c)->eof()) {
                     store::RecordReader r(**c);
                     s.client = (r.text("firstname").value_or({}).trimmed() + QLatin1Char(' ') +
@@ -33,7 +33,7 @@ xbase::Result<std::vector<AppraisalSummary>> listAppraisals(const fs::path &root
                     s.end = r.date("dateend").value_or({});
                 }
             }
-            if (auto o = xbase::Table::open(folder / "object.dbf", xbase::OpenMode::ReadOnly); o) {
+            if (auto o = xbase::Table::glance(folder / "object.dbf"); o) {
                 (*o)->setDeletedHidden(true);
                 if (auto n = (*o)->count(); n) s.objects = qint64(*n);
             }

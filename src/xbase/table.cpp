@@ -567,6 +567,16 @@ Status Table::create(const fs::path &path, std::vector<FieldSpec> fields, const 
 
 Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, bool withIndex)
 {
+    return openAs(path, mode, withIndex, false);
+}
+
+Result<std::unique_ptr<Table>> Table::glance(const fs::path &path)
+{
+    return openAs(path, OpenMode::ReadOnly, false, true);
+}
+
+Result<std::unique_ptr<Table>> Table::openAs(const fs::path &path, OpenMode mode, bool withIndex, bool glance)
+{
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!existsQuietly(path) && existsQuietly(stagePath(path, "~rw", 'd'))) XB_TRY(recoverRewrite(path));
         auto f = File::open(path, mode == OpenMode::ReadOnly ? File::Mode::ReadOnly : File::Mode::ReadWrite);
@@ -579,7 +589,7 @@ Result<std::unique_ptr<Table>> Table::open(const fs::path &path, OpenMode mode, 
         auto locked = t->dbf_->tryLock(
             kOpenMarker, 1, mode == OpenMode::Exclusive ? File::LockKind::Exclusive : File::LockKind::Shared);
         if (!locked) return locked.error();
-        if (!*locked)
+        if (!*locked && !glance)
             return makeError(Err::AccessDenied, path.string() + " is opened exclusively elsewhere" +
                                                     (mode == OpenMode::Exclusive ? " or in use" : ""));
         // With the marker held, nobody is rewriting this table: finish what a

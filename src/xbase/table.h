@@ -100,6 +100,11 @@ public:
     // withIndex false leaves the structural index closed (to rebuild a damaged one).
     static Result<std::unique_ptr<Table>> open(const std::filesystem::path &path,
                                                OpenMode mode = OpenMode::Exclusive, bool withIndex = true);
+    // A look at what is on disk, for lists that name a client while another
+    // program holds the table (even exclusively): read-only, no index, and
+    // without the open marker when another holds it. What another is
+    // writing that moment may not show yet; nothing is ever written.
+    static Result<std::unique_ptr<Table>> glance(const std::filesystem::path &path);
     // The same file once more, under another alias: shares the open file (and its
     // locks) with this one, with its own record pointer.
     Result<std::unique_ptr<Table>> openAgain() const;
@@ -303,6 +308,8 @@ private:
     Status readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated,
                            DescriptorLayout layout);
     bool level7_ = false;  // a dBase level 7 table: read, never written
+    static Result<std::unique_ptr<Table>> openAs(const std::filesystem::path &path, OpenMode mode,
+                                                 bool withIndex, bool glance);
     Status readCountFromHeader();
     Status loadRecord(std::uint32_t recno);
     void dropReadAhead();

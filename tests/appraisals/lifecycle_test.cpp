@@ -9,6 +9,7 @@
 
 #include "appraisals/create.h"
 #include "appraisals/lifecycle.h"
+#include "appraisals/list.h"
 #include "appraisals/open.h"
 #include "objects/comparables.h"
 #include "objects/objects.h"
@@ -230,6 +231,22 @@ TEST(Lifecycle, TheClientListSkipsOnlyTheSampleItself)
     EXPECT_EQ(names, (QStringList{"Ashford", "Brown"}));
     EXPECT_EQ(list[1].text.at("lastname"), "Brown");
     EXPECT_EQ(list[1].text.at("rate"), "150.00");
+
+    // Held open by another program (exclusively, as a single-user program holds
+    // its appraisal), the client and the dates still show in both lists.
+    {
+        auto held = xbase::Table::open(tree.root / "Brown" / "customer.dbf", xbase::OpenMode::Exclusive);
+        ASSERT_TRUE(held.ok());
+        const auto whileHeld = appraisals::clientList(tree.root);
+        ASSERT_EQ(whileHeld.size(), 2u);
+        EXPECT_EQ(whileHeld[1].text.at("lastname"), "Brown");
+        auto listed = appraisals::listAppraisals(tree.root);
+        ASSERT_TRUE(listed.ok());
+        bool brown = false;
+        for (const auto &a : *listed)
+            if (a.row.name == "Brown") brown = a.client == "Brown";
+        EXPECT_TRUE(brown);
+    }
 
     // With its client table back, Samples-Smith is a client like any other.
     fs::copy_file(tree.root / "Brown" / "customer.dbf", tree.root / "Samples-Smith" / "customer.dbf");
