@@ -38,7 +38,7 @@ public:
         const QString what = args[0];
         if (what == QLatin1String("list") && args.size() == 1) {
             auto accounts = admin::listAccounts(shared, multi);
-            if (!accounts) return fail(accounts.error());
+            if (!accounts) return failedWith(accounts.error());
             for (const auto &a : *accounts) {
                 JsonObjectWriter w;
                 w.string("user", a.userId);
@@ -50,7 +50,7 @@ public:
             return kOk;
         }
         if (what == QLatin1String("delete") && args.size() == 2) {
-            if (auto st = admin::deleteAccount(shared, multi, args[1]); !st) return fail(st.error());
+            if (auto st = admin::deleteAccount(shared, multi, args[1]); !st) return failedWith(st.error());
             return kOk;
         }
         if ((what == QLatin1String("add") || what == QLatin1String("reset-admin")) && args.size() >= 4) {
@@ -74,18 +74,13 @@ public:
                 platform::SystemClock clock;
                 st = admin::resetAdministrator(shared, multi, args[1], password, clock);
             }
-            if (!st) return fail(st.error());
+            if (!st) return failedWith(st.error());
             return kOk;
         }
         return usage();
     }
 
 private:
-    int fail(const xbase::Error &e)
-    {
-        printError(e);
-        return kFailed;
-    }
     QString dataFolder_;
 };
 
