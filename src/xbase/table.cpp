@@ -690,6 +690,8 @@ Result<std::unique_ptr<Table>> Table::openAgain() const
     t->container_ = container_;
     t->indexMissing_ = indexMissing_;
     t->memoProblem_ = memoProblem_;
+    t->writeRefusal_ = writeRefusal_;
+    t->level7_ = level7_;
     t->headerLen_ = headerLen_;
     t->recordLen_ = recordLen_;
     t->fields_ = fields_;
@@ -783,6 +785,20 @@ Status Table::readHeader()
                 fi.spec.nullable = false;
             }
         }
+    }
+    // A table read by other writers' rules is never written: why, said once here.
+    writeRefusal_.clear();
+    if (level7_) {
+        writeRefusal_ = path_.filename().string() +
+                        " is a dBase level 7 table, which this program reads but does not write";
+    } else {
+        for (const auto &f : fields_)
+            if (f.foreign != FieldInfo::Foreign::None) {
+                writeRefusal_ = "field " + f.spec.name + " is of type '" + std::string(1, f.storedType) +
+                                "' width " + std::to_string(f.spec.length) +
+                                ", which this program reads but does not write; nothing was written";
+                break;
+            }
     }
     shared_->autoincNext.assign(fields_.size(), 0);
     for (std::size_t i = 0; i < fields_.size(); ++i) shared_->autoincNext[i] = fields_[i].spec.autoincNext;
@@ -1623,16 +1639,7 @@ Status Table::withRecordLock(const std::function<Status()> &change)
 Status Table::requireOpenForWriting() const
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
-    if (level7_)
-        return makeError(Err::TypeMismatch,
-                         path_.filename().string() +
-                             " is a dBase level 7 table, which this program reads but does not write");
-    for (const auto &f : fields_)
-        if (f.foreign != FieldInfo::Foreign::None)
-            return makeError(Err::TypeMismatch,
-                             "field " + f.spec.name + " is of type '" + std::string(1, f.storedType) +
-                                 "' width " + std::to_string(f.spec.length) +
-                                 ", which this program reads but does not write; nothing was written");
+    if (!writeRefusal_.empty()) return makeError(Err::TypeMismatch, writeRefusal_);
     if (!memoProblem_.empty())
         return makeError(Err::MemoInvalid, memoProblem_ + "; nothing is written until the memo file is back");
     if (mode_ == OpenMode::ReadOnly) return makeError(Err::ReadOnly, path_.filename().string());

@@ -307,7 +307,8 @@ private:
     };
     Status readDescriptors(const std::string &hdr, bool wideC, std::uint32_t &offset, bool &terminated,
                            DescriptorLayout layout);
-    bool level7_ = false;  // a dBase level 7 table: read, never written
+    bool level7_ = false;       // a dBase level 7 table: read, never written
+    std::string writeRefusal_;  // why a table of other writers' fields is never written; empty: it may be
     static Result<std::unique_ptr<Table>> openAs(const std::filesystem::path &path, OpenMode mode,
                                                  bool withIndex, bool glance);
     Status readCountFromHeader();
