@@ -236,15 +236,13 @@ namespace {
 // The companion file of a table: same name, another extension. The exact name
 // in the letter case of the table's own extension comes first; else any file
 // beside it whose name differs only in letter case (the first in name order).
-fs::path companionPath(const fs::path &dbfPath, const char *lowerExt, const char *upperExt)
+// The file itself when it is there; else any file beside it whose name
+// differs only in letter case (the first in name order); else the path as given.
+fs::path inAnyCase(const fs::path &p)
 {
-    fs::path p = dbfPath;
-    const std::string ext = dbfPath.extension().string();
-    const bool upper = ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
-    p.replace_extension(upper ? upperExt : lowerExt);
     if (existsQuietly(p)) return p;
     const std::string want = p.filename().string();
-    const fs::path dir = dbfPath.has_parent_path() ? dbfPath.parent_path() : fs::path(".");
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
     std::error_code ec;
     std::string best;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -252,6 +250,15 @@ fs::path companionPath(const fs::path &dbfPath, const char *lowerExt, const char
         if (iequals(name, want) && (best.empty() || name < best)) best = name;
     }
     return best.empty() ? p : p.parent_path() / best;
+}
+
+fs::path companionPath(const fs::path &dbfPath, const char *lowerExt, const char *upperExt)
+{
+    fs::path p = dbfPath;
+    const std::string ext = dbfPath.extension().string();
+    const bool upper = ext.size() > 1 && ext[1] >= 'A' && ext[1] <= 'Z';
+    p.replace_extension(upper ? upperExt : lowerExt);
+    return inAnyCase(p);
 }
 
 }  // namespace
@@ -968,14 +975,8 @@ void Table::readContainerNames(const std::string &backlink)
     std::string rel = backlink;
     std::replace(rel.begin(), rel.end(), '\\', '/');
     const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
-    fs::path dbc = (dir / rel).lexically_normal();
-    if (!existsQuietly(dbc)) {
-        // The link's letter case need not be the file's.
-        std::error_code ec;
-        const fs::path folder = dbc.parent_path();
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (iequals(it->path().filename().string(), dbc.filename().string())) dbc = it->path();
-    }
+    // The link's letter case need not be the file's.
+    const fs::path dbc = inAnyCase((dir / rel).lexically_normal());
     auto c = open(dbc, OpenMode::ReadOnly, false);
     if (!c) return;
     Table &t = **c;
