@@ -171,6 +171,11 @@ workspace::WorkspaceForm *DesktopSession::workspaceForm() const
     return workspace_.data();
 }
 
+objects::ObjectsPage *DesktopSession::objectsPage() const
+{
+    return workspace_ ? workspace_->objectsPage() : nullptr;
+}
+
 shell::AppraisalHooks DesktopSession::context()
 {
     shell::AppraisalHooks h;
@@ -328,7 +333,7 @@ void DesktopSession::tellAdministratorRequired()
 
 bool DesktopSession::reminderHeldBack() const
 {
-    objects::ObjectsPage *page = workspace_ ? workspace_->objectsPage() : nullptr;
+    objects::ObjectsPage *page = objectsPage();
     return QApplication::activeModalWidget() != nullptr ||
            (page && page->editor().state() != objects::ObjectEditor::State::Browse);
 }
@@ -553,18 +558,17 @@ void DesktopSession::registerSubsystemCommands()
         updates::addUpdateCommands(commands_, h);
     }
     auto changed = [this] {
-        if (objects::ObjectsPage *page = workspace_ ? workspace_->objectsPage() : nullptr) page->reload();
+        if (objects::ObjectsPage *page = objectsPage()) page->reload();
     };
     {
         auto h = extend<objects::ObjectHooks>(base);
         h.changed = changed;
         h.editor = [this]() -> objects::ObjectEditor * {
-            objects::ObjectsPage *page = workspace_ ? workspace_->objectsPage() : nullptr;
+            objects::ObjectsPage *page = objectsPage();
             return page ? &page->editor() : nullptr;
         };
         h.saveEditing = [this] {
-            if (objects::ObjectsPage *page = workspace_ ? workspace_->objectsPage() : nullptr)
-                page->saveIfEditing();
+            if (objects::ObjectsPage *page = objectsPage()) page->saveIfEditing();
         };
         objects::addObjectCommands(commands_, h);
     }

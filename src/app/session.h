@@ -32,6 +32,9 @@ namespace platform {
 class Clock;
 class Ui;
 }  // namespace platform
+namespace objects {
+class ObjectsPage;
+}
 namespace shell {
 class MainWindow;
 }
@@ -109,6 +112,8 @@ public:
     const app::Session &session() const { return session_; }
     appraisals::OpenAppraisal &current() { return current_; }
     workspace::WorkspaceForm *workspaceForm() const;
+    // The workspace's Objects page, nullptr when the workspace is closed.
+    objects::ObjectsPage *objectsPage() const;
     // What every subsystem's commands are given: the data folder, the Ui, the
     // main window, the current appraisal and the ways to close and reopen it.
     shell::AppraisalHooks context();

@@ -327,21 +327,18 @@ public:
         const auto specs = tb.fieldSpecs();
         for (std::size_t i = 0; i < specs.size(); ++i) {
             std::string one = fieldJson(specs[i], tb.nameCodePage());
-            // Another writer's type or width: the letter the file has, and how it reads.
+            // What the file adds to a field: its container's long name; another
+            // writer's type or width (the letter the file has, and how it reads).
+            JsonObjectWriter extra;
             const FieldInfo &fi = tb.field(int(i));
-            if (!tb.longFieldNames().empty()) {
-                JsonObjectWriter extra;
+            if (!tb.longFieldNames().empty())
                 extra.string("long_name", store::decodeText(tb.longFieldNames()[i], tb.nameCodePage()));
-                const std::string e = extra.finish();
-                one.insert(one.size() - 1, "," + e.substr(1, e.size() - 2));
-            }
             if (fi.foreign != FieldInfo::Foreign::None) {
-                JsonObjectWriter extra;
                 extra.string("stored_type", QString(QChar::fromLatin1(fi.storedType)));
                 extra.boolean("raw", fi.foreign == FieldInfo::Foreign::Raw);
-                const std::string e = extra.finish();
-                one.insert(one.size() - 1, "," + e.substr(1, e.size() - 2));
             }
+            if (const std::string e = extra.finish(); e.size() > 2)
+                one.insert(one.size() - 1, "," + e.substr(1, e.size() - 2));
             fields += (i ? "," : "") + one;
         }
         fields += "]";

@@ -189,7 +189,6 @@ bool UserSetupForm::save()
             {kLastAdministrator, windowTitle(), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
         return false;
     }
-    if (!adding_) (void)t_->go(editing_);
     store::RecordWriter w(*t_);
     w.text("userid", id).text("name", name_->text().trimmed()).logical("admin", admin_->isChecked());
     if (!password_->text().trimmed().isEmpty())
