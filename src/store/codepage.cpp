@@ -1,5 +1,7 @@
 #include "store/codepage.h"
 
+#include "xbase/codepages.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
@@ -19,42 +21,23 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
 };
 
+// The converters that serve the code-page marks of the table header (the
+// pages themselves: xbase::kCodePageMarks); a mark without one is read as Windows-1252.
 struct Mark {
     std::uint8_t mark;
-    int number;             // the code page, for the reader
     const char *converter;  // the converter's name; null: none here
 };
 
-// The code-page marks of the table header and the converters that serve them.
 constexpr Mark kMarks[] = {
-    {0x01, 437, "IBM437"},
-    {0x02, 850, "IBM850"},
-    {0x03, 1252, nullptr},
-    {0x04, 10000, "macintosh"},
-    {0x64, 852, "IBM852"},
-    {0x65, 866, "IBM866"},
-    {0x66, 865, "IBM865"},
-    {0x67, 861, "IBM861"},
-    {0x68, 895, nullptr},
-    {0x69, 620, nullptr},
-    {0x6A, 737, "ibm-737"},
-    {0x6B, 857, "IBM857"},
-    {0x78, 950, "windows-950"},
-    {0x79, 949, "windows-949"},
-    {0x7A, 936, "windows-936"},
-    {0x7B, 932, "windows-932"},
-    {0x7C, 874, "windows-874"},
-    {0x7D, 1255, "windows-1255"},
-    {0x7E, 1256, "windows-1256"},
-    {0x96, 10007, "x-mac-cyrillic"},
-    {0x97, 10029, "x-mac-centraleurroman"},
-    {0x98, 10006, "x-mac-greek"},
-    {0xC8, 1250, "windows-1250"},
-    {0xC9, 1251, "windows-1251"},
-    {0xCA, 1254, "windows-1254"},
-    {0xCB, 1253, "windows-1253"},
-    // No header carries 0xFF: it stands for UTF-8, named by a .cpg file beside the table.
-    {0xFF, 65001, "UTF-8"},
+    {0x01, "IBM437"},       {0x02, "IBM850"},         {0x03, nullptr},
+    {0x04, "macintosh"},    {0x64, "IBM852"},         {0x65, "IBM866"},
+    {0x66, "IBM865"},       {0x67, "IBM861"},         {0x68, nullptr},
+    {0x69, nullptr},        {0x6A, "ibm-737"},        {0x6B, "IBM857"},
+    {0x78, "windows-950"},  {0x79, "windows-949"},    {0x7A, "windows-936"},
+    {0x7B, "windows-932"},  {0x7C, "windows-874"},    {0x7D, "windows-1255"},
+    {0x7E, "windows-1256"}, {0x96, "x-mac-cyrillic"}, {0x97, "x-mac-centraleurroman"},
+    {0x98, "x-mac-greek"},  {0xC8, "windows-1250"},   {0xC9, "windows-1251"},
+    {0xCA, "windows-1254"}, {0xCB, "windows-1253"},   {0xFF, "UTF-8"},
 };
 
 const Mark *markOf(std::uint8_t mark)
@@ -188,9 +171,9 @@ QString codePageName(std::uint8_t codePage)
     if (codePage == 0x00 || codePage == kCodePageWindows1252)
         return QStringLiteral("Windows-1252 (Western European)");
     if (codePage == 0xFF) return QStringLiteral("UTF-8");
-    const Mark *m = markOf(codePage);
-    return m ? QStringLiteral("code page %1").arg(m->number)
-             : QStringLiteral("code page mark 0x%1").arg(codePage, 2, 16, QLatin1Char('0'));
+    const int page = xbase::codePageOfMark(codePage);
+    return page ? QStringLiteral("code page %1").arg(page)
+                : QStringLiteral("code page mark 0x%1").arg(codePage, 2, 16, QLatin1Char('0'));
 }
 
 }  // namespace store

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "xbase/bytes.h"
+#include "xbase/codepages.h"
 #include "xbase/convert.h"
 #include "xbase/numfmt.h"
 #include "xbase/table_private.h"
@@ -273,22 +274,14 @@ std::uint8_t markOfCpg(std::string line)
     for (char c : line)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '-' && c != '_')
             s.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    if (s == "UTF8" || s == "65001") return Table::kCodePageUtf8;
+    if (s == "UTF8") return Table::kCodePageUtf8;
     for (const char *prefix : {"WINDOWS", "ANSI", "OEM", "IBM", "CP"})
         if (s.rfind(prefix, 0) == 0) {
             s.erase(0, std::strlen(prefix));
             break;
         }
     if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 5) return 0;
-    static const std::pair<int, std::uint8_t> kPages[] = {
-        {437, 0x01},  {850, 0x02},  {1252, 0x03}, {10000, 0x04}, {852, 0x64},  {866, 0x65},
-        {865, 0x66},  {861, 0x67},  {737, 0x6A},  {857, 0x6B},   {950, 0x78},  {949, 0x79},
-        {936, 0x7A},  {932, 0x7B},  {874, 0x7C},  {1255, 0x7D},  {1256, 0x7E}, {10007, 0x96},
-        {1250, 0xC8}, {1251, 0xC9}, {1254, 0xCA}, {1253, 0xCB}};
-    const int number = std::stoi(s);
-    for (const auto &[page, mark] : kPages)
-        if (page == number) return mark;
-    return 0;
+    return markOfCodePage(std::stoi(s));
 }
 
 // Whether the bytes are well-formed UTF-8 holding at least one character beyond ASCII.
