@@ -87,6 +87,8 @@ int main(int argc, char *argv[])
     ui.setPictureChooser(&images::PictureDialog::choose);
     platform::SystemClock clock;
     app::DesktopSession desk(ui, clock, QApplication::applicationVersion(), [] { QApplication::quit(); });
+    ui.setFailureLog(
+        [&desk](const xbase::Error &e, const QString &title) { desk.logShownFailure(e, title); });
 
     Splash splash;
     if (desk.start(store::resolveDataFolder()) == app::DesktopSession::Start::Stop) return 1;

@@ -13,8 +13,10 @@
 #include "admin/forms/errorform.h"
 #include "admin/forms/errorlogform.h"
 #include "admin/forms/logviewer.h"
+#include "admin/forms/networkform.h"
 #include "admin/forms/usersetupform.h"
 #include "admin/login.h"
+#include "admin/office.h"
 #include "appraisals/forms/createform.h"
 #include "appraisals/forms/lifecycleforms.h"
 #include "appraisals/forms/openform.h"
@@ -196,6 +198,18 @@ shell::AppraisalHooks DesktopSession::context()
         if (errorLog_) (void)errorLog_->add({number, message, what, what, 0});
     };
     return h;
+}
+
+void DesktopSession::logShownFailure(const xbase::Error &e, const QString &title)
+{
+    if (errorLog_)
+        (void)errorLog_->add(
+            {e.number(), QString::fromStdString(e.message), title, QStringLiteral("message"), 0});
+}
+
+void DesktopSession::tellFailure(const xbase::Error &e, const QString &title)
+{
+    ui_.failure(e, title);
 }
 
 void DesktopSession::attachWindow(shell::MainWindow *window)
@@ -419,6 +433,7 @@ void DesktopSession::emailErrorLog()
 void DesktopSession::registerCommands()
 {
     registerSessionCommands();
+    registerOfficeCommands();
     registerSubsystemCommands();
     guardAdministration();
     // The reminder offers a quick backup every two hours; it waits while a dialog
@@ -494,6 +509,60 @@ void DesktopSession::registerSessionCommands()
     });
     // A report run starts the reminder's two hours afresh.
     commands_.add(QStringLiteral("backup_reminder_restart"), [this] { syncReminder(true); });
+}
+
+// The office's set-up: where the data live, and the mode. Each ends the
+// program: the location and the mode are read once, at start.
+void DesktopSession::registerOfficeCommands()
+{
+    auto locationForm = [this](bool shutdownOnClose) {
+        admin::NetworkForm::Hooks h;
+        h.release = [this] {
+            closeOtherWindows(false);
+            closeAppraisal();
+        };
+        h.reopen = [this] { switchTo(session_.global); };
+        admin::NetworkForm form(store::configurationFolder(), session_.dataFolder, ui_, std::move(h),
+                                window_);
+        // "Close" ends the program: the location is read once, at start.
+        const bool closed = form.exec() == QDialog::Accepted;
+        if (!shutdownOnClose || !closed) return;
+        ui_.info(admin::kShutdownAfterLocation, QStringLiteral("Shutdown message"));
+        shutdown();
+    };
+    commands_.add(QStringLiteral("network"), [locationForm] { locationForm(true); });
+    commands_.add(QStringLiteral("multiuser_enable"), [this, locationForm] {
+        if (!ui_.ask(
+                QStringLiteral("Switch this office to multi-user mode?  Every user then signs in, the "
+                               "appraisals in %1 are shared between the computers, and Curavel closes to "
+                               "restart in the new mode.")
+                    .arg(QString::fromStdString(session_.dataFolder.string())),
+                QStringLiteral("Multi-User Mode"), 1))
+            return;
+        auto state = platform::check(admin::modeState(session_.dataFolder), "multiuser_enable");
+        if (state.administrators == 0) {
+            admin::AdministratorDialog ask(session_.sharedFolder(), ui_, window_);
+            if (ask.exec() != QDialog::Accepted) return;
+        }
+        if (auto st = admin::enableMultiUser(session_.dataFolder, store::configurationFolder()); !st)
+            return tellFailure(st.error(), QStringLiteral("Multi-User Mode"));
+        locationForm(false);
+        ui_.info(admin::kMultiUserEnabled, QStringLiteral("Multi-User Mode"));
+        shutdown();
+    });
+    commands_.add(QStringLiteral("multiuser_disable"), [this] {
+        if (!ui_.ask(
+                QStringLiteral("Switch this office back to single-user mode?  Only one computer should then "
+                               "use the appraisals in %1, and Curavel closes to restart in the new mode.")
+                    .arg(QString::fromStdString(session_.dataFolder.string())),
+                QStringLiteral("Multi-User Mode"), 1))
+            return;
+        if (auto st = admin::disableMultiUser(session_.dataFolder); !st)
+            return tellFailure(st.error(), QStringLiteral("Multi-User Mode"));
+        ui_.info(QStringLiteral("Single-User Curavel Enabled, Close and restart Curavel..."),
+                 QStringLiteral("Multi-User Mode"));
+        shutdown();
+    });
 }
 
 void DesktopSession::registerSubsystemCommands()
@@ -606,9 +675,9 @@ void DesktopSession::registerSubsystemCommands()
 // with logins in single-user mode, and through the administrator entries in multi-user mode.
 void DesktopSession::guardAdministration()
 {
-    for (const char *name :
-         {"company", "usersetup", "appraisal_create", "appraisal_delete", "copytonewappraisal",
-          "appraisalmaint", "reindexcurrentappraisal-run", "fixcorrupt", "fixdatabase", "uptoall"})
+    for (const char *name : {"company", "usersetup", "network", "multiuser_enable", "multiuser_disable",
+                             "appraisal_create", "appraisal_delete", "copytonewappraisal", "appraisalmaint",
+                             "reindexcurrentappraisal-run", "fixcorrupt", "fixdatabase", "uptoall"})
         commands_.guard(
             QString::fromLatin1(name), [this] { return userAdmin_; },
             [this] {

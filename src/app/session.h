@@ -71,6 +71,8 @@ public:
     void registerCommands();
     // The main window, once built: the parent of every dialog, where the workspace shows.
     void attachWindow(shell::MainWindow *window);
+    // A failure a form showed the user, written to the error log too.
+    void logShownFailure(const xbase::Error &e, const QString &title);
     // After the window is shown: the first start's question, then the update reminder.
     void afterWindow();
 
@@ -122,6 +124,8 @@ public:
 
 private:
     void registerSessionCommands();
+    void registerOfficeCommands();
+    void tellFailure(const xbase::Error &e, const QString &title);
     void registerSubsystemCommands();
     void guardAdministration();
     void tellAdministratorRequired();

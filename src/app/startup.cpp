@@ -7,6 +7,7 @@
 #include "store/catalogue.h"
 #include "store/install.h"
 #include "store/record.h"
+#include "store/sharecheck.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -55,13 +56,20 @@ std::optional<Session> Startup::prepare(const store::DataFolderResult &where)
     if (!fs::exists(where.folder / "sample" / "object.dbf", ec))
         ui_.notice(QStringLiteral("Creating Sample Appraisal......."), 2);
     if (auto installed = store::install(where.folder); !installed) {
-        ui_.message({QString::fromStdString(installed.error().text()), QStringLiteral("Curavel Appraiser"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(installed.error(), QStringLiteral("Curavel Appraiser"));
         return std::nullopt;
     }
 
     step(QStringLiteral("company"));
     readCompany(s);
+    // Several programs on one folder rely on its record locks: a share that
+    // keeps them on one computer only is named before anyone edits.
+    if (s.multi) {
+        step(QStringLiteral("sharecheck"));
+        if (const store::ShareCheck share = store::checkShare(s.dataFolder); !share.honoured)
+            ui_.message({share.message(s.dataFolder), QStringLiteral("Record locks"),
+                         platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
+    }
     // The data upgrades of a single-user start run here once they exist.
 
     step(QStringLiteral("appraisal"));

@@ -48,6 +48,11 @@ std::unique_ptr<Command> appraisalCommand(const QString &dataFolder);
 std::unique_ptr<Command> customersCommand(const QString &dataFolder);
 std::unique_ptr<Command> logCommand(const QString &dataFolder);
 std::unique_ptr<Command> usersCommand(const QString &dataFolder);
+// location show|set, multiuser on|off|status, check-share.
+std::vector<std::unique_ptr<Command>> officeCommands(const QString &dataFolder);
+// The first line of a password file (its line break left out); false after
+// saying why when it cannot be read.
+bool readPasswordFile(const QString &path, QString &password);
 std::unique_ptr<Command> backupCommand(const QString &dataFolder);
 std::unique_ptr<Command> restoreCommand(const QString &dataFolder);
 std::unique_ptr<Command> spellCommand(const QString &dataFolder);

@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::customersCommand(dataFolder));
     v.push_back(cli::logCommand(dataFolder));
     v.push_back(cli::usersCommand(dataFolder));
+    for (auto &c : cli::officeCommands(dataFolder)) v.push_back(std::move(c));
     v.push_back(cli::backupCommand(dataFolder));
     v.push_back(cli::restoreCommand(dataFolder));
     v.push_back(cli::spellCommand(dataFolder));

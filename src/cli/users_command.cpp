@@ -59,14 +59,8 @@ public:
             const bool admin = args.contains(QStringLiteral("--admin"));
             if (args.size() != (admin ? 5 : 4) || (what == QLatin1String("reset-admin") && admin))
                 return usage();
-            QFile f(args[at + 1]);
-            if (!f.open(QIODevice::ReadOnly)) {
-                printError(1, QStringLiteral("The password file %1 cannot be read").arg(args[at + 1]));
-                return kFailed;
-            }
-            // The first line of the file, its line break left out.
-            const QString password =
-                QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+            QString password;
+            if (!readPasswordFile(args[at + 1], password)) return kFailed;
             xbase::Status st;
             if (what == QLatin1String("add")) {
                 st = admin::addAccount(shared, multi, args[1], password, admin);
@@ -85,6 +79,18 @@ private:
 };
 
 }  // namespace
+
+bool readPasswordFile(const QString &path, QString &password)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        printError(1, QStringLiteral("The password file %1 cannot be read").arg(path));
+        return false;
+    }
+    // The first line of the file, its line break left out.
+    password = QString::fromUtf8(f.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    return true;
+}
 
 std::unique_ptr<Command> usersCommand(const QString &dataFolder)
 {

@@ -18,7 +18,7 @@ namespace {
 
 void failed(platform::Ui &ui, const xbase::Error &e, const QString &title)
 {
-    ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    ui.failure(e, title);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "xbase/error.h"
+
 namespace platform {
 
 enum class Icon { None, Information, Exclamation, Stop, Question };
@@ -67,6 +69,12 @@ public:
     virtual void progressStep(int value, const QString &text = {}) = 0;
     virtual void progressEnd() = 0;
 
+    // A failure the user is told of ("Error 9: …", stop icon, OK). The desktop
+    // program also writes it to the error log.
+    virtual void failure(const xbase::Error &e, const QString &title)
+    {
+        message({QString::fromStdString(e.text()), title, Icon::Stop, Buttons::Ok, 0, 0});
+    }
     // Shorthands
     void info(const QString &text, const QString &title, int timeoutSeconds = 0)
     {

@@ -248,8 +248,7 @@ Status checkForCorrupt(const fs::path &root, const QString &appraisal, const QDa
     {
         auto t = Table::open(store::tablePath(folder, "object"), xbase::OpenMode::Exclusive, false);
         if (!t) {
-            ui.message({QString::fromStdString(t.error().text()), QStringLiteral("Data Message"),
-                        platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            ui.failure(t.error(), QStringLiteral("Data Message"));
             return t.error();
         }
         damaged = recordsDamaged(**t);

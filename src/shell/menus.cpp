@@ -194,6 +194,8 @@ std::vector<MenuPad> singleUserMenu()
         std::vector<MenuEntry> setup = {
             cmd(QStringLiteral("Setup Appraiser Information"), QStringLiteral("company")),
             cmd(QStringLiteral("Setup User Logins"), QStringLiteral("usersetup")),
+            cmd(QStringLiteral("Setup Location of Appraisals"), QStringLiteral("network")),
+            cmd(QStringLiteral("Enable Multi-User Mode"), QStringLiteral("multiuser_enable")),
             sep(),
             cmd(QStringLiteral("Setup Expense Categories"), QStringLiteral("expcat")),
             cmd(QStringLiteral("Setup Expense Types"), QStringLiteral("exptype")),
@@ -266,6 +268,8 @@ std::vector<MenuPad> multiUserMenu()
         pad(QStringLiteral("Administration"), QStringLiteral("Alt+A"), {},
             {cmd(QStringLiteral("Setup Company Information"), QStringLiteral("admincheckcompany")),
              cmd(QStringLiteral("Setup Appraisers"), QStringLiteral("appraiserinfo")),
+             cmd(QStringLiteral("Setup Location of Appraisals"), QStringLiteral("network")),
+             cmd(QStringLiteral("Disable Multi-User Mode"), QStringLiteral("multiuser_disable")),
              cmd(QStringLiteral("Appraiser Statistics Report"), QStringLiteral("stats")), sep(),
              cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"),
                  QStringLiteral("delete")),

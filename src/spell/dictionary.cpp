@@ -491,8 +491,7 @@ Dictionary *sharedDictionary(const fs::path &root, platform::Ui &ui)
     if (d && openedFor == root) return d.get();
     auto opened = Dictionary::open(root / "sharedfiles", &ui);
     if (!opened) {
-        ui.message({QString::fromStdString(opened.error().text()), QStringLiteral("Curavel Spell Checker"),
-                    platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui.failure(opened.error(), QStringLiteral("Curavel Spell Checker"));
         return nullptr;
     }
     d = std::move(*opened);

@@ -52,8 +52,7 @@ Outcome checkText(Dictionary &d, const QString &text, Prompt &prompt, platform::
                 case Decision::Action::Add: {
                     auto added = d.add(s->word);
                     if (!added)
-                        ui.message({QString::fromStdString(added.error().text()),
-                                    QStringLiteral("Curavel Spell Checker"), Icon::Stop, Buttons::Ok, 0, 0});
+                        ui.failure(added.error(), QStringLiteral("Curavel Spell Checker"));
                     else if (*added == Dictionary::Added::AlreadyThere)
                         ui.message({QStringLiteral("Word is already in the dictionary!"),
                                     QStringLiteral("Curavel Spell Checker"), Icon::Information, Buttons::Ok,
@@ -233,9 +232,7 @@ bool checkField(Table &table, const char *field, Dictionary &d, Prompt &prompt, 
         // Set into the field directly; the clipboard is never used.
         const xbase::Status st = store::RecordWriter(table).text(field, collapseBlanks(o.text)).replace();
         if (!mine) (void)table.unlockRecord(recno);
-        if (!st)
-            ui.message({QString::fromStdString(st.error().text()), QStringLiteral("Cannot Spell Check"),
-                        Icon::Stop, Buttons::Ok, 0, 0});
+        if (!st) ui.failure(st.error(), QStringLiteral("Cannot Spell Check"));
     }
     return o.completed;
 }

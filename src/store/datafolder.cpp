@@ -49,7 +49,7 @@ fs::path configurationFolder()
     const QByteArray env = qgetenv("CURAVEL_CONFIG_DIR");
     if (!env.isEmpty()) return fs::path(env.toStdString());
     return fs::path(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()) /
-           "Curavel Configuration";
+           "curavel";
 }
 
 DataFolderResult resolveDataFolder(const fs::path &configFolder, const fs::path &documents)

@@ -24,8 +24,8 @@ struct DataFolderResult {
     int seconds() const;  // how long the message stays
 };
 
-// The configuration folder: $CURAVEL_CONFIG_DIR, else "Curavel Configuration" in
-// the user's configuration folder.
+// The configuration folder: $CURAVEL_CONFIG_DIR, else "curavel" in the user's
+// configuration folder ($XDG_CONFIG_HOME, by default ~/.config).
 std::filesystem::path configurationFolder();
 
 // configFolder holds network.dbf when a network location is set; documents is the

@@ -13,7 +13,9 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "admin/forms/networkform.h"
 #include "admin/login.h"
+#include "admin/office.h"
 #include "app/session.h"
 #include "appraisals/create.h"
 #include "appraisals/forms/createform.h"
@@ -326,6 +328,110 @@ TEST_F(SessionTest, AMultiUserLoginOpensTheUsersOwnLastAppraisal)
     EXPECT_EQ(desk->loginName(), "pat");
     EXPECT_FALSE(desk->isAdmin());
     EXPECT_NE(desk->current().table("object"), nullptr);
+}
+
+// Switching multi-user mode on with no administrator first asks for one; the
+// location form follows, and the program closes to restart in the new mode.
+// The next start signs in with the new login. Switching off again is the same way back.
+TEST_F(SessionTest, MultiUserModeIsSwitchedOnWithItsFirstAdministratorAndOffAgain)
+{
+    const fs::path config = store::configurationFolder();
+    fs::remove_all(config);
+    start();
+    desk->registerCommands();
+    withWindow();
+    ui.answer(Answer::Yes);  // switch on
+    int asked = 0, located = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<admin::AdministratorDialog *>(w)) {
+            ++asked;
+            d->userId()->setText("boss");
+            d->name()->setText("Robin Boss");
+            d->password()->setText("garnet");
+            d->again()->setText(asked == 1 ? "granet" : "garnet");  // a slip first: the dialog stays
+            d->accept();
+        } else if (auto *f = qobject_cast<admin::NetworkForm *>(w)) {
+            ++located;
+            EXPECT_EQ(f->location()->text(), QString::fromStdString(root.string()) + "/");
+            f->reject();
+        }
+    });
+    typist.start(20);
+    EXPECT_TRUE(desk->commands().run(QStringLiteral("multiuser_enable")));
+    typist.stop();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(located, 1);
+    EXPECT_TRUE(ui.shown(admin::kMultiUserEnabled));
+    EXPECT_EQ(quits, 1);
+    auto state = admin::modeState(root);
+    ASSERT_TRUE(state.ok());
+    EXPECT_TRUE(state->multi && state->uselog);
+    auto login = admin::checkLogin(root / "sharedfiles", true, "boss", "garnet");
+    ASSERT_TRUE(login.ok() && login->has_value());
+    EXPECT_TRUE((*login)->admin);
+    EXPECT_EQ((*login)->name, "Robin Boss");
+
+    // The next start is in multi-user mode at the same data folder; off again.
+    desk.reset();
+    window.reset();
+    where = store::resolveDataFolder(config, root);
+    ASSERT_EQ(where.folder, root);
+    quits = 0;
+    start();
+    ASSERT_TRUE(desk->session().multi);
+    admin::LoginResult who;
+    who.userId = "boss";
+    who.admin = true;
+    desk->loggedIn(who);
+    desk->registerCommands();
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(desk->commands().run(QStringLiteral("multiuser_disable")));
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(admin::modeState(root)->multi);
+    fs::remove_all(config);
+}
+
+// "Set Location", then "Copy my appraisals there now": the appraisal is let go
+// while the copy runs and opened again, and the old folder stays.
+TEST_F(SessionTest, TheLocationFormCopiesTheAppraisalsToTheChosenFolder)
+{
+    const fs::path config = store::configurationFolder();
+    fs::remove_all(config);
+    const fs::path share = fs::path(tmp.path().toStdString()) / "share";
+    fs::create_directories(share);
+    start();
+    int released = 0, reopened = 0;
+    admin::NetworkForm form(config, root, ui,
+                            {[&] {
+                                 ++released;
+                                 desk->closeAppraisal();
+                             },
+                             [&] {
+                                 ++reopened;
+                                 desk->switchTo(desk->session().global);
+                             }});
+    EXPECT_FALSE(form.copyButton()->isEnabled());
+    ui.answer(std::optional<QString>(QString()));  // an empty choice
+    form.chooseLocation();
+    EXPECT_TRUE(ui.shown(QStringLiteral("Location cannot be empty....")));
+    EXPECT_FALSE(fs::exists(config / "network.dbf"));
+    ui.answer(QString::fromStdString(share.string()));
+    ui.answer(Answer::Yes);  // "Copy my appraisals there now"
+    form.chooseLocation();
+    EXPECT_EQ(form.location()->text(), QString::fromStdString(share.string()) + "/");
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(reopened, 1);
+    EXPECT_TRUE(fs::exists(share / "sample" / "object.dbf"));
+    EXPECT_TRUE(fs::exists(root / "sample" / "object.dbf"));
+    EXPECT_FALSE(form.copyButton()->isEnabled()) << "the location holds the data now";
+    EXPECT_NE(desk->current().table("object"), nullptr);
+    // A second copy there is refused without touching what is there.
+    EXPECT_FALSE(form.copyNow());
+    EXPECT_TRUE(ui.texts().filter("never copied over an existing data folder").size() == 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    fs::remove_all(config);
 }
 
 #include "session_test.moc"

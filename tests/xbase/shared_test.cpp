@@ -1,6 +1,7 @@
 // Two processes sharing one table.
 #include "test_util.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <map>
@@ -117,4 +118,58 @@ TEST(SharedUse, AScanWhileAnotherProcessAppendsSeesAConsistentPrefix)
     std::uint32_t all = 0;
     for (; !t->eof(); (void)t->skip(1)) ++all;
     EXPECT_EQ(all, std::uint32_t(kAppends));
+}
+
+namespace {
+
+// What another program sees of the lock on one byte of the file (F_UNLCK when free).
+short lockSeenAt(const fs::path &p, std::uint64_t offset)
+{
+    const int fd = ::open(p.c_str(), O_RDWR);
+    EXPECT_GE(fd, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = 1;
+    EXPECT_EQ(::fcntl(fd, F_OFD_GETLK, &fl), 0);
+    ::close(fd);
+    return fl.l_type;
+}
+
+}  // namespace
+
+// Other programs of the format family on the same share honour these bytes
+// (the scheme of tables with a structural index): record n at 0x7FFFFFFE − n,
+// the whole table 0x07FFFFFF bytes below the header byte 0x7FFFFFFE. The
+// numbers are written out here, not taken from the engine.
+TEST(SharedUse, TheLocksLieWhereTheFormatFamilyPutsThem)
+{
+    TempDir dir;
+    const auto p = dir / "t.dbf";
+    createTable(p, "name C(12)");
+    auto r = Table::open(p, OpenMode::Shared);
+    ASSERT_TRUE(r);
+    Table &t = **r;
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(t.append({{0, Value::text("x")}}));
+
+    ASSERT_TRUE(t.lockRecord(5));
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu - 5), F_WRLCK);
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu - 4), F_UNLCK);
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu - 6), F_UNLCK);
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu), F_UNLCK);
+    ASSERT_TRUE(t.unlockRecord(5));
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu - 5), F_UNLCK);
+
+    ASSERT_TRUE(t.lockTable());
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu - 0x07FFFFFFu), F_WRLCK);  // 0x77FFFFFF, the first byte
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu - 1), F_WRLCK);            // the last: record 1
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu - 0x07FFFFFFu - 1), F_UNLCK);
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu), F_UNLCK);
+    t.unlockAll();
+
+    ASSERT_TRUE(t.holdAppends());
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu), F_WRLCK);
+    t.releaseAppends();
+    EXPECT_EQ(lockSeenAt(p, 0x7FFFFFFEu), F_UNLCK);
 }

@@ -159,8 +159,7 @@ AppraiserForm::AppraiserForm(Appraisers &appraisers, platform::Ui &ui, xbase::Ta
     connect(b["Add New"], &QPushButton::clicked, this, [this] {
         auto recno = appraisers_.add();
         if (!recno) {
-            ui_.message({QString::fromStdString(recno.error().text()), windowTitle(), platform::Icon::Stop,
-                         platform::Buttons::Ok, 0, 0});
+            ui_.failure(recno.error(), windowTitle());
             return;
         }
         reload(*recno);
@@ -277,8 +276,7 @@ void AppraiserForm::deleteCurrent(bool confirmed, const std::optional<QString> &
     if (!confirmed || row_ < 0) return;
     if (reassignTo) ui_.notice(QStringLiteral("Replacing appraiser on Objects"), 1);
     if (auto st = appraisers_.remove(rows_[std::size_t(row_)], objects_, reassignTo); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return;
     }
     if (reassignTo) ui_.notice(QStringLiteral("Replacement complete....."), 1);

@@ -294,8 +294,7 @@ bool CompanyForm::save()
     if (st && store::onFirstRecord(preferences_))
         st = store::RecordWriter(*preferences_).logical("p_banner", printBanner_->isChecked()).replace();
     if (!st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return false;
     }
     return true;

@@ -57,9 +57,7 @@ ErrorLogForm::ErrorLogForm(platform::ErrorLog &log, platform::Ui &ui, std::funct
 
     connect(mail, &QPushButton::clicked, this, [emailLog] { emailLog(); });
     connect(clear_, &QPushButton::clicked, this, [this] {
-        if (auto st = log_.clear(); !st)
-            ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                         platform::Buttons::Ok, 0, 0});
+        if (auto st = log_.clear(); !st) ui_.failure(st.error(), windowTitle());
         reload();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -71,8 +69,7 @@ void ErrorLogForm::reload()
     grid_->setRowCount(0);
     auto entries = log_.entries();
     if (!entries) {
-        ui_.message({QString::fromStdString(entries.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(entries.error(), windowTitle());
         return;
     }
     grid_->setRowCount(int(entries->size()));

@@ -77,8 +77,7 @@ void LogViewerForm::exportLog()
     QStringList notes;
     auto written = importexport::exportObjectLog(*log_, path.toStdString(), &notes);
     if (!written) {
-        ui_.message({QString::fromStdString(written.error().text()), QStringLiteral("Export Log"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(written.error(), QStringLiteral("Export Log"));
         return;
     }
     ui_.message({QStringLiteral("Export Objects Log to Excel Complete") +
@@ -92,8 +91,7 @@ void LogViewerForm::reload()
     grid_->setRowCount(0);
     auto rows = readLog(*log_, kind_);
     if (!rows) {
-        ui_.message({QString::fromStdString(rows.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(rows.error(), windowTitle());
         return;
     }
     for (const LogRow &r : *rows) {
@@ -112,9 +110,7 @@ void LogViewerForm::clear()
             QStringLiteral("Clear the %1?").arg(kind_.title.mid(kind_.title.startsWith("View ") ? 5 : 0)),
             windowTitle(), 1))
         return;
-    if (auto st = clearLog(*log_, kind_); !st)
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+    if (auto st = clearLog(*log_, kind_); !st) ui_.failure(st.error(), windowTitle());
     reload();
 }
 
@@ -138,8 +134,7 @@ void addLogCommands(shell::CommandRegistry &commands, const LogHooks &hooks)
         const std::filesystem::path shared = hooks.root / "sharedfiles";
         auto log = openLog(shared, *kind);
         if (!log) {
-            hooks.ui->message({QString::fromStdString(log.error().text()), kind->title, platform::Icon::Stop,
-                               platform::Buttons::Ok, 0, 0});
+            hooks.ui->failure(log.error(), kind->title);
             return;
         }
         auto email = [hooks, shared](const LogKind &k) {

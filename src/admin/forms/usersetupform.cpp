@@ -201,8 +201,7 @@ bool UserSetupForm::save()
         if (st) st = w.replace();
     }
     if (!st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return false;
     }
     const std::uint32_t at = t_->recno();

@@ -137,8 +137,7 @@ AttachPage::AttachPage(xbase::Table *attach, platform::Ui &ui, QString startFold
 
 void AttachPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Attach"), platform::Icon::Stop,
-                 platform::Buttons::Ok, 0, 0});
+    ui_.failure(e, QStringLiteral("Attach"));
 }
 
 void AttachPage::addNew()

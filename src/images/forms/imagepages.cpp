@@ -60,8 +60,7 @@ QPixmap dropHere(QSize size)
 
 void failed(platform::Ui &ui, const xbase::Error &e)
 {
-    ui.message({QString::fromStdString(e.text()), QStringLiteral("Pictures"), platform::Icon::Stop,
-                platform::Buttons::Ok, 0, 0});
+    ui.failure(e, QStringLiteral("Pictures"));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ QString slotCaption(appraisals::OpenAppraisal &open, int slot)
 
 void failed(platform::Ui &ui, const xbase::Error &e, const QString &title = QStringLiteral("Pictures"))
 {
-    ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    ui.failure(e, title);
 }
 
 QPushButton *button(const QString &text, QWidget *parent, const QString &tip = {})

@@ -160,8 +160,7 @@ void MediaPlayerForm::attach()
         ui_.openFile(QStringLiteral("Select media file to attach"), pictureFolder(open_), mediaFilters());
     if (!chosen || chosen->isEmpty()) return;
     if (auto st = attachMedia(open_, *chosen); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), QStringLiteral("Attach Media"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), QStringLiteral("Attach Media"));
         return;
     }
     refresh();
@@ -172,9 +171,7 @@ void MediaPlayerForm::detach()
     if (!currentObject(open_) || mediaPath(open_).isEmpty()) return;
     stop();
     ui_.notice(kMediaDetaching, 1);
-    if (auto st = detachMedia(open_); !st)
-        ui_.message({QString::fromStdString(st.error().text()), QStringLiteral("Detach Media"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    if (auto st = detachMedia(open_); !st) ui_.failure(st.error(), QStringLiteral("Detach Media"));
     refresh();
 }
 

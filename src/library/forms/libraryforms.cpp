@@ -44,7 +44,7 @@ namespace {
 
 void failed(platform::Ui &ui, const xbase::Error &e, const QString &title)
 {
-    ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    ui.failure(e, title);
 }
 
 QString text(Table &t, const char *field)

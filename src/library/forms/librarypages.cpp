@@ -66,8 +66,7 @@ QLineEdit *titleLine(appraisals::OpenAppraisal &open, const char *field, platfor
         Table *prefs = open.table("preferences");
         if (!e->isModified() || !store::onFirstRecord(prefs)) return;
         if (auto st = store::RecordWriter(*prefs).text(field, e->text()).replace(); !st)
-            ui.message({QString::fromStdString(st.error().text()), QStringLiteral("Section title"),
-                        platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            ui.failure(st.error(), QStringLiteral("Section title"));
         e->setModified(false);
     });
     return e;
@@ -129,8 +128,7 @@ void runBuild(QPushButton *button, platform::Ui &ui, const BuildTexts &t,
     auto n = build();
     if (!n) {
         button->setText(t.normal);
-        ui.message({QString::fromStdString(n.error().text()), t.errorTitle, platform::Icon::Stop,
-                    platform::Buttons::Ok, 0, 0});
+        ui.failure(n.error(), t.errorTitle);
         return;
     }
     button->setText(t.complete);
@@ -456,8 +454,7 @@ void BibliographyPanel::addRow(int row)
     editor_.save();  // what was typed first
     auto added = addCitation(*customer, citation(biblioEntry(*b)), append_->isChecked(), ui_);
     if (!added) {
-        ui_.message({QString::fromStdString(added.error().text()), QStringLiteral("Bibliography"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(added.error(), QStringLiteral("Bibliography"));
         return;
     }
     append_->setChecked(true);  // a second double click appends
@@ -521,8 +518,7 @@ void DocumentPickList::pick(int row)
     auto done = fillDocument(open_, slot_, docs_[std::size_t(row)].first, docs_[std::size_t(row)].second,
                              append_->isChecked(), ui_);
     if (!done) {
-        ui_.message({QString::fromStdString(done.error().text()), QStringLiteral("Document Library"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(done.error(), QStringLiteral("Document Library"));
         return;
     }
     append_->setChecked(false);

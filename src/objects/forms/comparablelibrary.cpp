@@ -226,8 +226,7 @@ void ComparableLibraryForm::copyToObject()
     if (!target) return;
     auto r = copyLibraryEntry(open_, entries_[std::size_t(row)], *target);
     if (!r) {
-        ui_.message({QString::fromStdString(r.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(r.error(), windowTitle());
         return;
     }
     ui_.notice(QStringLiteral("Copy complete....."), 1);

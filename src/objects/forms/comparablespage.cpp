@@ -240,8 +240,7 @@ ComparablesPage::ComparablesPage(appraisals::OpenAppraisal &open, platform::Ui &
 
 void ComparablesPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Comparables"), platform::Icon::Stop,
-                 platform::Buttons::Ok, 0, 0});
+    ui_.failure(e, QStringLiteral("Comparables"));
 }
 
 std::uint32_t ComparablesPage::currentRecord() const

@@ -221,9 +221,7 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
         id_->setModified(false);
         const std::uint32_t recno = t.recno();
         auto r = setObjectField(editor_, recno, "id_own", id_->text());
-        if (!r)
-            editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
-                                  platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        if (!r) editor_.ui().failure(r.error(), QStringLiteral("Fast Entry"));
         (void)t.go(recno);
         model_->invalidate(model_->rowOf(recno));
         emit changed();
@@ -275,18 +273,14 @@ FastEntryGrid::FastEntryGrid(ObjectEditor &editor, bool window, QWidget *parent)
                          : QString::fromStdString(field);
             auto accepted = acceptGroupingName(editor_.open(), l, typed, label, editor_.ui());
             if (!accepted || !*accepted) {
-                if (!accepted)
-                    editor_.ui().message({QString::fromStdString(accepted.error().text()),
-                                          QStringLiteral("Fast Entry"), platform::Icon::Stop,
-                                          platform::Buttons::Ok, 0, 0});
+                if (!accepted) editor_.ui().failure(accepted.error(), QStringLiteral("Fast Entry"));
                 return false;
             }
             text = **accepted;
         }
         auto r = setObjectField(editor_, recno, field, text);
         if (!r) {
-            editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
-                                  platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            editor_.ui().failure(r.error(), QStringLiteral("Fast Entry"));
             return false;
         }
         (void)editor_.table().go(recno);
@@ -530,8 +524,7 @@ void FastEntryGrid::add()
 {
     auto r = editor_.add(true);
     if (!r) {
-        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
-                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        editor_.ui().failure(r.error(), QStringLiteral("Fast Entry"));
         return;
     }
     if (!*r) return;
@@ -551,9 +544,7 @@ void FastEntryGrid::save()
     // The open cell gives its text when the focus leaves it.
     if (QWidget *f = focusWidget(); f && view_->isAncestorOf(f)) view_->setFocus();
     if (id_->hasFocus()) emit id_->editingFinished();
-    if (auto st = editor_.save(); !st)
-        editor_.ui().message({QString::fromStdString(st.error().text()), QStringLiteral("Fast Entry"),
-                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    if (auto st = editor_.save(); !st) editor_.ui().failure(st.error(), QStringLiteral("Fast Entry"));
     refresh();
     emit changed();
 }
@@ -561,9 +552,7 @@ void FastEntryGrid::save()
 void FastEntryGrid::edit()
 {
     auto r = editor_.edit();
-    if (!r)
-        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
-                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    if (!r) editor_.ui().failure(r.error(), QStringLiteral("Fast Entry"));
     updateStates();
     emit changed();
     if (r && *r) {
@@ -580,9 +569,7 @@ void FastEntryGrid::edit()
 void FastEntryGrid::remove()
 {
     auto r = editor_.remove();
-    if (!r)
-        editor_.ui().message({QString::fromStdString(r.error().text()), QStringLiteral("Fast Entry"),
-                              platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    if (!r) editor_.ui().failure(r.error(), QStringLiteral("Fast Entry"));
     if (editor_.table().eof()) (void)editor_.table().goTop();
     refresh();
     emit changed();

@@ -184,8 +184,7 @@ void FieldBindings::show(const store::RecordReader *r)
 
 void tellFailure(platform::Ui &ui, const xbase::Error &e)
 {
-    ui.message({QString::fromStdString(e.text()), QStringLiteral("Objects"), platform::Icon::Stop,
-                platform::Buttons::Ok, 0, 0});
+    ui.failure(e, QStringLiteral("Objects"));
 }
 
 }  // namespace objects

@@ -149,8 +149,7 @@ bool FieldEditorWindow::saveAndClose()
     if (!box_->isReadOnly()) {
         auto r = setObjectField(editor_, recno_, field_, box_->toPlainText());
         if (!r) {
-            editor_.ui().message(
-                {QString::fromStdString(r.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+            editor_.ui().failure(r.error(), windowTitle());
             return false;
         }
         if (!*r) return false;
@@ -290,9 +289,7 @@ EditAutotextForm::EditAutotextForm(Table &stdtext, platform::Ui &ui, QWidget *pa
         if (text.size() > kPhraseLimit) text = text.left(kPhraseLimit);
         xbase::Status st = t_.go(recno);
         if (st) st = store::RecordWriter(t_).text("ctxttext", text).replace();
-        if (!st)
-            ui_.message(
-                {QString::fromStdString(st.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+        if (!st) ui_.failure(st.error(), windowTitle());
         fill();
     });
     fill();
@@ -328,9 +325,7 @@ void EditAutotextForm::deleteSelected()
     if (row < 0) return;
     xbase::Status st = t_.go(grid_->item(row, 0)->data(Qt::UserRole).toUInt());
     if (st) st = t_.markDeleted();
-    if (!st)
-        ui_.message(
-            {QString::fromStdString(st.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+    if (!st) ui_.failure(st.error(), windowTitle());
     fill();
 }
 
@@ -349,8 +344,7 @@ namespace {
 
 void failedWith(platform::Ui &ui, const xbase::Error &e)
 {
-    ui.message({QString::fromStdString(e.text()), QStringLiteral("Replace Field Data"), Icon::Stop,
-                Buttons::Ok, 0, 0});
+    ui.failure(e, QStringLiteral("Replace Field Data"));
 }
 
 }  // namespace

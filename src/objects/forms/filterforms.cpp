@@ -241,8 +241,7 @@ bool SetFilterDialog::apply()
     Table *object = open_.table("object");
     if (!object) return false;
     if (auto st = setObjectFilter(*object, filter()); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return false;
     }
     ui_.notice(QStringLiteral("Filter set....Click Release Filter to release"), 1.5);

@@ -231,8 +231,7 @@ void GroupingsPage::reload()
 
 void GroupingsPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Groupings"), platform::Icon::Stop,
-                 platform::Buttons::Ok, 0, 0});
+    ui_.failure(e, QStringLiteral("Groupings"));
 }
 
 }  // namespace objects

@@ -86,8 +86,7 @@ void DirectEditForm::deleteCurrent()
     const auto recno = grid_->item(row, 0)->data(Qt::UserRole).toUInt();
     if (auto st = t->go(recno); !st) return;
     if (auto st = t->markDeleted(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return;
     }
     fill();
@@ -168,9 +167,7 @@ void addObjectCommands(shell::CommandRegistry &commands, const ObjectHooks &hook
             auto entries = buildComparableLibrary(hooks.root, hooks.open);
             ui.status(QString());
             if (!entries) {
-                ui.message({QString::fromStdString(entries.error().text()),
-                            QStringLiteral("Comparable Research Library"), platform::Icon::Stop,
-                            platform::Buttons::Ok, 0, 0});
+                ui.failure(entries.error(), QStringLiteral("Comparable Research Library"));
             } else {
                 ComparableLibraryForm form(
                     std::move(*entries), *hooks.open, ui,

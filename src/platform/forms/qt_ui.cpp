@@ -223,4 +223,10 @@ void QtUi::progressEnd()
     progress_ = nullptr;
 }
 
+void QtUi::failure(const xbase::Error &e, const QString &title)
+{
+    if (failureLog_) failureLog_(e, title);
+    Ui::failure(e, title);
+}
+
 }  // namespace platform

@@ -30,6 +30,10 @@ public:
     void progressStart(const QString &text, int maximum) override;
     void progressStep(int value, const QString &text) override;
     void progressEnd() override;
+    // Shown as every Ui shows it, and handed to the failure log first.
+    void failure(const xbase::Error &e, const QString &title) override;
+    using FailureLog = std::function<void(const xbase::Error &e, const QString &title)>;
+    void setFailureLog(FailureLog log) { failureLog_ = std::move(log); }
     std::optional<QString> openPicture(const QString &title, const QString &folder,
                                        const QString &button) override;
     // The picture chooser the program shows instead of the plain file dialog.
@@ -39,6 +43,7 @@ public:
 
 private:
     PictureChooser chooser_;
+    FailureLog failureLog_;
     QPointer<QWidget> parent_;
     QProgressDialog *progress_ = nullptr;
 };

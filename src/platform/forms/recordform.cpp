@@ -287,8 +287,7 @@ void RecordForm::addNew()
     if (editing_) return;
     store::RecordWriter w(t_);
     if (auto st = w.append(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return;
     }
     appended();
@@ -323,8 +322,7 @@ bool RecordForm::save()
     }
     writing(w);
     if (auto st = w.replace(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return false;
     }
     setEditing(false);
@@ -339,8 +337,7 @@ void RecordForm::remove()
         {QStringLiteral("Yes-Delete It"), QStringLiteral("No")});
     if (answer != platform::Answer::Yes) return;
     if (auto st = t_.markDeleted(); !st) {
-        ui_.message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                     platform::Buttons::Ok, 0, 0});
+        ui_.failure(st.error(), windowTitle());
         return;
     }
     if (!texts_.deletedNotice.isEmpty()) ui_.notice(texts_.deletedNotice, 1);

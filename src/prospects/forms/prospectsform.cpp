@@ -138,8 +138,7 @@ ProspectsForm::ProspectsForm(xbase::Table &prospect, const ProspectHooks &hooks,
     connect(followUp_, &platform::DateBox::dateChanged, this, [this](const QDate &d) {
         if (loading_ || !editing_) return;
         if (auto st = store::RecordWriter(prospect_).date("datestart", d).replace(); !st)
-            hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(),
-                                platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            hooks_.ui->failure(st.error(), windowTitle());
     });
     main->addLayout(grid);
     main->addWidget(new QLabel(QStringLiteral("Notes"), this));
@@ -270,9 +269,7 @@ void ProspectsForm::writeField(const char *name, const QString &value)
     } else {
         w.text(name, value);
     }
-    if (auto st = w.replace(); !st)
-        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                            platform::Buttons::Ok, 0, 0});
+    if (auto st = w.replace(); !st) hooks_.ui->failure(st.error(), windowTitle());
 }
 
 void ProspectsForm::move(int how)
@@ -311,8 +308,7 @@ void ProspectsForm::move(int how)
 void ProspectsForm::addNew()
 {
     if (auto st = addProspect(prospect_); !st) {
-        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                            platform::Buttons::Ok, 0, 0});
+        hooks_.ui->failure(st.error(), windowTitle());
         return;
     }
     const std::uint32_t recno = prospect_.recno();
@@ -336,8 +332,7 @@ void ProspectsForm::save()
         writeField(name.c_str(), name == "state" ? box->text().toUpper() : box->text());
     if (editing_) {
         if (auto st = store::RecordWriter(prospect_).text("note", notes_->toPlainText()).replace(); !st)
-            hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(),
-                                platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            hooks_.ui->failure(st.error(), windowTitle());
     }
     const std::uint32_t recno = prospect_.recno();
     setEditing(false);
@@ -368,8 +363,7 @@ void ProspectsForm::remove(bool confirmed)
         return;
     }
     if (auto st = deleteProspect(prospect_, prospect_.recno()); !st) {
-        hooks_.ui->message({QString::fromStdString(st.error().text()), windowTitle(), platform::Icon::Stop,
-                            platform::Buttons::Ok, 0, 0});
+        hooks_.ui->failure(st.error(), windowTitle());
         return;
     }
     hooks_.ui->notice(QStringLiteral("Prospect Deleted......."), 1);
@@ -391,8 +385,7 @@ void ProspectsForm::copyToAppraisal()
     if (recnos_.empty() || editing_) return;
     auto captured = captureProspect(prospect_);
     if (!captured) {
-        hooks_.ui->message({QString::fromStdString(captured.error().text()), windowTitle(),
-                            platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        hooks_.ui->failure(captured.error(), windowTitle());
         return;
     }
     accept();
@@ -438,8 +431,7 @@ void addProspectCommands(shell::CommandRegistry &commands, const ProspectHooks &
         auto t =
             xbase::Table::open(store::tablePath(h.root / "sharedfiles", "prospect"), xbase::OpenMode::Shared);
         if (!t) {
-            h.ui->message({QString::fromStdString(t.error().text()), QStringLiteral("Prospects/Contacts"),
-                           platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            h.ui->failure(t.error(), QStringLiteral("Prospects/Contacts"));
             return;
         }
         ProspectsForm form(**t, h, h.parentWidget());

@@ -88,9 +88,7 @@ void addRepairCommands(shell::CommandRegistry &commands, const RepairHooks &h)
         auto r = reindexAppraisal(h.root, name);
         QString next = name;
         if (!r) {
-            h.ui->message({QString::fromStdString(r.error().text()),
-                           QStringLiteral("Reindex Current Appraisal"), platform::Icon::Stop,
-                           platform::Buttons::Ok, 0, 0});
+            h.ui->failure(r.error(), QStringLiteral("Reindex Current Appraisal"));
         } else if (!r->missing.empty() && name.compare(QStringLiteral("Sample"), Qt::CaseInsensitive) != 0) {
             h.ui->message({missingFilesMessage(name), missingFilesTitle(name), platform::Icon::Stop,
                            platform::Buttons::Ok, 0, 0});
@@ -119,9 +117,7 @@ void addRepairCommands(shell::CommandRegistry &commands, const RepairHooks &h)
         if (!st) {
             h.log(QStringLiteral("Repair Current Appraisal"), st.error().number(),
                   QString::fromStdString(st.error().message));
-            h.ui->message({QString::fromStdString(st.error().text()),
-                           QStringLiteral("Repair Current Appraisal"), platform::Icon::Stop,
-                           platform::Buttons::Ok, 0, 0});
+            h.ui->failure(st.error(), QStringLiteral("Repair Current Appraisal"));
             return;
         }
         h.ui->message({QStringLiteral("Finished...Click OK to continue"), QStringLiteral("Data Message"),
@@ -145,9 +141,7 @@ void addRepairCommands(shell::CommandRegistry &commands, const RepairHooks &h)
         // Opening the appraisal again runs its integrity check in single-user mode.
         h.openAppraisal(name);
         if (!added) {
-            h.ui->message({QString::fromStdString(added.error().text()),
-                           QStringLiteral("Appraisal List Updated"), platform::Icon::Stop,
-                           platform::Buttons::Ok, 0, 0});
+            h.ui->failure(added.error(), QStringLiteral("Appraisal List Updated"));
             return;
         }
         h.ui->message({QStringLiteral("All done, click OK to continue! Added back %1 Appraisals").arg(*added),

@@ -165,8 +165,7 @@ void PreviewWindow::savePdf()
 void showReport(xbase::Result<Document> doc, const QString &title, platform::Ui &ui, QWidget *parent)
 {
     if (!doc) {
-        ui.message({QString::fromStdString(doc.error().text()), title, platform::Icon::Stop,
-                    platform::Buttons::Ok, 0, 0});
+        ui.failure(doc.error(), title);
         return;
     }
     const QStringList problems = doc->problems;

@@ -557,8 +557,7 @@ void DocumentsPage::preview(reports::DocumentPreview kind)
     o.date = QDate::currentDate();
     auto r = reports::runAppraisalReport(open_, folder, o, ui_);
     if (!r) {
-        ui_.message({QString::fromStdString(r.error().text()), QStringLiteral("Preview"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(r.error(), QStringLiteral("Preview"));
         return;
     }
     if (!r->problems.isEmpty())

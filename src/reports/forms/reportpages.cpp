@@ -239,8 +239,7 @@ CreateReportPage::CreateReportPage(appraisals::OpenAppraisal &open, const std::f
     connect(chart, &QPushButton::clicked, this, [this, catLabel] {
         auto data = chartByCategory(open_);
         if (!data) {
-            ui_.message({QString::fromStdString(data.error().text()), QStringLiteral("Chart"),
-                         platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+            ui_.failure(data.error(), QStringLiteral("Chart"));
             return;
         }
         if (!data->emptyText.isEmpty()) {
@@ -440,8 +439,7 @@ void CreateReportPage::run(bool images)
     auto r = runAppraisalReport(open_, folder, o, ui_);
     emit reportRan();
     if (!r) {
-        ui_.message({QString::fromStdString(r.error().text()), QStringLiteral("Appraisal Report"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(r.error(), QStringLiteral("Appraisal Report"));
         return;
     }
     if (r->document.pages.empty()) {

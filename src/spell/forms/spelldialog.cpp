@@ -202,8 +202,7 @@ void removeWordForm(Dictionary &d, platform::Ui &ui, QWidget *parent)
     QString found;
     auto r = d.remove(w, &found);
     if (!r) {
-        ui.message({QString::fromStdString(r.error().text()), QStringLiteral("Remove Word"), Icon::Stop,
-                    Buttons::Ok, 0, 0});
+        ui.failure(r.error(), QStringLiteral("Remove Word"));
         return;
     }
     switch (*r) {
@@ -271,9 +270,7 @@ DictionaryForm::DictionaryForm(Dictionary &d, platform::Ui &ui, QWidget *parent)
         QListWidgetItem *item = list_->currentItem();
         if (!item) return;
         auto r = d_.remove(item->text());
-        if (!r)
-            ui_.message(
-                {QString::fromStdString(r.error().text()), windowTitle(), Icon::Stop, Buttons::Ok, 0, 0});
+        if (!r) ui_.failure(r.error(), windowTitle());
         fill();
     });
     connect(import, &QPushButton::clicked, this, [this] {

@@ -86,7 +86,7 @@ QString chosen(QComboBox *box)
 
 void failed(platform::Ui &ui, const xbase::Error &e, const QString &title)
 {
-    ui.message({QString::fromStdString(e.text()), title, platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+    ui.failure(e, title);
 }
 
 // Where a record stands in the rows read again (the first row when it is gone).

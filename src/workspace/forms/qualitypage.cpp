@@ -102,8 +102,7 @@ void QualityPage::runCheck()
     auto result = checkQuality(open_, which, appraiser_, ui_, clock_);
     check_->setEnabled(true);
     if (!result) {
-        ui_.message({QString::fromStdString(result.error().text()), QStringLiteral("Check Quality"),
-                     platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
+        ui_.failure(result.error(), QStringLiteral("Check Quality"));
         return;
     }
     // The issues listed here, then printed as the verification report.

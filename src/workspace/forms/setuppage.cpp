@@ -47,8 +47,7 @@ SetupPage::SetupPage(appraisals::OpenAppraisal &open, const std::filesystem::pat
 
 void SetupPage::failed(const xbase::Error &e)
 {
-    ui_.message({QString::fromStdString(e.text()), QStringLiteral("Appraisal Setup"), platform::Icon::Stop,
-                 platform::Buttons::Ok, 0, 0});
+    ui_.failure(e, QStringLiteral("Appraisal Setup"));
 }
 
 QLineEdit *SetupPage::text(xbase::Table *t, const char *field, int maxLength, const QString &caption)
