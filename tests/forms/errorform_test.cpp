@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "admin/forms/errorform.h"
+#include "platform/forms/qt_ui.h"
 
 using namespace admin;
 using namespace platform;
@@ -48,4 +52,28 @@ TEST(ErrorForm, ShowsTheErrorAndReturnsTheUsersChoice)
     EXPECT_FALSE(button(multi, QStringLiteral("Email this to Curavel"))->isEnabled());
     button(multi, QStringLiteral("Close Curavel Completely"))->click();
     EXPECT_EQ(multi.result().choice, ErrorFormResult::Choice::CloseProgram);
+}
+
+// A failure a form shows is handed to the error log first, then shown as a
+// stop box with its number and message.
+TEST(ErrorForm, AFailureShownToTheUserIsLoggedToo)
+{
+    platform::QtUi ui;
+    QStringList logged;
+    ui.setFailureLog([&](const xbase::Error &e, const QString &title) {
+        logged << QString::number(e.number()) + QLatin1Char('|') + title;
+    });
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    ui.failure(xbase::Error{xbase::Err::TypeMismatch, "Data type mismatch"}, QStringLiteral("Objects"));
+    closer.stop();
+    EXPECT_EQ(logged, QStringList{QStringLiteral("9|Objects")});
+    EXPECT_EQ(shown, QStringLiteral("Error 9: Data type mismatch"));
 }
