@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "admin/forms/errorform.h"
 #include "platform/forms/qt_ui.h"
