@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -50,6 +51,14 @@ public:
 };
 
 namespace {
+
+// A picture of the form for a person to look at, when CURAVEL_SHOTS names a folder.
+void shot(QWidget &w, const char *name)
+{
+    const QByteArray dir = qgetenv("CURAVEL_SHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QLatin1String(name) + ".png"));
+}
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -351,6 +360,7 @@ TEST_F(SessionTest, MultiUserModeIsSwitchedOnWithItsFirstAdministratorAndOffAgai
             d->name()->setText("Robin Boss");
             d->password()->setText("garnet");
             d->again()->setText(asked == 1 ? "granet" : "garnet");  // a slip first: the dialog stays
+            if (asked == 1) shot(*d, "administrator-login");
             d->accept();
         } else if (auto *f = qobject_cast<admin::NetworkForm *>(w)) {
             ++located;
@@ -420,6 +430,7 @@ TEST_F(SessionTest, TheLocationFormCopiesTheAppraisalsToTheChosenFolder)
     ui.answer(QString::fromStdString(share.string()));
     ui.answer(Answer::Yes);  // "Copy my appraisals there now"
     form.chooseLocation();
+    shot(form, "setup-location");
     EXPECT_EQ(form.location()->text(), QString::fromStdString(share.string()) + "/");
     EXPECT_EQ(released, 1);
     EXPECT_EQ(reopened, 1);

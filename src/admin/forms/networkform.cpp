@@ -59,7 +59,9 @@ NetworkForm::NetworkForm(fs::path configFolder, fs::path dataFolder, platform::U
     location_->setReadOnly(true);
     location_->setPlaceholderText(QStringLiteral("(no location set: the appraisals stay on this computer)"));
     lay->addWidget(location_);
-    auto *now = new QLabel(QStringLiteral("The appraisals are now in %1").arg(shown(dataFolder_)), this);
+    auto *now = new QLabel(
+        QStringLiteral("Curavel is using the appraisals in %1 until it restarts.").arg(shown(dataFolder_)),
+        this);
     now->setWordWrap(true);
     now->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lay->addWidget(now);
@@ -185,6 +187,7 @@ AdministratorDialog::AdministratorDialog(fs::path sharedFolder, platform::Ui &ui
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(box);
+    setMinimumWidth(420);
 }
 
 void AdministratorDialog::done(int r)
