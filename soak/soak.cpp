@@ -136,9 +136,8 @@ int work(const Args &a)
     xbase::Table &t = editor.table();
     std::mt19937 rng(a.seed);
     long adds = 0, edits = 0, refused = 0, errors = 0, comps = 0, times = 0, lines = 0;
-    auto timeTable = xbase::Table::open(a.data / "sharedfiles" / "time.dbf",
-                                        a.multi ? xbase::OpenMode::Shared : xbase::OpenMode::Exclusive);
-    if (!timeTable) return fail(errorText(timeTable.error()));
+    xbase::Table *timeTable = open.table("time");  // the shared time table, opened with the appraisal
+    if (!timeTable && a.times > 0) return fail("the appraisal has no time table");
     const std::string me = "s" + std::to_string(a.seed) + "-";
     auto report = [&](const xbase::Error &e) {
         ++errors;
@@ -165,7 +164,7 @@ int work(const Args &a)
             auto entry = timeexpense::newTimeEntry(a.appraisal, QDate::currentDate(), store::Money());
             entry.desc = QString::fromStdString(tag);
             entry.hours = timeexpense::Hours::fromHundredths(25 + long(rng() % 400));
-            if (auto st = timeexpense::saveTimeEntry(**timeTable, entry); !st) {
+            if (auto st = timeexpense::saveTimeEntry(*timeTable, entry); !st) {
                 report(st.error());
                 continue;
             }

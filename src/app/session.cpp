@@ -109,7 +109,16 @@ void DesktopSession::setErrorContext()
 DesktopSession::Start DesktopSession::start(const store::DataFolderResult &where)
 {
     auto prepared = startup_.prepare(where);
-    if (!prepared) return Start::Stop;
+    if (!prepared) {
+        // A location that is empty or cannot be reached: once told, the user
+        // may choose another here (the program still ends, to start on it).
+        using Outcome = store::DataFolderResult::Outcome;
+        if (where.outcome == Outcome::NoLocation || where.outcome == Outcome::LocationMissing) {
+            admin::NetworkForm form(store::configurationFolder(), {}, ui_, {}, parentWidget());
+            form.exec();
+        }
+        return Start::Stop;
+    }
     session_ = *prepared;
     userAdmin_ = !session_.multi;
 

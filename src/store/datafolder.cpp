@@ -15,7 +15,8 @@ QString DataFolderResult::message() const
     switch (outcome) {
         case Outcome::NoLocation:
             return QStringLiteral(
-                "No network location specified for appraisals.... Use Set Network Location to setup...");
+                "No network location specified for appraisals.... Use Setup Location of Appraisals to set "
+                "one up...");
         case Outcome::LocationMissing:
             return QStringLiteral(
                        "Curavel cannot find the data files on the server. Be sure your %1 is mapped "

@@ -445,4 +445,26 @@ TEST_F(SessionTest, TheLocationFormCopiesTheAppraisalsToTheChosenFolder)
     fs::remove_all(config);
 }
 
+// A location that is set but empty ends the start, as ever, but first offers
+// the form to choose one (the next start then finds it).
+TEST_F(SessionTest, AnEmptyLocationOffersTheLocationFormBeforeTheProgramEnds)
+{
+    where.outcome = store::DataFolderResult::Outcome::NoLocation;
+    int offered = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *f = qobject_cast<admin::NetworkForm *>(QApplication::activeModalWidget())) {
+            ++offered;
+            EXPECT_FALSE(f->copyButton()->isEnabled());
+            f->reject();
+        }
+    });
+    user.start(20);
+    desk = std::make_unique<app::DesktopSession>(ui, clock, QStringLiteral("9.1"), [this] { ++quits; });
+    EXPECT_EQ(desk->start(where), app::DesktopSession::Start::Stop);
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(ui.shown(where.message()));
+    EXPECT_FALSE(fs::exists(root)) << "nothing is written before the data folder is known";
+}
+
 #include "session_test.moc"

@@ -205,9 +205,8 @@ TEST(DataFolder, LocalNetworkAndTheMessagesThatEndTheProgram)
     const auto before = snapshot(tmp.path().toStdString());
     auto empty = store::resolveDataFolder(config, documents);
     EXPECT_EQ(empty.outcome, store::DataFolderResult::Outcome::NoLocation);
-    EXPECT_EQ(empty.message(),
-              QStringLiteral(
-                  "No network location specified for appraisals.... Use Set Network Location to setup..."));
+    EXPECT_EQ(empty.message(), QStringLiteral("No network location specified for appraisals.... Use Setup "
+                                              "Location of Appraisals to set one up..."));
     EXPECT_EQ(empty.seconds(), 5);
 
     setLocation(QStringLiteral("/mnt/office/appraiser\\"));

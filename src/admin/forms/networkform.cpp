@@ -59,9 +59,13 @@ NetworkForm::NetworkForm(fs::path configFolder, fs::path dataFolder, platform::U
     location_->setReadOnly(true);
     location_->setPlaceholderText(QStringLiteral("(no location set: the appraisals stay on this computer)"));
     lay->addWidget(location_);
-    auto *now = new QLabel(
-        QStringLiteral("Curavel is using the appraisals in %1 until it restarts.").arg(shown(dataFolder_)),
-        this);
+    auto *now =
+        new QLabel(dataFolder_.empty()
+                       ? QStringLiteral("Curavel cannot reach the appraisals now: choose where they are, "
+                                        "then start Curavel again.")
+                       : QStringLiteral("Curavel is using the appraisals in %1 until it restarts.")
+                             .arg(shown(dataFolder_)),
+                   this);
     now->setWordWrap(true);
     now->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lay->addWidget(now);
@@ -87,7 +91,8 @@ void NetworkForm::refresh()
     location_->setText(l ? l->location : QString());
     const fs::path to = chosenFolder(location_->text());
     std::error_code ec;
-    copy_->setEnabled(!location_->text().isEmpty() && !holdsData(to) && !fs::equivalent(to, dataFolder_, ec));
+    copy_->setEnabled(!dataFolder_.empty() && !location_->text().isEmpty() && !holdsData(to) &&
+                      !fs::equivalent(to, dataFolder_, ec));
 }
 
 void NetworkForm::chooseLocation()
@@ -113,7 +118,7 @@ void NetworkForm::chooseLocation()
         return;
     }
     std::error_code ec;
-    if (fs::equivalent(to, dataFolder_, ec)) return;
+    if (dataFolder_.empty() || fs::equivalent(to, dataFolder_, ec)) return;
     const platform::Answer a = ui_.message(
         {QStringLiteral("Next copy all the folders from the %1 folder to the location you specified on the "
                         "network and then restart Curavel.")
