@@ -33,6 +33,8 @@ packages=(
   poppler-utils
   # the installed desktop files and the Debian package checked in the tests
   desktop-file-utils appstream dpkg-dev
+  # the command line's completion, tried as bash runs it
+  bash-completion
   # the spell checker's word list
   wamerican
   # the benchmarks' peers

@@ -7,6 +7,7 @@
 #include "appraisals/open.h"
 #include "cli/command.h"
 #include "cli/json.h"
+#include "cli/options.h"
 #include "platform/scripted_ui.h"
 #include "reports/appraisalreport.h"
 #include "reports/kinds.h"
@@ -46,8 +47,26 @@ public:
         if (args == QStringList{QStringLiteral("--kinds")}) return listKinds();
         if (!take("--kind", kind)) return usage();
         if (kind == QLatin1String("time") || kind == QLatin1String("expenses") ||
-            kind == QLatin1String("prospects"))
+            kind == QLatin1String("prospects")) {
+            QStringList all = args;
+            all.prepend(kind);
+            all.prepend(QStringLiteral("--kind"));
+            if (int rc = checkKindOptions(kind, ownKindOptions(kind), false, all); rc != kOk) return rc;
             return timeExpenseReport(kind, args, dataFolder_);
+        }
+        {
+            const reports::ReportKind *k =
+                reports::findKind(kind.isEmpty() ? QStringLiteral("appraisal") : kind);
+            if (!k) {
+                printError(
+                    11, QStringLiteral("%1 is not a kind of report (report --kinds lists them)").arg(kind));
+                return kUsage;
+            }
+            if (int rc = checkKindOptions(kind.isEmpty() ? QStringLiteral("appraisal") : kind,
+                                          QString::fromLatin1(k->options), k->needsAppraisal, args);
+                rc != kOk)
+                return rc;
+        }
         if (!kind.isEmpty() && kind != QLatin1String("appraisal")) return otherKind(kind, args);
         o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
         o.groupingsOrder = args.removeAll(QStringLiteral("--groupings-order")) > 0;
@@ -114,20 +133,63 @@ private:
     {
         static const std::vector<std::pair<const char *, const char *>> k = {
             {"time",
-             "time entries of an appraisal (--appraisal NAME --from DATE --to DATE [--non-billable])"},
-            {"expenses", "expense items (--from DATE --to DATE)"},
-            {"prospects", "prospects ([--last-name TEXT])"}};
+             "time entries of an appraisal (all dates when none is given)|--appraisal NAME [--from DATE] "
+             "[--to DATE] [--non-billable]"},
+            {"expenses", "expense items (all dates when none is given)|[--from DATE] [--to DATE]"},
+            {"prospects", "one prospect, found by last name|--last-name TEXT"}};
         return k;
     }
 
+    // Each kind with what it prints and its options, bare when required.
     int listKinds() const
     {
+        auto line = [](const char *name, const QString &what, const QString &options) {
+            JsonObjectWriter w;
+            w.string("kind", QString::fromLatin1(name));
+            w.string("description", what);
+            w.string("options", options);
+            std::printf("%s\n", w.finish().c_str());
+        };
         for (const auto &k : reports::reportKinds())
-            std::printf("%s %s\n", k.name, k.description.toUtf8().constData());
-        for (const auto &[name, what] : ownKinds()) std::printf("%s %s\n", name, what);
+            line(k.name, k.description, QString::fromLatin1(k.options));
+        for (const auto &[name, what] : ownKinds()) {
+            const QStringList parts = QString::fromLatin1(what).split(QLatin1Char('|'));
+            line(name, parts[0], parts.value(1));
+        }
         return kOk;
     }
 
+public:
+    // A kind's options and those every kind takes: an option it does not name,
+    // or a required one left out, is a usage error that names it.
+    static int checkKindOptions(const QString &kind, const QString &own, bool appraisal,
+                                const QStringList &args)
+    {
+        const QString common = appraisal ? QStringLiteral("[--appraisal NAME] [--date YYYY-MM-DD] --pdf FILE")
+                                         : QStringLiteral("[--date YYYY-MM-DD] --pdf FILE");
+        const auto options = optionsOf(QStringLiteral("[--kind KIND] ") + common + QLatin1Char(' ') + own);
+        if (const QString unknown = unknownOption(options, args); !unknown.isEmpty()) {
+            printError(11,
+                       QStringLiteral("unknown option '%1' for report --kind %2 (report --kinds lists each "
+                                      "kind's options)")
+                           .arg(unknown, kind));
+            return kUsage;
+        }
+        if (const QString missing = missingOption(options, args); !missing.isEmpty()) {
+            printError(11, QStringLiteral("report --kind %1 needs %2").arg(kind, missing));
+            return kUsage;
+        }
+        return kOk;
+    }
+
+    static QString ownKindOptions(const QString &kind)
+    {
+        for (const auto &[name, what] : ownKinds())
+            if (kind == QLatin1String(name)) return QString::fromLatin1(what).section(QLatin1Char('|'), 1);
+        return {};
+    }
+
+private:
     int otherKind(const QString &kind, QStringList args)
     {
         const reports::ReportKind *k = reports::findKind(kind);

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "cli/command.h"
+#include "cli/options.h"
 #include "xbase/table.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,9 @@ int main(int argc, char *argv[])
         xbase::Table::setDefaultDeletedHidden(true);
         xbase::Table::setLostMemoReadable(true);
         for (const auto &c : cli::tableCommands())
-            if (std::strcmp(argv[2], c->name()) == 0) return c->run(args);
+            if (std::strcmp(argv[2], c->name()) == 0)
+                return cli::runChecked(*c, args,
+                                       QStringLiteral("curavel-cli table ") + QLatin1String(c->name()));
         // An unknown subcommand: the full program gives the error with the usage.
     }
     std::error_code ec;

@@ -263,10 +263,19 @@ int timeExpenseReport(const QString &kind, const QStringList &args, const QStrin
     xbase::Result<reports::Document> doc = xbase::Error{xbase::Err::InvalidArgument, "no report"};
     QString title;
     if (kind == QLatin1String("time") || kind == QLatin1String("expenses")) {
-        QDate from, to;
-        if (!date(o.get("--from"), from) || !date(o.get("--to"), to))
-            return argumentError(
-                QStringLiteral("report --kind %1 needs --from YYYY-MM-DD and --to YYYY-MM-DD").arg(kind));
+        // A range left open reaches the first or the last entry.
+        QDate from(1, 1, 1), to(9999, 12, 31);
+        if ((o.has("--from") && !date(o.get("--from"), from)) || (o.has("--to") && !date(o.get("--to"), to)))
+            return argumentError(QStringLiteral("report --kind %1: the dates are YYYY-MM-DD").arg(kind));
+        auto narrow = [&](const auto &rows, auto dateOf) {
+            if (rows.empty()) return;
+            if (!o.has("--from")) from = dateOf(rows.front());
+            if (!o.has("--to")) to = dateOf(rows.front());
+            for (const auto &r : rows) {
+                if (!o.has("--from")) from = std::min(from, dateOf(r));
+                if (!o.has("--to")) to = std::max(to, dateOf(r));
+            }
+        };
         if (kind == QLatin1String("time")) {
             if (!o.has("--appraisal"))
                 return argumentError(QStringLiteral("report --kind time needs --appraisal NAME"));
@@ -276,18 +285,21 @@ int timeExpenseReport(const QString &kind, const QStringList &args, const QStrin
                                                o.flags.contains(QStringLiteral("--non-billable"))};
             auto rows = timeexpense::selectTime(*time, s);
             if (!rows) return failedWith(rows.error());
+            narrow(*rows, [](const timeexpense::TimeEntry &e) { return e.date; });
             if (rows->empty()) {
                 printError(static_cast<int>(xbase::Err::EndOfFile),
                            QStringLiteral("No time entries found in this date range...Try again..."));
                 return kFailed;
             }
-            doc = timeexpense::timeReport(root / "reports", *rows, s, clock.today());
+            doc = timeexpense::timeReport(root / "reports", *rows, {s.appId, from, to, s.nonBillable},
+                                          clock.today());
             title = QStringLiteral("Time Report");
         } else {
             auto table = openShared(root, "expense", rc);
             if (!table) return rc;
             auto rows = timeexpense::selectExpenses(*table, from, to);
             if (!rows) return failedWith(rows.error());
+            narrow(*rows, [](const timeexpense::Expense &e) { return e.purchased; });
             if (rows->empty()) {
                 printError(static_cast<int>(xbase::Err::EndOfFile),
                            QStringLiteral("No expense items found in this date range...Try again..."));

@@ -531,7 +531,8 @@ QDate dateOf(const KindContext &c)
 const std::vector<ReportKind> &reportKinds()
 {
     static const std::vector<ReportKind> kinds = {
-        {"appraisal", QStringLiteral("the appraisal report"), true,
+        {"appraisal", QStringLiteral("the appraisal report"),
+         "[--no-images] [--groupings-order] [--start-pages N] [--end-pages N]", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              platform::Ui *ui = c.ui;
@@ -542,34 +543,34 @@ const std::vector<ReportKind> &reportKinds()
              if (!r) return r.error();
              return std::move(r->document);
          }},
-        {"customer", QStringLiteral("the client record (Customer Report)"), true,
+        {"customer", QStringLiteral("the client record (Customer Report)"), "", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              std::vector<ChainEntry> chain{{customerLayout(), c.open->table("customer"), {}, true, false}};
              Runner runner;
              return runner.runTwoPass(chain);
          }},
-        {"merge-codes", QStringLiteral("the merge code list"), false,
+        {"merge-codes", QStringLiteral("the merge code list"), "", false,
          [](KindContext &) { return mergeCodeList(); }},
-        {"todo", QStringLiteral("the appraisal's to-do list"), true,
+        {"todo", QStringLiteral("the appraisal's to-do list"), "", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              return todoReport(*c.open);
          }},
-        {"statistics", QStringLiteral("objects and completed objects by appraiser"), true,
+        {"statistics", QStringLiteral("objects and completed objects by appraiser"), "", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              return appraiserStatistics(*c.open);
          }},
         {"verification",
-         QStringLiteral("the issues of the last quality check (Appraisal Verification Report)"), true,
+         QStringLiteral("the issues of the last quality check (Appraisal Verification Report)"), "", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              auto verify = Table::open(c.root / "sharedfiles" / "verify.dbf", xbase::OpenMode::ReadOnly);
              if (!verify) return verify.error();
              return verifyReport(*c.open, **verify);
          }},
-        {"single-object", QStringLiteral("one object (--object ID; the first when not given)"), true,
+        {"single-object", QStringLiteral("one object (the first when none is given)"), "[--object ID]", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              Table &t = *c.open->table("object");
@@ -580,17 +581,18 @@ const std::vector<ReportKind> &reportKinds()
              if (t.eof()) return Error{Err::FileNotFound, "There is no such object"};
              return singleObjectReport(*c.open, dateOf(c));
          }},
-        {"more-images", QStringLiteral("the appraisal's more images"), true,
+        {"more-images", QStringLiteral("the appraisal's more images"), "", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              return moreImagesReport(*c.open, dateOf(c));
          }},
-        {"working-copy", QStringLiteral("a working copy of the report's object detail (a worksheet)"), true,
+        {"working-copy", QStringLiteral("a working copy of the report's object detail (a worksheet)"), "",
+         true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              return workingCopy(*c.open, c.root / "reports", dateOf(c));
          }},
-        {"object-summary", QStringLiteral("the object summary"), true,
+        {"object-summary", QStringLiteral("the object summary"), "", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              // The objects are numbered in report order first, as for the report (not in draft mode).
@@ -598,7 +600,7 @@ const std::vector<ReportKind> &reportKinds()
                  if (auto r = objects::renumber(*c.open, false, *c.ui); !r) return r.error();
              return objectSummary(*c.open, c.root / "reports", dateOf(c));
          }},
-        {"single-category", QStringLiteral("the detail of one category (--category NAME [--no-images])"),
+        {"single-category", QStringLiteral("the detail of one category"), "--category NAME [--no-images]",
          true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
@@ -607,8 +609,8 @@ const std::vector<ReportKind> &reportKinds()
              if (d && d->pages.empty()) return Error{kNothingInCategory, "No Objects in this category"};
              return d;
          }},
-        {"single-subcategory",
-         QStringLiteral("the detail of one subcategory (--category NAME [--no-images])"), true,
+        {"single-subcategory", QStringLiteral("the detail of one subcategory"),
+         "--category NAME [--no-images]", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              auto d = singleCategoryReport(*c.open, c.root / "reports", c.options.category, true,
@@ -616,40 +618,44 @@ const std::vector<ReportKind> &reportKinds()
              if (d && d->pages.empty()) return Error{kNothingInCategory, "No Objects in this category"};
              return d;
          }},
-        {"category-list", QStringLiteral("the category list"), false,
+        {"category-list", QStringLiteral("the category list"), "", false,
          [](KindContext &c) { return categoryList(c.root, false); }},
-        {"subcategory-list", QStringLiteral("the subcategory list"), false,
+        {"subcategory-list", QStringLiteral("the subcategory list"), "", false,
          [](KindContext &c) { return categoryList(c.root, true); }},
-        {"labels-8167",
-         QStringLiteral("labels on Avery 8167 sheets (--from ID --to ID --used N --month MM/YYYY "
-                        "--values|--no-values --code)"),
-         true,
+        {"labels-8167", QStringLiteral("labels on Avery 8167 sheets"),
+         "[--from ID] [--to ID] [--used N] [--month MM/YYYY] [--values|--no-values] [--code]", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              return labelsReport(*c.open, sheet8167(), c.options);
          }},
-        {"labels-5160", QStringLiteral("labels on Avery 5160 sheets (the same options, --thumbnails)"), true,
+        {"labels-5160", QStringLiteral("labels on Avery 5160 sheets"),
+         "[--from ID] [--to ID] [--used N] [--month MM/YYYY] [--values|--no-values] [--code] [--thumbnails]",
+         true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              return labelsReport(*c.open, sheet5160(), c.options);
          }},
-        {"index-sheets", QStringLiteral("numbered picture index sheets (--start N --count N --name TEXT)"),
-         false,
+        {"index-sheets", QStringLiteral("numbered picture index sheets"),
+         "[--start N] [--count N] [--name TEXT]", false,
          [](KindContext &c) {
              return images::imageIndexSheets(c.root / "reports", c.options.start,
                                              c.options.name.isEmpty() ? c.appraiser : c.options.name,
                                              std::max(1, c.options.count));
          }},
-        {"history", QStringLiteral("the appraisals ended in a date range (--from DATE --to DATE)"), false,
+        {"history", QStringLiteral("the appraisals ended in a date range (all dates when none is given)"),
+         "[--from DATE] [--to DATE]", false,
          [](KindContext &c) -> Result<Document> {
-             const QDate from = c.options.from.isValid() ? c.options.from : QDate::currentDate();
-             const QDate to = c.options.to.isValid() ? c.options.to : QDate::currentDate();
+             // A range left open reaches the first or the last appraisal ended.
+             QDate from = c.options.from.isValid() ? c.options.from : QDate(1, 1, 1);
+             QDate to = c.options.to.isValid() ? c.options.to : QDate(9999, 12, 31);
              auto rows = historyRows(c.root, from, to);
              if (!rows) return rows.error();
              if (rows->empty()) return Error{Err::FileNotFound, "No appraisals found in the date range....."};
+             if (!c.options.from.isValid()) from = rows->front().end;
+             if (!c.options.to.isValid()) to = rows->back().end;
              return historyReport(*rows, from, to);
          }},
-        {"error-log", QStringLiteral("the error log"), false,
+        {"error-log", QStringLiteral("the error log"), "", false,
          [](KindContext &c) -> Result<Document> {
              platform::SystemClock clock;
              platform::ErrorLog log(c.root / "sharedfiles", clock);

@@ -62,6 +62,9 @@ struct KindContext {
 struct ReportKind {
     const char *name;
     QString description;
+    // The kind's own options, bare when required, [bracketed] when not
+    // (besides --appraisal NAME, --date YYYY-MM-DD and --pdf FILE, which every kind takes).
+    const char *options;
     bool needsAppraisal = true;
     std::function<xbase::Result<Document>(KindContext &)> make;
 };

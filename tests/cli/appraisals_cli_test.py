@@ -61,6 +61,7 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = run("--data", data, "log", "show", "signin", "--since", "yesterday")
     expect("log usage", rc == 2 and err.startswith("Error 11: usage: log"), err)
     rc, out, err = run(*app, "delete", "X", "--sideways")
-    expect("usage", rc == 2 and err.startswith("Error 11: usage: appraisal"), err)
+    expect("an unknown option is named", rc == 2 and err.startswith("Error 11: unknown option '--sideways'") and
+           "usage: curavel-cli appraisal" in err, err)
 
 finish()

@@ -72,7 +72,8 @@ with tempfile.TemporaryDirectory() as tmp:
 
     rc, out, err = run("--data", data, "report", "--kinds")
     expect("kinds listed", rc == 0, err)
-    kinds = [l.split(" ", 1)[0] for l in out.splitlines() if l.strip()]
+    listed = lines(out) if rc == 0 else []
+    kinds = [l["kind"] for l in listed]
     expect("kind names", all(re.fullmatch(r"[a-z0-9-]+", k) for k in kinds) and len(kinds) >= 18, str(kinds))
     for k in ("appraisal", "customer", "merge-codes", "todo", "statistics", "verification", "single-object",
               "more-images", "category-list", "subcategory-list", "labels-8167", "labels-5160", "index-sheets",
@@ -89,6 +90,27 @@ with tempfile.TemporaryDirectory() as tmp:
         rc, out, err = run("--data", data, "report", "--kind", k, *extra.get(k, []), "--pdf", pdf)
         ok = rc == 0 and os.path.exists(pdf) and os.path.getsize(pdf) > 0
         expect("kind %s prints" % k, ok, err.strip()[-300:])
+
+    # What --kinds says each kind needs is what the kind asks for: every option
+    # left bare there is needed (a usage error naming it), every [bracketed] one
+    # may go; one a kind does not take is refused by name.
+    for l in listed:
+        required = re.findall(r"(?<![\[|])(--[a-z-]+)(?: ([A-Z]+))?", re.sub(r"\[[^]]*\]", "", l["options"]))
+        for opt, value in required:
+            given = [a for a in extra.get(l["kind"], [])]
+            i = given.index(opt)
+            given[i:i + (2 if value else 1)] = []
+            rc, out, err = run("--data", data, "report", "--kind", l["kind"], *given, "--pdf", os.path.join(tmp, "x.pdf"))
+            expect(f"{l['kind']} needs {opt}", rc == 2 and f"needs {opt}" in err, err)
+    expect("the kinds that need options say so", {l["kind"] for l in listed if re.search(r"(^| )--", re.sub(r"\[[^]]*\]", "", l["options"]))}
+           == {"single-category", "single-subcategory", "prospects", "time"}, listed)
+    rc, out, err = run("--data", data, "report", "--kind", "customer", "--from", "1", "--pdf", os.path.join(tmp, "x.pdf"))
+    expect("an option the kind does not take", rc == 2 and "'--from'" in err, err)
+    # Time and expenses chosen by dates default to all of them.
+    for k, more in (("time", ["--appraisal", "Sample"]), ("expenses", []), ("history", [])):
+        pdf = os.path.join(tmp, k + "-all.pdf")
+        rc, out, err = run("--data", data, "report", "--kind", k, *more, "--pdf", pdf)
+        expect(f"{k} without dates prints them all", rc == 0 and os.path.getsize(pdf) > 0, err)
 
     # Labels read back from the PDF: each word inside one label of the real sheet;
     # with 3 used the first object is on the fourth label.

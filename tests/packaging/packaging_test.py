@@ -30,6 +30,7 @@ with tempfile.TemporaryDirectory() as tmp:
               "share/applications/com.curavel.Appraiser.desktop",
               "share/icons/hicolor/scalable/apps/com.curavel.Appraiser.svg",
               "share/metainfo/com.curavel.Appraiser.metainfo.xml", "share/man/man1/curavel-cli.1",
+              "share/man/man1/curavel.1", "share/bash-completion/completions/curavel-cli",
               "share/curavel/layouts/a-one.json"):
         expect("installed " + f, os.path.exists(os.path.join(prefix, f)))
 
