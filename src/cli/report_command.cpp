@@ -94,6 +94,8 @@ public:
         appraisals::OpenAppraisal open;
         if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
         platform::ScriptedUi quiet;
+        // As the Create Report page does: the appraisal's report font first.
+        const QStringList skipped = reports::prepareLayouts(open, root);
         auto r = reports::runAppraisalReport(open, root / "reports", o, quiet);
         if (!r) {
             printError(r.error());
@@ -108,6 +110,10 @@ public:
             return kFailed;
         }
         for (const QString &w : r->warnings) std::fprintf(stderr, "Warning: %s\n", w.toUtf8().constData());
+        for (const QString &s : skipped)
+            std::fprintf(stderr,
+                         "Warning: The layout %s could not be read; its fonts were left as they are.\n",
+                         s.toUtf8().constData());
         for (const QString &n : r->reminders) std::fprintf(stderr, "Note: %s\n", n.toUtf8().constData());
         for (const QString &p : r->problems) std::fprintf(stderr, "%s\n", p.toUtf8().constData());
         std::string contents = "[";
@@ -262,6 +268,7 @@ private:
         if (k->needsAppraisal)
             if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
         platform::ScriptedUi quiet;
+        if (k->needsAppraisal) (void)reports::prepareLayouts(open, root);
         reports::KindContext c{root, k->needsAppraisal ? &open : nullptr, &quiet, {}, o};
         if (auto company =
                 xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))

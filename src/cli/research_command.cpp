@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
+#include <QDateTime>
 #include "cli/command.h"
 #include "cli/json.h"
+
 #include "research/library.h"
 #include "research/search.h"
 #include "store/catalogue.h"
@@ -115,6 +117,19 @@ private:
         }
         auto t = xbase::Table::open(table, xbase::OpenMode::ReadOnly);
         if (!t) return failedWith(t.error());
+        // Into the search log, as the desktop's searches go: by the company's
+        // appraiser, or the account that runs the command.
+        QString who;
+        if (auto company =
+                xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))
+            who = (store::firstRecordText(company->get(), "firstname") + QLatin1Char(' ') +
+                   store::firstRecordText(company->get(), "lastname"))
+                      .trimmed();
+        if (who.isEmpty()) who = qEnvironmentVariable("USER");
+        (void)research::logSearch(
+            root / "sharedfiles", q,
+            appraisal.isEmpty() ? QStringLiteral("objectarchive") : QStringLiteral("object"), who,
+            QDateTime::currentDateTime());
         auto hits = research::run(**t, q);
         if (!hits) return failedWith(hits.error());
         qint64 shown = 0;

@@ -13,6 +13,8 @@
 #include "objects/comparables.h"
 #include "objects/groupings.h"
 #include "objects/numbering.h"
+#include "platform/clock.h"
+#include "platform/errorlog.h"
 #include "reportengine/runner.h"
 #include "reportengine/scratch.h"
 #include "reports/builtin.h"
@@ -34,6 +36,25 @@ using xbase::Value;
 xbase::Status installLayouts(const fs::path &reportsFolder)
 {
     return store::installLayouts(reportsFolder);
+}
+
+QStringList prepareLayouts(appraisals::OpenAppraisal &open, const fs::path &root)
+{
+    const fs::path folder = root / "reports";
+    (void)installLayouts(folder);
+    const QStringList skipped =
+        rewriteFonts(folder, store::firstRecordText(open.table("preferences"), "rep_font"));
+    if (!skipped.isEmpty()) {
+        platform::SystemClock clock;
+        platform::ErrorLog log(root / "sharedfiles", clock);
+        for (const QString &name : skipped)
+            (void)log.add(
+                {static_cast<int>(xbase::Err::NotATable),
+                 QStringLiteral("The report layout %1 could not be read; its fonts were left as they are.")
+                     .arg(name),
+                 QStringLiteral("replace_fonts_in_reports"), QStringLiteral("createreport"), 0});
+    }
+    return skipped;
 }
 
 namespace {

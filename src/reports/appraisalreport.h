@@ -62,6 +62,11 @@ QStringList signingWarnings(appraisals::OpenAppraisal &open, bool multiUser);
 // where missing (a layout an installation changed is never replaced).
 xbase::Status installLayouts(const std::filesystem::path &reportsFolder);
 
+// Before a report: the layouts installed where missing and the appraisal's
+// report font written into each. A layout that cannot be read keeps its fonts
+// and goes into the error log of the shared files; the names of those are returned.
+QStringList prepareLayouts(appraisals::OpenAppraisal &open, const std::filesystem::path &root);
+
 class Runner;
 // The run values every report of an appraisal shares: its title and client,
 // the report date, numbering and valuation settings, the field captions, the

@@ -65,5 +65,9 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("bad criteria", rc != 0 and err.startswith("Error "), err)
     rc, out, err = run("--data", data, "research")
     expect("usage", rc == 2, err)
+    # Searches from the command line are in the search log, as the desktop's are.
+    rc, out, err = run("--data", data, "log", "show", "search")
+    logged = [l for l in lines(out) if "STERLING" in l.get("search_statement", "")] if rc == 0 else []
+    expect("searches logged", len(logged) >= 4, out[-500:] + err)
 
 finish()

@@ -8,8 +8,14 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 
+#include <QDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
 #include "appraisals/open.h"
 #include "platform/scripted_ui.h"
+#include "reportengine/forms/previewwindow.h"
 #include "reports/forms/chartwindow.h"
 #include "reports/forms/reportpages.h"
 #include "reports/selection.h"
@@ -111,4 +117,84 @@ TEST(ReportSettings, EmptySectionsAskAndDefaultsAreSaved)
     EXPECT_TRUE(store::firstRecordFlag(tmpl->get(), "p_gloss"));
     EXPECT_FALSE(store::firstRecordFlag(tmpl->get(), "use_uspap"));
     EXPECT_FALSE(store::firstRecordFlag(tmpl->get(), "print_com"));
+}
+
+namespace {
+
+// What a PDF says (its text) and the fonts it embeds, without their subset tags.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList pdfFonts(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdffonts"), {pdf});
+    p.waitForFinished(60000);
+    QStringList fonts;
+    const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (qsizetype i = 2; i < rows.size(); ++i) {
+        QString name = rows[i].section(QLatin1Char(' '), 0, 0);
+        name.remove(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")));
+        if (!name.isEmpty()) fonts << name;
+    }
+    fonts.removeDuplicates();
+    fonts.sort();
+    return fonts;
+}
+
+}  // namespace
+
+// The report the command line prints is the one the desktop prints for the
+// same appraisal and settings: the same text in the same fonts, the
+// appraisal's report font first.
+TEST(CreateReport, TheCommandLinePrintsWhatTheDesktopPrints)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    const QString desktopPdf = tmp.filePath("desktop.pdf"), cliPdf = tmp.filePath("cli.pdf");
+    {
+        auto prefs = xbase::Table::open(root / "sample" / "preferences.dbf");
+        ASSERT_TRUE(prefs.ok());
+        ASSERT_TRUE(store::goFirstRecord(**prefs).ok());
+        ASSERT_TRUE(store::RecordWriter(**prefs).text("rep_font", "Arial").replace().ok());
+    }
+    // The command line first: the layouts hold the default face until a report puts the chosen one in.
+    QProcess cli;
+    cli.start(QStringLiteral(CURAVEL_CLI), {QStringLiteral("--data"), QString::fromStdString(root.string()),
+                                            QStringLiteral("report"), QStringLiteral("--pdf"), cliPdf});
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    {
+        appraisals::OpenAppraisal open;
+        ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", false, ui, open).ok());
+        reports::CreateReportPage page(open, root, ui);
+        bool saved = false;
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *preview = qobject_cast<reports::PreviewWindow *>(w)) {
+                saved = preview->document().writePdf(desktopPdf.toStdString(), "Appraisal Report").ok();
+                preview->reject();
+            } else if (auto *d = qobject_cast<QDialog *>(w)) {
+                d->accept();  // the pages before and after and the date, as they are
+            }
+        });
+        reader.start(50);
+        page.run(true);
+        reader.stop();
+        ASSERT_TRUE(saved);
+    }
+    const QString text = pdfText(desktopPdf);
+    EXPECT_GT(text.size(), 1000);
+    EXPECT_EQ(pdfText(cliPdf), text);
+    const QStringList fonts = pdfFonts(desktopPdf);
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.join(' ').toStdString();
+    EXPECT_EQ(pdfFonts(cliPdf), fonts);
 }

@@ -26,6 +26,7 @@ public:
     // back (none: the pane stays hidden).
     void setNotes(const QStringList &notes);
     int currentPage() const { return page_; }
+    const Document &document() const { return doc_; }
 
 private:
     void print();

@@ -420,21 +420,8 @@ void CreateReportPage::run(bool images)
     o.endPages = after->value();
     o.date = date->date();
     const std::filesystem::path folder = root_ / "reports";
-    (void)installLayouts(folder);
     ui_.status(QStringLiteral("Checking the font setting and updating...."));
-    const QStringList skipped =
-        rewriteFonts(folder, store::firstRecordText(open_.table("preferences"), "rep_font"));
-    // A layout that could not be read is left as it is and goes into the error log.
-    if (!skipped.isEmpty()) {
-        platform::SystemClock clock;
-        platform::ErrorLog log(root_ / "sharedfiles", clock);
-        for (const QString &name : skipped)
-            (void)log.add(
-                {static_cast<int>(xbase::Err::NotATable),
-                 QStringLiteral("The report layout %1 could not be read; its fonts were left as they are.")
-                     .arg(name),
-                 QStringLiteral("replace_fonts_in_reports"), QStringLiteral("createreport"), 0});
-    }
+    const QStringList skipped = prepareLayouts(open_, root_);
     ui_.status(QStringLiteral("Finished checking the font settings...."));
     auto r = runAppraisalReport(open_, folder, o, ui_);
     emit reportRan();
