@@ -136,8 +136,7 @@ private:
             printError(all.error());
             return kFailed;
         }
-        std::string out = "[";
-        bool first = true;
+        // One JSON line each, as every list of the command line.
         for (const auto &a : *all) {
             JsonObjectWriter w;
             w.string("name", a.row.name);
@@ -154,11 +153,8 @@ private:
             else
                 w.null("last_opened");
             w.boolean("folder", a.folderFound);
-            out += (first ? "\n  " : ",\n  ") + w.finish();
-            first = false;
+            std::printf("%s\n", w.finish().c_str());
         }
-        out += first ? "]\n" : "\n]\n";
-        std::fputs(out.c_str(), stdout);
         return kOk;
     }
 

@@ -109,6 +109,12 @@ QString takeAppraisalOption(QStringList &args);
 // Opens that appraisal for a command (exclusively, without questions). kOk, or
 // kFailed after printing why; an appraisal that is not there is an error, never
 // the Sample in its place.
-int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open);
+// shared: opened as multi-user mode opens it (other programs may hold it).
+int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open,
+                   bool shared = false);
+// The objects command's changes of one object (add, edit, delete, clone, copy-to,
+// show, renumber, undo-renumber); handled is false for any other subcommand.
+int objectChange(const QString &dataFolder, const QString &appraisal, const QString &sub, QStringList args,
+                 bool &handled);
 
 }  // namespace cli

@@ -79,11 +79,12 @@ QString takeAppraisalOption(QStringList &args)
     return name;
 }
 
-int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open)
+int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open,
+                   bool shared)
 {
     const QString name = appraisalOrLast(root, named);
     platform::ScriptedUi quiet;
-    auto opened = appraisals::openAppraisal(root, name, false, quiet, open);
+    auto opened = appraisals::openAppraisal(root, name, shared, quiet, open);
     if (!opened) {
         printError(opened.error());
         return kFailed;

@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace xbase {
 struct FieldSpec;
-}
+struct Error;
+class Table;
+}  // namespace xbase
 
 namespace cli {
 
@@ -38,5 +41,10 @@ std::string jsonNumber(double d);
 // {"name":"price","type":"N","len":10,"dec":2,"nullable":false,"autoinc":false[,"next":..,"step":..]}
 // The name is decoded by the table's code page.
 std::string fieldJson(const xbase::FieldSpec &f, std::uint8_t codePage = 0x03);
+
+// The current record as one JSON object under the given keys (jsonKeys: the
+// field names in lower case), with _recno and _deleted; error is set on failure.
+std::string recordJson(xbase::Table &table, const std::vector<std::string> &keys, xbase::Error &error);
+std::vector<std::string> jsonKeys(const xbase::Table &table);
 
 }  // namespace cli

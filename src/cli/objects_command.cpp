@@ -9,6 +9,8 @@
 // begins with it; letter case ignored; TEXT empty: the field is empty),
 // --value-from N, --value-to N, --acquired-from YYYY-MM-DD, --acquired-to YYYY-MM-DD,
 // --order TAG.
+//   show ID | add | edit ID | delete ID | clone ID | copy-to ID APPRAISAL | renumber | undo-renumber:
+//                                      one object through the object editor (objectedit_command.cpp)
 // curavel-cli [--data DIR] autotext list [--code CODE] | add CODE TEXT
 #include <cstdio>
 
@@ -112,11 +114,15 @@ public:
     const char *name() const override { return "objects"; }
     const char *synopsis() const override
     {
-        return "[--appraisal NAME] list [CONDITIONS] | find ID | replace FIELD VALUE [CONDITIONS] | "
-               "find-replace FIND "
-               "WITH [CONDITIONS] | swap FIELD FIELD [CONDITIONS]   (CONDITIONS: --where FIELD=TEXT, "
-               "--value-from N, "
-               "--value-to N, --acquired-from DATE, --acquired-to DATE, --order TAG)";
+        return "[--appraisal NAME] list [CONDITIONS] | find ID | show ID | add [--add-groupings] "
+               "FIELD=VALUE... | "
+               "edit ID [--add-groupings] FIELD=VALUE... | delete ID | clone ID [--copies N] | copy-to ID "
+               "APPRAISAL | "
+               "renumber | undo-renumber | replace FIELD VALUE [CONDITIONS] | find-replace FIND WITH "
+               "[CONDITIONS] | "
+               "swap FIELD FIELD [CONDITIONS]   (CONDITIONS: --where FIELD=TEXT, --value-from N, --value-to "
+               "N, "
+               "--acquired-from DATE, --acquired-to DATE, --order TAG)";
     }
     int run(const QStringList &argsIn) override
     {
@@ -124,6 +130,8 @@ public:
         const QString appraisal = takeAppraisalOption(args);
         if (args.isEmpty()) return usage();
         const QString sub = args.takeFirst();
+        bool handled = false;
+        if (const int rc = objectChange(dataFolder_, appraisal, sub, args, handled); handled) return rc;
         objects::ObjectFilter filter;
         bool filtered = false;
         if (!takeConditions(args, filter, filtered)) return usage();

@@ -222,6 +222,8 @@ Result<Value> valueFromJson(const FieldInfo &f, const QJsonValue &j, std::uint8_
     return mismatch("a value");
 }
 
+}  // namespace
+
 std::string recordJson(Table &tb, const std::vector<std::string> &keys, Error &error)
 {
     JsonObjectWriter w;
@@ -253,6 +255,8 @@ std::vector<std::string> jsonKeys(const Table &tb)
         keys.push_back(store::decodeText(f.spec.name, tb.nameCodePage()).toLower().toUtf8().toStdString());
     return keys;
 }
+
+namespace {
 
 // Splits "FILE [--flag] [--opt value]" style arguments.
 struct Args {

@@ -234,7 +234,7 @@ with tempfile.TemporaryDirectory() as tmp2:
         rc, out, err = run("--data", root, "appraisal", "create", name)
         expect("appraisal create refuses " + name, rc == 1 and message in err, out + err)
     rc, out, err = run("--data", root, "appraisal", "list")
-    listed = json.loads(out) if rc == 0 else []
+    listed = [json.loads(l) for l in out.splitlines() if l.strip()] if rc == 0 else []
     expect("appraisal list", [a["name"] for a in listed] == ["Sample", "SmithEstate"], out + err)
     if len(listed) == 2:
         expect("the new appraisal has its folder and no objects",
