@@ -118,11 +118,14 @@ public:
                "FIELD=VALUE... | "
                "edit ID [--add-groupings] FIELD=VALUE... | delete ID | clone ID [--copies N] | copy-to ID "
                "APPRAISAL | "
-               "renumber | undo-renumber | replace FIELD VALUE [CONDITIONS] | find-replace FIND WITH "
-               "[CONDITIONS] | "
-               "swap FIELD FIELD [CONDITIONS]   (CONDITIONS: --where FIELD=TEXT, --value-from N, --value-to "
-               "N, "
-               "--acquired-from DATE, --acquired-to DATE, --order TAG)";
+               "renumber | undo-renumber | set ID add|edit N|delete N [FIELD=VALUE...] | comparable ID "
+               "add|edit "
+               "N|delete N [FIELD=VALUE...] | picture ID SLOT FILE | picture ID --remove SLOT | replace "
+               "FIELD VALUE "
+               "[CONDITIONS] | find-replace FIND WITH [CONDITIONS] | swap FIELD FIELD [CONDITIONS]   "
+               "(CONDITIONS: "
+               "--where FIELD=TEXT, --value-from N, --value-to N, --acquired-from DATE, --acquired-to DATE, "
+               "--order TAG)";
     }
     int run(const QStringList &argsIn) override
     {

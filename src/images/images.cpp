@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <algorithm>
 
+#include "appraisals/open.h"
 #include "store/catalogue.h"
+#include "store/datafolder.h"
 #include "store/record.h"
 #include "store/walk.h"
 #include "xbase/table.h"
@@ -495,6 +497,45 @@ ImageCheck checkImage(const QString &path, int previous)
     const QFileInfo f(path.trimmed());
     if (!f.exists()) return {previous, true};
     return {f.size() > kLargeImageBytes ? 1 : 0, false};
+}
+
+Limit objectLimit(appraisals::OpenAppraisal &open)
+{
+    return store::firstRecordFlag(open.table("company"), "img_prmpt") ? Limit::Width2048 : Limit::None;
+}
+
+QString pictureFolder(appraisals::OpenAppraisal &open)
+{
+    return startFolder(store::firstRecordText(open.table("preferences"), "img_loc"));
+}
+
+PictureHome pictureHome(appraisals::OpenAppraisal &open)
+{
+    PictureHome h;
+    const QString stored = store::firstRecordText(open.table("preferences"), "img_loc").trimmed();
+    h.folder =
+        !stored.isEmpty() && QFileInfo(stored).isDir()
+            ? stored
+            : QString::fromStdString((store::appraisalFolder(open.root, open.global) / "pictures").string());
+    h.offerCopy = store::firstRecordFlag(open.table("company"), "pic_copy");
+    h.originals =
+        QString::fromStdString((store::appraisalFolder(open.root, open.global) / "originals").string());
+    h.reduceAlways = store::firstRecordFlag(open.table("company"), "pic_reduce");
+    return h;
+}
+
+std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open,
+                                           const std::optional<QString> &chosen, Limit limit,
+                                           platform::Ui &ui)
+{
+    const PictureHome home = pictureHome(open);
+    auto path = checkChosen(chosen, limit, ui, &home);
+    if (!path || !inFolder(*path, home.folder)) return path;
+    Table *prefs = open.table("preferences");
+    if (store::firstRecordText(prefs, "img_loc").trimmed() != home.folder && store::onFirstRecord(prefs))
+        if (auto st = store::RecordWriter(*prefs).text("img_loc", home.folder).replace(); !st)
+            ui.failure(st.error(), QStringLiteral("Pictures"));
+    return path;
 }
 
 }  // namespace images

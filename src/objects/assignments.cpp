@@ -28,7 +28,8 @@ xbase::Error refused(Err code, const std::string &field, const QString &why)
 // copies of the long texts (made from them on every save).
 bool keptByProgram(const std::string &f)
 {
-    static const char *kept[] = {"serialno", "guid", "app_id", "cappserial", "id", "coded", "compno"};
+    static const char *kept[] = {"serialno", "guid",  "app_id", "cappserial", "id",
+                                 "own_id",   "coded", "compno", "pk"};
     for (const char *k : kept)
         if (f == k) return true;
     for (const LongText &t : kLongTexts)
@@ -64,10 +65,12 @@ xbase::Result<std::vector<FieldValue>> parseFieldValues(const QStringList &args)
 
 xbase::Status checkFieldValues(xbase::Table &object, const std::vector<FieldValue> &values)
 {
+    // id_own is the object's own, edited on the object; its copies in the rows follow it.
+    const bool objectTable = object.fieldIndex("idxentry") >= 0;
     for (const FieldValue &v : values) {
         const int fi = object.fieldIndex(v.field);
         if (fi < 0) return refused(Err::FieldNotFound, v.field, QStringLiteral("there is no such field"));
-        if (keptByProgram(v.field))
+        if (keptByProgram(v.field) || (!objectTable && v.field == "id_own"))
             return refused(Err::FieldNotFound, v.field,
                            QStringLiteral("the program keeps this field itself"));
         const xbase::FieldSpec &spec = object.field(fi).spec;

@@ -31,7 +31,8 @@ struct FieldValue {
 // "name=Georgian teapot" … ; an argument without "=" or with an empty name is refused.
 xbase::Result<std::vector<FieldValue>> parseFieldValues(const QStringList &args);
 
-// Every value checked against the object table: a field the program keeps
+// Every value checked against the object table (or a table of its rows, the
+// set lines and comparables, whose numbers follow the object's): a field the program keeps
 // itself (numbers, keys, index copies, the coded value) or that is no field is
 // refused by name (error 12), and so is a value the field cannot hold (9: not
 // a number, a date, a yes/no; 39: too wide; a character the code page lacks).

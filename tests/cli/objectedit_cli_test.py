@@ -9,6 +9,7 @@ usage: objectedit_cli_test.py PATH/TO/curavel-cli
 import fcntl
 import os
 import struct
+import subprocess
 import sys
 import tempfile
 
@@ -80,6 +81,57 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = run(*obj, "copy-to", "1", "Sample")
     after = lines(run("--data", data, "objects", "--appraisal", "Sample", "list")[1])[-1]["count"]
     expect("copy-to", rc == 0 and after == before + 1, out + err)
+
+    # A set: its lines' totals are the object's quantity and value.
+    def whole(*a):
+        rc, out, err = run(*obj, *a)
+        return (lines(out)[0] if rc == 0 and out.strip() else {}), rc, err
+
+    rc, out, err = run(*obj, "add", "idxentry=Flatware service")
+    flat = str(lines(out)[0]["object"]["id"]) if rc == 0 else "0"
+    w, rc, err = whole("set", flat, "add", "desc=Dinner forks", "quantity=12", "priceeach=40")
+    expect("a set line makes the object a set", rc == 0 and w["object"]["use_set"] is True and
+           w["object"]["quantity"] == 12 and w["object"]["value"] == "480.0000", err)
+    w, rc, err = whole("set", flat, "add", "desc=Soup spoons", "quantity=8", "priceeach=35.50")
+    expect("the totals follow", rc == 0 and w["object"]["quantity"] == 20 and w["object"]["value"] == "764.0000" and
+           [l["desc"] for l in w["set_lines"]] == ["Dinner forks", "Soup spoons"], err)
+    w, rc, err = whole("set", flat, "edit", "1", "quantity=10")
+    expect("a line edited", rc == 0 and w["object"]["value"] == "684.0000", err)
+    w, rc, err = whole("set", flat, "delete", "2")
+    expect("a line deleted", rc == 0 and len(w["set_lines"]) == 1 and w["object"]["value"] == "400.0000" and
+           "Are you sure" not in err, err)
+    w, rc, err = whole("set", flat, "edit", "3", "quantity=1")
+    expect("a line that is not there", rc == 1 and "has 1 set lines" in err, err)
+    w, rc, err = whole("set", flat, "add", "quantity=many")
+    expect("a set line's value checked", rc != 0 and err.startswith("Error 9: quantity:"), err)
+
+    # Comparables: in print order, the count on the object.
+    w, rc, err = whole("comparable", flat, "add", "name=Bonhams, lot 212", "value=380", "date=2026-05-01")
+    w, rc, err = whole("comparable", flat, "add", "name=Dealer offering", "print=no")
+    expect("two comparables in order", rc == 0 and [(c["name"], c["order"], c["print"]) for c in w["comparables"]] ==
+           [("Bonhams, lot 212", 1, True), ("Dealer offering", 2, False)], w)
+    w, rc, err = whole("comparable", flat, "edit", "2", "print=yes", "valuetype=Retail")
+    expect("a comparable edited", rc == 0 and w["comparables"][1]["valuetype"] == "Retail", err)
+    w, rc, err = whole("comparable", flat, "delete", "1")
+    expect("a comparable deleted", rc == 0 and [c["name"] for c in w["comparables"]] == ["Dealer offering"], err)
+    w, rc, err = whole("comparable", flat, "add", "order=x")
+    expect("a comparable's value checked", rc != 0 and err.startswith("Error 9: order:"), err)
+
+    # Pictures: checked by their content, stored in the appraisal's pictures folder.
+    picture = os.path.join(tmp, "teapot.png")
+    subprocess.run(["convert", "-size", "320x240", "xc:steelblue", picture], check=True)
+    w, rc, err = whole("picture", flat, "1", picture)
+    expect("a picture in slot 1", rc == 0 and w["object"]["image1"].endswith("teapot.png") and
+           os.path.exists(w["object"]["image1"]), err)
+    fake = os.path.join(tmp, "fake.jpg")
+    with open(fake, "w") as f:
+        f.write("not a picture")
+    w, rc, err = whole("picture", flat, "2", fake)
+    expect("a file that is no picture", rc == 1 and "is not a picture" in err and err.startswith("Error 11:"), err)
+    w, rc, err = whole("picture", flat, "7", picture)
+    expect("slots are 1 to 6", rc == 2, err)
+    w, rc, err = whole("picture", flat, "--remove", "1")
+    expect("a picture taken off", rc == 0 and w["object"]["image1"] == "", err)
 
     # In multi-user mode the command opens the appraisal shared and meets the
     # lock another program holds on the object's record (record n: byte 0x7FFFFFFE - n).

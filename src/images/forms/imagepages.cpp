@@ -65,45 +65,6 @@ void failed(platform::Ui &ui, const xbase::Error &e)
 
 }  // namespace
 
-Limit objectLimit(appraisals::OpenAppraisal &open)
-{
-    return store::firstRecordFlag(open.table("company"), "img_prmpt") ? Limit::Width2048 : Limit::None;
-}
-
-QString pictureFolder(appraisals::OpenAppraisal &open)
-{
-    return startFolder(store::firstRecordText(open.table("preferences"), "img_loc"));
-}
-
-PictureHome pictureHome(appraisals::OpenAppraisal &open)
-{
-    PictureHome h;
-    const QString stored = store::firstRecordText(open.table("preferences"), "img_loc").trimmed();
-    h.folder =
-        !stored.isEmpty() && QFileInfo(stored).isDir()
-            ? stored
-            : QString::fromStdString((store::appraisalFolder(open.root, open.global) / "pictures").string());
-    h.offerCopy = store::firstRecordFlag(open.table("company"), "pic_copy");
-    h.originals =
-        QString::fromStdString((store::appraisalFolder(open.root, open.global) / "originals").string());
-    h.reduceAlways = store::firstRecordFlag(open.table("company"), "pic_reduce");
-    return h;
-}
-
-std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open,
-                                           const std::optional<QString> &chosen, Limit limit,
-                                           platform::Ui &ui)
-{
-    const PictureHome home = pictureHome(open);
-    auto path = checkChosen(chosen, limit, ui, &home);
-    if (!path || !inFolder(*path, home.folder)) return path;
-    Table *prefs = open.table("preferences");
-    if (store::firstRecordText(prefs, "img_loc").trimmed() != home.folder && store::onFirstRecord(prefs))
-        if (auto st = store::RecordWriter(*prefs).text("img_loc", home.folder).replace(); !st)
-            failed(ui, st.error());
-    return path;
-}
-
 // ---- a slot
 
 PictureSlot::PictureSlot(QSize size, QWidget *parent) : QLabel(parent), box_(size)

@@ -27,20 +27,6 @@ class Table;
 namespace images {
 
 // One picture: its preview, or a drop-here placeholder, or the missing notice.
-// The size limit of pictures attached to objects and comparables, and the
-// folder the picture dialog starts in.
-Limit objectLimit(appraisals::OpenAppraisal &open);
-QString pictureFolder(appraisals::OpenAppraisal &open);
-// The appraisal's picture folder (its own "pictures" folder when the one set up
-// is not there) and whether pictures from elsewhere are offered a copy there.
-PictureHome pictureHome(appraisals::OpenAppraisal &open);
-// A picture chosen or dropped for the appraisal, through every check of
-// checkChosen with the copy offer; when a copy went into its own folder the
-// appraisal's picture folder is set to it. The path to store, or nothing.
-std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open,
-                                           const std::optional<QString> &chosen, Limit limit,
-                                           platform::Ui &ui);
-
 class PictureSlot : public QLabel {
     Q_OBJECT
 public:
