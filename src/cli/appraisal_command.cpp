@@ -49,8 +49,9 @@ public:
     const char *synopsis() const override
     {
         return "list | create NAME [--description TEXT] | delete NAME [--keep-backups | --delete-backups] | "
-               "clone NAME NEW "
-               "[--description TEXT]";
+               "clone NAME NEW [--description TEXT] | show NAME | set NAME FIELD=VALUE...   (the Client "
+               "page's "
+               "fields and the Appraisal Setup page's; client.FIELD or setup.FIELD where both have one)";
     }
     int run(const QStringList &args) override
     {
@@ -77,6 +78,9 @@ public:
         if (args[0] == QLatin1String("clone") &&
             (args.size() == 3 || (args.size() == 5 && args[3] == QLatin1String("--description"))))
             return clone(root, args[1], args[2], args.size() == 5 ? args[4] : QString());
+        if ((args[0] == QLatin1String("show") && args.size() == 2) ||
+            (args[0] == QLatin1String("set") && args.size() >= 3))
+            return appraisalSettings(root, args);
         return usage();
     }
 

@@ -48,6 +48,11 @@ std::unique_ptr<Command> appraisalCommand(const QString &dataFolder);
 std::unique_ptr<Command> customersCommand(const QString &dataFolder);
 std::unique_ptr<Command> logCommand(const QString &dataFolder);
 std::unique_ptr<Command> usersCommand(const QString &dataFolder);
+// "appraisal show NAME" and "appraisal set NAME FIELD=VALUE...": the client
+// record and the appraisal's setup (args from the subcommand on).
+int appraisalSettings(const std::filesystem::path &root, const QStringList &args);
+// quality-check, register, groupings, settings.
+std::vector<std::unique_ptr<Command>> setupCommands(const QString &dataFolder);
 // location show|set, multiuser on|off|status, check-share.
 std::vector<std::unique_ptr<Command>> officeCommands(const QString &dataFolder);
 // The first line of a password file (its line break left out); false after

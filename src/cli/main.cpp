@@ -36,6 +36,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::imagesCommand(dataFolder));
     v.push_back(cli::libraryCommand(dataFolder));
     v.push_back(cli::objectsCommand(dataFolder));
+    for (auto &c : cli::setupCommands(dataFolder)) v.push_back(std::move(c));
     v.push_back(cli::autotextCommand(dataFolder));
     v.push_back(cli::glossaryCommand(dataFolder));
     for (auto &c : cli::repairCommands(dataFolder)) v.push_back(std::move(c));

@@ -28,8 +28,8 @@ xbase::Error refused(Err code, const std::string &field, const QString &why)
 // copies of the long texts (made from them on every save).
 bool keptByProgram(const std::string &f)
 {
-    static const char *kept[] = {"serialno", "guid",  "app_id", "cappserial", "id",
-                                 "own_id",   "coded", "compno", "pk"};
+    static const char *kept[] = {"serialno", "guid",   "app_id", "cappserial", "id",        "own_id",
+                                 "coded",    "compno", "pk",     "customerid", "nextobjno", "nextserial"};
     for (const char *k : kept)
         if (f == k) return true;
     for (const LongText &t : kLongTexts)
