@@ -185,7 +185,10 @@ private:
             printError(st.error());
             return kFailed;
         }
-        std::printf("%s\n", appraisals::createdMessage(name).toUtf8().constData());
+        JsonObjectWriter w;
+        w.string("created", name);
+        std::printf("%s\n", w.finish().c_str());
+        std::fprintf(stderr, "%s\n", appraisals::createdMessage(name).toUtf8().constData());
         return kOk;
     }
 

@@ -3,6 +3,7 @@
 
 #include "appraisals/open.h"
 #include "cli/command.h"
+#include "cli/json.h"
 #include "platform/scripted_ui.h"
 #include "store/datafolder.h"
 #include "store/install.h"
@@ -31,13 +32,15 @@ public:
             printError(report.error().number(), QString::fromStdString(report.error().message));
             return kFailed;
         }
-        if (report->created.empty()) {
-            std::printf("%s: nothing to install\n", root.string().c_str());
-            return kOk;
-        }
-        std::printf("%s: installed%s%s%s (%zu files)\n", root.string().c_str(),
-                    report->templates ? " templates" : "", report->shared ? " shared-files" : "",
-                    report->sample ? " sample" : "", report->created.size());
+        QStringList parts;
+        if (report->templates) parts << QStringLiteral("templates");
+        if (report->shared) parts << QStringLiteral("shared-files");
+        if (report->sample) parts << QStringLiteral("sample");
+        JsonObjectWriter w;
+        w.string("data", QString::fromStdString(root.string()));
+        w.raw("installed", jsonStrings(parts));
+        w.integer("files", qint64(report->created.size()));
+        std::printf("%s\n", w.finish().c_str());
         return kOk;
     }
 

@@ -582,11 +582,18 @@ public:
         if (args.size() != 1) return usageError(QStringLiteral("verify needs FILE"));
         auto t = Table::open(toPath(args[0]), OpenMode::ReadOnly);
         if (!t) return fail(t.error());
+        // {"ok":true,"records":N}, or each problem as {"problem":…} and a failure.
         const auto problems = (*t)->verify();
-        for (const auto &p : problems) std::printf("%s\n", p.c_str());
-        if (!problems.empty()) return kFailed;
-        std::printf("ok: %u records\n", (*t)->recordCount());
-        return kOk;
+        for (const auto &p : problems) {
+            JsonObjectWriter w;
+            w.string("problem", QString::fromStdString(p));
+            std::printf("%s\n", w.finish().c_str());
+        }
+        JsonObjectWriter w;
+        w.boolean("ok", problems.empty());
+        w.integer("records", (*t)->recordCount());
+        std::printf("%s\n", w.finish().c_str());
+        return problems.empty() ? kOk : kFailed;
     }
 };
 

@@ -75,7 +75,7 @@ with tempfile.TemporaryDirectory() as tmp:
             first = min(r for k, r in keys if k == key)
             expect(f"seek {tag} {key}", row.get(field) == key and row.get("_recno") == first, out + err)
     rc, out, err = run("table", "verify", calls)
-    expect("verify calls.dbf", rc == 0 and out.startswith("ok: 16 records"), out + err)
+    expect("verify calls.dbf", rc == 0 and json.loads(out) == {"ok": True, "records": 16}, out + err)
     rc, out, err = run("table", "seek", calls, "", "a")
     expect("seek with an empty tag name is a usage error", rc == 2 and err.startswith("Error 11: "), err)
     rc, out, err = run("table", "seek", calls, "NOSUCH", "a")

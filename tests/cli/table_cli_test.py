@@ -129,7 +129,7 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, _, err = run("table", "zap", t)
     expect("zap", rc == 0 and dump(t, "--deleted") == [], err)
     rc, out, _ = run("table", "verify", t)
-    expect("verify a sound table", rc == 0 and out.startswith("ok"), out)
+    expect("verify a sound table", rc == 0 and json.loads(out)["ok"] is True, out)
 
     # --- bad files
     expect_error("missing file", ["table", "info", os.path.join(tmp, "none.dbf")], 1, 1)
@@ -224,10 +224,11 @@ with tempfile.TemporaryDirectory() as tmp2:
     rc, out, err = run("--data", root, "init")
     expect("init installs", rc == 0 and "sample" in out, out + err)
     rc, out, err = run("--data", root, "init")
-    expect("a second init installs nothing", rc == 0 and "nothing to install" in out, out + err)
+    expect("a second init installs nothing", rc == 0 and json.loads(out)["installed"] == [], out + err)
     # a new appraisal: created, registered, listed; refused names say why and change nothing
     rc, out, err = run("--data", root, "appraisal", "create", "Smith: Estate", "--description", "Estate of R. Smith")
-    expect("appraisal create", rc == 0 and "New appraisal SmithEstate created" in out, out + err)
+    expect("appraisal create", rc == 0 and json.loads(out) == {"created": "SmithEstate"} and
+           "New appraisal SmithEstate created" in err, out + err)
     for name, message in [("smithestate", "Appraisal already exists, try another name..."),
                           ("SAMPLE", "Appraisal name Sample is reserved for the sample appraisal"),
                           ("..", "cannot be the name of an appraisal")]:

@@ -162,7 +162,7 @@ def they_write_we_read(tmp):
     live = [json.loads(line) for line in cli("dump", path).splitlines()]
     check("deleted records hidden without --deleted", [r["_recno"] for r in live], [1, 3])
     out = cli("verify", path)
-    check("verify their table", out.startswith("ok"), True)
+    check("verify their table", '"ok":true' in out, True)
 
     # Appending to their table keeps it readable by them.
     cli("load", path, stdin=json.dumps({"name": "added by us", "link": None, "note": "n" * 1000}) + "\n")
