@@ -72,6 +72,13 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = run("users", "list")
     expect("the administrator's login", rc == 0 and [(u["user"], u["admin"]) for u in lines(out)] ==
            [("boss", True)] and "garnet" not in out, out + err)
+    # In multi-user mode each appraiser's own record, by user name; a password's hash is never shown.
+    rc, out, err = run("settings", "appraiser", "--user", "BOSS", "set", "name=Robin Boss", "email=robin@example.com")
+    got = lines(out)[0] if rc == 0 else {}
+    expect("an appraiser's own record", got.get("name") == "Robin Boss" and got.get("email") == "robin@example.com"
+           and "password" not in got, out + err)
+    rc, out, err = run("settings", "appraiser", "--user", "boss", "set", "password=x")
+    expect("the password is not a setting", rc == 1 and err.startswith("Error 12: password:"), err)
     rc, out, err = run("multiuser", "off", "--admin", "x")
     expect("off takes no administrator", rc == 2, err)
     rc, out, err = run("multiuser", "off")
