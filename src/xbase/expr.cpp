@@ -1667,6 +1667,120 @@ Result<bool> Expr::test(Table &table) const
     return v->logical();
 }
 
+namespace {
+
+bool sameTree(const Expr::Node &a, const Expr::Node &b)
+{
+    using K = Expr::Node::Kind;
+    if (a.kind != b.kind || a.args.size() != b.args.size()) return false;
+    switch (a.kind) {
+        case K::Const:
+            if (a.constant.kind() != b.constant.kind() || a.constant.isNull() != b.constant.isNull()) return false;
+            if (a.constant.isNull()) break;
+            if (a.constant.kind() == Value::Kind::Text) {
+                if (a.constant.str() != b.constant.str()) return false;
+            } else if (a.constant.kind() == Value::Kind::Logical) {
+                if (a.constant.logical() != b.constant.logical()) return false;
+            } else if (a.constant.num() != b.constant.num()) {
+                return false;
+            }
+            break;
+        case K::Field:
+            if (a.field != b.field) return false;
+            break;
+        case K::AliasField:
+        case K::Param:
+            return false;  // read from elsewhere: never an index's own
+        case K::Binary:
+            if (a.op != b.op) return false;
+            break;
+        case K::Func:
+            if (a.fn != b.fn) return false;
+            break;
+        default:
+            break;
+    }
+    for (std::size_t i = 0; i < a.args.size(); ++i)
+        if (!sameTree(*a.args[i], *b.args[i])) return false;
+    return true;
+}
+
+// Whether a part reads no field and no other table: its value is the same on every record.
+bool constantPart(const Expr::Node &n)
+{
+    using K = Expr::Node::Kind;
+    if (n.kind == K::Field || n.kind == K::AliasField) return false;
+    if (n.kind == K::Func && (n.fn == Fn::Deleted || n.fn == Fn::Recno || n.fn == Fn::Reccount ||
+                              n.fn == Fn::Date || n.fn == Fn::Datetime))
+        return false;
+    for (const auto &a : n.args)
+        if (!constantPart(*a)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<Expr::Bound> Expr::bounds(Table &table) const
+{
+    std::vector<Bound> out;
+    if (!root_) return out;
+    using K = Node::Kind;
+    // A constant part never reads the table it is evaluated on.
+    auto constant = [&](const Node &n, Value &v) {
+        if (!constantPart(n)) return false;
+        Ctx c{table, params_.get()};
+        auto r = xbase::eval(n, c);
+        if (!r || r->isNull()) return false;
+        v = *r;
+        return true;
+    };
+    std::vector<const Node *> parts{root_.get()};
+    while (!parts.empty()) {
+        const Node *n = parts.back();
+        parts.pop_back();
+        if (n->kind == K::And) {
+            for (const auto &a : n->args) parts.push_back(a.get());
+            continue;
+        }
+        if (n->kind == K::Binary && n->args.size() == 2 &&
+            (n->op == '=' || n->op == 'E' || n->op == '<' || n->op == 'L' || n->op == '>' || n->op == 'G')) {
+            Bound b;
+            if (!constantPart(*n->args[0]) && constant(*n->args[1], b.low)) {
+                b.side = n->args[0].get();
+                b.op = n->op;
+            } else if (!constantPart(*n->args[1]) && constant(*n->args[0], b.low)) {
+                // 5 < value reads as value > 5.
+                static const char flipped[][2] = {{'<', '>'}, {'>', '<'}, {'L', 'G'}, {'G', 'L'}, {'=', '='}, {'E', 'E'}};
+                b.side = n->args[1].get();
+                for (const auto &f : flipped)
+                    if (f[0] == n->op) b.op = f[1];
+            }
+            if (b.side) out.push_back(b);
+            continue;
+        }
+        if (n->kind == K::Func && n->fn == Fn::Between && n->args.size() == 3) {
+            Bound b;
+            if (!constantPart(*n->args[0]) && constant(*n->args[1], b.low) && constant(*n->args[2], b.high)) {
+                b.side = n->args[0].get();
+                b.op = 'B';
+                out.push_back(b);
+            }
+        }
+    }
+    return out;
+}
+
+bool Expr::sameAs(const Node &part) const
+{
+    return root_ && sameTree(*root_, part);
+}
+
+bool Expr::upperOf(const Node &part) const
+{
+    return root_ && root_->kind == Node::Kind::Func && root_->fn == Fn::Upper && root_->args.size() == 1 &&
+           sameTree(*root_->args[0], part);
+}
+
 Status Expr::setParam(const std::string &name, Value value)
 {
     (*params_)[upper(name)] = std::move(value);

@@ -59,6 +59,20 @@ public:
 
     struct Node;
 
+    // For index plans: a part of the condition, joined to the rest by .AND. at
+    // the top, that compares something with a constant ("category = 'Silver'",
+    // "5 < value", "BETWEEN(date, d1, d2)"), as if the something stood left.
+    struct Bound {
+        const Node *side = nullptr;
+        char op = 0;      // '=', 'E' (==), '<', 'L' (<=), '>', 'G' (>=), 'B' (BETWEEN)
+        Value low, high;  // the constant (high only for BETWEEN)
+    };
+    std::vector<Bound> bounds(Table &table) const;  // the table evaluates the constants
+    // Whether this expression reads as the part does (same fields, functions,
+    // operators and constants), or as UPPER() of it.
+    bool sameAs(const Node &part) const;
+    bool upperOf(const Node &part) const;
+
 private:
     std::string text_;
     std::shared_ptr<const Node> root_;

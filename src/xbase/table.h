@@ -211,7 +211,16 @@ public:
     // In a child: whether the record matches the parent's key, and the next one that does.
     bool inRelation();
     Status skipInRelation();
-    // Over the visible records meeting the condition (all when null); the position is kept.
+    // The records a tag narrows a condition to, in record order: a part of the
+    // condition joined by .AND. that compares a tag's own expression with a
+    // constant (=, ==, <, <=, >, >=, BETWEEN), or an UPPER() tag's text with
+    // = and ==, is answered by walking that tag's range. Every record that can
+    // meet the condition is among them (deleted ones too: callers test each);
+    // nothing when no tag answers (a tag with a FOR condition or a unique one
+    // holds only some records and never does).
+    Result<std::optional<std::vector<std::uint32_t>>> planRecords(const Expr &condition);
+    // Over the visible records meeting the condition (all when null), through a
+    // tag's range when one answers it; the position is kept.
     Result<std::uint64_t> count(const Expr *condition = nullptr);
     Result<Value> sum(const Expr &value, const Expr *condition = nullptr);
     Result<Value> max(const Expr &value, const Expr *condition = nullptr);

@@ -8,6 +8,7 @@
 #include "xbase/convert.h"
 #include "xbase/keysort.h"
 #include "xbase/table.h"
+#include "xbase/ascii.h"
 #include "xbase/table_private.h"
 
 namespace xbase {
@@ -771,14 +772,98 @@ Status Table::skipInRelation()
 
 // ------------------------------------------------------------------ aggregates
 
+Result<std::optional<std::vector<std::uint32_t>>> Table::planRecords(const Expr &condition)
+{
+    using Plan = std::optional<std::vector<std::uint32_t>>;
+    if (!dbf_ || !cdx_ || condition.empty()) return Plan{};
+    struct Range {
+        int tag = -1;
+        std::string low, high;
+        bool equal = false;  // the keys that begin with low
+        bool fromLow = false, toHigh = false;
+    };
+    std::optional<Range> best;
+    for (const Expr::Bound &b : condition.bounds(*this)) {
+        for (int t = 0; t < int(shared_->tags.size()); ++t) {
+            const TagRuntime &rt = shared_->tags[std::size_t(t)];
+            if (!rt.problem.empty() || rt.hasFor || cdx_->tags()[std::size_t(t)].unique()) continue;
+            const bool equality = b.op == '=' || b.op == 'E';
+            bool upperTag = false;
+            if (!rt.key.sameAs(*b.side)) {
+                // An UPPER() tag answers an equality of its text: every match is among its upper-cased keys.
+                if (!equality || b.low.kind() != Value::Kind::Text || !rt.key.upperOf(*b.side)) continue;
+                upperTag = true;
+            }
+            auto low = makeSearchKey(rt.spec, upperTag ? Value::text(upper(b.low.str())) : b.low);
+            if (!low) continue;  // a constant of another type: the scan says so
+            Range r;
+            r.tag = t;
+            r.low = *low;
+            if (equality) {
+                r.equal = true;
+            } else if (b.op == '>' || b.op == 'G') {
+                r.fromLow = true;
+            } else if (b.op == '<' || b.op == 'L') {
+                r.toHigh = true;
+                r.high = *low;
+            } else {
+                auto high = makeSearchKey(rt.spec, b.high);
+                if (!high) continue;
+                r.fromLow = r.toHigh = true;
+                r.high = *high;
+            }
+            if (!best || (r.equal && !best->equal)) best = r;
+        }
+    }
+    if (!best) return Plan{};
+    const TagRuntime &rt = shared_->tags[std::size_t(best->tag)];
+    std::vector<std::uint32_t> out;
+    XB_TRY(refreshCount());
+    XB_TRY(cdx_->beginRead());
+    CdxFile::Cursor c;
+    Status st = best->equal || best->fromLow ? cdx_->seek(best->tag, best->low, 0, c) : cdx_->first(best->tag, c);
+    while (st && c.valid()) {
+        // Cursor keys come without their padding: padded back before comparing.
+        std::string k = c.entry().key;
+        k.resize(std::size_t(rt.spec.length), rt.spec.pad());
+        if (best->equal && !startsWith(k, best->low)) break;
+        if (best->toHigh && k.compare(0, best->high.size(), best->high) > 0) break;
+        const std::uint32_t r = c.entry().recno;
+        if (r >= 1 && r <= shared_->count) out.push_back(r);
+        st = cdx_->next(c);
+    }
+    cdx_->endRead();
+    XB_TRY(st);
+    std::sort(out.begin(), out.end());
+    return Plan{std::move(out)};
+}
+
 namespace {
 
-// Visits the visible records meeting a condition, then puts the table back where it was.
+// Visits the visible records meeting a condition, then puts the table back
+// where it was: through the records a tag narrows it to when one does.
 template <class Fn>
 Status scan(Table &t, const Expr *condition, Fn &&fn)
 {
     const bool wasEof = t.eof();
     const std::uint32_t here = t.recno();
+    if (condition) {
+        auto plan = t.planRecords(*condition);
+        if (!plan) return plan.error();
+        if (*plan) {
+            for (std::uint32_t r : **plan) {
+                XB_TRY(t.go(r));
+                if (!t.visible()) continue;
+                auto ok = condition->test(t);
+                if (!ok) return ok.error();
+                if (*ok) XB_TRY(fn());
+            }
+            if (!wasEof && here >= 1 && here <= t.recordCount()) return t.go(here);
+            // As a walk to the end would leave it.
+            XB_TRY(t.goBottom());
+            return t.eof() ? Status{} : t.skip(1);
+        }
+    }
     XB_TRY(t.goTop());
     while (!t.eof()) {
         bool take = true;

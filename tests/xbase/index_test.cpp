@@ -779,3 +779,65 @@ TEST(Index, ADamagedFreeListIsRefusedNotReused)
         expectVerified(*t, c.what);
     }
 }
+
+// A condition a tag answers walks the tag's range instead of the table; every
+// operator gives what the scan gives, over deleted records with the deleted
+// switch either way, in the tag's own type and through an UPPER() tag. Tags
+// that hold only some records (a FOR condition, unique) never answer.
+TEST(Index, ConditionsATagAnswersGiveWhatTheScanGives)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "name C(12), price N(8,2), bought D, lot I");
+    auto t = openTable(dir / "t.dbf");
+    std::mt19937 rng(7);
+    const char *names[] = {"Silver", "silver", "Silverware", "SILVER", "Sil", "Pewter", "Glass", "gold", "", "Brass"};
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = names[rng() % 10];
+        ASSERT_OK(t->append({{0, text(name)},
+                             {1, num(double(rng() % 20000) / 100)},
+                             {2, Value::date(Date::fromYmd(2020 + int(rng() % 6), 1 + int(rng() % 12), 1 + int(rng() % 28)))},
+                             {3, Value::integer(std::int64_t(rng() % 50))}}));
+        if (rng() % 7 == 0) ASSERT_OK(t->markDeleted());
+    }
+    ASSERT_OK(t->createTag(tag("name", "name")));
+    ASSERT_OK(t->createTag(tag("uname", "UPPER(name)")));
+    ASSERT_OK(t->createTag(tag("price", "price")));
+    ASSERT_OK(t->createTag(tag("bought", "bought")));
+    ASSERT_OK(t->createTag(tag("lot", "lot")));
+    const char *conditions[] = {
+        "name = 'Silver'", "name == 'Silver'", "name = 'Sil'", "name < 'Silver'", "name <= 'Sil'",
+        "name > 'Pewter'", "name >= 'Pewter'", "BETWEEN(name, 'G', 'Pz')", "'Pewter' < name", "name = ''",
+        "UPPER(name) = 'SILVER'", "UPPER(name) == 'SILVERWARE'", "UPPER(name) > 'P'",
+        "price = 12.5", "price > 150", "price <= 20.25", "BETWEEN(price, 10, 20) .AND. name = 'Glass'",
+        "bought >= {^2024-01-01}", "bought < {^2021-06-01} .AND. price > 50", "BETWEEN(bought, {^2022-01-01}, {^2022-12-31})",
+        "lot = 7", "lot > 45", "lot <= 2 .AND. UPPER(name) = 'GOLD'", "price > 100 .AND. lot < 10 .AND. name >= 'S'",
+    };
+    for (bool hidden : {false, true}) {
+        t->setDeletedHidden(hidden);
+        for (const char *c : conditions) {
+            SCOPED_TRACE(std::string(c) + (hidden ? " (deleted hidden)" : ""));
+            auto planned = Expr::parse(c, *t);
+            ASSERT_TRUE(planned) << planned.error().text();
+            auto plan = t->planRecords(*planned);
+            ASSERT_TRUE(plan);
+            EXPECT_TRUE(plan->has_value()) << "a tag answers it";
+            // The same condition the planner cannot read: .NOT. .NOT. hides its parts.
+            auto scanned = Expr::parse(std::string(".NOT. .NOT. (") + c + ")", *t);
+            ASSERT_TRUE(scanned);
+            EXPECT_FALSE(t->planRecords(*scanned)->has_value());
+            auto a = t->count(&*planned), b = t->count(&*scanned);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(*a, *b);
+        }
+    }
+    // Partial tags never answer; a condition on nothing a tag holds neither.
+    ASSERT_OK(t->createTag(TagDef{"cheap", "price", "price < 50"}));
+    ASSERT_OK(t->deleteTag("price"));
+    ASSERT_OK(t->createTag(TagDef{"ulot", "lot", "", false, true}));
+    ASSERT_OK(t->deleteTag("lot"));
+    for (const char *c : {"price > 10", "lot = 3", "name $ 'Silver'", "name = 'Silver' .OR. lot = 3"}) {
+        auto e = Expr::parse(c, *t);
+        ASSERT_TRUE(e);
+        EXPECT_FALSE(t->planRecords(*e)->has_value()) << c;
+    }
+}
