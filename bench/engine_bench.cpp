@@ -468,16 +468,20 @@ int main(int argc, char **argv)
          statsOf(repeat(runs, [&] { return inChild(appendSqlite); })));
 
     // ---------------------------------------------------------------- scans
+    // One condition, answered by the category tag's range, and read from end
+    // to end with the index plans off (SET OPTIMIZE OFF): the same work as
+    // sqlite's full scan.
     const char *ourCondition = "category = 'Case' .AND. value > 1000";
     const char *fullScan =
         "SELECT count(*) FROM object NOT INDEXED WHERE substr(category,1,4) = 'Case' AND value > 10000000";
     const char *indexScan =
         "SELECT count(*) FROM object WHERE category >= 'Case' AND category < 'Casf' AND value > 10000000";
     long long ourCount = 0;
-    auto scanOurs = [&](OpenMode mode) {
-        return [&, mode] {
+    auto scanOurs = [&](OpenMode mode, bool optimize) {
+        return [&, mode, optimize] {
             auto t = openOrDie(dbf, mode);
             t->setDeletedHidden(true);
+            t->setOptimize(optimize);
             auto cond = Expr::parse(ourCondition, *t);
             must(cond.ok() ? Status() : Status(cond.error()), "condition");
             auto n = t->count(&*cond);
@@ -504,18 +508,23 @@ int main(int argc, char **argv)
     };
     const Stats sqliteFull = statsOf(repeat(runs, [&] { return inChild(sqliteScan(fullScan)); }));
     const Stats sqliteIndexed = statsOf(repeat(runs, [&] { return inChild(sqliteScan(indexScan)); }));
-    const Stats scanExclusive = statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Exclusive)); }));
+    const Stats scanExclusive =
+        statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Exclusive, false)); }));
     line("scan with a condition, exclusive (sqlite: full scan)", scanExclusive, sqliteFull);
     line("scan with a condition, shared (sqlite: full scan)",
-         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Shared)); })), sqliteFull);
+         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Shared, false)); })), sqliteFull);
     line("scan with a condition, read-only (sqlite: full scan)",
-         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::ReadOnly)); })), sqliteFull);
-    line("scan with a condition, exclusive (sqlite: its index)", scanExclusive, sqliteIndexed);
+         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::ReadOnly, false)); })), sqliteFull);
+    line("a condition a tag answers, exclusive (sqlite: its index)",
+         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Exclusive, true)); })), sqliteIndexed);
+    line("a condition a tag answers, shared (sqlite: its index)",
+         statsOf(repeat(runs, [&] { return inChild(scanOurs(OpenMode::Shared, true)); })), sqliteIndexed);
 
     // Process to process: the command-line tools.
     if (!cli.empty()) {
         const std::string out = (dir / "out.txt").string();
-        const std::string sqliteSql = std::string(fullScan) + ";";
+        // Both through an index: the tag's range walk, and sqlite's.
+        const std::string sqliteSql = std::string(indexScan) + ";";
         auto ours = statsOf(repeat(runs, [&] {
             return launcher.run({cli, "table", "count", dbf.string(), "--for", ourCondition}, out);
         }));
@@ -527,7 +536,7 @@ int main(int argc, char **argv)
         if (ours.min < 0 || theirs.min < 0)
             std::printf("  (curavel-cli or the sqlite3 shell failed: is the sqlite3 package installed?)\n");
         else
-            line("scan, whole process: curavel-cli table count", ours, theirs);
+            line("a tag's condition, whole process: table count", ours, theirs);
         std::printf("  answers: curavel-cli %s, sqlite3 %s\n", ourAnswer.c_str(), theirAnswer.c_str());
     } else {
         std::printf("  (no curavel-cli found: --cli PATH times the scan process to process)\n");

@@ -1675,7 +1675,8 @@ bool sameTree(const Expr::Node &a, const Expr::Node &b)
     if (a.kind != b.kind || a.args.size() != b.args.size()) return false;
     switch (a.kind) {
         case K::Const:
-            if (a.constant.kind() != b.constant.kind() || a.constant.isNull() != b.constant.isNull()) return false;
+            if (a.constant.kind() != b.constant.kind() || a.constant.isNull() != b.constant.isNull())
+                return false;
             if (a.constant.isNull()) break;
             if (a.constant.kind() == Value::Kind::Text) {
                 if (a.constant.str() != b.constant.str()) return false;
@@ -1750,7 +1751,8 @@ std::vector<Expr::Bound> Expr::bounds(Table &table) const
                 b.op = n->op;
             } else if (!constantPart(*n->args[1]) && constant(*n->args[0], b.low)) {
                 // 5 < value reads as value > 5.
-                static const char flipped[][2] = {{'<', '>'}, {'>', '<'}, {'L', 'G'}, {'G', 'L'}, {'=', '='}, {'E', 'E'}};
+                static const char flipped[][2] = {{'<', '>'}, {'>', '<'}, {'L', 'G'},
+                                                  {'G', 'L'}, {'=', '='}, {'E', 'E'}};
                 b.side = n->args[1].get();
                 for (const auto &f : flipped)
                     if (f[0] == n->op) b.op = f[1];

@@ -1173,6 +1173,22 @@ Status Table::go(std::uint32_t recno)
     return syncRelations();
 }
 
+Status Table::goScattered(std::uint32_t recno)
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    // The count as the plan read it; a record another process changed is read afresh.
+    if (mode_ != OpenMode::Exclusive) dropReadAhead();
+    if (recno < 1 || recno > shared_->count)
+        return makeError(Err::RecordOutOfRange,
+                         std::to_string(recno) + " of " + std::to_string(shared_->count));
+    // Not a neighbour of the record before: no stretch is read ahead for it.
+    shared_->lastLoaded = 0;
+    XB_TRY(loadRecord(recno));
+    bof_ = eof_ = false;
+    cursor_.index = -1;
+    return syncRelations();
+}
+
 Status Table::skip(long n)
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");

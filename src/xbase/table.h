@@ -219,6 +219,9 @@ public:
     // nothing when no tag answers (a tag with a FOR condition or a unique one
     // holds only some records and never does).
     Result<std::optional<std::vector<std::uint32_t>>> planRecords(const Expr &condition);
+    // Whether scans use index plans (the family's SET OPTIMIZE); on by default.
+    void setOptimize(bool on) { optimize_ = on; }
+    bool optimize() const { return optimize_; }
     // Over the visible records meeting the condition (all when null), through a
     // tag's range when one answers it; the position is kept.
     Result<std::uint64_t> count(const Expr *condition = nullptr);
@@ -234,6 +237,10 @@ public:
     Status goTop();
     Status goBottom();
     Status go(std::uint32_t recno);  // any record, also a hidden one; error 5 outside 1..count
+    // The same for one of many scattered records visited in turn (an index
+    // plan's): that record alone is read, never a stretch of its neighbours,
+    // against the record count as it was last read (the plan reads it).
+    Status goScattered(std::uint32_t recno);
     Status skip(long n = 1);
 
     // Records flagged deleted are passed over by navigation and scans when this is on.
@@ -427,6 +434,7 @@ private:
     std::string orderName_;
     std::optional<bool> orderDescending_;
     CdxFile::Cursor cursor_;
+    bool optimize_ = true;
     bool found_ = false;
     std::optional<Expr> locate_;
     struct Relation {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "xbase/ascii.h"
 #include "xbase/convert.h"
 #include "xbase/keysort.h"
 #include "xbase/table.h"
-#include "xbase/ascii.h"
 #include "xbase/table_private.h"
 
 namespace xbase {
@@ -775,7 +775,7 @@ Status Table::skipInRelation()
 Result<std::optional<std::vector<std::uint32_t>>> Table::planRecords(const Expr &condition)
 {
     using Plan = std::optional<std::vector<std::uint32_t>>;
-    if (!dbf_ || !cdx_ || condition.empty()) return Plan{};
+    if (!optimize_ || !dbf_ || !cdx_ || condition.empty()) return Plan{};
     struct Range {
         int tag = -1;
         std::string low, high;
@@ -821,7 +821,8 @@ Result<std::optional<std::vector<std::uint32_t>>> Table::planRecords(const Expr 
     XB_TRY(refreshCount());
     XB_TRY(cdx_->beginRead());
     CdxFile::Cursor c;
-    Status st = best->equal || best->fromLow ? cdx_->seek(best->tag, best->low, 0, c) : cdx_->first(best->tag, c);
+    Status st =
+        best->equal || best->fromLow ? cdx_->seek(best->tag, best->low, 0, c) : cdx_->first(best->tag, c);
     while (st && c.valid()) {
         // Cursor keys come without their padding: padded back before comparing.
         std::string k = c.entry().key;
@@ -850,9 +851,11 @@ Status scan(Table &t, const Expr *condition, Fn &&fn)
     if (condition) {
         auto plan = t.planRecords(*condition);
         if (!plan) return plan.error();
+        // A range holding most of the table is read faster from end to end.
+        if (*plan && (*plan)->size() * 4 > std::size_t(t.recordCount())) plan->reset();
         if (*plan) {
             for (std::uint32_t r : **plan) {
-                XB_TRY(t.go(r));
+                XB_TRY(t.goScattered(r));
                 if (!t.visible()) continue;
                 auto ok = condition->test(t);
                 if (!ok) return ok.error();

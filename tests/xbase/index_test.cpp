@@ -790,13 +790,15 @@ TEST(Index, ConditionsATagAnswersGiveWhatTheScanGives)
     createTable(dir / "t.dbf", "name C(12), price N(8,2), bought D, lot I");
     auto t = openTable(dir / "t.dbf");
     std::mt19937 rng(7);
-    const char *names[] = {"Silver", "silver", "Silverware", "SILVER", "Sil", "Pewter", "Glass", "gold", "", "Brass"};
+    const char *names[] = {"Silver", "silver", "Silverware", "SILVER", "Sil",
+                           "Pewter", "Glass",  "gold",       "",       "Brass"};
     for (int i = 0; i < 400; ++i) {
         const std::string name = names[rng() % 10];
-        ASSERT_OK(t->append({{0, text(name)},
-                             {1, num(double(rng() % 20000) / 100)},
-                             {2, Value::date(Date::fromYmd(2020 + int(rng() % 6), 1 + int(rng() % 12), 1 + int(rng() % 28)))},
-                             {3, Value::integer(std::int64_t(rng() % 50))}}));
+        ASSERT_OK(t->append(
+            {{0, text(name)},
+             {1, num(double(rng() % 20000) / 100)},
+             {2, Value::date(Date::fromYmd(2020 + int(rng() % 6), 1 + int(rng() % 12), 1 + int(rng() % 28)))},
+             {3, Value::integer(std::int64_t(rng() % 50))}}));
         if (rng() % 7 == 0) ASSERT_OK(t->markDeleted());
     }
     ASSERT_OK(t->createTag(tag("name", "name")));
@@ -805,12 +807,30 @@ TEST(Index, ConditionsATagAnswersGiveWhatTheScanGives)
     ASSERT_OK(t->createTag(tag("bought", "bought")));
     ASSERT_OK(t->createTag(tag("lot", "lot")));
     const char *conditions[] = {
-        "name = 'Silver'", "name == 'Silver'", "name = 'Sil'", "name < 'Silver'", "name <= 'Sil'",
-        "name > 'Pewter'", "name >= 'Pewter'", "BETWEEN(name, 'G', 'Pz')", "'Pewter' < name", "name = ''",
-        "UPPER(name) = 'SILVER'", "UPPER(name) == 'SILVERWARE'", "UPPER(name) > 'P'",
-        "price = 12.5", "price > 150", "price <= 20.25", "BETWEEN(price, 10, 20) .AND. name = 'Glass'",
-        "bought >= {^2024-01-01}", "bought < {^2021-06-01} .AND. price > 50", "BETWEEN(bought, {^2022-01-01}, {^2022-12-31})",
-        "lot = 7", "lot > 45", "lot <= 2 .AND. UPPER(name) = 'GOLD'", "price > 100 .AND. lot < 10 .AND. name >= 'S'",
+        "name = 'Silver'",
+        "name == 'Silver'",
+        "name = 'Sil'",
+        "name < 'Silver'",
+        "name <= 'Sil'",
+        "name > 'Pewter'",
+        "name >= 'Pewter'",
+        "BETWEEN(name, 'G', 'Pz')",
+        "'Pewter' < name",
+        "name = ''",
+        "UPPER(name) = 'SILVER'",
+        "UPPER(name) == 'SILVERWARE'",
+        "UPPER(name) > 'P'",
+        "price = 12.5",
+        "price > 150",
+        "price <= 20.25",
+        "BETWEEN(price, 10, 20) .AND. name = 'Glass'",
+        "bought >= {^2024-01-01}",
+        "bought < {^2021-06-01} .AND. price > 50",
+        "BETWEEN(bought, {^2022-01-01}, {^2022-12-31})",
+        "lot = 7",
+        "lot > 45",
+        "lot <= 2 .AND. UPPER(name) = 'GOLD'",
+        "price > 100 .AND. lot < 10 .AND. name >= 'S'",
     };
     for (bool hidden : {false, true}) {
         t->setDeletedHidden(hidden);
@@ -828,6 +848,11 @@ TEST(Index, ConditionsATagAnswersGiveWhatTheScanGives)
             auto a = t->count(&*planned), b = t->count(&*scanned);
             ASSERT_TRUE(a && b);
             EXPECT_EQ(*a, *b);
+            // SET OPTIMIZE OFF reads the whole table for the same answer.
+            t->setOptimize(false);
+            EXPECT_FALSE(t->planRecords(*planned)->has_value());
+            EXPECT_EQ(*t->count(&*planned), *a);
+            t->setOptimize(true);
         }
     }
     // Partial tags never answer; a condition on nothing a tag holds neither.
