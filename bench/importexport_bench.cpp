@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,5 +153,33 @@ int main(int argc, char **argv)
         }));
     }
     bench::compare("export (every object to .xlsx)", statsOf(exported), "floor", statsOf(read));
+
+    // The fair peer of a spreadsheet writer: Python's XlsxWriter (constant
+    // memory) writing the same sheets and cells, its loading of them included,
+    // timed inside its own process (the interpreter's start left out; its
+    // memory is the whole process's peak, the interpreter's included).
+    const std::string dir = tmp.path().toStdString();
+    const std::string peer = std::string(CURAVEL_SOURCE_DIR) + "/bench/xlsx_peer.py";
+    const std::string dump =
+        "/usr/bin/python3 '" + peer + "' dump '" + dir + "/out.xlsx' '" + dir + "/cells.json'";
+    if (std::system(dump.c_str()) != 0) {
+        std::printf("  (the peer needs Debian's python3-xlsxwriter and python3-openpyxl)\n");
+        return 0;
+    }
+    std::vector<Sample> python;
+    for (int r = 0; r < runs; ++r) {
+        const std::string run =
+            "/usr/bin/python3 '" + peer + "' write '" + dir + "/cells.json' '" + dir + "/peer.xlsx'";
+        FILE *p = ::popen(run.c_str(), "r");
+        double seconds = -1, peakMb = 0;
+        if (p && std::fscanf(p, "%lf %lf", &seconds, &peakMb) != 2) seconds = -1;
+        if (p) ::pclose(p);
+        if (seconds < 0) {
+            std::printf("  (the peer failed)\n");
+            return 0;
+        }
+        python.push_back(Sample{seconds, peakMb});
+    }
+    bench::compare("export (every object to .xlsx)", statsOf(exported), "XlsxWriter", statsOf(python));
     return 0;
 }

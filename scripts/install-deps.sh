@@ -38,7 +38,7 @@ packages=(
   # the spell checker's word list
   wamerican
   # the benchmarks' peers
-  zip hunspell hunspell-en-us sqlite3
+  zip hunspell hunspell-en-us sqlite3 python3-xlsxwriter
 )
 if [[ ${1:-} == fuzz ]]; then
   packages+=(clang libclang-rt-dev)

@@ -8,7 +8,8 @@
 //     curavel-desk-driver USER PASSWORD
 //
 // Orders: objects | goto ID | edit | type FIELD TEXT | save | add NAME |
-// comparable NAME | time DESCRIPTION HOURS | list | state | shot FILE | quit
+// comparable NAME | time DESCRIPTION HOURS | list | state | shot FILE |
+// menu PAD | screen FILE | quit
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -202,6 +205,21 @@ private:
             say({{"object", current()}});
         } else if (what == QLatin1String("shot")) {
             say({{"shot", window_.grab().save(o.value(1))}});
+        } else if (what == QLatin1String("menu")) {
+            // A pad of the menu bar opened, as a click on it does; "screen" then shows it.
+            bool opened = false;
+            for (QAction *a : window_.menuBar()->actions())
+                if (a->text().remove(QLatin1Char('&')) == o.value(1) && a->menu()) {
+                    a->menu()->popup(window_.mapToGlobal(window_.menuBar()->actionGeometry(a).bottomLeft()));
+                    opened = true;
+                }
+            QApplication::processEvents();
+            say({{"menu", opened}});
+        } else if (what == QLatin1String("screen")) {
+            // The open menu (or the window) as it shows.
+            QWidget *shown = QApplication::activePopupWidget();
+            say({{"screen", (shown ? shown : static_cast<QWidget *>(&window_))->grab().save(o.value(1))}});
+            if (shown) shown->close();
         } else if (what == QLatin1String("quit")) {
             say({{"quit", true}});
             desk_.shutdown();
