@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "appraisals/create.h"
@@ -268,5 +269,32 @@ int main(int argc, char **argv)
     }
     bench::compare("search a word in all text fields", statsOf(withIndex), "FTS5", statsOf(sqlite));
     bench::compare("search a word in all text fields", statsOf(withIndex), "scan", statsOf(scan));
+
+    // Whole processes, every hit printed with its text: curavel-cli beside the
+    // sqlite3 shell selecting the same rows (and all their texts) from FTS5.
+    std::error_code ec;
+    const fs::path cli =
+        fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "src" / "curavel-cli";
+    const fs::path out = base / "out.txt";
+    auto process = [&](const std::string &command) {
+        const auto start = bench::Clock::now();
+        const int rc = std::system((command + " > '" + out.string() + "' 2>/dev/null").c_str());
+        return Sample{rc == 0 ? bench::since(start) : -1.0, 0};
+    };
+    const std::string ourCommand =
+        "'" + cli.string() + "' --data '" + root.string() + "' research search sterling";
+    const std::string theirCommand =
+        "sqlite3 '" + fts.string() + "' \"SELECT rowid, * FROM lib WHERE lib MATCH 'sterling';\"";
+    std::vector<Sample> ourProcess, theirProcess;
+    for (int i = 0; i < runs; ++i) {
+        ourProcess.push_back(process(ourCommand));
+        theirProcess.push_back(process(theirCommand));
+    }
+    if (ourProcess.front().seconds < 0 || theirProcess.front().seconds < 0) {
+        std::printf("  (curavel-cli or the sqlite3 shell failed: is the sqlite3 package installed?)\n");
+        return 0;
+    }
+    bench::compare("search, whole process, every hit printed", statsOf(ourProcess), "sqlite3",
+                   statsOf(theirProcess));
     return 0;
 }
