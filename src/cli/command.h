@@ -78,6 +78,9 @@ std::unique_ptr<Command> exportCommand(const QString &dataFolder);
 std::unique_ptr<Command> updateCommand(const QString &dataFolder);
 // research rebuild|search.
 std::unique_ptr<Command> researchCommand(const QString &dataFolder);
+// research search alone (the engine-only program answers it); the search itself.
+std::unique_ptr<Command> researchSearchCommand(const QString &dataFolder);
+int researchSearch(const QString &dataFolder, QStringList args);
 // transfer create|retrieve|append|check.
 std::unique_ptr<Command> transferCommand(const QString &dataFolder);
 // time, expense.

@@ -60,8 +60,12 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    // Table commands to the table program, anything else straight to the whole one.
-    const bool table = argc >= 2 && std::strcmp(argv[1], "table") == 0;
+    // Table commands and research searches to the table program, anything else
+    // straight to the whole one.
+    const int at = argc >= 3 && std::strcmp(argv[1], "--data") == 0 ? 3 : 1;
+    const bool search =
+        argc > at + 1 && std::strcmp(argv[at], "research") == 0 && std::strcmp(argv[at + 1], "search") == 0;
+    const bool table = (argc >= 2 && std::strcmp(argv[1], "table") == 0) || search;
     std::error_code ec;
     const fs::path next = fs::read_symlink("/proc/self/exe", ec).parent_path() /
                           (table ? "curavel-cli-table" : "curavel-cli-full");

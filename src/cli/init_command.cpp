@@ -50,22 +50,6 @@ private:
 
 }  // namespace
 
-int resolveRoot(const QString &dataFolder, std::filesystem::path &root)
-{
-    if (!dataFolder.isEmpty()) {
-        root = std::filesystem::path(dataFolder.toStdString());
-        return kOk;
-    }
-    const auto where = store::resolveDataFolder();
-    if (!where.ok()) {
-        // Nothing is written when the data folder cannot be found.
-        std::fprintf(stderr, "%s\n", where.message().toUtf8().constData());
-        return kFailed;
-    }
-    root = where.folder;
-    return kOk;
-}
-
 QString appraisalOrLast(const std::filesystem::path &root, const QString &named)
 {
     if (!named.isEmpty()) return named;

@@ -46,7 +46,7 @@ public:
         fs::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         if (what == QLatin1String("rebuild") && args.isEmpty()) return rebuild(root);
-        if (what == QLatin1String("search")) return search(root, args);
+        if (what == QLatin1String("search")) return researchSearch(dataFolder_, args);
         return usage();
     }
 
@@ -70,83 +70,6 @@ private:
         w.integer("sets", built->sets);
         w.number("seconds", built->seconds);
         line(w);
-        return kOk;
-    }
-
-    int search(const fs::path &root, QStringList args)
-    {
-        QString field = QStringLiteral("all"), appraisal, limitText, where;
-        if (!takeOption(args, QStringLiteral("--field"), field) ||
-            !takeOption(args, QStringLiteral("--appraisal"), appraisal) ||
-            !takeOption(args, QStringLiteral("--limit"), limitText) ||
-            !takeOption(args, QStringLiteral("--where"), where))
-            return usage();
-        bool ok = true;
-        const qint64 limit = limitText.isEmpty() ? -1 : limitText.toLongLong(&ok);
-        if (!ok || limit < -1 || (where.isEmpty() ? args.size() != 1 : !args.isEmpty())) return usage();
-        research::Query q;
-        if (!where.isEmpty()) {
-            auto parsed = research::parseWhere(where);
-            if (!parsed) return failedWith(parsed.error());
-            q = *parsed;
-        } else {
-            research::Criterion c;
-            c.field = field.toLower().toStdString();
-            c.text = args[0];
-            q.rows.push_back(c);
-            if (auto st = research::check(q); !st) return failedWith(st.error());
-        }
-        fs::path table;
-        if (appraisal.isEmpty()) {
-            table = store::tablePath(root / "sharedfiles", "objectarchive");
-            std::error_code ec;
-            if (!fs::exists(table, ec) || !research::lastBuilt(root).isValid()) {
-                printError(int(xbase::Err::FileNotFound),
-                           QStringLiteral(
-                               "The research library has not been built yet (curavel-cli research rebuild)"));
-                return kFailed;
-            }
-        } else {
-            table = store::tablePath(store::appraisalFolder(root, appraisal), "object");
-            std::error_code ec;
-            if (!fs::exists(table, ec)) {
-                printError(int(xbase::Err::FileNotFound),
-                           QStringLiteral("There is no appraisal named %1").arg(appraisal));
-                return kFailed;
-            }
-        }
-        auto t = xbase::Table::open(table, xbase::OpenMode::ReadOnly);
-        if (!t) return failedWith(t.error());
-        // Into the search log, as the desktop's searches go: by the company's
-        // appraiser, or the account that runs the command.
-        QString who;
-        if (auto company =
-                xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))
-            who = (store::firstRecordText(company->get(), "firstname") + QLatin1Char(' ') +
-                   store::firstRecordText(company->get(), "lastname"))
-                      .trimmed();
-        if (who.isEmpty()) who = qEnvironmentVariable("USER");
-        (void)research::logSearch(
-            root / "sharedfiles", q,
-            appraisal.isEmpty() ? QStringLiteral("objectarchive") : QStringLiteral("object"), who,
-            QDateTime::currentDateTime());
-        auto hits = research::run(**t, q);
-        if (!hits) return failedWith(hits.error());
-        qint64 shown = 0;
-        for (const auto &h : *hits) {
-            if (limit >= 0 && shown >= limit) break;
-            if (auto st = (*t)->go(h.recno); !st) return failedWith(st.error());
-            store::RecordReader r(**t);
-            JsonObjectWriter w;
-            w.string("appraisal", r.text("app_id").value_or({}).trimmed());
-            w.integer("id", r.integer("id").value_or(0));
-            w.integer("serialno", r.integer("serialno").value_or(0));
-            w.string("type", r.text("type").value_or({}).trimmed());
-            w.string("field", QString::fromUtf8(h.field.data(), qsizetype(h.field.size())));
-            if (!h.field.empty()) w.string("value", r.text(h.field).value_or({}).trimmed());
-            line(w);
-            ++shown;
-        }
         return kOk;
     }
 

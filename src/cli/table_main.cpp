@@ -18,6 +18,15 @@ namespace fs = std::filesystem;
 
 int main(int argc, char *argv[])
 {
+    // research search [--data DIR first]: the research library's search, on the engine and Qt Core.
+    const int at = argc >= 3 && std::strcmp(argv[1], "--data") == 0 ? 3 : 1;
+    if (argc > at + 1 && std::strcmp(argv[at], "research") == 0 && std::strcmp(argv[at + 1], "search") == 0) {
+        QStringList args;
+        for (int i = at + 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+        xbase::Table::setDefaultDeletedHidden(true);
+        auto c = cli::researchSearchCommand(at == 3 ? QString::fromLocal8Bit(argv[2]) : QString());
+        return cli::runChecked(*c, args, QStringLiteral("curavel-cli research"));
+    }
     if (argc >= 3 && std::strcmp(argv[1], "table") == 0) {
         QStringList args;
         for (int i = 3; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

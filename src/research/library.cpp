@@ -395,13 +395,6 @@ Status reindexWords(const fs::path &root)
     return words.write(shared / "objectarchive.wix", path, records);
 }
 
-QDate lastBuilt(const fs::path &root)
-{
-    auto company = Table::open(store::tablePath(root / "sharedfiles", "company"), xbase::OpenMode::ReadOnly);
-    if (!company || !store::onFirstRecord(company->get())) return {};
-    return store::RecordReader(**company).date("archdate").value_or(QDate());
-}
-
 std::vector<std::uint32_t> relatedRecords(Table &related, const QString &appId, qint64 serialno)
 {
     std::vector<std::uint32_t> out;

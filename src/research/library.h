@@ -3,6 +3,8 @@
 // (objectarchive, comparchive, setarchive) and a word index beside them.
 #pragma once
 
+#include "research/search.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -43,9 +45,6 @@ xbase::Result<BuildResult> buildLibrary(const std::filesystem::path &root, const
 
 // The word index written again from the library as it is now (after edits in the browser).
 xbase::Status reindexWords(const std::filesystem::path &root);
-
-// Whether a library has been built (company.archdate), and when.
-QDate lastBuilt(const std::filesystem::path &root);
 
 // The comparables or set lines of a library object: the records of comparchive
 // or setarchive of the same appraisal (app_id, trimmed, any case) and the same

@@ -656,4 +656,11 @@ Status logSearch(const fs::path &shared, const Query &q, const QString &table, c
     return w.append();
 }
 
+QDate lastBuilt(const fs::path &root)
+{
+    auto company = Table::open(store::tablePath(root / "sharedfiles", "company"), xbase::OpenMode::ReadOnly);
+    if (!company || !store::onFirstRecord(company->get())) return {};
+    return store::RecordReader(**company).date("archdate").value_or(QDate());
+}
+
 }  // namespace research

@@ -110,4 +110,7 @@ QUrl auctionSearchUrl(const QString &text);
 xbase::Status logSearch(const std::filesystem::path &shared, const Query &q, const QString &table,
                         const QString &appraiser, const QDateTime &now);
 
+// Whether a library has been built (company.archdate), and when.
+QDate lastBuilt(const std::filesystem::path &root);
+
 }  // namespace research
