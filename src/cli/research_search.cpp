@@ -115,7 +115,8 @@ int researchSearch(const QString &dataFolder, QStringList args)
     qint64 shown = 0;
     for (const auto &h : *hits) {
         if (limit >= 0 && shown >= limit) break;
-        if (auto st = (*t)->go(h.recno); !st) return failedWith(st.error());
+        // The hits come in record order: read a block at a time.
+        if (auto st = (*t)->goAscending(h.recno); !st) return failedWith(st.error());
         store::RecordReader r(**t);
         JsonObjectWriter w;
         w.string("appraisal", r.text("app_id").value_or({}).trimmed());

@@ -1189,6 +1189,20 @@ Status Table::goScattered(std::uint32_t recno)
     return syncRelations();
 }
 
+Status Table::goAscending(std::uint32_t recno)
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (recno < 1 || recno > shared_->count)
+        return makeError(Err::RecordOutOfRange,
+                         std::to_string(recno) + " of " + std::to_string(shared_->count));
+    // Read as the next record of a walk: from the block when it holds it, else a block from here.
+    shared_->lastLoaded = recno - 1;
+    XB_TRY(loadRecord(recno));
+    bof_ = eof_ = false;
+    cursor_.index = -1;
+    return syncRelations();
+}
+
 Status Table::skip(long n)
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");

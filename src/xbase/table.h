@@ -241,6 +241,10 @@ public:
     // plan's): that record alone is read, never a stretch of its neighbours,
     // against the record count as it was last read (the plan reads it).
     Status goScattered(std::uint32_t recno);
+    // The same for a walk that visits records in ascending order (hits of a
+    // search): a record in the block read for the one before comes from it,
+    // one past it reads the next block from there, as a walk by skip() does.
+    Status goAscending(std::uint32_t recno);
     Status skip(long n = 1);
 
     // Records flagged deleted are passed over by navigation and scans when this is on.
