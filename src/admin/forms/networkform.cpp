@@ -220,6 +220,10 @@ void AdministratorDialog::done(int r)
         a.text["username"] = user_->text().trimmed();
         a.admin = true;
         if (auto st = appraisers.save(a, password_->text(), again_->text()); !st) {
+            // Nothing of a refused login stays behind.
+            Appraiser blank;
+            blank.recno = *recno;
+            (void)appraisers.remove(blank, nullptr, std::nullopt);
             ui_.failure(st.error(), windowTitle());
             return;
         }
