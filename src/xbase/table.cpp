@@ -1163,43 +1163,34 @@ Status Table::go(std::uint32_t recno)
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     XB_TRY(refreshCount());
-    if (mode_ != OpenMode::Exclusive) dropReadAhead();  // others may have changed records
-    if (recno < 1 || recno > shared_->count)
-        return makeError(Err::RecordOutOfRange,
-                         std::to_string(recno) + " of " + std::to_string(shared_->count));
-    XB_TRY(loadRecord(recno));
-    bof_ = eof_ = false;
-    cursor_.index = -1;  // the order's cursor finds its way back on the next skip
-    return syncRelations();
+    return land(recno, Landing::Fresh);
 }
 
 Status Table::goScattered(std::uint32_t recno)
 {
-    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
-    // The count as the plan read it; a record another process changed is read afresh.
-    if (mode_ != OpenMode::Exclusive) dropReadAhead();
-    if (recno < 1 || recno > shared_->count)
-        return makeError(Err::RecordOutOfRange,
-                         std::to_string(recno) + " of " + std::to_string(shared_->count));
-    // Not a neighbour of the record before: no stretch is read ahead for it.
-    shared_->lastLoaded = 0;
-    XB_TRY(loadRecord(recno));
-    bof_ = eof_ = false;
-    cursor_.index = -1;
-    return syncRelations();
+    return land(recno, Landing::Alone);
 }
 
 Status Table::goAscending(std::uint32_t recno)
 {
+    return land(recno, Landing::Walk);
+}
+
+Status Table::land(std::uint32_t recno, Landing how)
+{
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    // Others may have changed records: a walk keeps its block, every other landing reads afresh.
+    if (how != Landing::Walk && mode_ != OpenMode::Exclusive) dropReadAhead();
     if (recno < 1 || recno > shared_->count)
         return makeError(Err::RecordOutOfRange,
                          std::to_string(recno) + " of " + std::to_string(shared_->count));
-    // Read as the next record of a walk: from the block when it holds it, else a block from here.
-    shared_->lastLoaded = recno - 1;
+    // Alone: not a neighbour of the record before, so no stretch is read ahead for it.
+    // Walk: the next record of a walk, from the block when it holds it, else a block from here.
+    if (how == Landing::Alone) shared_->lastLoaded = 0;
+    if (how == Landing::Walk) shared_->lastLoaded = recno - 1;
     XB_TRY(loadRecord(recno));
     bof_ = eof_ = false;
-    cursor_.index = -1;
+    cursor_.index = -1;  // the order's cursor finds its way back on the next skip
     return syncRelations();
 }
 

@@ -351,6 +351,9 @@ private:
     Status retryLock(std::uint64_t offset, std::uint64_t length);
     Status lockHeader();
     void unlockHeader();
+    // Puts the table on a record against the count as last read (go, goScattered, goAscending).
+    enum class Landing { Fresh, Alone, Walk };
+    Status land(std::uint32_t recno, Landing how);
     Status writeHeaderCount(std::uint32_t count);
     Status requireExclusive(const char *what) const;
     Status requireWritable() const;
