@@ -109,6 +109,11 @@ inline bool takeFlag(QStringList &args, const QString &name)
 // kOk, or kFailed after printing why (nothing is written then).
 int resolveRoot(const QString &dataFolder, std::filesystem::path &root);
 
+// From the data folder's company record: whether it is in multi-user mode,
+// and its appraiser's name ("First Last"; empty when the record has none).
+bool companyMulti(const std::filesystem::path &root);
+QString companyAppraiser(const std::filesystem::path &root);
+
 // The appraisal a command works on: the one named, else the last one opened
 // (Sample when none was).
 QString appraisalOrLast(const std::filesystem::path &root, const QString &named);

@@ -79,10 +79,14 @@ int printObjectWhole(appraisals::OpenAppraisal &open)
     return kOk;
 }
 
-bool companyMulti(const fs::path &root)
+// The appraisal opened as the installation's mode opens it: shared, under
+// record locks, in multi-user mode.
+int openAsItsMode(const QString &dataFolder, const QString &appraisal, fs::path &root, bool &multi,
+                  appraisals::OpenAppraisal &open)
 {
-    auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
-    return company && store::firstRecordFlag(company->get(), "multi");
+    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
+    multi = companyMulti(root);
+    return openForCommand(root, appraisal, open, multi);
 }
 
 // objects set ID add FIELD=VALUE… | set ID edit LINE FIELD=VALUE… | set ID delete LINE
@@ -141,17 +145,17 @@ int rowChange(const QString &dataFolder, const QString &appraisal, const QString
     }
 
     fs::path root;
-    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
-    const bool multi = companyMulti(root);
+    bool multi = false;
     appraisals::OpenAppraisal open;
-    if (int rc = openForCommand(root, appraisal, open, multi); rc != kOk) return rc;
+    if (int rc = openAsItsMode(dataFolder, appraisal, root, multi, open); rc != kOk) return rc;
     xbase::Table &object = *open.table("object");
     xbase::Table &rows = *open.table(sub == QLatin1String("set") ? "objectset" : "comparable");
     if (sub != QLatin1String("picture"))
         if (auto st = objects::checkFieldValues(rows, *parsed); !st) return failedWith(st.error());
     platform::ScriptedUi ui;
     platform::SystemClock clock;
-    objects::ObjectEditor editor({open, ui, clock, multi, QStringLiteral("curavel-cli")});
+    const QString appraiser = companyAppraiser(root);
+    objects::ObjectEditor editor({open, ui, clock, multi, appraiser});
     const std::uint32_t r = objects::findObjectById(object, editor.ownNumbering(), id);
     if (!r) {
         printError(int(xbase::Err::EndOfFile), QStringLiteral("Object not found with an ID of ") + id);
@@ -289,21 +293,15 @@ int objectChange(const QString &dataFolder, const QString &appraisal, const QStr
     }
 
     fs::path root;
-    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
-    const bool multi = companyMulti(root);
+    bool multi = false;
     appraisals::OpenAppraisal open;
-    if (int rc = openForCommand(root, appraisal, open, multi); rc != kOk) return rc;
+    if (int rc = openAsItsMode(dataFolder, appraisal, root, multi, open); rc != kOk) return rc;
     xbase::Table &object = *open.table("object");
     // The values are checked before anything is written.
     if (auto st = objects::checkFieldValues(object, values); !st) return failedWith(st.error());
     platform::ScriptedUi ui;
     platform::SystemClock clock;
-    QString appraiser;
-    if (xbase::Table *company = open.table("company"))
-        appraiser = (store::firstRecordText(company, "firstname") + QLatin1Char(' ') +
-                     store::firstRecordText(company, "lastname"))
-                        .trimmed();
-    objects::ObjectEditor editor({open, ui, clock, multi, appraiser});
+    objects::ObjectEditor editor({open, ui, clock, multi, companyAppraiser(root)});
 
     if (needsId) {
         const std::uint32_t r = objects::findObjectById(object, editor.ownNumbering(), id);

@@ -270,11 +270,7 @@ private:
         platform::ScriptedUi quiet;
         if (k->needsAppraisal) (void)reports::prepareLayouts(open, root);
         reports::KindContext c{root, k->needsAppraisal ? &open : nullptr, &quiet, {}, o};
-        if (auto company =
-                xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))
-            c.appraiser = (store::firstRecordText(company->get(), "firstname").trimmed() + QLatin1Char(' ') +
-                           store::firstRecordText(company->get(), "lastname").trimmed())
-                              .trimmed();
+        c.appraiser = companyAppraiser(root);
         auto doc = k->make(c);
         if (!doc) return failedWith(doc.error());
         if (doc->pages.empty()) {

@@ -100,11 +100,7 @@ int researchSearch(const QString &dataFolder, QStringList args)
     if (!t) return failedWith(t.error());
     // Into the search log, as the desktop's searches go: by the company's
     // appraiser, or the account that runs the command.
-    QString who;
-    if (auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly))
-        who = (store::firstRecordText(company->get(), "firstname") + QLatin1Char(' ') +
-               store::firstRecordText(company->get(), "lastname"))
-                  .trimmed();
+    QString who = companyAppraiser(root);
     if (who.isEmpty()) who = qEnvironmentVariable("USER");
     (void)research::logSearch(
         root / "sharedfiles", q,

@@ -1,8 +1,11 @@
-// The data folder a command works in: --data, else the program's own resolution.
+// The data folder a command works in (--data, else the program's own
+// resolution) and what its company record says of it.
 #include <cstdio>
 
 #include "cli/command.h"
 #include "store/datafolder.h"
+#include "store/record.h"
+#include "xbase/table.h"
 
 namespace cli {
 
@@ -20,6 +23,29 @@ int resolveRoot(const QString &dataFolder, std::filesystem::path &root)
     }
     root = where.folder;
     return kOk;
+}
+
+namespace {
+
+std::unique_ptr<xbase::Table> companyOf(const std::filesystem::path &root)
+{
+    auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
+    return company ? std::move(*company) : nullptr;
+}
+
+}  // namespace
+
+bool companyMulti(const std::filesystem::path &root)
+{
+    return store::firstRecordFlag(companyOf(root).get(), "multi");
+}
+
+QString companyAppraiser(const std::filesystem::path &root)
+{
+    const auto company = companyOf(root);
+    return (store::firstRecordText(company.get(), "firstname") + QLatin1Char(' ') +
+            store::firstRecordText(company.get(), "lastname"))
+        .trimmed();
 }
 
 }  // namespace cli

@@ -53,11 +53,9 @@ public:
         if (int rc = openForCommand(root, appraisal, open); rc != kOk) return rc;
         platform::ScriptedUi quiet;
         platform::SystemClock clock;
-        const QString who = (store::firstRecordText(open.table("company"), "firstname") + QLatin1Char(' ') +
-                             store::firstRecordText(open.table("company"), "lastname"))
-                                .trimmed();
         // Every check of the page, ticked; the issues go to its list as there.
-        auto issues = workspace::checkQuality(open, workspace::QualityChecks{}, who, quiet, clock);
+        auto issues =
+            workspace::checkQuality(open, workspace::QualityChecks{}, companyAppraiser(root), quiet, clock);
         if (!issues) return failedWith(issues.error());
         for (const auto &i : *issues) {
             JsonObjectWriter w;
@@ -514,10 +512,7 @@ private:
 
 int appraisalSettings(const fs::path &root, const QStringList &args)
 {
-    const bool multi = [&] {
-        auto company = xbase::Table::open(root / "sharedfiles" / "company.dbf", xbase::OpenMode::ReadOnly);
-        return company && store::firstRecordFlag(company->get(), "multi");
-    }();
+    const bool multi = companyMulti(root);
     appraisals::OpenAppraisal open;
     if (int rc = openForCommand(root, args[1], open, multi); rc != kOk) return rc;
     xbase::Table *client = open.table("customer");

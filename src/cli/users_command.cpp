@@ -32,9 +32,7 @@ public:
         std::filesystem::path root;
         if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
         const std::filesystem::path shared = root / "sharedfiles";
-        bool multi = false;
-        if (auto company = xbase::Table::open(shared / "company.dbf", xbase::OpenMode::ReadOnly); company)
-            multi = store::firstRecordFlag(company->get(), "multi");
+        const bool multi = companyMulti(root);
         const QString what = args[0];
         if (what == QLatin1String("list") && args.size() == 1) {
             auto accounts = admin::listAccounts(shared, multi);
