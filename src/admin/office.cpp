@@ -172,6 +172,12 @@ struct Copier {
 
 }  // namespace
 
+bool holdsAppraisals(const fs::path &folder)
+{
+    std::error_code ec;
+    return fs::exists(folder / "sharedfiles" / "company.dbf", ec);
+}
+
 xbase::Result<Location> readLocation(const fs::path &configFolder)
 {
     Location l;
@@ -209,7 +215,7 @@ xbase::Result<CopyPlan> planCopy(const fs::path &fromGiven, const fs::path &toGi
 {
     const fs::path from = plain(fromGiven), to = plain(toGiven);
     std::error_code ec;
-    if (!fs::exists(from / "sharedfiles" / "company.dbf", ec))
+    if (!holdsAppraisals(from))
         return failure(Err::FileNotFound, QStringLiteral("%1 holds no appraisals to copy").arg(shown(from)));
     const fs::path realFrom = fs::weakly_canonical(from, ec);
     const fs::path realTo = fs::weakly_canonical(to, ec);

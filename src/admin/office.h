@@ -24,6 +24,9 @@ xbase::Result<Location> readLocation(const std::filesystem::path &configFolder);
 // record) are made when missing. The stored path ends with a separator.
 xbase::Status setLocation(const std::filesystem::path &configFolder, const std::filesystem::path &folder);
 
+// Whether a folder holds a data tree (its shared company record).
+bool holdsAppraisals(const std::filesystem::path &folder);
+
 // What copying a data folder to another place takes, checked before anything
 // is written: from is a data folder, to holds none of its entries and is not
 // inside it, and the file system there has room.

@@ -69,8 +69,7 @@ public:
             std::printf("%s\n", w.finish().c_str());
         }
         if (auto st = admin::setLocation(config, target); !st) return failedWith(st.error());
-        std::error_code ec;
-        if (!fs::exists(target / "sharedfiles" / "company.dbf", ec))
+        if (!admin::holdsAppraisals(target))
             std::fprintf(stderr,
                          "note: %s holds no appraisals yet: copy the data folder there first (location set "
                          "FOLDER --copy), or the next start makes a new, empty one there\n",

@@ -71,11 +71,7 @@ DataFolderResult resolveDataFolder(const fs::path &configFolder, const fs::path 
             r.outcome = DataFolderResult::Outcome::NoLocation;
             return r;
         }
-        // Locations saved by Windows installations end with a backslash.
-        QString native = location;
-        while (native.size() > 1 && (native.endsWith(QLatin1Char('\\')) || native.endsWith(QLatin1Char('/'))))
-            native.chop(1);
-        const fs::path folder(native.toStdString());
+        const fs::path folder = locationFolder(location);
         if (!fs::is_directory(folder, ec)) {
             r.outcome = DataFolderResult::Outcome::LocationMissing;
             return r;
@@ -87,6 +83,15 @@ DataFolderResult resolveDataFolder(const fs::path &configFolder, const fs::path 
     r.outcome = DataFolderResult::Outcome::Local;
     r.folder = documents / "Curavel Software Inc" / "appraiser";
     return r;
+}
+
+fs::path locationFolder(const QString &location)
+{
+    // Locations saved by Windows installations end with a backslash.
+    QString native = location.trimmed();
+    while (native.size() > 1 && (native.endsWith(QLatin1Char('\\')) || native.endsWith(QLatin1Char('/'))))
+        native.chop(1);
+    return fs::path(native.toStdString());
 }
 
 DataFolderResult resolveDataFolder()

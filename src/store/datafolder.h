@@ -36,6 +36,10 @@ DataFolderResult resolveDataFolder(const std::filesystem::path &configFolder,
 // The same, from the environment (the desktop program and the CLI without --data).
 DataFolderResult resolveDataFolder();
 
+// The folder a stored location names: trimmed, its trailing separators (a
+// Windows installation's backslash) left off.
+std::filesystem::path locationFolder(const QString &location);
+
 // An appraisal's folder below the root: the folder whose name matches without
 // regard to case (as names did where the data came from), else root/name in
 // lower case.

@@ -10,6 +10,7 @@
 
 #include "admin/appraisers.h"
 #include "admin/office.h"
+#include "store/datafolder.h"
 
 namespace admin {
 
@@ -20,20 +21,6 @@ namespace {
 QString shown(const fs::path &p)
 {
     return QString::fromStdString(p.string());
-}
-
-fs::path chosenFolder(const QString &location)
-{
-    QString native = location.trimmed();
-    while (native.size() > 1 && (native.endsWith(QLatin1Char('/')) || native.endsWith(QLatin1Char('\\'))))
-        native.chop(1);
-    return fs::path(native.toStdString());
-}
-
-bool holdsData(const fs::path &folder)
-{
-    std::error_code ec;
-    return fs::exists(folder / "sharedfiles" / "company.dbf", ec);
 }
 
 }  // namespace
@@ -89,9 +76,9 @@ void NetworkForm::refresh()
 {
     auto l = readLocation(configFolder_);
     location_->setText(l ? l->location : QString());
-    const fs::path to = chosenFolder(location_->text());
+    const fs::path to = store::locationFolder(location_->text());
     std::error_code ec;
-    copy_->setEnabled(!dataFolder_.empty() && !location_->text().isEmpty() && !holdsData(to) &&
+    copy_->setEnabled(!dataFolder_.empty() && !location_->text().isEmpty() && !holdsAppraisals(to) &&
                       !fs::equivalent(to, dataFolder_, ec));
 }
 
@@ -102,14 +89,14 @@ void NetworkForm::chooseLocation()
         ui_.notice(QStringLiteral("Location cannot be empty...."), 2);
         return;
     }
-    const fs::path to = chosenFolder(*picked);
+    const fs::path to = store::locationFolder(*picked);
     if (auto st = setLocation(configFolder_, to); !st) {
         ui_.failure(st.error(), windowTitle());
         return;
     }
     changed_ = true;
     refresh();
-    if (holdsData(to)) {
+    if (holdsAppraisals(to)) {
         ui_.info(
             QStringLiteral("%1 already holds appraisals: Curavel uses them after the restart. Nothing is "
                            "copied there.")
@@ -130,7 +117,7 @@ void NetworkForm::chooseLocation()
 
 bool NetworkForm::copyNow()
 {
-    const fs::path to = chosenFolder(location_->text());
+    const fs::path to = store::locationFolder(location_->text());
     auto plan = planCopy(dataFolder_, to);
     if (!plan) {
         ui_.failure(plan.error(), QStringLiteral("Copy data message"));
