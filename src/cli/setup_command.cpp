@@ -232,12 +232,11 @@ public:
             if (hasDescription) texts.push_back({objects::groupingDescField(l), description});
             if (auto st = objects::checkFieldValues(*table, texts); !st) return failedWith(st.error());
         }
-        auto found = [&](const QString &name) -> const objects::GroupingRow * {
-            static std::vector<objects::GroupingRow> rows;
-            rows = objects::groupingRows(open, l);
-            for (const auto &row : rows)
-                if (row.name.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0) return &row;
-            return nullptr;
+        // The list's row of a name (any case), as the list holds it now.
+        auto found = [&](const QString &name) -> std::optional<objects::GroupingRow> {
+            for (const auto &row : objects::groupingRows(open, l))
+                if (row.name.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0) return row;
+            return std::nullopt;
         };
         platform::ScriptedUi ui;
         if (what == QLatin1String("add")) {
@@ -252,36 +251,35 @@ public:
             if (auto st = objects::renameGrouping(open, l, *rec, args[0].trimmed(), description); !st)
                 return failedWith(st.error());
         } else {
-            const objects::GroupingRow *row = found(args[0]);
-            if (!row) {
+            const std::optional<objects::GroupingRow> was = found(args[0]);
+            if (!was) {
                 printError(int(xbase::Err::FileNotFound),
                            QStringLiteral("The %1 list has no %2").arg(levelName(l), args[0].trimmed()));
                 return kFailed;
             }
-            const objects::GroupingRow was = *row;
             if (what == QLatin1String("delete")) {
                 for (int i = 0; i < 3; ++i)
                     ui.answer(platform::Answer::Yes);  // the command is the confirmation
-                auto gone = objects::deleteGrouping(open, l, was.recno, ui);
+                auto gone = objects::deleteGrouping(open, l, was->recno, ui);
                 if (!gone) return failedWith(gone.error());
                 JsonObjectWriter w;
-                w.string("deleted", was.name.trimmed());
+                w.string("deleted", was->name.trimmed());
                 w.string("level", levelName(l));
                 std::printf("%s\n", w.finish().c_str());
                 return kOk;
             }
-            if (auto st = objects::renameGrouping(open, l, was.recno,
-                                                  newName.isEmpty() ? was.name : newName.trimmed(),
-                                                  hasDescription ? description : was.description);
+            if (auto st = objects::renameGrouping(open, l, was->recno,
+                                                  newName.isEmpty() ? was->name : newName.trimmed(),
+                                                  hasDescription ? description : was->description);
                 !st)
                 return failedWith(st.error());
             if (showFlag)
-                if (auto st = objects::setShow(open, l, was.recno, *showFlag); !st)
+                if (auto st = objects::setShow(open, l, was->recno, *showFlag); !st)
                     return failedWith(st.error());
         }
         const QString shownName =
             what == QLatin1String("add") ? args[0] : (newName.isEmpty() ? args[0] : newName);
-        if (const objects::GroupingRow *row = found(shownName)) print(l, *row);
+        if (const auto row = found(shownName)) print(l, *row);
         return kOk;
     }
 
