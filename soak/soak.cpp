@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -143,7 +144,25 @@ int work(const Args &a)
         ++errors;
         std::fprintf(stderr, "%s\n", errorText(e).c_str());
     };
-    const auto messagesBefore = [&] { return ui.events().size(); };
+    // Takes the current object for editing as the page's Edit does: nothing
+    // when that failed (reported), false when another user has it (counted;
+    // the lock message is the one thing a user may see then), true when taken.
+    auto take = [&]() -> std::optional<bool> {
+        const auto shown = ui.events().size();
+        auto taken = editor.edit();
+        if (!taken) {
+            report(taken.error());
+            return std::nullopt;
+        }
+        if (*taken) return true;
+        for (auto i = shown; i < ui.events().size(); ++i)
+            if (ui.events()[i].text != objects::kInEdit) {
+                report(xbase::Error{xbase::Err::InvalidArgument, "an unexpected message"});
+                break;
+            }
+        ++refused;
+        return false;
+    };
     for (long step = 0;; ++step) {
         const bool addsLeft = a.adds < 0 || adds < a.adds,
                    editsLeft = a.edits < 0 || edits + lines + refused < a.edits,
@@ -179,19 +198,7 @@ int work(const Args &a)
             if (serial <= 0) continue;
             const std::string tag = me + "comp" + std::to_string(step);
             log.line("begin comparable " + tag);
-            const auto shown = messagesBefore();
-            auto taken = editor.edit();
-            if (!taken) {
-                report(taken.error());
-                continue;
-            }
-            if (!*taken) {
-                for (auto i = shown; i < ui.events().size(); ++i)
-                    if (ui.events()[i].text != objects::kInEdit)
-                        report(xbase::Error{xbase::Err::InvalidArgument, "an unexpected message"});
-                ++refused;
-                continue;
-            }
+            if (const auto taken = take(); !taken || !*taken) continue;
             auto rec = objects::addComparable(open);
             xbase::Status st = rec ? xbase::Status{} : xbase::Status(rec.error());
             if (st && *rec)
@@ -244,19 +251,9 @@ int work(const Args &a)
             const qint64 serial = editor.currentSerial();
             if (serial <= 0) continue;
             log.line("begin edit " + std::to_string(serial));
-            const auto shown = messagesBefore();
-            auto taken = editor.edit();
-            if (!taken) {
-                report(taken.error());
-                continue;
-            }
+            const auto taken = take();
+            if (!taken) continue;
             if (!*taken) {
-                // Another user has it: the one message a user may see.
-                bool onlyLock = true;
-                for (auto i = shown; i < ui.events().size(); ++i)
-                    if (ui.events()[i].text != objects::kInEdit) onlyLock = false;
-                if (!onlyLock) report(xbase::Error{xbase::Err::InvalidArgument, "an unexpected message"});
-                ++refused;
                 log.line("refused edit " + std::to_string(serial));
                 continue;
             }
