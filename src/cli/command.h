@@ -27,6 +27,9 @@ public:
     virtual const char *synopsis() const = 0;  // arguments, for the usage text
     // args: what follows the command name.
     virtual int run(const QStringList &args) = 0;
+    // Whether the command checks its options itself (report: each kind has
+    // its own); otherwise runChecked refuses any its synopsis does not name.
+    virtual bool checksOwnOptions() const { return false; }
 
 protected:
     // "Error 11: usage: NAME SYNOPSIS" on standard error; gives kUsage.

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/command.h"
 
@@ -82,7 +81,7 @@ QString missingOption(const std::vector<OptionSpec> &options, const QStringList 
 
 int runChecked(Command &c, const QStringList &args, const QString &how)
 {
-    if (std::strcmp(c.name(), "report") != 0) {
+    if (!c.checksOwnOptions()) {
         const QString unknown = unknownOption(optionsOf(QString::fromUtf8(c.synopsis())), args);
         if (!unknown.isEmpty()) {
             printError(11, QStringLiteral("unknown option '%1'").arg(unknown));

@@ -30,7 +30,7 @@ QString missingOption(const std::vector<OptionSpec> &options, const QStringList 
 class Command;
 
 // Runs the command after the check that every option is one its synopsis
-// names (report checks its kinds' own); an unknown one is a usage error (2).
+// names (unless it checks its own); an unknown one is a usage error (2).
 // how: the words that call it ("curavel-cli report"), for the usage line.
 int runChecked(Command &c, const QStringList &args, const QString &how);
 

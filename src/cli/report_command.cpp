@@ -22,6 +22,7 @@ class ReportCmd : public Command {
 public:
     explicit ReportCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
     const char *name() const override { return "report"; }
+    bool checksOwnOptions() const override { return true; }  // each kind has its own
     const char *synopsis() const override
     {
         return "--kinds | [--kind appraisal] [--appraisal NAME] [--no-images] [--groupings-order] "
