@@ -136,14 +136,16 @@ public:
 
 private:
     // The kinds the time and expense commands print, with their own options.
-    static const std::vector<std::pair<const char *, const char *>> &ownKinds()
+    struct OwnKind {
+        const char *name, *description, *options;
+    };
+    static const std::vector<OwnKind> &ownKinds()
     {
-        static const std::vector<std::pair<const char *, const char *>> k = {
-            {"time",
-             "time entries of an appraisal (all dates when none is given)|--appraisal NAME [--from DATE] "
-             "[--to DATE] [--non-billable]"},
-            {"expenses", "expense items (all dates when none is given)|[--from DATE] [--to DATE]"},
-            {"prospects", "one prospect, found by last name|--last-name TEXT"}};
+        static const std::vector<OwnKind> k = {
+            {"time", "time entries of an appraisal (all dates when none is given)",
+             "--appraisal NAME [--from DATE] [--to DATE] [--non-billable]"},
+            {"expenses", "expense items (all dates when none is given)", "[--from DATE] [--to DATE]"},
+            {"prospects", "one prospect, found by last name", "--last-name TEXT"}};
         return k;
     }
 
@@ -159,10 +161,8 @@ private:
         };
         for (const auto &k : reports::reportKinds())
             line(k.name, k.description, QString::fromLatin1(k.options));
-        for (const auto &[name, what] : ownKinds()) {
-            const QStringList parts = QString::fromLatin1(what).split(QLatin1Char('|'));
-            line(name, parts[0], parts.value(1));
-        }
+        for (const OwnKind &k : ownKinds())
+            line(k.name, QString::fromLatin1(k.description), QString::fromLatin1(k.options));
         return kOk;
     }
 
@@ -191,8 +191,8 @@ public:
 
     static QString ownKindOptions(const QString &kind)
     {
-        for (const auto &[name, what] : ownKinds())
-            if (kind == QLatin1String(name)) return QString::fromLatin1(what).section(QLatin1Char('|'), 1);
+        for (const OwnKind &k : ownKinds())
+            if (kind == QLatin1String(k.name)) return QString::fromLatin1(k.options);
         return {};
     }
 
