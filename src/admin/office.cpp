@@ -260,7 +260,8 @@ xbase::Result<CopyPlan> planCopy(const fs::path &fromGiven, const fs::path &toGi
     return plan;
 }
 
-xbase::Status copyDataFolder(const fs::path &fromGiven, const fs::path &toGiven, const CopyProgress &progress)
+xbase::Result<CopyPlan> copyDataFolder(const fs::path &fromGiven, const fs::path &toGiven,
+                                       const CopyProgress &progress)
 {
     const fs::path from = plain(fromGiven), to = plain(toGiven);
     auto plan = planCopy(from, to);
@@ -281,7 +282,7 @@ xbase::Status copyDataFolder(const fs::path &fromGiven, const fs::path &toGiven,
     if (st) st = copier.verify(staging);
     if (!st) {
         clean();
-        return st;
+        return st.error();
     }
     // Into place, one top-level entry at a time, each a rename on the same file system.
     std::vector<fs::path> moved;
@@ -298,7 +299,7 @@ xbase::Status copyDataFolder(const fs::path &fromGiven, const fs::path &toGiven,
         moved.push_back(target);
     }
     fs::remove(staging, ec);
-    return {};
+    return *plan;
 }
 
 xbase::Result<ModeState> modeState(const fs::path &root)

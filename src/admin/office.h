@@ -46,8 +46,9 @@ using CopyProgress = std::function<bool(std::uintmax_t done, std::uintmax_t tota
 // are written into a hidden folder there, read back and compared, every copied
 // table opened and verified, and only then moved into place. On any failure
 // nothing is left at to but what was there before. from is never changed.
-xbase::Status copyDataFolder(const std::filesystem::path &from, const std::filesystem::path &to,
-                             const CopyProgress &progress = {});
+// What was copied (the plan it made) when it is done.
+xbase::Result<CopyPlan> copyDataFolder(const std::filesystem::path &from, const std::filesystem::path &to,
+                                       const CopyProgress &progress = {});
 
 // Multi-user mode.
 struct ModeState {

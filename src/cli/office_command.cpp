@@ -58,9 +58,8 @@ public:
         if (copy) {
             fs::path root;
             if (int rc = resolveRoot(dataFolder_, root); rc != kOk) return rc;
-            auto plan = admin::planCopy(root, target);
+            auto plan = admin::copyDataFolder(root, target);
             if (!plan) return failedWith(plan.error());
-            if (auto st = admin::copyDataFolder(root, target); !st) return failedWith(st.error());
             JsonObjectWriter w;
             w.string("copied", shown(root));
             w.string("to", shown(target));

@@ -118,14 +118,14 @@ void NetworkForm::chooseLocation()
 bool NetworkForm::copyNow()
 {
     const fs::path to = store::locationFolder(location_->text());
-    auto plan = planCopy(dataFolder_, to);
-    if (!plan) {
+    // Refused before the open appraisal is let go.
+    if (auto plan = planCopy(dataFolder_, to); !plan) {
         ui_.failure(plan.error(), QStringLiteral("Copy data message"));
         return false;
     }
     if (hooks_.release) hooks_.release();
     ui_.progressStart(QStringLiteral("Copying the appraisals to %1...").arg(shown(to)), 1000);
-    const xbase::Status st = copyDataFolder(
+    const auto copied = copyDataFolder(
         dataFolder_, to, [this](std::uintmax_t done, std::uintmax_t total, const QString &file) {
             ui_.progressStep(total ? int(done * 1000 / total) : 1000, file);
             return true;
@@ -133,10 +133,10 @@ bool NetworkForm::copyNow()
     ui_.progressEnd();
     if (hooks_.reopen) hooks_.reopen();
     refresh();
-    if (!st) {
+    if (!copied) {
         ui_.message({QStringLiteral("The appraisals were not copied: %1\n\nNothing was left at %2, and your "
                                     "appraisals are still in %3.")
-                         .arg(QString::fromStdString(st.error().text()), shown(to), shown(dataFolder_)),
+                         .arg(QString::fromStdString(copied.error().text()), shown(to), shown(dataFolder_)),
                      QStringLiteral("Copy data message"), platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
         return false;
     }
@@ -144,7 +144,7 @@ bool NetworkForm::copyNow()
                             "Curavel uses them after the restart.\n\nThe old folder %3 stays as it was until "
                             "you remove it.")
                  .arg(shown(to))
-                 .arg(plan->files)
+                 .arg(copied->files)
                  .arg(shown(dataFolder_)),
              QStringLiteral("Copy data message"));
     return true;
