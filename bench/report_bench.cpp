@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -123,6 +125,8 @@ int main(int argc, char **argv)
         pictures << path;
     }
 
+    reports::Document plainDocument;
+    double plainLayout = 0;
     auto report = [&](const QString &name, int n, bool images, double *seconds) -> int {
         if (!appraisals::createAppraisal(root, name, {}, clock)) return -1;
         appraisals::OpenAppraisal open;
@@ -133,9 +137,15 @@ int main(int argc, char **argv)
         const auto t0 = Clock::now();
         auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
         if (!r) return -1;
+        const double laidOut = since(t0);
         if (!r->document.writePdf(fs::path(tmp.path().toStdString()) / (name.toStdString() + ".pdf")))
             return -1;
         *seconds = since(t0);
+        if (!images) {
+            plainLayout = laidOut;
+            plainDocument = std::move(r->document);
+            return int(plainDocument.pages.size());
+        }
         return int(r->document.pages.size());
     };
 
@@ -177,6 +187,45 @@ int main(int argc, char **argv)
     std::printf("%-44s %10.2f %8d\n",
                 QStringLiteral("report without pictures, %1 objects").arg(plain).toUtf8().constData(),
                 withoutImages, plainPages);
+    // The text floor: the same text runs, lines and boxes the report printed,
+    // drawn into a PDF once with nothing worked out (no reading, no layout).
+    {
+        const auto f0 = Clock::now();
+        QPdfWriter pdf(tmp.filePath(QStringLiteral("textfloor.pdf")));
+        pdf.setPageSize(QPageSize(plainDocument.pageSize, QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        pdf.setResolution(1200);
+        QPainter p(&pdf);
+        const double scale = pdf.resolution() / 72.0;
+        p.scale(scale, scale);
+        QFont last;
+        bool first = true;
+        for (const reports::Page &page : plainDocument.pages) {
+            if (!first) pdf.newPage();
+            first = false;
+            for (const reports::PageItem &it : page.items) {
+                if (it.kind == reports::PageItem::Kind::Text) {
+                    if (!(it.font == last)) {
+                        last = it.font;
+                        QFont font = it.font;
+                        font.setPointSizeF(it.font.pointSizeF() * 72.0 / pdf.logicalDpiY());
+                        p.setFont(font);
+                    }
+                    p.drawText(it.rect, int(it.align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                               it.text);
+                } else if (it.kind == reports::PageItem::Kind::Line) {
+                    p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+                } else if (it.kind == reports::PageItem::Kind::Box) {
+                    p.drawRect(it.rect);
+                }
+            }
+        }
+        p.end();
+        const double textFloor = since(f0);
+        std::printf("%-44s %10.2f\n", "  of which laying it out (both passes)", plainLayout);
+        std::printf("%-44s %10.2f\n", "text floor: the same text runs drawn into a PDF", textFloor);
+        std::printf("ratio report without pictures / text floor: %.2f\n", withoutImages / textFloor);
+    }
     // What its memo texts cost: every memo field of every object read once.
     {
         appraisals::OpenAppraisal open;

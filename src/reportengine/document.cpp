@@ -1,5 +1,7 @@
 #include "reportengine/document.h"
 
+#include "reportengine/glyphs.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -44,6 +46,12 @@ void Document::render(QPainter &p, int page, double scale) const
     for (const PageItem &it : pages[std::size_t(page)].items) {
         switch (it.kind) {
             case PageItem::Kind::Text: {
+                if (it.glyphs && markedCodes.isEmpty()) {
+                    p.setPen(Qt::black);
+                    const QPointF at = it.rect.topLeft() + it.glyphs->offset;
+                    for (const QGlyphRun &run : it.glyphs->runs) p.drawGlyphRun(at, run);
+                    break;
+                }
                 // Page units are points: the font's points are taken at 72 per inch
                 // of the page, whatever the device's resolution.
                 QFont f = it.font;

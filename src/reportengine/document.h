@@ -20,6 +20,8 @@ class QTextDocument;
 
 namespace reports {
 
+struct GlyphLine;
+
 struct PageItem {
     enum class Kind { Text, Line, Box, Picture, RichText } kind = Kind::Text;
     QRectF rect;
@@ -31,6 +33,8 @@ struct PageItem {
     // of it this item shows.
     std::shared_ptr<const QTextDocument> richText;
     double sliceTop = 0;
+    // A wrapped line of text as it was shaped when wrapped (left-aligned lines only).
+    std::shared_ptr<const GlyphLine> glyphs;
 };
 
 struct Page {

@@ -1,18 +1,22 @@
 #include "reportengine/runner.h"
 
+#include "reportengine/glyphs.h"
 #include "reportengine/layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "richtext/rtf.h"
 #include "store/codepage.h"
@@ -103,13 +107,45 @@ QString formatNumber(const Value &v, const QString &templ)
     return group ? QLocale(QLocale::English).toString(d, 'f', decimals) : QString::number(d, 'f', decimals);
 }
 
+// The lines a stretching field's text wraps into, kept for both passes: the
+// counting pass and the final one wrap the same texts to the same widths, and
+// a band is measured before it is placed.
+}  // namespace
+
+struct LaidLine {
+    QString text;
+    double height = 0;
+    std::shared_ptr<const GlyphLine> glyphs;
+};
+using LaidLines = std::vector<LaidLine>;
+struct LineCache {
+    QHash<QPair<quintptr, QString>, LaidLines> lines;
+    QHash<quintptr, QFont> fonts;
+};
+
+namespace {
+
+// The names of the run values an expression reads (?name); only those are set before it runs.
+std::vector<std::string> paramNames(const std::string &src)
+{
+    std::vector<std::string> out;
+    for (std::size_t at = src.find('?'); at != std::string::npos; at = src.find('?', at + 1)) {
+        std::size_t e = at + 1;
+        while (e < src.size() && (std::isalnum(static_cast<unsigned char>(src[e])) || src[e] == '_')) ++e;
+        if (e == at + 1) continue;
+        std::string name = src.substr(at + 1, e - at - 1);
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+    }
+    return out;
+}
+
 // One entry of the chain being laid out.
 class EntryRun {
 public:
     EntryRun(const Layout &l, Table &table, Document &doc, int &pageNo, int totalPages,
              const std::map<std::string, Value> &values, const xbase::AliasResolver &aliases,
              std::function<void(const QString &, int)> &command, QStringList &problems,
-             const QString &missing)
+             const QString &missing, LineCache &lineCache)
         : l_(l),
           t_(table),
           doc_(doc),
@@ -119,8 +155,10 @@ public:
           aliases_(aliases),
           command_(command),
           problems_(problems),
-          missing_(missing)
+          missing_(missing),
+          lineCache_(lineCache)
     {
+        for (const Variable &var : l_.variables) variableNames_.insert(var.name.toStdString());
     }
 
     Status run(bool newPage)
@@ -432,50 +470,58 @@ private:
         startPage();
     }
 
-    Expr *expr(const QString &text)
+    struct Parsed {
+        std::unique_ptr<Expr> expr;
+        std::vector<std::string> params;
+    };
+
+    Parsed *expr(const QString &text)
     {
         const auto key = std::make_pair(static_cast<const void *>(cur_), text);
         auto it = exprs_.find(key);
-        if (it != exprs_.end()) return it->second.get();
-        std::unique_ptr<Expr> e;
+        if (it != exprs_.end()) return it->second.expr ? &it->second : nullptr;
+        Parsed p;
         auto parsed = Expr::parse(store::encodeText(text), *cur_, aliases_);
         if (!parsed) {
             problems_ << QStringLiteral("%1: %2 (%3)")
                              .arg(l_.name, QString::fromStdString(parsed.error().text()), text);
         } else {
-            e = std::make_unique<Expr>(std::move(*parsed));
+            p.params = paramNames(parsed->text());
+            p.expr = std::make_unique<Expr>(std::move(*parsed));
         }
-        return (exprs_[key] = std::move(e)).get();
+        Parsed &kept = exprs_[key] = std::move(p);
+        return kept.expr ? &kept : nullptr;
     }
 
-    void setParams(Expr &e)
+    // The run values an expression reads: a variable's total (money exactly),
+    // the page number and count, the values the report set.
+    void setParams(const Parsed &p)
     {
-        const std::string &src = e.text();
-        for (const auto &[name, v] : values_)
-            if (src.find("?" + name) != std::string::npos) (void)e.setParam(name, v);
-        if (src.find("?_pageno") != std::string::npos) (void)e.setParam("_pageno", Value::integer(pageNo_));
-        if (src.find("?_pagetotal") != std::string::npos)
-            (void)e.setParam("_pagetotal", Value::integer(total_));
-        // A total over no records (an appraisal without objects yet) is 0, not a missing value.
-        for (const Variable &var : l_.variables) {
-            const std::string name = var.name.toStdString();
-            if (!sums_.count(name) && !money_.count(name) && src.find("?" + name) != std::string::npos)
+        Expr &e = *p.expr;
+        for (const std::string &name : p.params) {
+            if (auto m = money_.find(name); m != money_.end()) {
+                (void)e.setParam(name, Value::currency(xbase::Currency{m->second}));
+            } else if (auto n = sums_.find(name); n != sums_.end()) {
+                (void)e.setParam(name, Value::number(n->second));
+            } else if (variableNames_.count(name)) {
+                // A total over no records (an appraisal without objects yet) is 0, not a missing value.
                 (void)e.setParam(name, Value::number(0));
+            } else if (name == "_pagetotal") {
+                (void)e.setParam(name, Value::integer(total_));
+            } else if (name == "_pageno") {
+                (void)e.setParam(name, Value::integer(pageNo_));
+            } else if (auto v = values_.find(name); v != values_.end()) {
+                (void)e.setParam(name, v->second);
+            }
         }
-        for (const auto &[name, v] : sums_)
-            if (src.find("?" + name) != std::string::npos && !money_.count(name))
-                (void)e.setParam(name, Value::number(v));
-        for (const auto &[name, raw] : money_)
-            if (src.find("?" + name) != std::string::npos)
-                (void)e.setParam(name, Value::currency(xbase::Currency{raw}));
     }
 
     std::optional<Value> eval(const QString &text)
     {
-        Expr *e = expr(text);
-        if (!e) return std::nullopt;
-        setParams(*e);
-        auto v = e->eval(*cur_);
+        Parsed *p = expr(text);
+        if (!p) return std::nullopt;
+        setParams(*p);
+        auto v = p->expr->eval(*cur_);
         if (!v) {
             problems_ << QStringLiteral("%1: %2").arg(l_.name, QString::fromStdString(v.error().text()));
             return std::nullopt;
@@ -537,9 +583,29 @@ private:
         return &device;
     }
 
-    std::vector<std::pair<QString, double>> lines(const QString &s, const QFont &f, double width)
+    // The lines of an element's text, wrapped once per text for the whole run.
+    const LaidLines &linesOf(const Element &e, const QString &s)
     {
-        std::vector<std::pair<QString, double>> out;
+        const auto key = qMakePair(quintptr(&e), s);
+        auto it = lineCache_.lines.find(key);
+        if (it == lineCache_.lines.end())
+            it = lineCache_.lines.insert(key, lines(s, pointFont(e), e.rect.width()));
+        return *it;
+    }
+
+    // An element's font made for the point device once: a font made for a
+    // device finds its glyphs once, not at every layout.
+    const QFont &pointFont(const Element &e)
+    {
+        auto it = lineCache_.fonts.find(quintptr(&e));
+        if (it == lineCache_.fonts.end())
+            it = lineCache_.fonts.insert(quintptr(&e), QFont(fontOf(e), pointDevice()));
+        return *it;
+    }
+
+    static LaidLines lines(const QString &s, const QFont &f, double width)
+    {
+        LaidLines out;
         const QFontMetricsF fm(f, pointDevice());
         for (const QString &para : s.split(QLatin1Char('\n'))) {
             QTextLayout layout(para, f, pointDevice());
@@ -552,20 +618,29 @@ private:
                 QTextLine line = layout.createLine();
                 if (!line.isValid()) break;
                 line.setLineWidth(width);
-                out.emplace_back(para.mid(line.textStart(), line.textLength()).trimmed(), fm.lineSpacing());
+                // The line as drawn: without the spaces it was broken at or starts with.
+                int from = line.textStart(), to = from + line.textLength();
+                while (from < to && para.at(from).isSpace()) ++from;
+                while (to > from && para.at(to - 1).isSpace()) --to;
+                auto glyphs = std::make_shared<GlyphLine>();
+                if (to > from) {
+                    glyphs->runs = line.glyphRuns(from, to - from);
+                    glyphs->offset = QPointF(-line.cursorToX(from), -line.y());
+                }
+                out.push_back({para.mid(from, to - from), fm.lineSpacing(), std::move(glyphs)});
                 anyLine = true;
             }
             layout.endLayout();
-            if (!anyLine) out.emplace_back(QString(), fm.lineSpacing());
+            if (!anyLine) out.push_back({QString(), fm.lineSpacing(), nullptr});
         }
         return out;
     }
 
     // Below a stretching text's last line stays the room the field leaves below
     // its first, so the rows after a long text keep their spacing.
-    static double roomBelow(const std::vector<std::pair<QString, double>> &laid, double fieldHeight)
+    static double roomBelow(const LaidLines &laid, double fieldHeight)
     {
-        return laid.empty() ? 0 : std::max(0.0, fieldHeight - laid.front().second);
+        return laid.empty() ? 0 : std::max(0.0, fieldHeight - laid.front().height);
     }
 
     // One element at a band's origin; returns its bottom.
@@ -579,41 +654,45 @@ private:
                 QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
                 const QFont f = fontOf(e);
                 if (!e.stretch) {
-                    page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5, {}, 0});
+                    page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5, {}, 0, {}});
                     return r.bottom();
                 }
                 // Stretching text: line by line, onto the next pages when it does not fit.
                 double y = r.top();
-                const auto laid = lines(s, f, r.width());
+                const LaidLines &laid = linesOf(e, s);
                 const double pad = roomBelow(laid, r.height());
-                for (const auto &[line, h] : laid) {
+                // Left-aligned lines are drawn from the glyphs they were shaped into.
+                const bool fromGlyphs = !(e.align & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+                for (const LaidLine &line : laid) {
+                    const double h = line.height;
                     if (flowing && y + h > bottom_ + 0.01) {
                         breakPage();
                         y = y_;
                     }
                     page()->items.push_back({PageItem::Kind::Text,
                                              QRectF(r.left(), y, r.width(), h),
-                                             line,
+                                             line.text,
                                              f,
                                              e.align,
                                              0.5,
                                              {},
-                                             0});
+                                             0,
+                                             fromGlyphs ? line.glyphs : nullptr});
                     y += h;
                 }
                 return y + pad;
             }
             case Element::Type::Line:
-                page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0});
+                page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0, {}});
                 return r.bottom();
             case Element::Type::Box:
-                page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0});
+                page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0, {}});
                 return r.bottom();
             case Element::Type::Picture: {
                 QString path = text(e.expression).trimmed();
                 if (!path.isEmpty() && !QFileInfo(path).isFile()) path = missing_;
                 if (!path.isEmpty() && QFileInfo(path).isFile())
-                    page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0});
+                    page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0, {}});
                 return r.bottom();
             }
             case Element::Type::RichText:
@@ -689,7 +768,8 @@ private:
                           e.align,
                           0.5,
                           shared,
-                          from};
+                          from,
+                          {}};
             page()->items.push_back(std::move(item));
         };
         if (!flowing) {
@@ -754,18 +834,18 @@ private:
                 continue;
             }
             const QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
-            const auto laid = lines(s, fontOf(e), e.rect.width());
+            const LaidLines &laid = linesOf(e, s);
             double h = roomBelow(laid, e.rect.height());
-            for (const auto &line : laid) h += line.second;
+            for (const LaidLine &line : laid) h += line.height;
             need += std::max(0.0, h - e.rect.height());
         }
         return std::max(need, 1.0);
     }
 
     // The height of a field's first line of text.
-    double firstLine(const Element &e) const
+    double firstLine(const Element &e)
     {
-        return std::min(e.rect.height(), QFontMetricsF(fontOf(e), pointDevice()).lineSpacing());
+        return std::min(e.rect.height(), QFontMetricsF(pointFont(e)).lineSpacing());
     }
 
     // The room an element needs where it stands: a stretching field its first
@@ -875,7 +955,9 @@ private:
     std::function<void(const QString &, int)> &command_;
     QStringList &problems_;
     const QString &missing_;
-    std::map<std::pair<const void *, QString>, std::unique_ptr<Expr>> exprs_;
+    LineCache &lineCache_;
+    std::set<std::string> variableNames_;
+    std::map<std::pair<const void *, QString>, Parsed> exprs_;
     Table *cur_ = &t_;  // the table expressions are read against (a sub-detail's rows while they print)
     // Sub-details: each one's rows by key, found once per entry.
     std::vector<std::map<QString, std::vector<std::uint32_t>>> childRows_;
@@ -897,6 +979,13 @@ private:
 Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int totalPages)
 {
     installFontSubstitutes();  // rich text names its faces too
+    // Kept for the second pass of a two-pass run, dropped after a single one.
+    std::unique_ptr<LineCache> own;
+    LineCache *lineCache = lineCache_.get();
+    if (!lineCache) {
+        own = std::make_unique<LineCache>();
+        lineCache = own.get();
+    }
     Document doc;
     if (!chain.empty()) doc.pageSize = chain.front().layout.pageSize;
     doc.markedCodes = marked_;
@@ -912,7 +1001,7 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
         if (previous && newPage) previous->finishPage();
         doc.entryStarts.push_back(newPage ? pageNo + 1 : std::max(pageNo, 1));
         auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, aliases_,
-                                              command_, problems_, missingPicture_);
+                                              command_, problems_, missingPicture_, *lineCache);
         XB_TRY(run->run(newPage));
         previous = std::move(run);
     }
@@ -923,10 +1012,21 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
 
 Result<Document> Runner::runTwoPass(std::vector<ChainEntry> &chain, int firstPage)
 {
+    const bool kept = bool(lineCache_);
+    keepLaidLines(true);
     auto counted = run(chain, firstPage, 0);
-    if (!counted) return counted.error();
-    const int total = firstPage - 1 + int(counted->pages.size());
-    return run(chain, firstPage, total);
+    Result<Document> laid = counted ? run(chain, firstPage, firstPage - 1 + int(counted->pages.size()))
+                                    : Result<Document>(counted.error());
+    keepLaidLines(kept);
+    return laid;
+}
+
+void Runner::keepLaidLines(bool keep)
+{
+    if (!keep)
+        lineCache_.reset();
+    else if (!lineCache_)
+        lineCache_ = std::make_shared<LineCache>();
 }
 
 }  // namespace reports

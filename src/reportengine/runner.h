@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "reportengine/document.h"
@@ -18,6 +19,8 @@ class Table;
 }
 
 namespace reports {
+
+struct LineCache;
 
 struct ChainEntry {
     Layout layout;
@@ -49,6 +52,9 @@ public:
     // One pass: the chain laid out with pages numbered from firstPage; totalPages
     // is what ?_pagetotal shows.
     xbase::Result<Document> run(std::vector<ChainEntry> &chain, int firstPage = 1, int totalPages = 0);
+    // While on, the lines texts wrap into are kept from one run to the next
+    // (the passes of one report wrap the same texts alike); off drops them.
+    void keepLaidLines(bool keep);
     // Both passes: the first counts, the second lays out with the total known.
     xbase::Result<Document> runTwoPass(std::vector<ChainEntry> &chain, int firstPage = 1);
 
@@ -59,6 +65,7 @@ private:
     QStringList problems_;
     QString missingPicture_;
     QStringList marked_;
+    std::shared_ptr<LineCache> lineCache_;  // while both passes run
 };
 
 }  // namespace reports

@@ -897,6 +897,12 @@ Status ReportRun::paginate()
     // A preview marks the codes that have nothing to print, in plain and rich text alike.
     if (preview_) runner_.setMarkedCodes(merge::codesWithNothingToPrint(currentValues()));
     ui_.status(QStringLiteral("Creating all the report sections so we can get a total page count..."));
+    // Both passes wrap the same texts alike: the second takes the first's lines.
+    runner_.keepLaidLines(true);
+    struct Drop {
+        Runner &r;
+        ~Drop() { r.keepLaidLines(false); }
+    } drop{runner_};
     auto counted = pass(0);
     if (!counted) return counted.error();
     const int last = counted->pages.empty() ? o_.startPages : counted->pages.back().number;

@@ -309,6 +309,7 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
 
 Result<std::uint32_t> MemoFile::write(std::uint32_t oldBlock, std::string_view data, std::uint32_t type)
 {
+    ++changes_;
     if (data.empty()) return std::uint32_t(0);
     if (data.size() > 0x7FFFFFF0u) return makeError(Err::InvalidArgument, "memo value too large");
     // dBase III: the text and two end marks; dBase IV: its block header first.
@@ -384,6 +385,7 @@ Result<std::uint32_t> MemoFile::write(std::uint32_t oldBlock, std::string_view d
 
 Status MemoFile::reset()
 {
+    ++changes_;
     tail_.clear();
     headerDirty_ = false;
     XB_TRY(lockHeader());

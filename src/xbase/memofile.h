@@ -51,6 +51,9 @@ public:
     // Stores data and returns its block number (0 for empty data, which takes no block).
     // oldBlock, when not 0, is the value being replaced: reused when the new one fits.
     Result<std::uint32_t> write(std::uint32_t oldBlock, std::string_view data, std::uint32_t type);
+    // How often this file was written or emptied through this object: a value
+    // read at a block stays what the block holds while this does not change.
+    std::uint64_t changes() const { return changes_; }
     // Empties the file (zap): header only.
     Status reset();
     // Writes what exclusive use holds back (new values, the next-free
@@ -95,6 +98,7 @@ private:
     mutable std::uint32_t tailBlock_ = 0;
     mutable bool headerDirty_ = false;
     bool buffered_ = false;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace xbase

@@ -1049,6 +1049,7 @@ void Table::dropReadAhead()
 
 Status Table::loadRecord(std::uint32_t recno)
 {
+    ++loads_;
     buffer_.resize(recordLen_);
     const std::uint64_t at = headerLen_ + std::uint64_t(recno - 1) * recordLen_;
     std::string &ahead = shared_->ahead;
@@ -1394,10 +1395,18 @@ Result<Value> Table::decode(const FieldInfo &f, const std::string &rec) const
         case FieldType::Blob: {
             if (!memo_ && !memoProblem_.empty()) return Value::null();
             if (!memo_) return makeError(Err::MemoInvalid, memoPath().string());
-            auto data = memo_->read(memoBlockOf(f, rec));
-            if (!data) return data.error();
-            if (f.spec.type == FieldType::Memo && !f.spec.binary) return Value::text(std::move(*data));
-            return Value::bytes(std::move(*data));
+            const std::uint32_t block = memoBlockOf(f, rec);
+            if (memoSlots_.empty()) memoSlots_.resize(4);
+            MemoSlot &slot = memoSlots_[block % memoSlots_.size()];
+            const bool held = block != 0 && slot.block == block && slot.file == memo_.get() &&
+                              slot.changes == memo_->changes() && slot.loads == loads_;
+            if (!held) {
+                auto data = memo_->read(block);
+                if (!data) return data.error();
+                slot = {memo_.get(), memo_->changes(), loads_, block, std::move(*data)};
+            }
+            if (f.spec.type == FieldType::Memo && !f.spec.binary) return Value::text(slot.data);
+            return Value::bytes(slot.data);
         }
     }
     return makeError(Err::TypeMismatch, f.spec.name);
@@ -2166,6 +2175,7 @@ Status Table::rewrite(std::vector<FieldSpec> newFields, bool dropDeleted, const 
     }
     dbf_ = std::move(nt->dbf_);
     memo_ = std::move(memo);
+    memoSlots_.clear();  // a new memo file may sit where the old one was
     shared_ = std::move(nt->shared_);
     version_ = nt->version_;
     flags_ = nt->flags_;

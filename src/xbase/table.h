@@ -424,6 +424,17 @@ private:
     bool bof_ = true;
     bool eof_ = true;
     std::string buffer_;
+    // The last memo values read, by block: a band of a report reads the same
+    // memo several times. Kept while the record is not read afresh and the
+    // memo file not written.
+    struct MemoSlot {
+        const MemoFile *file = nullptr;
+        std::uint64_t changes = 0, loads = 0;
+        std::uint32_t block = 0;
+        std::string data;
+    };
+    mutable std::vector<MemoSlot> memoSlots_;
+    std::uint64_t loads_ = 0;  // records read afresh
 
     bool deletedHidden_ = false;
     std::function<bool(Table &)> filter_;
