@@ -18,6 +18,8 @@ packages=(
   libcurl4-openssl-dev
   # CSV files; spreadsheets written for Excel
   libcsv-dev libxlsxwriter-dev
+  # bookmarks, links and metadata added to the PDFs Qt writes; qpdf --check in the tests
+  libqpdf-dev qpdf
   libgtest-dev libgmock-dev
   # the check that every C++ file keeps the repository's .clang-format
   clang-format
@@ -31,6 +33,8 @@ packages=(
   xvfb xauth imagemagick
   # reports read back as text in the tests
   poppler-utils
+  # the report's OpenDocument copy opened by a word processor in the tests
+  libreoffice-writer-nogui
   # the installed desktop files and the Debian package checked in the tests
   desktop-file-utils appstream dpkg-dev
   # the command line's completion, tried as bash runs it

@@ -9,6 +9,7 @@
 #include "cli/json.h"
 #include "cli/options.h"
 #include "platform/scripted_ui.h"
+#include "reportengine/odt.h"
 #include "reports/appraisalreport.h"
 #include "reports/kinds.h"
 #include "store/record.h"
@@ -27,8 +28,8 @@ public:
     {
         return "--kinds | [--kind appraisal] [--appraisal NAME] [--no-images] [--groupings-order] "
                "[--start-pages N] "
-               "[--end-pages N] [--date YYYY-MM-DD] --pdf FILE | --kind KIND [--appraisal NAME] [options] "
-               "--pdf FILE | "
+               "[--end-pages N] [--date YYYY-MM-DD] [--pdfa] --pdf FILE [--odt FILE] | --kind KIND "
+               "[--appraisal NAME] [options] [--pdfa] --pdf FILE | "
                "--kind time|expenses|prospects ...";
     }
     int run(const QStringList &given) override
@@ -68,12 +69,15 @@ public:
                 rc != kOk)
                 return rc;
         }
-        if (!kind.isEmpty() && kind != QLatin1String("appraisal")) return otherKind(kind, args);
+        const bool archival = args.removeAll(QStringLiteral("--pdfa")) > 0;
+        if (!kind.isEmpty() && kind != QLatin1String("appraisal")) return otherKind(kind, args, archival);
         o.images = args.removeAll(QStringLiteral("--no-images")) == 0;
+        QString odt;
         o.groupingsOrder = args.removeAll(QStringLiteral("--groupings-order")) > 0;
         bool okStart = true, okEnd = true;
         if (!take("--appraisal", appraisal) || !take("--pdf", pdf) || !take("--date", date) ||
-            !take("--start-pages", start) || !take("--end-pages", end) || !args.isEmpty() || pdf.isEmpty()) {
+            !take("--start-pages", start) || !take("--end-pages", end) || !take("--odt", odt) ||
+            !args.isEmpty() || (pdf.isEmpty() && odt.isEmpty())) {
             return usage();
         }
         o.startPages = start.toInt(&okStart);
@@ -106,10 +110,17 @@ public:
             printError(static_cast<int>(xbase::Err::InvalidArgument), reports::kNothingToPrint);
             return kFailed;
         }
-        if (auto st = r->document.writePdf(pdf.toStdString(), QStringLiteral("Appraisal Report")); !st) {
-            printError(st.error());
-            return kFailed;
-        }
+        r->pdf.archival = archival;
+        if (!pdf.isEmpty())
+            if (auto st = r->document.writePdf(pdf.toStdString(), r->pdf); !st) {
+                printError(st.error());
+                return kFailed;
+            }
+        if (!odt.isEmpty())
+            if (auto st = reports::writeOdt(r->document, odt.toStdString(), r->pdf); !st) {
+                printError(st.error());
+                return kFailed;
+            }
         for (const QString &w : r->warnings) std::fprintf(stderr, "Warning: %s\n", w.toUtf8().constData());
         for (const QString &s : skipped)
             std::fprintf(stderr,
@@ -126,7 +137,8 @@ public:
         }
         contents += "]";
         JsonObjectWriter w;
-        w.string("pdf", pdf);
+        if (!pdf.isEmpty()) w.string("pdf", pdf);
+        if (!odt.isEmpty()) w.string("odt", odt);
         w.integer("pages", static_cast<long long>(r->document.pages.size()));
         w.integer("total_pages", r->totalPages);
         w.raw("contents", contents);
@@ -172,8 +184,12 @@ public:
     static int checkKindOptions(const QString &kind, const QString &own, bool appraisal,
                                 const QStringList &args)
     {
-        const QString common = appraisal ? QStringLiteral("[--appraisal NAME] [--date YYYY-MM-DD] --pdf FILE")
-                                         : QStringLiteral("[--date YYYY-MM-DD] --pdf FILE");
+        // The appraisal report may be written as a document alone.
+        const QString pdf = kind == QLatin1String("appraisal") && args.contains(QLatin1String("--odt"))
+                                ? QStringLiteral("[--pdfa] [--pdf FILE]")
+                                : QStringLiteral("[--pdfa] --pdf FILE");
+        const QString common = appraisal ? QStringLiteral("[--appraisal NAME] [--date YYYY-MM-DD] ") + pdf
+                                         : QStringLiteral("[--date YYYY-MM-DD] ") + pdf;
         const auto options = optionsOf(QStringLiteral("[--kind KIND] ") + common + QLatin1Char(' ') + own);
         if (const QString unknown = unknownOption(options, args); !unknown.isEmpty()) {
             printError(11,
@@ -197,7 +213,7 @@ public:
     }
 
 private:
-    int otherKind(const QString &kind, QStringList args)
+    int otherKind(const QString &kind, QStringList args, bool archival)
     {
         const reports::ReportKind *k = reports::findKind(kind);
         if (!k) {
@@ -279,7 +295,11 @@ private:
                        QStringLiteral("The report has no pages"));
             return kFailed;
         }
-        if (auto st = doc->writePdf(pdf.toStdString(), k->description); !st) return failedWith(st.error());
+        reports::PdfInfo info;
+        info.title = k->description.left(1).toUpper() + k->description.mid(1);
+        info.author = c.appraiser;
+        info.archival = archival;
+        if (auto st = doc->writePdf(pdf.toStdString(), info); !st) return failedWith(st.error());
         JsonObjectWriter w;
         w.string("kind", kind);
         w.string("pdf", pdf);

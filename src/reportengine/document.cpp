@@ -1,6 +1,7 @@
 #include "reportengine/document.h"
 
 #include "reportengine/glyphs.h"
+#include "reportengine/pdffinish.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -123,9 +124,51 @@ QImage Document::image(int page, double zoom) const
 
 xbase::Status Document::writePdf(const std::filesystem::path &file, const QString &title) const
 {
+    PdfInfo info;
+    info.title = title;
+    return writePdf(file, info);
+}
+
+int Document::pageNumbered(int number, int from) const
+{
+    for (std::size_t i = std::size_t(std::max(0, from)); i < pages.size(); ++i)
+        if (pages[i].number == number) return int(i);
+    return -1;
+}
+
+xbase::Status Document::writePdf(const std::filesystem::path &file, const PdfInfo &info) const
+{
+    // Qt draws the pages into a file beside the PDF; qpdf adds what Qt leaves
+    // out and writes the PDF itself. A failure leaves no PDF half written.
+    std::filesystem::path drawn = file;
+    drawn += ".drawn.part";
+    std::filesystem::path finished = file;
+    finished += ".part";
+    struct Cleanup {
+        std::filesystem::path a, b;
+        ~Cleanup()
+        {
+            std::error_code ec;
+            std::filesystem::remove(a, ec);
+            std::filesystem::remove(b, ec);
+        }
+    } cleanup{drawn, finished};
+    XB_TRY(drawPdf(drawn, info));
+    XB_TRY(finishPdf(drawn, finished, *this, info));
+    std::error_code ec;
+    std::filesystem::rename(finished, file, ec);
+    if (ec) return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + file.string()};
+    return {};
+}
+
+xbase::Status Document::drawPdf(const std::filesystem::path &file, const PdfInfo &info) const
+{
     QPdfWriter w(QString::fromStdString(file.string()));
-    w.setTitle(title);
+    w.setTitle(info.title);
     w.setCreator(QStringLiteral("Curavel Appraiser"));
+    // Archival: Qt's own PDF/A-1b mode (no transparency, the sRGB output intent,
+    // every font embedded); the identification says 2b once qpdf is done.
+    if (info.archival) w.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     w.setPageSize(QPageSize(pageSize, QPageSize::Point));
     w.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     w.setResolution(1200);

@@ -2,6 +2,7 @@
 // The counting pass, the preview, the PDF and the printer draw the same pages.
 #pragma once
 
+#include <QDateTime>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
@@ -35,11 +36,40 @@ struct PageItem {
     double sliceTop = 0;
     // A wrapped line of text as it was shaped when wrapped (left-aligned lines only).
     std::shared_ptr<const GlyphLine> glyphs;
+    // A wrapped text's line that ends one of its paragraphs (where the text breaks a line itself).
+    bool endsParagraph = true;
+    // Drawn by the page's header or footer band, on every page alike.
+    bool running = false;
 };
 
 struct Page {
     int number = 0;  // the printed page number
     std::vector<PageItem> items;
+};
+
+// An entry of the PDF's bookmark tree: where it points (a page's index in the
+// document and the height on it, in points from the top) and what it holds.
+struct Bookmark {
+    QString title;
+    int page = 0;
+    double y = 0;
+    std::vector<Bookmark> children;
+};
+
+// A clickable area of a page: to another page of the document, or to an address.
+struct PageLink {
+    int page = 0;
+    QRectF rect;      // in points from the page's top left
+    int target = -1;  // a page's index, or -1 with uri
+    double targetY = 0;
+    QString uri;
+};
+
+// What a PDF says about itself, and whether it is written for archiving (PDF/A-2b).
+struct PdfInfo {
+    QString title, author, subject, keywords;
+    QDateTime created;  // not valid: now
+    bool archival = false;
 };
 
 class Document {
@@ -54,17 +84,25 @@ public:
     // The yellow ground marked texts are drawn on, plain or rich.
     static QColor markGround();
     std::vector<int> entryStarts;  // the printed page number each chain entry starts on
+    std::vector<int> entryPages;   // and the index of the page it starts on
+    std::vector<Bookmark> outline;
+    std::vector<PageLink> links;  // besides the web and mail addresses, found when the PDF is written
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
     void render(QPainter &p, int page, double scale) const;
     // A page as an image at a zoom (1.0 = 72 dpi); pictures are decoded only for it.
     QImage image(int page, double zoom) const;
+    // The PDF with its bookmarks, links, page labels and metadata; every font embedded.
+    xbase::Status writePdf(const std::filesystem::path &file, const PdfInfo &info) const;
     xbase::Status writePdf(const std::filesystem::path &file, const QString &title = {}) const;
+    // The index of the first page from `from` on that is numbered `number` (-1: none).
+    int pageNumbered(int number, int from = 0) const;
     // All text of a page, in order (tests, searches).
     QString pageText(int page) const;
 
 private:
     void markCodes(QPainter &p, const PageItem &item) const;
+    xbase::Status drawPdf(const std::filesystem::path &file, const PdfInfo &info) const;
 };
 
 }  // namespace reports

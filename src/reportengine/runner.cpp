@@ -116,6 +116,7 @@ struct LaidLine {
     QString text;
     double height = 0;
     std::shared_ptr<const GlyphLine> glyphs;
+    bool endsParagraph = true;
 };
 using LaidLines = std::vector<LaidLine>;
 struct LineCache {
@@ -145,7 +146,8 @@ public:
     EntryRun(const Layout &l, Table &table, Document &doc, int &pageNo, int totalPages,
              const std::map<std::string, Value> &values, const xbase::AliasResolver &aliases,
              std::function<void(const QString &, int)> &command, QStringList &problems,
-             const QString &missing, LineCache &lineCache)
+             const QString &missing, LineCache &lineCache, const ChainEntry *entry = nullptr,
+             std::vector<Bookmark> *marks = nullptr)
         : l_(l),
           t_(table),
           doc_(doc),
@@ -156,7 +158,9 @@ public:
           command_(command),
           problems_(problems),
           missing_(missing),
-          lineCache_(lineCache)
+          lineCache_(lineCache),
+          entry_(entry),
+          marks_(marks)
     {
         for (const Variable &var : l_.variables) variableNames_.insert(var.name.toStdString());
     }
@@ -259,7 +263,11 @@ public:
                         keepTogether(measure(l_.detail) + measureSubDetails() + totals);
                     }
                 }
+                const QStringList marks =
+                    marks_ && entry_->recordMarks ? entry_->recordMarks(t_) : QStringList();
+                if (!marks.isEmpty()) spot();
                 placeDetail();
+                if (!marks.isEmpty()) markRecord(marks, placedAt());
                 XB_TRY(placeSubDetails());
                 if (closeFrom < l_.groups.size()) endColumns();
                 for (std::size_t g = l_.groups.size(); g-- > closeFrom;)
@@ -274,6 +282,48 @@ public:
             place(l_.summary);
         }
         return {};
+    }
+
+    // Where a record's bookmark will point: the first item it puts, else where the page stands.
+    struct Spot {
+        std::size_t page;
+        double y;
+    };
+    Spot spot()
+    {
+        awaitingMark_ = true;
+        markSpot_ = {doc_.pages.empty() ? 0 : doc_.pages.size() - 1, y_};
+        return markSpot_;
+    }
+    Spot placedAt()
+    {
+        awaitingMark_ = false;
+        return markSpot_;
+    }
+
+    // A bookmark at a depth of the tree.
+    void addMark(std::size_t depth, const QString &title, Spot at)
+    {
+        Bookmark b;
+        b.title = title;
+        b.page = int(at.page);
+        b.y = at.y;
+        std::vector<Bookmark> *level = marks_;
+        for (std::size_t d = 0; d < depth && !level->empty(); ++d) level = &level->back().children;
+        level->push_back(std::move(b));
+    }
+
+    // A record's bookmark under its groups; a group that differs from the
+    // previous record's starts a node of its own.
+    void markRecord(const QStringList &path, Spot from)
+    {
+        QStringList groups = path.mid(0, path.size() - 1);
+        groups.removeAll(QString());
+        qsizetype same = 0;
+        while (same < groups.size() && same < openGroups_.size() && groups[same] == openGroups_[same]) ++same;
+        for (qsizetype d = same; d < groups.size(); ++d) addMark(std::size_t(d), groups[d], from);
+        openGroups_ = groups;
+        if (!path.back().isEmpty()) addMark(std::size_t(groups.size()), path.back(), from);
     }
 
     // The detail band; with several columns, side by side, a row at a time.
@@ -567,7 +617,21 @@ private:
     void drawFixed(const Band &b, double at)
     {
         if (!when(b.printWhen)) return;
+        const bool was = std::exchange(inFixed_, true);
         for (const Element &e : b.elements) put(e, at, false);
+        inFixed_ = was;
+    }
+
+    // An item onto the current page; the first one a record puts (not the
+    // page's header or footer) is where its bookmark points.
+    void pushItem(PageItem item)
+    {
+        if (awaitingMark_ && !inFixed_) {
+            markSpot_ = {doc_.pages.size() - 1, item.rect.top()};
+            awaitingMark_ = false;
+        }
+        item.running = inFixed_;
+        page()->items.push_back(std::move(item));
     }
 
     // The lines of a text wrapped to a width.
@@ -627,11 +691,12 @@ private:
                     glyphs->runs = line.glyphRuns(from, to - from);
                     glyphs->offset = QPointF(-line.cursorToX(from), -line.y());
                 }
-                out.push_back({para.mid(from, to - from), fm.lineSpacing(), std::move(glyphs)});
+                out.push_back({para.mid(from, to - from), fm.lineSpacing(), std::move(glyphs), false});
                 anyLine = true;
             }
             layout.endLayout();
-            if (!anyLine) out.push_back({QString(), fm.lineSpacing(), nullptr});
+            if (!anyLine) out.push_back({QString(), fm.lineSpacing(), nullptr, true});
+            out.back().endsParagraph = true;
         }
         return out;
     }
@@ -654,7 +719,7 @@ private:
                 QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
                 const QFont f = fontOf(e);
                 if (!e.stretch) {
-                    page()->items.push_back({PageItem::Kind::Text, r, s, f, e.align, 0.5, {}, 0, {}});
+                    pushItem({PageItem::Kind::Text, r, s, f, e.align, 0.5, {}, 0, {}, true, false});
                     return r.bottom();
                 }
                 // Stretching text: line by line, onto the next pages when it does not fit.
@@ -669,30 +734,32 @@ private:
                         breakPage();
                         y = y_;
                     }
-                    page()->items.push_back({PageItem::Kind::Text,
-                                             QRectF(r.left(), y, r.width(), h),
-                                             line.text,
-                                             f,
-                                             e.align,
-                                             0.5,
-                                             {},
-                                             0,
-                                             fromGlyphs ? line.glyphs : nullptr});
+                    pushItem({PageItem::Kind::Text,
+                              QRectF(r.left(), y, r.width(), h),
+                              line.text,
+                              f,
+                              e.align,
+                              0.5,
+                              {},
+                              0,
+                              fromGlyphs ? line.glyphs : nullptr,
+                              line.endsParagraph,
+                              false});
                     y += h;
                 }
                 return y + pad;
             }
             case Element::Type::Line:
-                page()->items.push_back({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0, {}});
+                pushItem({PageItem::Kind::Line, r, {}, {}, {}, e.lineWidth, {}, 0, {}, true, false});
                 return r.bottom();
             case Element::Type::Box:
-                page()->items.push_back({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0, {}});
+                pushItem({PageItem::Kind::Box, r, {}, {}, {}, e.lineWidth, {}, 0, {}, true, false});
                 return r.bottom();
             case Element::Type::Picture: {
                 QString path = text(e.expression).trimmed();
                 if (!path.isEmpty() && !QFileInfo(path).isFile()) path = missing_;
                 if (!path.isEmpty() && QFileInfo(path).isFile())
-                    page()->items.push_back({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0, {}});
+                    pushItem({PageItem::Kind::Picture, r, path, {}, {}, 0.5, {}, 0, {}, true, false});
                 return r.bottom();
             }
             case Element::Type::RichText:
@@ -769,8 +836,10 @@ private:
                           0.5,
                           shared,
                           from,
-                          {}};
-            page()->items.push_back(std::move(item));
+                          {},
+                          true,
+                          false};
+            pushItem(std::move(item));
         };
         if (!flowing) {
             std::size_t j = 0;
@@ -956,6 +1025,12 @@ private:
     QStringList &problems_;
     const QString &missing_;
     LineCache &lineCache_;
+    const ChainEntry *entry_;
+    std::vector<Bookmark> *marks_;  // the entry's bookmark children (none: no bookmarks)
+    QStringList openGroups_;        // the groups of the last record's bookmark, outermost first
+    bool inFixed_ = false;          // a page header or footer being drawn
+    bool awaitingMark_ = false;
+    Spot markSpot_{0, 0};
     std::set<std::string> variableNames_;
     std::map<std::pair<const void *, QString>, Parsed> exprs_;
     Table *cur_ = &t_;  // the table expressions are read against (a sub-detail's rows while they print)
@@ -1000,9 +1075,21 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
         const bool newPage = entry.newPage || doc.pages.empty();
         if (previous && newPage) previous->finishPage();
         doc.entryStarts.push_back(newPage ? pageNo + 1 : std::max(pageNo, 1));
+        const int startIndex = newPage ? int(doc.pages.size()) : std::max(0, int(doc.pages.size()) - 1);
+        doc.entryPages.push_back(startIndex);
+        Bookmark mark;
+        const bool marked = !entry.bookmark.isEmpty();
         auto run = std::make_unique<EntryRun>(entry.layout, t, doc, pageNo, totalPages, values_, aliases_,
-                                              command_, problems_, missingPicture_, *lineCache);
+                                              command_, problems_, missingPicture_, *lineCache, &entry,
+                                              marked ? &mark.children : nullptr);
+        const double startY = doc.pages.empty() ? 0 : doc.pageLastY;
         XB_TRY(run->run(newPage));
+        if (marked) {
+            mark.title = entry.bookmark;
+            mark.page = std::min(startIndex, std::max(0, int(doc.pages.size()) - 1));
+            mark.y = newPage ? 0 : startY;
+            doc.outline.push_back(std::move(mark));
+        }
         previous = std::move(run);
     }
     if (previous) previous->finishPage();

@@ -23,6 +23,12 @@ namespace reports {
 struct LineCache;
 
 struct ChainEntry {
+    ChainEntry() = default;
+    ChainEntry(Layout l, xbase::Table *t, std::function<void()> prep = {}, bool newPg = true,
+               bool reset = false)
+        : layout(std::move(l)), table(t), prepare(std::move(prep)), newPage(newPg), resetPageNumbers(reset)
+    {
+    }
     Layout layout;
     xbase::Table *table = nullptr;  // the records of the detail band (visible ones, current order)
     // Prepares this entry's own data just before it is laid out, in both passes,
@@ -30,6 +36,11 @@ struct ChainEntry {
     std::function<void()> prepare;
     bool newPage = true;            // false: continues on the current page ("nopageeject")
     bool resetPageNumbers = false;  // true: this entry starts again at page 1
+    // The PDF's bookmarks: the entry's own (none when empty) and under it one
+    // for each detail record, the record's path (its groups, outermost first,
+    // then its own title; an empty group is left out) placing it in the tree.
+    QString bookmark;
+    std::function<QStringList(xbase::Table &record)> recordMarks;
 };
 
 class Runner {

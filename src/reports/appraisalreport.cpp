@@ -186,6 +186,27 @@ std::pair<QString, QString> splitAtSigner(const QString &text, const QString &na
 
 }  // namespace
 
+std::function<QStringList(xbase::Table &)> objectBookmarks(appraisals::OpenAppraisal &open)
+{
+    Table *prefs = open.table("preferences");
+    std::vector<const char *> levels;
+    for (const auto &[level, field] : std::vector<std::pair<const char *, const char *>>{
+             {"use_chap", "chapter"}, {"use_cat", "category"}, {"use_sub", "subcat"}})
+        if (store::firstRecordFlag(prefs, level)) levels.push_back(field);
+    const bool own = store::firstRecordFlag(prefs, "use_number");
+    return [levels, own](Table &t) {
+        store::RecordReader r(t);
+        QStringList path;
+        for (const char *field : levels) path << r.text(field).value_or({}).simplified();
+        const QString number =
+            own ? r.text("id_own").value_or({}).trimmed() : QString::number(r.integer("id").value_or(0));
+        QString name = r.text("idxentry").value_or({}).simplified();
+        if (name.isEmpty()) name = r.text("type").value_or({}).simplified().left(100);
+        path << (name.isEmpty() ? number : number + QStringLiteral(" ") + name);
+        return path;
+    };
+}
+
 QStringList signingWarnings(appraisals::OpenAppraisal &open, bool multiUser)
 {
     QStringList out;
@@ -390,6 +411,14 @@ private:
     Table *object_, *prefs_, *customer_;
     const bool preview_;
     bool own_ = false;  // the appraiser's own object numbers
+    std::size_t detailSection_ = std::size_t(-1);
+    // The bookmark of a section that has no contents entry.
+    static QString sectionMark(const Section &s);
+    // Each object's bookmark: its groupings in use, then its number and name.
+    QStringList objectMarks(Table &t) const;
+    // The contents' entries and the index's page numbers, each a link to its page.
+    void linkContentsAndIndex(Document &doc) const;
+    void describePdf();
     std::string objectOrder_;
     QString format_;
     ReportResult result_;
@@ -465,6 +494,7 @@ Result<ReportResult> ReportRun::run()
     XB_TRY(chainLayouts());
     setValues();
     XB_TRY(paginate());
+    describePdf();
     collectWarnings();
     (void)object_->setOrder(objectOrder_);
     (void)object_->goTop();
@@ -692,6 +722,7 @@ Status ReportRun::addDetail()
     }
     const QString title = caption("ti_det", QStringLiteral("Appraisal Detail"));
     if (!o_.groupingsOrder || !own_ || flag("use_sort")) {
+        detailSection_ = sections_.size();
         sections_.push_back({title, use, object_, [this] { (void)object_->setOrder(objectOrder_); }});
         return {};
     }
@@ -708,6 +739,7 @@ Status ReportRun::addDetail()
     });
     if (!rows) return rows.error();
     detail_ = keep(std::move(*rows));
+    detailSection_ = sections_.size();
     sections_.push_back({title, use, detail_, {}});
     return {};
 }
@@ -835,7 +867,11 @@ Status ReportRun::chainLayouts()
             result_.problems << QString::fromStdString(layout.error().message);
             continue;
         }
-        chain_.push_back({*layout, s.table, s.prepare, true, false});
+        ChainEntry entry{*layout, s.table, s.prepare, true, false};
+        entry.bookmark = s.caption.isEmpty() ? sectionMark(s) : s.caption;
+        if (&s - sections_.data() == std::ptrdiff_t(detailSection_))
+            entry.recordMarks = [this](Table &t) { return objectMarks(t); };
+        chain_.push_back(std::move(entry));
         inChain_.push_back(&s);
     }
     // The table of contents has its rows from the start, so both passes paginate alike.
@@ -921,10 +957,93 @@ Status ReportRun::paginate()
     ui_.status(QStringLiteral("Got the total page count, will now create the report preview..."));
     auto doc = pass(total);
     if (!doc) return doc.error();
+    linkContentsAndIndex(*doc);
     result_.document = std::move(*doc);
     result_.totalPages = total;
     result_.problems << runner_.problems();
     return {};
+}
+
+QString ReportRun::sectionMark(const Section &s)
+{
+    if (s.layout == QLatin1String("title")) return QStringLiteral("Title Page");
+    if (s.layout == QLatin1String("toc")) return QStringLiteral("Table of Contents");
+    if (s.layout == QLatin1String("additional-appraisers")) return QStringLiteral("Additional Appraisers");
+    return {};
+}
+
+QStringList ReportRun::objectMarks(Table &t) const
+{
+    return objectBookmarks(open_)(t);
+}
+
+void ReportRun::linkContentsAndIndex(Document &doc) const
+{
+    auto pagesOf = [&](const QString &layout) -> std::pair<int, int> {
+        for (std::size_t i = 0; i < inChain_.size() && i < doc.entryPages.size(); ++i) {
+            if (inChain_[i]->layout != layout) continue;
+            const int end = i + 1 < doc.entryPages.size() ? doc.entryPages[i + 1] : int(doc.pages.size());
+            return {doc.entryPages[i], std::max(doc.entryPages[i] + 1, end)};
+        }
+        return {0, 0};
+    };
+    // The contents: each section's line, across the page to its number.
+    std::map<QString, int> starts;
+    for (std::size_t i = 0; i < inChain_.size() && i < doc.entryPages.size(); ++i)
+        if (!inChain_[i]->caption.isEmpty())
+            starts.emplace(inChain_[i]->caption.trimmed(), doc.entryPages[i]);
+    const auto [tocFrom, tocTo] = pagesOf(QStringLiteral("toc"));
+    for (int p = tocFrom; p < tocTo && p < int(doc.pages.size()); ++p)
+        for (const PageItem &it : doc.pages[std::size_t(p)].items) {
+            if (it.kind != PageItem::Kind::Text) continue;
+            auto found = starts.find(it.text.trimmed());
+            if (found == starts.end()) continue;
+            PageLink l;
+            l.page = p;
+            l.rect = QRectF(it.rect.left(), it.rect.top(), doc.pageSize.width() - 2 * it.rect.left(),
+                            it.rect.height());
+            l.target = found->second;
+            doc.links.push_back(l);
+        }
+    // The index: every page number it prints.
+    const int first = doc.pages.empty() ? 0 : doc.pages.front().number;
+    const auto [indexFrom, indexTo] = pagesOf(QStringLiteral("index"));
+    for (int p = indexFrom; p < indexTo && p < int(doc.pages.size()); ++p)
+        for (const PageItem &it : doc.pages[std::size_t(p)].items) {
+            if (it.kind != PageItem::Kind::Text) continue;
+            bool number = false;
+            const int n = it.text.trimmed().toInt(&number);
+            if (!number || n < first) continue;
+            const int target = doc.pageNumbered(n);
+            if (target < 0 || target == p) continue;
+            PageLink l;
+            l.page = p;
+            l.rect = it.rect;
+            l.target = target;
+            doc.links.push_back(l);
+        }
+}
+
+void ReportRun::describePdf()
+{
+    const merge::Values &values = currentValues();
+    auto code = [&](const char *c) {
+        auto it = values.byCode.find(QString::fromLatin1(c));
+        return it == values.byCode.end() ? QString() : it->second.simplified();
+    };
+    PdfInfo &info = result_.pdf;
+    const QString client = code("<fullname>");
+    const QString id = appraisals::appraisalId(open_).trimmed();
+    info.title = QStringLiteral("Appraisal Report");
+    if (!client.isEmpty()) info.title += QStringLiteral(" — ") + client;
+    if (!id.isEmpty()) info.title += QStringLiteral(" — ") + id;
+    info.author = code("<appraisername>");
+    QStringList subject;
+    if (const QString purpose = code("<purposeofappraisal>"); !purpose.isEmpty()) subject << purpose;
+    if (const QString use = code("<intendeduse>"); !use.isEmpty()) subject << use;
+    info.subject = subject.join(QStringLiteral("; "));
+    const QDate date = o_.date.isValid() ? o_.date : QDate::currentDate();
+    info.created = QDateTime(date, QTime::currentTime());
 }
 
 void ReportRun::collectWarnings()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "platform/ui.h"
@@ -16,6 +17,9 @@
 
 namespace appraisals {
 class OpenAppraisal;
+}
+namespace xbase {
+class Table;
 }
 
 namespace reports {
@@ -53,7 +57,13 @@ struct ReportResult {
     // Reminders of the run (draft mode, a filter): shown beside the preview,
     // never in a box that holds the report back.
     QStringList reminders;
+    // What the PDF says about itself: title, appraiser, purpose and intended use, report date.
+    PdfInfo pdf;
 };
+
+// Each object's bookmark in a report's PDF: its groupings in use (chapter,
+// category, subcategory), then its number and name.
+std::function<QStringList(xbase::Table &)> objectBookmarks(appraisals::OpenAppraisal &open);
 
 // Those warnings for the appraisal as it stands (the report run fills them).
 QStringList signingWarnings(appraisals::OpenAppraisal &open, bool multiUser);

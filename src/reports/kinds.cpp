@@ -438,6 +438,9 @@ Result<Document> objectRun(appraisals::OpenAppraisal &open, const fs::path &repo
                                        if (rows) (void)rows->goTop();
                                    },
                                    true, false}};
+    chain.front().bookmark = title;
+    chain.front().recordMarks = objectBookmarks(open);
+    runner.keepLaidLines(true);
     auto counted = runner.run(chain, 1, 0);
     if (!counted) return counted.error();
     const int total = int(counted->pages.size());
@@ -532,7 +535,7 @@ const std::vector<ReportKind> &reportKinds()
 {
     static const std::vector<ReportKind> kinds = {
         {"appraisal", QStringLiteral("the appraisal report"),
-         "[--no-images] [--groupings-order] [--start-pages N] [--end-pages N]", true,
+         "[--no-images] [--groupings-order] [--start-pages N] [--end-pages N] [--odt FILE]", true,
          [](KindContext &c) -> Result<Document> {
              XB_TRY(needs(c));
              platform::Ui *ui = c.ui;

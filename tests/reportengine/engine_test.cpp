@@ -6,12 +6,17 @@
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include "objects/groupings.h"
 #include "reportengine/layout.h"
+#include "reportengine/odt.h"
 #include "reportengine/runner.h"
 #include "reportengine/scratch.h"
 #include "reports/builtin.h"
@@ -1089,4 +1094,85 @@ TEST(ReportEngine, PagesAreTypesetAsABookIs)
     ASSERT_GT(lastLineBottom, 0);
     EXPECT_NEAR(nextTop - lastLineBottom, 16 - firstLineHeight, 0.5)
         << "the row keeps the room its field leaves";
+}
+
+// The bookmarks of a chain: the entry's own, a node where a record's group
+// changes, each record under its group at the page and height it starts on.
+TEST(ReportEngine, BookmarksFollowTheRecordsToTheirPages)
+{
+    QTemporaryDir tmp;
+    auto t = table(tmp, 5);
+    std::vector<reports::ChainEntry> chain{{layout(kTwoPages.arg("Object")), t.get(), {}, true, false}};
+    chain[0].bookmark = QStringLiteral("Appraisal Detail");
+    chain[0].recordMarks = [](xbase::Table &r) {
+        const QString name = store::decodeText(r.get("name")->str()).trimmed();
+        const bool silver = r.recno() <= 3;
+        return QStringList{silver ? QStringLiteral("Silver") : QStringLiteral("Furniture"), name};
+    };
+    auto doc = reports::Runner().runTwoPass(chain);
+    ASSERT_TRUE(doc.ok());
+    ASSERT_EQ(doc->pages.size(), 3u);
+    ASSERT_EQ(doc->outline.size(), 1u);
+    const reports::Bookmark &detail = doc->outline[0];
+    EXPECT_EQ(detail.title, QStringLiteral("Appraisal Detail"));
+    ASSERT_EQ(detail.children.size(), 2u);
+    const reports::Bookmark &silver = detail.children[0], &furniture = detail.children[1];
+    EXPECT_EQ(silver.title, QStringLiteral("Silver"));
+    EXPECT_EQ(furniture.title, QStringLiteral("Furniture"));
+    ASSERT_EQ(silver.children.size(), 3u);
+    ASSERT_EQ(furniture.children.size(), 2u);
+    // Two records to a page: the third starts the second page at its top margin.
+    const std::vector<std::pair<int, double>> where = {{0, 54}, {0, 354}, {1, 54}, {1, 354}, {2, 54}};
+    for (int i = 0; i < 5; ++i) {
+        const reports::Bookmark &b =
+            i < 3 ? silver.children[std::size_t(i)] : furniture.children[std::size_t(i - 3)];
+        EXPECT_EQ(b.title, QStringLiteral("Item %1").arg(i + 1));
+        EXPECT_EQ(b.page, where[std::size_t(i)].first) << i;
+        EXPECT_NEAR(b.y, where[std::size_t(i)].second, 0.5) << i;
+    }
+    EXPECT_EQ(furniture.page, 1);
+    EXPECT_EQ(doc->entryPages, std::vector<int>{0});
+}
+
+// The document a word processor edits: running headers and footers left out,
+// a wrapped text one paragraph again, the text's own line breaks kept, side by
+// side columns a table, the bookmarks' sections headings.
+TEST(ReportEngine, TheFlowingDocumentReadsThePagesBack)
+{
+    QTemporaryDir tmp;
+    QString memo = QStringLiteral("First paragraph ");
+    for (int i = 0; i < 40; ++i) memo += QStringLiteral("word%1 ").arg(i);
+    memo += QStringLiteral("end.\nSecond paragraph.");
+    auto t = table(tmp, 3, memo);
+    const auto l = layout(QString::fromUtf8(R"json({
+      "pageHeader": {"height": 30, "elements": [{"type": "text", "x": 0, "y": 0, "width": 300, "height": 14, "text": "Running Header"}]},
+      "pageFooter": {"height": 20, "elements": [{"type": "field", "x": 0, "y": 0, "width": 300, "height": 14,
+         "expression": "'Page ' + LTRIM(STR(?_pageno))"}]},
+      "detail": {"height": 300, "elements": [
+        {"type": "field", "x": 0, "y": 0, "width": 150, "height": 14, "expression": "name"},
+        {"type": "text", "x": 200, "y": 0, "width": 100, "height": 14, "text": "$1,000.00", "align": "right"},
+        {"type": "field", "x": 0, "y": 20, "width": 200, "height": 14, "expression": "notes", "stretch": true}]}
+    })json"));
+    std::vector<reports::ChainEntry> chain{{l, t.get(), {}, true, false}};
+    chain[0].bookmark = QStringLiteral("Appraisal Detail");
+    auto doc = reports::Runner().runTwoPass(chain);
+    ASSERT_TRUE(doc.ok());
+    ASSERT_GE(doc->pages.size(), 2u);
+    QTextDocument flow;
+    reports::flowDocument(*doc, flow);
+    const QString text = flow.toPlainText();
+    EXPECT_FALSE(text.contains(QStringLiteral("Running Header")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Page 1")));
+    EXPECT_EQ(text.count(QStringLiteral("First paragraph word0 word1")), 3) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("word39 end.\nSecond paragraph.")));
+    EXPECT_EQ(flow.begin().text(), QStringLiteral("Appraisal Detail"));
+    EXPECT_EQ(flow.begin().blockFormat().headingLevel(), 1);
+    int tables = 0;
+    for (QTextFrame *f : flow.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(f)) {
+            ++tables;
+            EXPECT_EQ(table->columns(), 2);
+            EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("$1,000.00"));
+        }
+    EXPECT_EQ(tables, 3);
 }

@@ -1,5 +1,8 @@
 #include "reportengine/forms/previewwindow.h"
 
+#include "reportengine/odt.h"
+#include "reportengine/pdffinish.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -55,12 +58,17 @@ PreviewWindow::PreviewWindow(Document doc, const QString &title, QWidget *parent
     bar->addStretch();
     auto *print = new QPushButton(QStringLiteral("Print..."), this);
     auto *pdf = new QPushButton(QStringLiteral("Save as PDF..."), this);
+    auto *odt = new QPushButton(QStringLiteral("Save as document (ODT)..."), this);
+    odt->setObjectName(QStringLiteral("saveOdt"));
+    odt->setToolTip(QStringLiteral("The report as a document a word processor opens and edits"));
     auto *close = new QPushButton(QStringLiteral("Close"), this);
     bar->addWidget(print);
     bar->addWidget(pdf);
+    bar->addWidget(odt);
     bar->addWidget(close);
     connect(print, &QPushButton::clicked, this, &PreviewWindow::print);
     connect(pdf, &QPushButton::clicked, this, &PreviewWindow::savePdf);
+    connect(odt, &QPushButton::clicked, this, &PreviewWindow::saveOdt);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     lay->addLayout(bar);
     notes_ = new QFrame(this);
@@ -158,7 +166,41 @@ void PreviewWindow::savePdf()
         QStringLiteral("PDF files (*.pdf)"));
     if (file.isEmpty()) return;
     platform::rememberDialogFolder(settings, title, file);
-    if (auto st = doc_.writePdf(file.toStdString(), windowTitle()); !st)
+    if (auto st = savePdfAs(file); !st)
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(st.error().text()));
+}
+
+PdfInfo PreviewWindow::info() const
+{
+    PdfInfo i = info_;
+    if (i.title.isEmpty()) i.title = windowTitle();
+    i.archival = archivalPdfChosen();
+    return i;
+}
+
+xbase::Status PreviewWindow::savePdfAs(const QString &file) const
+{
+    return doc_.writePdf(file.toStdString(), info());
+}
+
+xbase::Status PreviewWindow::saveOdtAs(const QString &file) const
+{
+    return writeOdt(doc_, file.toStdString(), info());
+}
+
+void PreviewWindow::saveOdt()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name = (fileName_.isEmpty() ? windowTitle() : fileName_) + QStringLiteral(".odt");
+    QSettings settings;
+    const QString title = QStringLiteral("Save as document");
+    QString file = QFileDialog::getSaveFileName(
+        this, title, platform::dialogStart(settings, title, QDir(documents).filePath(name), true),
+        QStringLiteral("OpenDocument text (*.odt)"));
+    if (file.isEmpty()) return;
+    if (!file.endsWith(QLatin1String(".odt"), Qt::CaseInsensitive)) file += QStringLiteral(".odt");
+    platform::rememberDialogFolder(settings, title, file);
+    if (auto st = saveOdtAs(file); !st)
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(st.error().text()));
 }
 

@@ -21,6 +21,11 @@ public:
     PreviewWindow(Document doc, const QString &title, QWidget *parent = nullptr);
     // The name "Save as PDF" proposes (without ".pdf"); the title when not set.
     void setFileName(const QString &name) { fileName_ = name; }
+    // What the saved PDF and document say about themselves (the window's title when not set).
+    void setPdfInfo(const PdfInfo &info) { info_ = info; }
+    // Writes the PDF (for archiving when the Report Settings ask for it) or the document.
+    xbase::Status savePdfAs(const QString &file) const;
+    xbase::Status saveOdtAs(const QString &file) const;
     void showPage(int index);
     // Reminders and warnings shown above the pages, where they hold nothing
     // back (none: the pane stays hidden).
@@ -31,7 +36,10 @@ public:
 private:
     void print();
     void savePdf();
+    void saveOdt();
+    PdfInfo info() const;
     Document doc_;
+    PdfInfo info_;
     QString fileName_;
     int page_ = 0;
     double zoom_ = 1.0;

@@ -24,6 +24,7 @@
 #include "platform/errorlog.h"
 #include "reportengine/forms/previewwindow.h"
 #include "reportengine/layout.h"
+#include "reportengine/pdffinish.h"
 #include "reports/appraisalreport.h"
 #include "reports/chart.h"
 #include "reports/forms/chartwindow.h"
@@ -141,6 +142,19 @@ ReportSettingsPage::ReportSettingsPage(appraisals::OpenAppraisal &open, platform
     fontLay->addWidget(font);
     fontLay->addWidget(printed);
     right->addWidget(fonts);
+    // How the PDF is saved: for the client's archive, PDF/A (the user's choice, every appraisal).
+    auto *output = new QGroupBox(QStringLiteral("Choose PDF Output"), this);
+    auto *outLay = new QVBoxLayout(output);
+    auto *archival =
+        new QCheckBox(QStringLiteral("Save PDF files for long-term archiving (PDF/A-2b)"), output);
+    archival->setObjectName(QStringLiteral("archivalPdf"));
+    archival->setToolTip(
+        QStringLiteral("Fonts embedded, colours defined, no transparency: a file that opens "
+                       "alike for years; slightly larger"));
+    archival->setChecked(archivalPdfChosen());
+    connect(archival, &QCheckBox::toggled, this, [](bool on) { chooseArchivalPdf(on); });
+    outLay->addWidget(archival);
+    right->addWidget(output);
     if (store::firstRecordFlag(open.table("customer"), "draftmode")) {
         draft_ = new QLabel(
             QStringLiteral("Appraisal is in Draft Mode-Objects will not be renumbered.  Double click here to "
@@ -445,6 +459,7 @@ void CreateReportPage::run(bool images)
     notes.removeDuplicates();
     preview.setNotes(notes);
     preview.setFileName(open_.global);
+    preview.setPdfInfo(r->pdf);
     preview.exec();
 }
 
