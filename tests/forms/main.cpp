@@ -6,11 +6,13 @@
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Nothing a test does reaches the user's own configuration (the data location).
+    // Nothing a test does reaches the user's own configuration (the data
+    // location, the settings the forms keep).
     QTemporaryDir config;
     if (qEnvironmentVariableIsEmpty("CURAVEL_CONFIG_DIR"))
         qputenv("CURAVEL_CONFIG_DIR", config.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.filePath(QStringLiteral("xdg")).toUtf8());
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include "appraisals/open.h"
 #include "platform/scripted_ui.h"
 #include "reportengine/forms/previewwindow.h"
+#include "reportengine/pdffinish.h"
 #include "reports/forms/chartwindow.h"
 #include "reports/forms/reportpages.h"
 #include "reports/selection.h"
@@ -83,6 +85,14 @@ TEST(ReportSettings, EmptySectionsAskAndDefaultsAreSaved)
         page.resize(1000, 560);
         page.grab().save(QString::fromLocal8Bit(shots) + "/report-settings.png");
     }
+    // The archival PDF is the user's choice for every appraisal.
+    auto *archival = page.findChild<QCheckBox *>("archivalPdf");
+    ASSERT_TRUE(archival);
+    EXPECT_FALSE(archival->isChecked());
+    archival->click();
+    EXPECT_TRUE(reports::archivalPdfChosen());
+    archival->click();
+    EXPECT_FALSE(reports::archivalPdfChosen());
 
     // The glossary is empty: No, then Yes.
     ui.answer(platform::Answer::No);
@@ -159,6 +169,9 @@ TEST(CreateReport, TheCommandLinePrintsWhatTheDesktopPrints)
     ASSERT_TRUE(store::install(root).ok());
     platform::ScriptedUi ui;
     const QString desktopPdf = tmp.filePath("desktop.pdf"), cliPdf = tmp.filePath("cli.pdf");
+    const QString desktopOdt = tmp.filePath("desktop.odt");
+    const QByteArray shotsDir = qgetenv("CURAVEL_SHOTS");
+    const bool shots = !shotsDir.isEmpty();
     {
         auto prefs = xbase::Table::open(root / "sample" / "preferences.dbf");
         ASSERT_TRUE(prefs.ok());
@@ -180,7 +193,8 @@ TEST(CreateReport, TheCommandLinePrintsWhatTheDesktopPrints)
         QObject::connect(&reader, &QTimer::timeout, [&] {
             QWidget *w = QApplication::activeModalWidget();
             if (auto *preview = qobject_cast<reports::PreviewWindow *>(w)) {
-                saved = preview->document().writePdf(desktopPdf.toStdString(), "Appraisal Report").ok();
+                if (shots) preview->grab().save(QString::fromLocal8Bit(shotsDir) + "/report-preview.png");
+                saved = preview->savePdfAs(desktopPdf).ok() && preview->saveOdtAs(desktopOdt).ok();
                 preview->reject();
             } else if (auto *d = qobject_cast<QDialog *>(w)) {
                 d->accept();  // the pages before and after and the date, as they are
@@ -197,4 +211,20 @@ TEST(CreateReport, TheCommandLinePrintsWhatTheDesktopPrints)
     const QStringList fonts = pdfFonts(desktopPdf);
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.join(' ').toStdString();
     EXPECT_EQ(pdfFonts(cliPdf), fonts);
+    // The same title, author and bookmarks; the document beside it.
+    auto info = [](const QString &pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished(60000);
+        QStringList keep;
+        for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (l.startsWith(QLatin1String("Title:")) || l.startsWith(QLatin1String("Author:")) ||
+                l.startsWith(QLatin1String("Subject:")))
+                keep << l;
+        return keep;
+    };
+    EXPECT_EQ(info(desktopPdf), info(cliPdf));
+    EXPECT_TRUE(info(desktopPdf).join(' ').contains(QStringLiteral("Appraisal Report — Margaret Ellison")))
+        << info(desktopPdf).join(' ').toStdString();
+    EXPECT_GT(QFileInfo(desktopOdt).size(), 10000);
 }
