@@ -25,7 +25,9 @@ xbase::Result<Layout> builtinLayout(const QString &name)
 }
 
 xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFolder, const QString &name,
-                                        xbase::Table *rows, const std::map<std::string, xbase::Value> &values)
+                                        xbase::Table *rows, const std::map<std::string, xbase::Value> &values,
+                                        const QString &bookmark,
+                                        std::function<QStringList(xbase::Table &)> marks)
 {
     XB_TRY(store::installLayouts(reportsFolder));
     auto layout = loadLayout(reportsFolder, name);
@@ -34,6 +36,8 @@ xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFold
     for (const auto &[k, v] : values) runner.setValue(k, v);
     XB_TRY(rows->goTop());
     std::vector<ChainEntry> chain{{*layout, rows, {}, true, false}};
+    chain.front().bookmark = bookmark;
+    chain.front().recordMarks = std::move(marks);
     return runner.runTwoPass(chain);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,9 +23,11 @@ namespace reports {
 xbase::Result<Layout> builtinLayout(const QString &name);
 
 // The layout `name` of the report layouts folder (installed there first when
-// missing) over the rows, both passes, with the values given.
+// missing) over the rows, both passes, with the values given; with a
+// bookmark, the PDF's tree has it and under it each row's marks.
 xbase::Result<Document> runFolderLayout(const std::filesystem::path &reportsFolder, const QString &name,
-                                        xbase::Table *rows,
-                                        const std::map<std::string, xbase::Value> &values);
+                                        xbase::Table *rows, const std::map<std::string, xbase::Value> &values,
+                                        const QString &bookmark = {},
+                                        std::function<QStringList(xbase::Table &)> marks = {});
 
 }  // namespace reports

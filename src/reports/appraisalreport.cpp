@@ -186,6 +186,17 @@ std::pair<QString, QString> splitAtSigner(const QString &text, const QString &na
 
 }  // namespace
 
+std::function<QStringList(xbase::Table &)> libraryBookmarks(const QString &layout)
+{
+    auto field = [](Table &t, const char *name) {
+        return store::RecordReader(t).text(name).value_or({}).simplified();
+    };
+    if (layout.startsWith(QLatin1String("glossary")))
+        return [field](Table &t) { return QStringList{field(t, "type"), field(t, "term")}; };
+    if (layout == QLatin1String("maker")) return [field](Table &t) { return QStringList{field(t, "term")}; };
+    return {};
+}
+
 std::function<QStringList(xbase::Table &)> objectBookmarks(appraisals::OpenAppraisal &open)
 {
     Table *prefs = open.table("preferences");
@@ -871,6 +882,8 @@ Status ReportRun::chainLayouts()
         entry.bookmark = s.caption.isEmpty() ? sectionMark(s) : s.caption;
         if (&s - sections_.data() == std::ptrdiff_t(detailSection_))
             entry.recordMarks = [this](Table &t) { return objectMarks(t); };
+        else
+            entry.recordMarks = libraryBookmarks(s.layout);
         chain_.push_back(std::move(entry));
         inChain_.push_back(&s);
     }

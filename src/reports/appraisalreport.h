@@ -64,6 +64,8 @@ struct ReportResult {
 // Each object's bookmark in a report's PDF: its groupings in use (chapter,
 // category, subcategory), then its number and name.
 std::function<QStringList(xbase::Table &)> objectBookmarks(appraisals::OpenAppraisal &open);
+// A library section's: the glossary's terms under their types, the makers by name (none for other layouts).
+std::function<QStringList(xbase::Table &)> libraryBookmarks(const QString &layout);
 
 // Those warnings for the appraisal as it stands (the report run fills them).
 QStringList signingWarnings(appraisals::OpenAppraisal &open, bool multiUser);

@@ -334,7 +334,8 @@ xbase::Result<Document> glossaryLibraryReport(const std::filesystem::path &repor
     if (!rows) return rows.error();
     return runFolderLayout(
         reportsFolder, QStringLiteral("glossarylib"), rows->get(),
-        {{"_printdate", textValue(QDate::currentDate().toString(QStringLiteral("MMMM d, yyyy")))}});
+        {{"_printdate", textValue(QDate::currentDate().toString(QStringLiteral("MMMM d, yyyy")))}},
+        QStringLiteral("Glossary"), libraryBookmarks(QStringLiteral("glossarylib")));
 }
 
 namespace {

@@ -621,6 +621,14 @@ const std::vector<ReportKind> &reportKinds()
              if (d && d->pages.empty()) return Error{kNothingInCategory, "No Objects in this category"};
              return d;
          }},
+        {"glossary-library", QStringLiteral("the glossary library, all types or one type"),
+         "[--category TYPE]", true,
+         [](KindContext &c) -> Result<Document> {
+             XB_TRY(needs(c));
+             Table *lib = c.open->table("glossarylib");
+             if (!lib) return Error{xbase::Err::FileNotFound, "The glossary library is not open"};
+             return glossaryLibraryReport(c.root / "reports", *lib, c.options.category);
+         }},
         {"category-list", QStringLiteral("the category list"), "", false,
          [](KindContext &c) { return categoryList(c.root, false); }},
         {"subcategory-list", QStringLiteral("the subcategory list"), "", false,

@@ -179,6 +179,13 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("another kind's objects bookmarked", len(list(outline_titles(wdoc["outlines"]))) >= OBJECTS,
            len(list(outline_titles(wdoc["outlines"]))))
 
+    rc, out, err = run("--data", data, "report", "--kind", "glossary-library", "--appraisal", "Sample",
+                       "--pdf", os.path.join(tmp, "glossary.pdf"))
+    expect("glossary library", rc == 0, err)
+    gtree = list(outline_titles(qpdf_json(os.path.join(tmp, "glossary.pdf"))["outlines"]))
+    expect("the library's terms under their types", gtree[:1] and gtree[0][1] == "Glossary" and
+           any(d == 1 for d, _, _ in gtree) and any(d == 2 for d, _, _ in gtree), gtree[:5])
+
     # The document a word processor edits.
     with zipfile.ZipFile(odt) as z:
         expect("ODF package", z.read("mimetype") == b"application/vnd.oasis.opendocument.text"
