@@ -90,6 +90,9 @@ with tempfile.TemporaryDirectory() as tmp:
         rc, out, err = run("--data", data, "report", "--kind", k, *extra.get(k, []), "--pdf", pdf)
         ok = rc == 0 and os.path.exists(pdf) and os.path.getsize(pdf) > 0
         expect("kind %s prints" % k, ok, err.strip()[-300:])
+        if ok:
+            check = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
+            expect("kind %s passes qpdf --check" % k, check.returncode == 0, check.stdout[-300:])
 
     # What --kinds says each kind needs is what the kind asks for: every option
     # left bare there is needed (a usage error naming it), every [bracketed] one
