@@ -16,6 +16,10 @@ packages=(
   libzip-dev libsqlite3-dev libsodium-dev
   # update checks and report-layout downloads (http, https, ftp, ftps)
   libcurl4-openssl-dev
+  # the field companion: its web server, the QR code of its address, its HTTPS certificate
+  qt6-httpserver-dev libqrencode-dev libssl-dev
+  # the phone page tried in a real browser in the tests
+  chromium chromium-driver python3-selenium
   # CSV files; spreadsheets written for Excel
   libcsv-dev libxlsxwriter-dev
   # bookmarks, links and metadata added to the PDFs Qt writes; qpdf --check in the tests

@@ -23,6 +23,7 @@
 #include "appraisals/list.h"
 #include "backup/forms/backupforms.h"
 #include "backup/reminder.h"
+#include "companion/forms/commands.h"
 #include "images/forms/imagetools.h"
 #include "importexport/forms/importexportforms.h"
 #include "library/forms/libraryforms.h"
@@ -300,6 +301,9 @@ void DesktopSession::switchTo(const QString &name)
 // retrieval checks (and may replace) the shared files.
 void DesktopSession::closeAppraisal()
 {
+    // The companion serves the open appraisal only: it stops with it.
+    if (commands_.has(QStringLiteral("field_companion_close")))
+        commands_.run(QStringLiteral("field_companion_close"));
     closeWorkspace();
     current_.closeAll();
     spell::closeSharedDictionary();
@@ -654,6 +658,17 @@ void DesktopSession::registerSubsystemCommands()
         auto h = extend<images::ImageHooks>(base);
         h.changed = changed;
         images::addImageCommands(commands_, h);
+    }
+    {
+        auto h = extend<companion::CompanionHooks>(base);
+        h.appraiser = session_.appraiserName.trimmed().isEmpty() ? session_.orgname : session_.appraiserName;
+        // Single-user: the phone's changes wait while the page adds or edits an object.
+        h.deskBusy = [this] {
+            objects::ObjectsPage *page = objectsPage();
+            return page && page->editor().state() != objects::ObjectEditor::State::Browse;
+        };
+        h.changed = [changed](qint64) { changed(); };
+        companion::addCompanionCommands(commands_, h);
     }
     {
         auto h = extend<library::LibraryHooks>(base);

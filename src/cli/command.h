@@ -65,6 +65,8 @@ std::unique_ptr<Command> backupCommand(const QString &dataFolder);
 std::unique_ptr<Command> restoreCommand(const QString &dataFolder);
 std::unique_ptr<Command> spellCommand(const QString &dataFolder);
 std::unique_ptr<Command> reportCommand(const QString &dataFolder);
+// companion --listen HOST:PORT: the field companion's web server.
+std::unique_ptr<Command> companionCommand(const QString &dataFolder);
 
 std::unique_ptr<Command> imagesCommand(const QString &dataFolder);
 std::unique_ptr<Command> libraryCommand(const QString &dataFolder);

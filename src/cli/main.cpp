@@ -46,6 +46,7 @@ std::vector<std::unique_ptr<cli::Command>> topCommands(const QString &dataFolder
     v.push_back(cli::transferCommand(dataFolder));
     v.push_back(cli::researchCommand(dataFolder));
     v.push_back(cli::updateCommand(dataFolder));
+    v.push_back(cli::companionCommand(dataFolder));
     return v;
 }
 
@@ -144,7 +145,8 @@ int main(int argc, char *argv[])
     bool drawing = false;
     for (int i = 1; i < argc; ++i)
         drawing |= std::strcmp(argv[i], "init") == 0 || std::strcmp(argv[i], "report") == 0 ||
-                   std::strcmp(argv[i], "images") == 0 || std::strcmp(argv[i], "update") == 0;
+                   std::strcmp(argv[i], "images") == 0 || std::strcmp(argv[i], "update") == 0 ||
+                   std::strcmp(argv[i], "companion") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (drawing) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

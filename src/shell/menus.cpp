@@ -163,19 +163,21 @@ std::vector<MenuEntry> join(std::vector<MenuEntry> a, const std::vector<MenuEntr
 std::vector<MenuPad> singleUserMenu()
 {
     std::vector<MenuPad> m;
-    m.push_back(
-        pad(QStringLiteral("File"), QStringLiteral("Ctrl+F"), QStringLiteral("Opens the File Menu"),
-            {cmd(QStringLiteral("View All Customers/Appraisals"), QStringLiteral("clients-all"),
-                 QStringLiteral("users")),
-             cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"),
-                 QStringLiteral("open")),
-             cmd(QStringLiteral("Create New Appraisal"), QStringLiteral("appraisal_create"),
-                 QStringLiteral("create")),
-             cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"),
-                 QStringLiteral("delete")),
-             sep(), cmd(QStringLiteral("Time Entry"), QStringLiteral("time"), QStringLiteral("clock")),
-             cmd(QStringLiteral("Expense Entry"), QStringLiteral("expense"), QStringLiteral("dollar")), sep(),
-             cmd(QStringLiteral("Close Curavel"), QStringLiteral("shutdown"), QStringLiteral("close"))}));
+    m.push_back(pad(
+        QStringLiteral("File"), QStringLiteral("Ctrl+F"), QStringLiteral("Opens the File Menu"),
+        {cmd(QStringLiteral("View All Customers/Appraisals"), QStringLiteral("clients-all"),
+             QStringLiteral("users")),
+         cmd(QStringLiteral("Open Existing Appraisal"), QStringLiteral("appraisal_open"),
+             QStringLiteral("open")),
+         cmd(QStringLiteral("Create New Appraisal"), QStringLiteral("appraisal_create"),
+             QStringLiteral("create")),
+         cmd(QStringLiteral("Delete Existing Appraisal"), QStringLiteral("appraisal_delete"),
+             QStringLiteral("delete")),
+         sep(), cmd(QStringLiteral("Time Entry"), QStringLiteral("time"), QStringLiteral("clock")),
+         cmd(QStringLiteral("Expense Entry"), QStringLiteral("expense"), QStringLiteral("dollar")), sep(),
+         cmd(QStringLiteral("Field Companion..."), QStringLiteral("field_companion"),
+             QStringLiteral("phone")),
+         sep(), cmd(QStringLiteral("Close Curavel"), QStringLiteral("shutdown"), QStringLiteral("close"))}));
     m.push_back(pad(QStringLiteral("Edit"), QStringLiteral("Alt+E"), QStringLiteral("Opens the Edit Menu"),
                     editEntries()));
     m.push_back(pad(QStringLiteral("Reports"), QStringLiteral("Alt+R"),
@@ -246,6 +248,9 @@ std::vector<MenuPad> multiUserMenu()
                  QStringLiteral("new")),
              sep(), cmd(QStringLiteral("Time Entry"), QStringLiteral("time"), QStringLiteral("time")),
              cmd(QStringLiteral("Expense Entry"), QStringLiteral("expense"), QStringLiteral("prop")), sep(),
+             cmd(QStringLiteral("Field Companion..."), QStringLiteral("field_companion"),
+                 QStringLiteral("phone")),
+             sep(),
              cmd(QStringLiteral("Close Curavel"), QStringLiteral("shutdown"), QStringLiteral("wzclose"))}));
     m.push_back(pad(QStringLiteral("Edit"), QStringLiteral("Alt+E"), QStringLiteral("Opens the Edit Menu"),
                     editEntries()));
@@ -319,6 +324,9 @@ std::vector<ToolButton> toolbarButtons()
          QStringLiteral("time")},
         {QStringLiteral("Ex&pense Entry"), QStringLiteral("dollar"),
          QStringLiteral("Click here to enter expenses"), QStringLiteral("expense")},
+        {QStringLiteral("&Field Companion"), QStringLiteral("phone"),
+         QStringLiteral("Click here to photograph and record objects on site with a phone or tablet"),
+         QStringLiteral("field_companion")},
         {QStringLiteral("&Close Curavel"), QStringLiteral("close"), QStringLiteral("Close Curavel"),
          QStringLiteral("shutdown")},
         {QStringLiteral("&View all Clients and Appraisals"),

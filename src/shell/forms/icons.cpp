@@ -61,6 +61,16 @@ QIcon picture(const QString &name, int size)
         p.drawPolygon(arrow);
     } else if (name == QLatin1String("folder")) {
         folder(p, r, gold);
+    } else if (name == QLatin1String("phone")) {
+        // A phone with a camera lens on its screen.
+        p.setBrush(QColor(40, 40, 60));
+        p.drawRoundedRect(QRectF(s * 0.3, s * 0.1, s * 0.4, s * 0.8), s * 0.07, s * 0.07);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.34, s * 0.18, s * 0.32, s * 0.58));
+        p.setBrush(blue);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.47), s * 0.1, s * 0.1);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(s * 0.5, s * 0.83), s * 0.03, s * 0.03);
     } else if (name == QLatin1String("create")) {
         page(p, r);
         p.setPen(QPen(green, s / 8.0));
