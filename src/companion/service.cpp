@@ -289,6 +289,17 @@ int statusOf(const xbase::Error &e)
 
 }  // namespace
 
+// The classification in the appraisal's own lists, as the page offers them;
+// the phone picks from those lists, so one not in them is refused.
+xbase::Status Service::groupings(std::vector<objects::FieldValue> &values, platform::Ui &ui)
+{
+    auto st = objects::acceptGroupings(c_.open, values, false, ui);
+    if (st) return st;
+    xbase::Error e = st.error();
+    if (const auto cut = e.message.find(" (add it"); cut != std::string::npos) e.message.resize(cut);
+    return e;
+}
+
 Reply Service::add(const QByteArray &body)
 {
     if (body.size() > kMaxTextBody) return error(413, kBadRequest, QStringLiteral("The texts are too long"));
@@ -307,7 +318,7 @@ Reply Service::add(const QByteArray &body)
     if (!taken) return engineError(taken.error());
     if (!*taken)
         return error(403, kBadRequest, lastMessage(ui, QStringLiteral("The object cannot be added")));
-    xbase::Status st = objects::acceptGroupings(c_.open, *values, false, ui);
+    xbase::Status st = groupings(*values, ui);
     if (st) st = objects::writeFieldValues(t, *values);
     if (!st) {
         // Nothing of a refused add stays.
@@ -345,7 +356,7 @@ Reply Service::change(qint64 serial, const QByteArray &body)
         const QString why = lastMessage(ui, objects::kInEdit);
         return error(why == objects::kInEdit ? 409 : 403, int(xbase::Err::RecordInUse), why);
     }
-    xbase::Status st = objects::acceptGroupings(c_.open, *values, false, ui);
+    xbase::Status st = groupings(*values, ui);
     if (st) st = objects::writeFieldValues(t, *values);
     if (!st) {
         (void)t.unlockRecord(t.recno());

@@ -13,12 +13,19 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <vector>
+
+#include "xbase/error.h"
 
 namespace appraisals {
 class OpenAppraisal;
 }
 namespace platform {
 class Clock;
+class Ui;
+}  // namespace platform
+namespace objects {
+struct FieldValue;
 }
 
 namespace companion {
@@ -72,6 +79,7 @@ private:
     Reply addPicture(qint64 serial, const Request &r);
     Reply thumbnail(qint64 serial, int slot);
     bool overBudget(const QString &client, qint64 bytes);
+    xbase::Status groupings(std::vector<objects::FieldValue> &values, platform::Ui &ui);
 
     Context c_;
     std::map<QString, std::deque<std::pair<QDateTime, qint64>>> uploads_;  // per phone, the last minute

@@ -36,6 +36,8 @@ TEST(MainWindow, EveryToolbarButtonShowsAtTheDefaultAndTheMinimumWidth)
     QApplication::processEvents();
     const int buttons = int(shell::toolbarButtons().size());
     EXPECT_EQ(toolbarInView(w), std::make_pair(buttons, false));
+    if (const QByteArray shots = qgetenv("CURAVEL_SHOTS"); !shots.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(shots) + "/main-window.png");
     w.resize(w.minimumWidth(), 651);
     QApplication::processEvents();
     EXPECT_LE(w.minimumWidth(), 1022);

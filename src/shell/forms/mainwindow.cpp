@@ -164,13 +164,13 @@ void MainWindow::buildToolbar()
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setMovable(false);
     bar->setFloatable(false);
-    // Eleven buttons fit the default window (1022 wide) and its minimum width
+    // Twelve buttons fit the default window (1022 wide) and its minimum width
     // without the overflow arrow.
     bar->setIconSize(QSize(40, 40));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setStyleSheet(
         QStringLiteral("QToolBar { background: rgb(73,182,241); spacing: 2px; }"
-                       "QToolButton { width: 84px; height: 84px; color: black; }"
+                       "QToolButton { width: 78px; height: 84px; color: black; }"
                        "QToolButton:disabled { color: rgb(90,110,130); }"));
     for (const auto &b : toolbarButtons()) {
         QString caption = b.caption;
@@ -179,7 +179,7 @@ void MainWindow::buildToolbar()
         if (!b.tooltip.isEmpty() && a->isEnabled()) a->setToolTip(b.tooltip);
         bar->addAction(a);
         if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a))) {
-            button->setFixedSize(86, 86);
+            button->setFixedSize(80, 86);
             // Long captions wrap at spaces to the button's width, at most three
             // lines; a word that will not fit takes a smaller font.
             const QString caption = QString(b.caption).remove(QLatin1Char('&'));
@@ -193,11 +193,11 @@ void MainWindow::buildToolbar()
                 for (const QString &word : caption.split(QLatin1Char(' '))) {
                     const QString joined =
                         lines.back().isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
-                    if (fm.horizontalAdvance(joined) <= 80)
+                    if (fm.horizontalAdvance(joined) <= 75)
                         lines.back() = joined;
                     else
                         lines << word;
-                    fits &= fm.horizontalAdvance(word) <= 80;
+                    fits &= fm.horizontalAdvance(word) <= 75;
                 }
                 text = lines.join(QLatin1Char('\n'));
                 if (fits && lines.size() <= 3) break;
