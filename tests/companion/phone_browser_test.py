@@ -79,7 +79,8 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, err = clitest.run(CLI, "--data", data, "init")
     expect("init", rc == 0, err)
     port = free_port()
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=clitest.RUNTIME, HOME=tmp)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=clitest.RUNTIME, HOME=tmp,
+               XDG_CONFIG_HOME=os.path.join(tmp, ".config"))
     server = subprocess.Popen([CLI, "--data", data, "companion", "--appraisal", "Sample", "--listen",
                                f"127.0.0.1:{port}"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
     import atexit
@@ -208,6 +209,43 @@ with tempfile.TemporaryDirectory() as tmp:
         reduced = subprocess.run(["identify", "-format", "%w", images[1]], capture_output=True, text=True).stdout
         expect("the large photo kept reduced under the size rule", reduced and int(reduced) <= 2048, reduced)
         expect("its original kept aside", any("originals" in p for p in picture_files(data)), picture_files(data))
+    # HTTPS: the certificate made on first use, the one whose fingerprint is told, kept for the next run.
+    import hashlib
+    import ssl
+    fingerprints = []
+    for run_ in range(2):
+        port = free_port()
+        secure = subprocess.Popen([CLI, "--data", data, "companion", "--appraisal", "Sample", "--listen",
+                                   f"127.0.0.1:{port}", "--https"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  text=True, env=env)
+        line = secure.stdout.readline()
+        try:
+            told = json.loads(line)
+        except ValueError:
+            told = {}
+            expect("HTTPS starts", False, line + secure.stderr.read())
+        if told:
+            expect("an https address", told["url"].startswith(f"https://127.0.0.1:{port}/?t="), told)
+            context = ssl.create_default_context()
+            context.check_hostname = False
+            context.verify_mode = ssl.CERT_NONE
+            with socket.create_connection(("127.0.0.1", port), timeout=20) as raw:
+                with context.wrap_socket(raw) as tls:
+                    der = tls.getpeercert(binary_form=True)
+            seen = ":".join("%02X" % b for b in hashlib.sha256(der).digest())
+            expect("the fingerprint told is the certificate's", seen == told.get("fingerprint"), (seen, told))
+            fingerprints.append(seen)
+            req = urllib.request.Request(f"https://127.0.0.1:{port}/api/objects")
+            req.add_header("Authorization", "Bearer " + told["token"])
+            with urllib.request.urlopen(req, context=context, timeout=20) as r:
+                expect("the API over HTTPS", r.status == 200 and len(json.loads(r.read())["objects"]) == 13)
+        secure.send_signal(signal.SIGTERM)
+        secure.wait(timeout=20)
+    expect("the certificate is kept", len(fingerprints) == 2 and fingerprints[0] == fingerprints[1], fingerprints)
+    key = os.path.join(tmp, ".config", "curavel-cli", "companion-key.pem")
+    expect("its key readable by its owner only", os.path.exists(key) and (os.stat(key).st_mode & 0o077) == 0,
+           os.listdir(os.path.join(tmp, ".config")) if os.path.exists(os.path.join(tmp, ".config")) else tmp)
+
     # The next report prints it.
     pdf = os.path.join(tmp, "report.pdf")
     rc, out, err = clitest.run(CLI, "--data", data, "report", "--appraisal", "Sample", "--pdf", pdf)
