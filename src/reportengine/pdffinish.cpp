@@ -1,5 +1,6 @@
 #include "reportengine/pdffinish.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRegularExpression>
@@ -214,9 +215,14 @@ xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesyste
                         const Document &doc, const PdfInfo &info)
 {
     try {
+        // Read whole, once: qpdf then seeks in memory, not in the file.
+        QFile in(QString::fromStdString(drawn.string()));
+        if (!in.open(QIODevice::ReadOnly))
+            return xbase::Error{xbase::Err::ReadFailed, "The PDF file cannot be read: " + drawn.string()};
+        const QByteArray bytes = in.readAll();
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(drawn.string().c_str());
+        pdf.processMemoryFile(drawn.string().c_str(), bytes.constData(), std::size_t(bytes.size()));
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         QPDFObjectHandle root = pdf.getRoot();
         const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
@@ -295,6 +301,9 @@ xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesyste
 
         QPDFWriter w(pdf, out.string().c_str());
         w.setStaticID(false);
+        // Qt's page streams go through as they are: neither decoded nor compressed again.
+        w.setCompressStreams(false);
+        w.setDecodeLevel(qpdf_dl_none);
         if (info.archival) w.setMinimumPDFVersion("1.4");
         w.write();
     } catch (const std::exception &e) {
