@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "objects/fields.h"
 #include "objects/objects.h"
+#include "store/codepage.h"
 #include "store/record.h"
 #include "xbase/table.h"
 
@@ -94,6 +96,42 @@ xbase::Result<std::vector<Compiled>> compile(const Table &object, const ObjectFi
     return out;
 }
 
+// The first condition (of the groupings, or of the texts) a tag on its field
+// answers: the objects it can admit, read from the tag's keys alone, so that
+// moving through the filter reads no other record. The keys are tested as the
+// records are (trimmed, upper case). Nothing when no tag answers.
+xbase::Result<std::optional<std::vector<std::uint32_t>>> narrowByIndex(
+    Table &object, const std::vector<Compiled> &conditions, bool groupings)
+{
+    for (const Compiled &c : conditions) {
+        if (c.level != groupings) continue;
+        const std::string name = object.field(c.field).spec.name;
+        for (const auto &d : object.tagDefs()) {
+            if (QString::fromStdString(d.keyExpr).compare(QString::fromStdString(name),
+                                                          Qt::CaseInsensitive) != 0 ||
+                !d.forExpr.empty())
+                continue;
+            const std::uint8_t codePage = object.codePage();
+            // The tag's order puts equal keys together: each one is tested once.
+            std::string last;
+            bool lastKept = false, any = false;
+            auto found = object.recordsByKey(d.name, [&](std::string_view key) {
+                if (any && key == last) return lastKept;
+                const QString text = store::decodeText(key, codePage).trimmed();
+                const QString upper = text.toUpper();
+                lastKept = c.entry.isEmpty() ? text.isEmpty()
+                                             : (c.level ? upper == c.entry : upper.startsWith(c.entry));
+                last.assign(key);
+                any = true;
+                return lastKept;
+            });
+            if (!found) return found.error();
+            if (*found) return found;
+        }
+    }
+    return std::optional<std::vector<std::uint32_t>>{};
+}
+
 }  // namespace
 
 static Ranges rangesOf(const ObjectFilter &f)
@@ -125,18 +163,33 @@ Status setObjectFilter(Table &object, const ObjectFilter &filter)
     for (const LongText &t : kLongTexts)
         if (order == t.tag) copies.push_back(t.field);
     object.clearFilter();
+    // A grouping condition a tag answers names the objects that can be shown
+    // (from the tag's keys alone); only theirs need fresh copies then.
+    auto narrowed = narrowByIndex(object, *compiled, true);
+    if (!narrowed) return narrowed.error();
     if (!copies.empty()) {
-        const std::uint32_t count = object.recordCount();
-        for (std::uint32_t r = 1; r <= count; ++r) {
+        std::vector<std::uint32_t> all;
+        if (!*narrowed) {
+            const std::uint32_t count = object.recordCount();
+            all.reserve(count);
+            for (std::uint32_t r = 1; r <= count; ++r) all.push_back(r);
+        }
+        for (std::uint32_t r : *narrowed ? **narrowed : all) {
             XB_TRY(object.go(r));
             if (!object.deleted()) XB_TRY(refreshIndexCopies(object, copies));
         }
+    }
+    // Else a text's copy that a tag orders, now that the copies are current.
+    if (!*narrowed) {
+        narrowed = narrowByIndex(object, *compiled, false);
+        if (!narrowed) return narrowed.error();
     }
     auto token = std::make_shared<int>(0);
     g_filterToken = token;
     object.setFilter([conditions = std::move(*compiled), ranges = rangesOf(filter), token](Table &t) {
         return test(t, conditions) && (!ranges.any() || inRanges(t, ranges));
     });
+    if (*narrowed) object.setCandidates(**narrowed);
     XB_TRY(object.setOrder(order));
     return object.goTop();
 }

@@ -1104,6 +1104,7 @@ Status Table::seekVisible(std::uint32_t from, int direction)
     for (;;) {
         const std::uint32_t count = shared_->count;
         for (std::int64_t r = from; r >= 1 && r <= std::int64_t(count); r += direction) {
+            if (passedOver(static_cast<std::uint32_t>(r))) continue;
             XB_TRY(loadRecord(static_cast<std::uint32_t>(r)));
             eof_ = false;
             if (visible()) {
@@ -1697,6 +1698,7 @@ Status Table::requireExclusive(const char *what) const
 
 Status Table::writeRecord(std::uint32_t recno, const std::string &record)
 {
+    candidates_.clear();  // the record may come to meet the filter
     return writeRecordBytes(headerLen_ + std::uint64_t(recno - 1) * recordLen_, record.data(), record.size());
 }
 

@@ -257,8 +257,26 @@ public:
     // file instead of reading on without its texts; the table commands turn it on.
     static void setLostMemoReadable(bool readable);
     // An extra condition records must meet to be visible; empty clears it.
-    void setFilter(std::function<bool(Table &)> filter) { filter_ = std::move(filter); }
-    void clearFilter() { filter_ = nullptr; }
+    void setFilter(std::function<bool(Table &)> filter)
+    {
+        filter_ = std::move(filter);
+        candidates_.clear();
+    }
+    void clearFilter()
+    {
+        filter_ = nullptr;
+        candidates_.clear();
+    }
+    // The records the filter can admit, known from an index (recordsByKey):
+    // moves pass over the others without reading them. Exclusive use only,
+    // and only until this table writes a record (a changed record may come to
+    // meet the filter); records appended since are tested as usual.
+    void setCandidates(const std::vector<std::uint32_t> &recnos);
+    // The records of a tag whose (padded) key passes `keep`, in record order,
+    // from the keys alone; nothing when the tag does not hold every record (a
+    // FOR condition, unique keys) or there is no such tag.
+    Result<std::optional<std::vector<std::uint32_t>>> recordsByKey(
+        std::string_view tag, const std::function<bool(std::string_view key)> &keep);
     bool visible();  // the current record passes the deleted switch and the filter
 
     // ---- reading the current record (error 4 at end of file)
@@ -438,6 +456,11 @@ private:
 
     bool deletedHidden_ = false;
     std::function<bool(Table &)> filter_;
+    std::vector<bool> candidates_;  // by recno; empty: none known
+    bool passedOver(std::uint32_t recno) const
+    {
+        return !candidates_.empty() && recno < candidates_.size() && !candidates_[recno];
+    }
     int lockRetries_ = 50;
 
     std::shared_ptr<CdxFile> cdx_;

@@ -567,7 +567,7 @@ Status Table::landOnVisible(int direction)
 {
     while (cursor_.valid()) {
         const std::uint32_t r = cursor_.entry().recno;
-        if (r >= 1 && r <= shared_->count) {
+        if (r >= 1 && r <= shared_->count && !passedOver(r)) {
             XB_TRY(loadRecord(r));
             eof_ = false;
             if (visible()) {
@@ -831,6 +831,46 @@ Result<std::optional<std::vector<std::uint32_t>>> Table::planRecords(const Expr 
         if (best->toHigh && k.compare(0, best->high.size(), best->high) > 0) break;
         const std::uint32_t r = c.entry().recno;
         if (r >= 1 && r <= shared_->count) out.push_back(r);
+        st = cdx_->next(c);
+    }
+    cdx_->endRead();
+    XB_TRY(st);
+    std::sort(out.begin(), out.end());
+    return Plan{std::move(out)};
+}
+
+void Table::setCandidates(const std::vector<std::uint32_t> &recnos)
+{
+    candidates_.clear();
+    if (mode_ != OpenMode::Exclusive) return;  // others may change records meanwhile
+    candidates_.assign(std::size_t(shared_->count) + 1, false);
+    for (std::uint32_t r : recnos)
+        if (r < candidates_.size()) candidates_[r] = true;
+}
+
+Result<std::optional<std::vector<std::uint32_t>>> Table::recordsByKey(
+    std::string_view tag, const std::function<bool(std::string_view key)> &keep)
+{
+    using Plan = std::optional<std::vector<std::uint32_t>>;
+    if (!dbf_ || !cdx_) return Plan{};
+    int t = -1;
+    for (int i = 0; i < int(shared_->tags.size()); ++i)
+        if (upper(cdx_->tags()[std::size_t(i)].name) == upper(std::string(tag))) t = i;
+    if (t < 0) return Plan{};
+    const TagRuntime &rt = shared_->tags[std::size_t(t)];
+    if (!rt.problem.empty() || rt.hasFor || cdx_->tags()[std::size_t(t)].unique()) return Plan{};
+    std::vector<std::uint32_t> out;
+    XB_TRY(refreshCount());
+    XB_TRY(cdx_->beginRead());
+    CdxFile::Cursor c;
+    Status st = cdx_->first(t, c);
+    std::string k;
+    while (st && c.valid()) {
+        // Cursor keys come without their padding: padded back before testing.
+        k = c.entry().key;
+        k.resize(std::size_t(rt.spec.length), rt.spec.pad());
+        const std::uint32_t r = c.entry().recno;
+        if (r >= 1 && r <= shared_->count && keep(k)) out.push_back(r);
         st = cdx_->next(c);
     }
     cdx_->endRead();

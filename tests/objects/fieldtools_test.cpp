@@ -184,6 +184,18 @@ TEST_F(FieldTools, FilterCasesAdmitWhatWasCountedByHand)
         EXPECT_TRUE(objects::objectFilterSet());
         EXPECT_EQ(shown(), c.expected) << c.what;
     }
+    // The objects a tag names are the ones read; one changed to meet the filter
+    // after it was set comes into it (what the tag said no longer holds).
+    {
+        objects::ObjectFilter f;
+        f.conditions = {{"category", "painting"}};
+        f.order = "id";
+        ASSERT_TRUE(objects::setObjectFilter(t, f).ok());
+        ASSERT_EQ(shown(), (QStringList{"A1", "A2", "A5"}));
+        ASSERT_TRUE(t.go(recnoOf("A4")).ok());
+        ASSERT_TRUE(store::RecordWriter(t).text("category", "PAINTING").replace().ok());
+        EXPECT_EQ(shown(), (QStringList{"A1", "A2", "A4", "A5"}));
+    }
     // Released: every object, in the workspace's order, and the flag down.
     ASSERT_TRUE(objects::releaseObjectFilter(t, false, false).ok());
     EXPECT_FALSE(objects::objectFilterSet());
