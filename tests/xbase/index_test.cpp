@@ -866,3 +866,50 @@ TEST(Index, ConditionsATagAnswersGiveWhatTheScanGives)
         EXPECT_FALSE(t->planRecords(*e)->has_value()) << c;
     }
 }
+
+// A filter's candidates from a tag's keys: moves pass over the other records
+// (never read: their bytes may be anything), appended records are tested, and
+// the first write drops them; a tag with a FOR condition names none.
+TEST(Index, FilterCandidatesFromATagsKeys)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "cat C(10), id N(5,0)");
+    auto t = openTable(dir / "t.dbf");
+    const char *cats[] = {"Silver", "Oak", "silver ", "Glass", "SILVER", "Oak"};
+    for (int i = 0; i < 6; ++i) ASSERT_OK(t->append({{0, text(cats[i])}, {1, num(i + 1)}}));
+    ASSERT_OK(t->createTag(tag("cat", "cat")));
+    ASSERT_OK(t->createTag(tag("id", "id")));
+    TagDef some = tag("someid", "id");
+    some.forExpr = "id > 3";
+    ASSERT_OK(t->createTag(some));
+    auto silver = [](std::string_view key) {
+        std::string k(key);
+        std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        return k.substr(0, k.find_last_not_of(' ') + 1) == "SILVER";
+    };
+    auto found = t->recordsByKey("CAT", silver);
+    ASSERT_OK(found);
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ(**found, (std::vector<std::uint32_t>{1, 3, 5}));
+    EXPECT_FALSE(t->recordsByKey("someid", silver)->has_value());
+    EXPECT_FALSE(t->recordsByKey("nosuch", silver)->has_value());
+
+    // The filter itself admits everything: only the candidates keep the others out.
+    int tested = 0;
+    t->setFilter([&](Table &) {
+        ++tested;
+        return true;
+    });
+    t->setCandidates(**found);
+    ASSERT_OK(t->setOrder("id"));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{1, 3, 5}));
+    EXPECT_EQ(tested, 3);
+    ASSERT_OK(t->setOrder(""));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{1, 3, 5}));
+    ASSERT_OK(t->append({{0, text("Tin")}, {1, num(7)}}));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{1, 3, 5, 7}));  // appended after them: tested
+    ASSERT_OK(t->go(2));
+    ASSERT_OK(t->replace("cat", text("Silver")));
+    EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    t->clearFilter();
+}
