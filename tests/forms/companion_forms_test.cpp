@@ -16,6 +16,8 @@
 
 #include "appraisals/open.h"
 #include "companion/forms/companionwindow.h"
+#include "companion/service.h"
+#include "objects/objects.h"
 #include "platform/clock.h"
 #include "platform/scripted_ui.h"
 #include "store/install.h"
@@ -112,4 +114,36 @@ TEST(FieldCompanion, TheWindowServesTheOpenAppraisalUntilItCloses)
     w->close();  // deletes itself, and its server and token with it
     QCoreApplication::processEvents();
     EXPECT_EQ(call("GET", base + "/api/objects", token).status, 0);  // nothing listens
+}
+
+// Multi-user: an object another appraiser has taken for editing (its record
+// lock, from another opening of the appraisal) is refused with 409 and the
+// Objects page's words; once saved there, the phone's change goes through.
+TEST(FieldCompanion, AnObjectAnotherUserEditsWaits)
+{
+    QTemporaryDir tmp;
+    const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
+    ASSERT_TRUE(store::install(root).ok());
+    platform::ScriptedUi ui;
+    platform::SystemClock clock;
+    appraisals::OpenAppraisal phoneSide, deskSide;
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", true, ui, phoneSide).ok());
+    ASSERT_TRUE(appraisals::openAppraisal(root, "Sample", true, ui, deskSide).ok());
+    companion::Service service({phoneSide, clock, true, "Pat", {}, {}});
+    objects::ObjectEditor other({deskSide, ui, clock, true, "Robin"});
+    ASSERT_TRUE(*other.goSerial(2));
+    ASSERT_TRUE(*other.edit());
+    companion::Request r;
+    r.method = "PATCH";
+    r.path = "/api/objects/2";
+    r.body = R"({"condition": "Foxed"})";
+    const companion::Reply held = service.handle(r);
+    EXPECT_EQ(held.status, 409);
+    EXPECT_TRUE(QString::fromUtf8(held.body).contains(objects::kInEdit)) << held.body.toStdString();
+    ASSERT_TRUE(other.save().ok());
+    EXPECT_EQ(service.handle(r).status, 200);
+    xbase::Table &object = *deskSide.table("object");
+    ASSERT_TRUE(*other.goSerial(2));
+    ASSERT_TRUE(object.go(object.recno()).ok());
+    EXPECT_EQ(store::RecordReader(object).text("condition").value_or({}), "Foxed");
 }
