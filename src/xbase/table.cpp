@@ -1173,6 +1173,36 @@ Status Table::goScattered(std::uint32_t recno)
     return land(recno, Landing::Alone);
 }
 
+Status Table::goScatteredPrefix(std::uint32_t recno, std::size_t bytes)
+{
+    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
+    if (mode_ != OpenMode::Exclusive) dropReadAhead();
+    if (recno < 1 || recno > shared_->count)
+        return makeError(Err::RecordOutOfRange,
+                         std::to_string(recno) + " of " + std::to_string(shared_->count));
+    bytes = std::min<std::size_t>(std::max<std::size_t>(bytes, 1), recordLen_);
+    ++loads_;
+    buffer_.resize(recordLen_);
+    shared_->lastLoaded = 0;
+    XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buffer_.data(), bytes));
+    recno_ = recno;
+    bof_ = eof_ = false;
+    cursor_.index = -1;
+    return {};
+}
+
+std::size_t Table::prefixFor(const std::vector<int> &fields) const
+{
+    std::size_t end = 1;  // the deleted flag
+    for (int i : fields) {
+        if (i < 0 || i >= fieldCount()) return recordLen_;
+        const FieldInfo &f = fields_[std::size_t(i)];
+        if (f.nullBit >= 0 || f.varBit >= 0) return recordLen_;
+        end = std::max<std::size_t>(end, f.offset + std::size_t(f.spec.length));
+    }
+    return end;
+}
+
 Status Table::goAscending(std::uint32_t recno)
 {
     return land(recno, Landing::Walk);

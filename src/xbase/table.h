@@ -241,6 +241,15 @@ public:
     // plan's): that record alone is read, never a stretch of its neighbours,
     // against the record count as it was last read (the plan reads it).
     Status goScattered(std::uint32_t recno);
+    // The same, reading only the first `bytes` of the record: until the next
+    // move only the fields within them (and the deleted flag) may be read.
+    // For scans that test a condition and count (see scan in table_index.cpp).
+    Status goScatteredPrefix(std::uint32_t recno, std::size_t bytes);
+    // The bytes a record must have read for these fields to be read from it
+    // (the whole record when one of them needs the null flags at its end).
+    std::size_t prefixFor(const std::vector<int> &fields) const;
+    bool hasFilter() const { return bool(filter_); }
+    bool hasRelations() const { return !relations_.empty(); }
     // The same for a walk that visits records in ascending order (hits of a
     // search): a record in the block read for the one before comes from it,
     // one past it reads the next block from there, as a walk by skip() does.

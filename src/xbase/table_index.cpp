@@ -884,7 +884,7 @@ namespace {
 // Visits the visible records meeting a condition, then puts the table back
 // where it was: through the records a tag narrows it to when one does.
 template <class Fn>
-Status scan(Table &t, const Expr *condition, Fn &&fn)
+Status scan(Table &t, const Expr *condition, Fn &&fn, const Expr *value = nullptr)
 {
     const bool wasEof = t.eof();
     const std::uint32_t here = t.recno();
@@ -894,8 +894,18 @@ Status scan(Table &t, const Expr *condition, Fn &&fn)
         // A range holding most of the table is read faster from end to end.
         if (*plan && (*plan)->size() * 4 > std::size_t(t.recordCount())) plan->reset();
         if (*plan) {
+            // Only the bytes of the fields the condition (and the value) read,
+            // when nothing else looks at the record meanwhile (a filter, a relation).
+            std::size_t prefix = t.recordLength();
+            if (!t.hasFilter() && !t.hasRelations() && condition->dependsOnlyOnFields() &&
+                (!value || value->dependsOnlyOnFields())) {
+                std::vector<int> fields = condition->fieldsRead();
+                if (value)
+                    fields.insert(fields.end(), value->fieldsRead().begin(), value->fieldsRead().end());
+                prefix = t.prefixFor(fields);
+            }
             for (std::uint32_t r : **plan) {
-                XB_TRY(t.goScattered(r));
+                XB_TRY(prefix < t.recordLength() ? t.goScatteredPrefix(r, prefix) : t.goScattered(r));
                 if (!t.visible()) continue;
                 auto ok = condition->test(t);
                 if (!ok) return ok.error();
@@ -940,20 +950,23 @@ Result<Value> Table::sum(const Expr &value, const Expr *condition)
     bool allCurrency = true;
     std::int64_t exact = 0;
     double total = 0;
-    XB_TRY(scan(*this, condition, [&]() -> Status {
-        auto v = value.eval(*this);
-        if (!v) return v.error();
-        if (v->isNull()) return {};
-        if (v->kind() == Value::Kind::Currency) {
-            exact += v->currency().raw;
-        } else if (v->kind() == Value::Kind::Number || v->kind() == Value::Kind::Integer) {
-            allCurrency = false;
-            total += v->num();
-        } else {
-            return makeError(Err::TypeMismatch, "sum of a value that is not a number");
-        }
-        return {};
-    }));
+    XB_TRY(scan(
+        *this, condition,
+        [&]() -> Status {
+            auto v = value.eval(*this);
+            if (!v) return v.error();
+            if (v->isNull()) return {};
+            if (v->kind() == Value::Kind::Currency) {
+                exact += v->currency().raw;
+            } else if (v->kind() == Value::Kind::Number || v->kind() == Value::Kind::Integer) {
+                allCurrency = false;
+                total += v->num();
+            } else {
+                return makeError(Err::TypeMismatch, "sum of a value that is not a number");
+            }
+            return {};
+        },
+        &value));
     if (allCurrency) return Value::currency(Currency{exact});
     return Value::number(total + static_cast<double>(exact) / 10000.0);
 }
@@ -962,21 +975,24 @@ Result<Value> Table::max(const Expr &value, const Expr *condition)
 {
     std::optional<Value> best;
     std::optional<std::string> bestKey;
-    XB_TRY(scan(*this, condition, [&]() -> Status {
-        auto v = value.eval(*this);
-        if (!v) return v.error();
-        if (v->isNull()) return {};
-        auto spec = keySpecFor(*v, false);
-        if (!spec) return spec.error();
-        auto k = makeKey(*spec, *v);
-        if (!k) return k.error();
-        // Keys compare like the values; texts of other lengths compare padded.
-        if (!bestKey || *k > *bestKey) {
-            bestKey = std::move(*k);
-            best = std::move(*v);
-        }
-        return {};
-    }));
+    XB_TRY(scan(
+        *this, condition,
+        [&]() -> Status {
+            auto v = value.eval(*this);
+            if (!v) return v.error();
+            if (v->isNull()) return {};
+            auto spec = keySpecFor(*v, false);
+            if (!spec) return spec.error();
+            auto k = makeKey(*spec, *v);
+            if (!k) return k.error();
+            // Keys compare like the values; texts of other lengths compare padded.
+            if (!bestKey || *k > *bestKey) {
+                bestKey = std::move(*k);
+                best = std::move(*v);
+            }
+            return {};
+        },
+        &value));
     return best ? *best : Value::null();
 }
 

@@ -845,9 +845,19 @@ TEST(Index, ConditionsATagAnswersGiveWhatTheScanGives)
             auto scanned = Expr::parse(std::string(".NOT. .NOT. (") + c + ")", *t);
             ASSERT_TRUE(scanned);
             EXPECT_FALSE(t->planRecords(*scanned)->has_value());
+            ASSERT_OK(t->go(5));
+            const std::string before = t->rawRecord();
             auto a = t->count(&*planned), b = t->count(&*scanned);
             ASSERT_TRUE(a && b);
             EXPECT_EQ(*a, *b);
+            // A planned scan reads only the fields it tests (and sums): the
+            // record it stood on is whole again afterwards.
+            EXPECT_EQ(t->recno(), 5u);
+            EXPECT_EQ(t->rawRecord(), before);
+            auto lot = Expr::parse("lot", *t), price = Expr::parse("price", *t);
+            ASSERT_TRUE(lot && price);
+            EXPECT_EQ(t->sum(*lot, &*planned)->num(), t->sum(*lot, &*scanned)->num());
+            EXPECT_EQ(t->max(*price, &*planned)->num(), t->max(*price, &*scanned)->num());
             // SET OPTIMIZE OFF reads the whole table for the same answer.
             t->setOptimize(false);
             EXPECT_FALSE(t->planRecords(*planned)->has_value());
