@@ -387,10 +387,13 @@ public:
 class DumpCmd : public Command {
 public:
     const char *name() const override { return "dump"; }
-    const char *synopsis() const override { return "FILE.dbf [--deleted] [--order TAG [--descending]]"; }
+    const char *synopsis() const override
+    {
+        return "FILE.dbf [--deleted] [--order TAG [--descending]] [--for \"EXPR\"]";
+    }
     int run(const QStringList &args) override
     {
-        const Args a = splitArgs(args, {QStringLiteral("--order")});
+        const Args a = splitArgs(args, {QStringLiteral("--order"), QStringLiteral("--for")});
         if (a.positional.size() != 1) return usageError(QStringLiteral("dump needs FILE"));
         for (const auto &f : a.flags)
             if (f != QLatin1String("--deleted") && f != QLatin1String("--descending"))
@@ -409,12 +412,42 @@ public:
             return usageError(QStringLiteral("--descending needs --order"));
         }
         const auto keys = jsonKeys(tb);
-        if (auto st = tb.goTop(); !st) return fail(st.error());
-        while (!tb.eof()) {
+        std::optional<Expr> cond;
+        if (a.options.contains(QStringLiteral("--for"))) {
+            auto e = Expr::parse(store::encodeText(a.options[QStringLiteral("--for")], tb.codePage()), tb);
+            if (!e) return fail(e.error());
+            cond = std::move(*e);
+        }
+        auto print = [&]() -> int {
             Error e;
             const std::string line = recordJson(tb, keys, e);
             if (e.code != Err::None) return fail(e);
             std::printf("%s\n", line.c_str());
+            return kOk;
+        };
+        auto meets = [&]() -> Result<bool> { return cond ? cond->test(tb) : Result<bool>(true); };
+        // In record order, a condition a tag answers visits only the records of its key range.
+        if (cond && !a.options.contains(QStringLiteral("--order"))) {
+            auto plan = tb.planRecords(*cond);
+            if (!plan) return fail(plan.error());
+            if (*plan) {
+                for (std::uint32_t r : **plan) {
+                    if (auto st = tb.goScattered(r); !st) return fail(st.error());
+                    if (!tb.visible()) continue;
+                    auto ok = meets();
+                    if (!ok) return fail(ok.error());
+                    if (*ok)
+                        if (int rc = print(); rc != kOk) return rc;
+                }
+                return kOk;
+            }
+        }
+        if (auto st = tb.goTop(); !st) return fail(st.error());
+        while (!tb.eof()) {
+            auto ok = meets();
+            if (!ok) return fail(ok.error());
+            if (*ok)
+                if (int rc = print(); rc != kOk) return rc;
             if (auto st = tb.skip(1); !st) return fail(st.error());
         }
         return kOk;

@@ -197,6 +197,13 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, out, _ = run("table", "count", x)
     expect("count", rc == 0 and out.strip() == "5", out)
     expect_error("count with a bad condition", ["table", "count", x, "--for", "name +"], 1, 11)
+    # dump --for: through the tag in record order, in the order asked with --order; the same as a scan.
+    expect("dump with a condition a tag answers", [r["n"] for r in dump(x, "--for", "UPPER(name) = 'APPLE'")] == [1, 3])
+    expect("dump with a condition the scan answers",
+           [r["n"] for r in dump(x, "--for", ".NOT. .NOT. UPPER(name) = 'APPLE'")] == [1, 3])
+    expect("dump with a condition in an order",
+           [r["name"] for r in dump(x, "--for", "price > 1", "--order", "name")] == ["Apple", "apple", "Date", "fig"])
+    expect_error("dump with a bad condition", ["table", "dump", x, "--for", "name +"], 1, 11)
     # a damaged tag: verify says so, reindex mends it
     cdx_path = os.path.join(tmp, "x.cdx")
     data = bytearray(open(cdx_path, "rb").read())
