@@ -148,6 +148,7 @@ private:
 
     void endTable()
     {
+        inPair_ = false;
         if (!table_) return;
         cursor_ = table_->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
@@ -217,6 +218,19 @@ private:
         if (texts.empty()) return;
         if (texts.size() == 1) {
             const PageItem &it = *texts.front();
+            if (inPair_) {
+                // A wrapped value goes on under its label's value.
+                if (std::abs(it.rect.left() - pair_.valueLeft) < 1 && follows(pair_.value, pair_.page, it)) {
+                    cursor_.insertText(
+                        pair_.value->endsParagraph ? QString(QChar::LineSeparator) : QStringLiteral(" "),
+                        charFormatOf(it.font));
+                    cursor_.insertText(it.text.trimmed(), charFormatOf(it.font));
+                    pair_.value = &it;
+                    pair_.page = page_;
+                    return;
+                }
+                inPair_ = false;
+            }
             if (table_) {
                 // A wrapped line under one of the columns goes on in its cell.
                 const int col = columnOf(it.rect.left(), true);
@@ -247,6 +261,12 @@ private:
         // Side by side: a table row, the columns where the first row put them.
         bool sameColumns = table_ && texts.size() <= columns_.size();
         for (const PageItem *it : texts) sameColumns = sameColumns && columnOf(it->rect.left(), true) >= 0;
+        // A caption and its value: one paragraph, the value at a hanging indent
+        // (word processors keep thousands of those; thousands of tables they do not).
+        if (texts.size() == 2 && !sameColumns) {
+            pairParagraph(*texts[0], *texts[1]);
+            return;
+        }
         if (table_ && !sameColumns) endTable();
         lastText_ = nullptr;
         if (!table_) {
@@ -276,6 +296,25 @@ private:
         }
     }
 
+    void pairParagraph(const PageItem &label, const PageItem &value)
+    {
+        endTable();
+        lastText_ = nullptr;
+        QTextBlockFormat b;
+        const double valueAt = std::max(0.0, value.rect.left() - leftEdge());
+        const double labelAt = std::max(0.0, label.rect.left() - leftEdge());
+        b.setLeftMargin(valueAt);
+        b.setTextIndent(labelAt - valueAt);
+        b.setBottomMargin(2);
+        b.setTabPositions({QTextOption::Tab(0, QTextOption::LeftTab)});
+        newBlock(b, charFormatOf(label.font));
+        cursor_.insertText(label.text.trimmed(), charFormatOf(label.font));
+        cursor_.insertText(QStringLiteral("\t"), charFormatOf(label.font));
+        cursor_.insertText(value.text.trimmed(), charFormatOf(value.font));
+        pair_ = {value.rect.left(), &value, page_};
+        inPair_ = true;
+    }
+
     // The column an item's left edge falls in (exactly, or the last one left of it).
     int columnOf(double left, bool exact) const
     {
@@ -299,6 +338,13 @@ private:
     std::vector<std::pair<const PageItem *, std::size_t>> inColumn_;  // each column's last line and its page
     const PageItem *lastText_ = nullptr;
     std::size_t lastTextPage_ = 0;
+    // The caption-and-value paragraph being written: where its value stands, its last line.
+    struct Pair {
+        double valueLeft = 0;
+        const PageItem *value = nullptr;
+        std::size_t page = 0;
+    } pair_;
+    bool inPair_ = false;
     std::size_t page_ = 0;
     std::set<QString> headingTexts_;
     std::set<const QTextDocument *> richDone_;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -1167,12 +1168,8 @@ TEST(ReportEngine, TheFlowingDocumentReadsThePagesBack)
     EXPECT_TRUE(text.contains(QStringLiteral("word39 end.\nSecond paragraph.")));
     EXPECT_EQ(flow.begin().text(), QStringLiteral("Appraisal Detail"));
     EXPECT_EQ(flow.begin().blockFormat().headingLevel(), 1);
-    int tables = 0;
-    for (QTextFrame *f : flow.rootFrame()->childFrames())
-        if (auto *table = qobject_cast<QTextTable *>(f)) {
-            ++tables;
-            EXPECT_EQ(table->columns(), 2);
-            EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("$1,000.00"));
-        }
-    EXPECT_EQ(tables, 3);
+    // A caption and its value side by side: one paragraph, the value after a tab.
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Item \\d\t\\$1,000\\.00"))), 3)
+        << text.toStdString();
+    EXPECT_TRUE(flow.rootFrame()->childFrames().isEmpty());
 }
