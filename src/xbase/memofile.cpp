@@ -90,6 +90,7 @@ MemoFile::~MemoFile()
 Status MemoFile::flushTail() const
 {
     if (tail_.empty()) return {};
+    window_.clear();  // what it held of those blocks was read before they were written
     XB_TRY(file_->writeAt(std::uint64_t(tailBlock_) * blockSize_, tail_.data(), tail_.size()));
     tail_.clear();
     return {};
@@ -278,9 +279,38 @@ Result<std::string> MemoFile::read(std::uint32_t block, std::uint32_t *type) con
                            "value at block " + std::to_string(block) + " runs past the end of the file");
         return tail_.substr(at + 8, len);
     }
+    const std::uint64_t at = std::uint64_t(block) * blockSize_;
+    // Exclusive use: values are read through a window of the file, as the
+    // values of neighbouring records lie side by side (a scan, a report pass);
+    // nobody else writes, and our own writes close the window.
+    if (!shared_) {
+        constexpr std::size_t kWindow = 64 * 1024;
+        const bool inWindow = windowChanges_ == changes_ && !window_.empty() && at >= windowAt_ &&
+                              at + 8 <= windowAt_ + window_.size();
+        if (!inWindow) {
+            window_.resize(kWindow);
+            auto n = file_->readSomeAt(at, window_.data(), window_.size());
+            if (!n) {
+                window_.clear();
+                return n.error();
+            }
+            window_.resize(*n);
+            windowAt_ = at;
+            windowChanges_ = changes_;
+        }
+        const std::size_t off = std::size_t(at - windowAt_);
+        if (off + 8 <= window_.size()) {
+            const auto *h = reinterpret_cast<const unsigned char *>(window_.data() + off);
+            const std::uint32_t len = be32(h + 4);
+            if (off + 8 + std::size_t(len) <= window_.size()) {
+                if (type) *type = be32(h);
+                return window_.substr(off + 8, len);
+            }
+        }
+        // A value longer than the window holds: read on its own below.
+    }
     // One read for the block header and (most often) the whole value; a value
     // that goes on is read in a second. A short read is the end of the file.
-    const std::uint64_t at = std::uint64_t(block) * blockSize_;
     char head[512];
     auto n = file_->readSomeAt(at, head, sizeof head);
     if (!n) return n.error();

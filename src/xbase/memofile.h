@@ -99,6 +99,9 @@ private:
     mutable bool headerDirty_ = false;
     bool buffered_ = false;
     std::uint64_t changes_ = 0;
+    // Exclusive use: a stretch of the file values are read from (see read()).
+    mutable std::string window_;
+    mutable std::uint64_t windowAt_ = 0, windowChanges_ = ~std::uint64_t(0);
 };
 
 }  // namespace xbase
