@@ -175,6 +175,50 @@ TEST(Table, MemoBlocksAreReusedOnlyWhenTheNewValueFits)
     EXPECT_EQ(fs::file_size(dir / "t.fpt"), 14u * 64);
 }
 
+// The values a scan reads come from a window of the memo file and the values
+// a report band reads again from the record's own: a value rewritten in its
+// block, values still held for writing, a record moved to and back, another
+// handle's view once it reads afresh — each reads what the file holds.
+TEST(Table, MemoValuesReadThroughTheirCachesAreWhatTheFileHolds)
+{
+    TempDir dir;
+    createTable(dir / "t.dbf", "n N(4,0), note M");
+    auto t = openTable(dir / "t.dbf");
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_OK(t->append({{0, num(i)}, {1, text("value " + std::to_string(i))}}));
+    auto walk = [&] {
+        std::vector<std::string> out;
+        EXPECT_TRUE(t->goTop().ok());
+        while (!t->eof()) {
+            out.push_back(value(*t, "note").str());
+            EXPECT_TRUE(t->skip(1).ok());
+        }
+        return out;
+    };
+    auto all = walk();
+    ASSERT_EQ(all.size(), 300u);
+    EXPECT_EQ(all[149], "value 150");
+    // Rewritten in place (it fits its block), then read again through the window and the record.
+    ASSERT_OK(t->go(150));
+    EXPECT_EQ(value(*t, "note").str(), "value 150");
+    ASSERT_OK(t->replace("note", text("VALUE 150")));
+    EXPECT_EQ(value(*t, "note").str(), "VALUE 150");
+    all = walk();
+    EXPECT_EQ(all[149], "VALUE 150");
+    EXPECT_EQ(all[150], "value 151");
+    // Appended values are held for writing, then written: read before and after.
+    ASSERT_OK(t->append({{0, num(301)}, {1, text("value 301")}}));
+    EXPECT_EQ(walk().back(), "value 301");
+    ASSERT_OK(t->sync());
+    EXPECT_EQ(walk().back(), "value 301");
+    t.reset();
+    auto again = openTable(dir / "t.dbf");
+    ASSERT_OK(again->go(150));
+    EXPECT_EQ(value(*again, "note").str(), "VALUE 150");
+    ASSERT_OK(again->go(301));
+    EXPECT_EQ(value(*again, "note").str(), "value 301");
+}
+
 TEST(Table, RejectedValuesLeaveTheRecordUnchanged)
 {
     TempDir dir;
