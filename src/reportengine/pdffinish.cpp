@@ -48,13 +48,14 @@ std::string pdfDate(const QDateTime &t)
 
 struct Outline {
     QPDF &pdf;
-    std::vector<QPDFPageObjectHelper> &pages;
+    const std::vector<QPDFObjectHandle> &pages;
+    const std::vector<double> &heights;  // each page's, read once
 
     QPDFObjectHandle destination(int page, double y) const
     {
         if (page < 0 || page >= int(pages.size())) page = 0;
-        QPDFObjectHandle p = pages[std::size_t(page)].getObjectHandle();
-        const double height = pages[std::size_t(page)].getMediaBox().getArrayAsRectangle().ury;
+        const QPDFObjectHandle &p = pages[std::size_t(page)];
+        const double height = heights[std::size_t(page)];
         return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
             p, QPDFObjectHandle::newName("/XYZ"), QPDFObjectHandle::newNull(),
             QPDFObjectHandle::newReal(std::max(0.0, height - y), 2), QPDFObjectHandle::newNull()});
@@ -223,7 +224,12 @@ xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesyste
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(drawn.string().c_str(), bytes.constData(), std::size_t(bytes.size()));
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        std::vector<QPDFObjectHandle> pages;
+        std::vector<double> heights;
+        for (QPDFPageObjectHelper &p : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            pages.push_back(p.getObjectHandle());
+            heights.push_back(p.getMediaBox().getArrayAsRectangle().ury);
+        }
         QPDFObjectHandle root = pdf.getRoot();
         const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
         const QString producer =
@@ -257,7 +263,7 @@ xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesyste
         if (!doc.outline.empty() && !pages.empty()) {
             QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
             outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-            Outline o{pdf, pages};
+            Outline o{pdf, pages, heights};
             const int shown = o.add(doc.outline, outlines, true);
             outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(shown));
             root.replaceKey("/Outlines", outlines);
@@ -269,11 +275,11 @@ xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesyste
         // Links: to pages of the report, and the addresses its text shows.
         std::vector<PageLink> links = doc.links;
         for (PageLink &l : addressLinks(doc)) links.push_back(std::move(l));
-        Outline places{pdf, pages};
+        Outline places{pdf, pages, heights};
         for (const PageLink &l : links) {
             if (l.page < 0 || l.page >= int(pages.size())) continue;
-            QPDFObjectHandle page = pages[std::size_t(l.page)].getObjectHandle();
-            const double height = pages[std::size_t(l.page)].getMediaBox().getArrayAsRectangle().ury;
+            QPDFObjectHandle page = pages[std::size_t(l.page)];
+            const double height = heights[std::size_t(l.page)];
             QPDFObjectHandle annot = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
             annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
             annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
