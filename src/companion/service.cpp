@@ -476,7 +476,7 @@ Reply Service::thumbnail(qint64 serial, int slot)
         return error(404, int(xbase::Err::EndOfFile), QStringLiteral("Object not found"));
     const QString path = text(t, ("image" + std::to_string(slot)).c_str()).trimmed();
     if (path.isEmpty()) return error(404, int(xbase::Err::EndOfFile), QStringLiteral("No picture there"));
-    const QImage img = images::ThumbnailCache::load(path, QSize(480, 480));
+    const QImage img = images::thumbnails().get(path, QSize(480, 480));  // kept while the file is unchanged
     if (img.isNull())
         return error(404, int(xbase::Err::FileNotFound), QStringLiteral("The picture's file is missing"));
     QByteArray bytes;
