@@ -16,17 +16,30 @@
 
 namespace reports {
 
+QPaintDevice *pointDevice()
+{
+    static QImage device = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(2835);
+        i.setDotsPerMeterY(2835);
+        return i;
+    }();
+    return &device;
+}
+
+double textLeft(const PageItem &it, double width)
+{
+    if (it.align & Qt::AlignRight) return it.rect.right() - width;
+    if (it.align & Qt::AlignHCenter) return it.rect.center().x() - width / 2;
+    return it.rect.left();
+}
+
 // A marked text is drawn on a yellow ground, so the appraiser sees what has nothing to print.
 void Document::markCodes(QPainter &p, const PageItem &it) const
 {
     if (markedCodes.isEmpty() || !it.text.contains(QLatin1Char('<'))) return;
     const QFontMetricsF m(p.font(), p.device());
-    const double width = m.horizontalAdvance(it.text);
-    double left = it.rect.left();
-    if (it.align & Qt::AlignRight)
-        left = it.rect.right() - width;
-    else if (it.align & Qt::AlignHCenter)
-        left = it.rect.center().x() - width / 2;
+    const double left = textLeft(it, m.horizontalAdvance(it.text));
     for (const QString &code : markedCodes)
         for (qsizetype at = it.text.indexOf(code); at >= 0; at = it.text.indexOf(code, at + code.size())) {
             const double x = left + m.horizontalAdvance(it.text.left(at));

@@ -16,6 +16,7 @@
 #include "xbase/error.h"
 
 class QColor;
+class QPaintDevice;
 class QPainter;
 class QTextDocument;
 
@@ -71,6 +72,11 @@ struct PdfInfo {
     QDateTime created;  // not valid: now
     bool archival = false;
 };
+
+// The device text is measured on: 72 dots per inch, one dot a point of the page.
+QPaintDevice *pointDevice();
+// Where a text item's text of this width starts, by its alignment in its box.
+double textLeft(const PageItem &item, double width);
 
 class Document {
 public:

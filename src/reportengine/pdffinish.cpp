@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimeZone>
@@ -17,18 +16,6 @@
 namespace reports {
 
 namespace {
-
-// Text is measured at 72 dots per inch: one dot is one point of the page.
-QPaintDevice *pointDevice()
-{
-    static QImage device = [] {
-        QImage i(1, 1, QImage::Format_RGB32);
-        i.setDotsPerMeterX(2835);
-        i.setDotsPerMeterY(2835);
-        return i;
-    }();
-    return &device;
-}
 
 std::string utf8(const QString &s)
 {
@@ -139,12 +126,7 @@ std::vector<PageLink> addressLinks(const Document &doc)
                  !it.text.contains(QLatin1String("://"))))
                 continue;
             const QFontMetricsF m(QFont(it.font, pointDevice()));
-            const double width = m.horizontalAdvance(it.text);
-            double left = it.rect.left();
-            if (it.align & Qt::AlignRight)
-                left = it.rect.right() - width;
-            else if (it.align & Qt::AlignHCenter)
-                left = it.rect.center().x() - width / 2;
+            const double left = textLeft(it, m.horizontalAdvance(it.text));
             for (auto match = address.globalMatch(it.text); match.hasNext();) {
                 const auto found = match.next();
                 const QString text = found.captured();

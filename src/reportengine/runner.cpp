@@ -634,19 +634,6 @@ private:
         page()->items.push_back(std::move(item));
     }
 
-    // The lines of a text wrapped to a width.
-    // Text is measured at 72 dots per inch: one dot is one point of the page.
-    static QPaintDevice *pointDevice()
-    {
-        static QImage device = [] {
-            QImage i(1, 1, QImage::Format_RGB32);
-            i.setDotsPerMeterX(2835);
-            i.setDotsPerMeterY(2835);
-            return i;
-        }();
-        return &device;
-    }
-
     // The lines of an element's text, wrapped once per text for the whole run.
     const LaidLines &linesOf(const Element &e, const QString &s)
     {
@@ -667,6 +654,7 @@ private:
         return *it;
     }
 
+    // The lines of a text wrapped to a width, measured on the point device.
     static LaidLines lines(const QString &s, const QFont &f, double width)
     {
         LaidLines out;
