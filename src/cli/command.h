@@ -130,6 +130,10 @@ QString takeAppraisalOption(QStringList &args);
 // shared: opened as multi-user mode opens it (other programs may hold it).
 int openForCommand(const std::filesystem::path &root, const QString &named, appraisals::OpenAppraisal &open,
                    bool shared = false);
+// The same as the installation's mode opens it: shared, under record locks,
+// in multi-user mode; root and multi say which data folder and mode.
+int openAsItsMode(const QString &dataFolder, const QString &appraisal, std::filesystem::path &root,
+                  bool &multi, appraisals::OpenAppraisal &open);
 // The objects command's changes of one object (add, edit, delete, clone, copy-to,
 // show, renumber, undo-renumber); handled is false for any other subcommand.
 int objectChange(const QString &dataFolder, const QString &appraisal, const QString &sub, QStringList args,

@@ -30,15 +30,6 @@ void onStop(int)
     (void)!::write(stopPipe[1], &c, 1);
 }
 
-// The appraisal opened as the installation's mode opens it (shared in multi-user mode).
-int openItsWay(const QString &dataFolder, const QString &appraisal, std::filesystem::path &root, bool &multi,
-               appraisals::OpenAppraisal &open)
-{
-    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
-    multi = companyMulti(root);
-    return openForCommand(root, appraisal, open, multi);
-}
-
 class CompanionCmd : public Command {
 public:
     explicit CompanionCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
@@ -67,7 +58,7 @@ public:
         std::filesystem::path root;
         bool multi = false;
         appraisals::OpenAppraisal open;
-        if (int rc = openItsWay(dataFolder_, appraisal, root, multi, open); rc != kOk) return rc;
+        if (int rc = openAsItsMode(dataFolder_, appraisal, root, multi, open); rc != kOk) return rc;
         platform::SystemClock clock;
         companion::Service service({open, clock, multi, companyAppraiser(root), {}, {}});
         companion::Server server(service, root / "sharedfiles", clock);

@@ -85,6 +85,14 @@ int openForCommand(const std::filesystem::path &root, const QString &named, appr
     return kOk;
 }
 
+int openAsItsMode(const QString &dataFolder, const QString &appraisal, std::filesystem::path &root,
+                  bool &multi, appraisals::OpenAppraisal &open)
+{
+    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
+    multi = companyMulti(root);
+    return openForCommand(root, appraisal, open, multi);
+}
+
 std::unique_ptr<Command> initCommand(const QString &dataFolder)
 {
     return std::make_unique<InitCmd>(dataFolder);

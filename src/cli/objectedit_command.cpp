@@ -79,16 +79,6 @@ int printObjectWhole(appraisals::OpenAppraisal &open)
     return kOk;
 }
 
-// The appraisal opened as the installation's mode opens it: shared, under
-// record locks, in multi-user mode.
-int openAsItsMode(const QString &dataFolder, const QString &appraisal, fs::path &root, bool &multi,
-                  appraisals::OpenAppraisal &open)
-{
-    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
-    multi = companyMulti(root);
-    return openForCommand(root, appraisal, open, multi);
-}
-
 // objects set ID add FIELD=VALUE… | set ID edit LINE FIELD=VALUE… | set ID delete LINE
 // objects comparable ID add FIELD=VALUE… | comparable ID edit N FIELD=VALUE… | comparable ID delete N
 // objects picture ID SLOT FILE | picture ID --remove SLOT

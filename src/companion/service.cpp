@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
+#include <variant>
 
 #include "appraisals/open.h"
 #include "images/images.h"
@@ -101,14 +102,73 @@ QString lastMessage(const platform::ScriptedUi &ui, const QString &fallback)
     return fallback;
 }
 
+QString picturePath(Table &t, int slot)
+{
+    return text(t, ("image" + std::to_string(slot)).c_str()).trimmed();
+}
+
+QString pictureUrl(qint64 serial, int slot)
+{
+    return QStringLiteral("/api/objects/%1/pictures/%2").arg(serial).arg(slot);
+}
+
 bool picturesFull(Table &t, int &slot)
 {
     for (int s = 1; s <= 6; ++s)
-        if (text(t, ("image" + std::to_string(s)).c_str()).trimmed().isEmpty()) {
+        if (picturePath(t, s).isEmpty()) {
             slot = s;
             return false;
         }
     return true;
+}
+
+// The object's number as the appraisal shows it: its own ID, or its number.
+QString numberOf(Table &t, bool own)
+{
+    return own ? text(t, "id_own").trimmed()
+               : QString::number(store::RecordReader(t).integer("id").value_or(0));
+}
+
+// The object with this serial number made current; false when there is none.
+bool goSerial(Table &t, qint64 serial)
+{
+    const auto found = store::recordsWith(t, "serialno", serial);
+    return !found.empty() && t.go(found.front());
+}
+
+Reply notFound()
+{
+    return Service::error(404, int(xbase::Err::EndOfFile), QStringLiteral("Object not found"));
+}
+
+int statusOf(const xbase::Error &e)
+{
+    switch (e.code) {
+        case xbase::Err::FieldNotFound:
+        case xbase::Err::TypeMismatch:
+        case xbase::Err::InvalidArgument:
+        case xbase::Err::NumericOverflow:
+            return 400;
+        case xbase::Err::RecordInUse:
+        case xbase::Err::FileInUse:
+        case xbase::Err::InUseByAnother:
+            return 409;
+        default:
+            return 500;
+    }
+}
+
+// A value the object code refused, with its number and words.
+Reply refused(const xbase::Error &e)
+{
+    return Service::error(statusOf(e), int(e.code), QString::fromStdString(e.message));
+}
+
+// The object editor would not take the object: held by another user (409) or not allowed here (403).
+Reply editRefused(const platform::ScriptedUi &ui)
+{
+    const QString why = lastMessage(ui, objects::kInEdit);
+    return Service::error(why == objects::kInEdit ? 409 : 403, int(xbase::Err::RecordInUse), why);
 }
 
 }  // namespace
@@ -192,8 +252,7 @@ Reply Service::list(const QUrlQuery &query)
         if (!t.go(rec)) continue;
         store::RecordReader r(t);
         const QString name = text(t, "idxentry").trimmed();
-        const QString number =
-            own ? text(t, "id_own").trimmed() : QString::number(r.integer("id").value_or(0));
+        const QString number = numberOf(t, own);
         const QString category = text(t, "category").trimmed();
         const QString type = text(t, "type").simplified().left(80);
         if (!wanted.isEmpty() &&
@@ -201,12 +260,10 @@ Reply Service::list(const QUrlQuery &query)
             continue;
         const qint64 serial = store::serialOf(t);
         int pictures = 0;
-        for (int s = 1; s <= 6; ++s)
-            pictures += !text(t, ("image" + std::to_string(s)).c_str()).trimmed().isEmpty();
+        for (int s = 1; s <= 6; ++s) pictures += !picturePath(t, s).isEmpty();
         QJsonObject o{{"id", serial}, {"number", number},     {"name", name},
                       {"type", type}, {"category", category}, {"pictures", pictures}};
-        if (!text(t, "image1").trimmed().isEmpty())
-            o.insert("thumbnail", QStringLiteral("/api/objects/%1/pictures/1").arg(serial));
+        if (!picturePath(t, 1).isEmpty()) o.insert("thumbnail", pictureUrl(serial, 1));
         rows.push_back({r.integer("id").value_or(0), o});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.id < b.id; });
@@ -218,9 +275,7 @@ Reply Service::list(const QUrlQuery &query)
 Reply Service::show(qint64 serial)
 {
     Table &t = *c_.open.table("object");
-    const auto found = store::recordsWith(t, "serialno", serial);
-    if (found.empty() || !t.go(found.front()))
-        return error(404, int(xbase::Err::EndOfFile), QStringLiteral("Object not found"));
+    if (!goSerial(t, serial)) return notFound();
     store::RecordReader r(t);
     QJsonObject fields;
     for (const SiteField &f : kSiteFields) {
@@ -231,14 +286,10 @@ Reply Service::show(qint64 serial)
     }
     QJsonArray pictures;
     for (int s = 1; s <= 6; ++s)
-        if (!text(t, ("image" + std::to_string(s)).c_str()).trimmed().isEmpty())
-            pictures.append(QJsonObject{
-                {"slot", s}, {"url", QStringLiteral("/api/objects/%1/pictures/%2").arg(serial).arg(s)}});
+        if (!picturePath(t, s).isEmpty())
+            pictures.append(QJsonObject{{"slot", s}, {"url", pictureUrl(serial, s)}});
     const bool own = store::firstRecordFlag(c_.open.table("preferences"), "use_number");
-    return ok({{"id", serial},
-               {"number", own ? text(t, "id_own").trimmed() : QString::number(r.integer("id").value_or(0))},
-               {"fields", fields},
-               {"pictures", pictures}});
+    return ok({{"id", serial}, {"number", numberOf(t, own)}, {"fields", fields}, {"pictures", pictures}});
 }
 
 namespace {
@@ -270,23 +321,6 @@ xbase::Result<std::vector<objects::FieldValue>> fieldValues(const QByteArray &bo
     return out;
 }
 
-int statusOf(const xbase::Error &e)
-{
-    switch (e.code) {
-        case xbase::Err::FieldNotFound:
-        case xbase::Err::TypeMismatch:
-        case xbase::Err::InvalidArgument:
-        case xbase::Err::NumericOverflow:
-            return 400;
-        case xbase::Err::RecordInUse:
-        case xbase::Err::FileInUse:
-        case xbase::Err::InUseByAnother:
-            return 409;
-        default:
-            return 500;
-    }
-}
-
 }  // namespace
 
 // The classification in the appraisal's own lists, as the page offers them;
@@ -300,30 +334,43 @@ xbase::Status Service::groupings(std::vector<objects::FieldValue> &values, platf
     return e;
 }
 
-Reply Service::add(const QByteArray &body)
+std::optional<Reply> Service::deskWaits() const
+{
+    if (!c_.deskBusy || !c_.deskBusy()) return std::nullopt;
+    return error(
+        409, int(xbase::Err::RecordInUse),
+        QStringLiteral("An object is being edited on the office computer; try again when it is saved."));
+}
+
+std::optional<Reply> Service::takeValues(const QByteArray &body, std::vector<objects::FieldValue> &values)
 {
     if (body.size() > kMaxTextBody) return error(413, kBadRequest, QStringLiteral("The texts are too long"));
-    auto values = fieldValues(body);
-    if (!values) return error(400, int(values.error().code), QString::fromStdString(values.error().message));
+    auto parsed = fieldValues(body);
+    if (!parsed) return error(400, int(parsed.error().code), QString::fromStdString(parsed.error().message));
+    if (auto st = objects::checkFieldValues(*c_.open.table("object"), *parsed); !st)
+        return refused(st.error());
+    if (auto wait = deskWaits()) return wait;
+    values = std::move(*parsed);
+    return std::nullopt;
+}
+
+Reply Service::add(const QByteArray &body)
+{
+    std::vector<objects::FieldValue> values;
+    if (auto no = takeValues(body, values)) return *no;
     Table &t = *c_.open.table("object");
-    if (auto st = objects::checkFieldValues(t, *values); !st)
-        return error(statusOf(st.error()), int(st.error().code), QString::fromStdString(st.error().message));
-    if (c_.deskBusy && c_.deskBusy())
-        return error(
-            409, int(xbase::Err::RecordInUse),
-            QStringLiteral("An object is being edited on the office computer; try again when it is saved."));
     platform::ScriptedUi ui;
     objects::ObjectEditor editor({c_.open, ui, c_.clock, c_.multi, c_.appraiser});
     auto taken = editor.add();
     if (!taken) return engineError(taken.error());
     if (!*taken)
         return error(403, kBadRequest, lastMessage(ui, QStringLiteral("The object cannot be added")));
-    xbase::Status st = groupings(*values, ui);
-    if (st) st = objects::writeFieldValues(t, *values);
+    xbase::Status st = groupings(values, ui);
+    if (st) st = objects::writeFieldValues(t, values);
     if (!st) {
         // Nothing of a refused add stays.
         (void)objects::deleteObject(c_.open, t.recno());
-        return error(statusOf(st.error()), int(st.error().code), QString::fromStdString(st.error().message));
+        return refused(st.error());
     }
     if (auto saved = editor.save(); !saved) return engineError(saved.error());
     const qint64 serial = store::serialOf(t);
@@ -335,32 +382,22 @@ Reply Service::add(const QByteArray &body)
 
 Reply Service::change(qint64 serial, const QByteArray &body)
 {
-    if (body.size() > kMaxTextBody) return error(413, kBadRequest, QStringLiteral("The texts are too long"));
-    auto values = fieldValues(body);
-    if (!values) return error(400, int(values.error().code), QString::fromStdString(values.error().message));
+    std::vector<objects::FieldValue> values;
+    if (auto no = takeValues(body, values)) return *no;
     Table &t = *c_.open.table("object");
-    if (auto st = objects::checkFieldValues(t, *values); !st)
-        return error(statusOf(st.error()), int(st.error().code), QString::fromStdString(st.error().message));
-    if (c_.deskBusy && c_.deskBusy())
-        return error(
-            409, int(xbase::Err::RecordInUse),
-            QStringLiteral("An object is being edited on the office computer; try again when it is saved."));
     platform::ScriptedUi ui;
     objects::ObjectEditor editor({c_.open, ui, c_.clock, c_.multi, c_.appraiser});
     auto found = editor.goSerial(serial);
     if (!found) return engineError(found.error());
-    if (!*found) return error(404, int(xbase::Err::EndOfFile), QStringLiteral("Object not found"));
+    if (!*found) return notFound();
     auto taken = editor.edit();
     if (!taken) return engineError(taken.error());
-    if (!*taken) {
-        const QString why = lastMessage(ui, objects::kInEdit);
-        return error(why == objects::kInEdit ? 409 : 403, int(xbase::Err::RecordInUse), why);
-    }
-    xbase::Status st = groupings(*values, ui);
-    if (st) st = objects::writeFieldValues(t, *values);
+    if (!*taken) return editRefused(ui);
+    xbase::Status st = groupings(values, ui);
+    if (st) st = objects::writeFieldValues(t, values);
     if (!st) {
         (void)t.unlockRecord(t.recno());
-        return error(statusOf(st.error()), int(st.error().code), QString::fromStdString(st.error().message));
+        return refused(st.error());
     }
     if (auto saved = editor.save(); !saved) return engineError(saved.error());
     if (c_.changed) c_.changed(serial);
@@ -379,7 +416,9 @@ bool Service::overBudget(const QString &client, qint64 bytes)
     return false;
 }
 
-Reply Service::addPicture(qint64 serial, const Request &r)
+// What a phone sends as a picture: its kind by its content, its size, the
+// phone's share of the minute. The format read from the bytes, or the refusal.
+std::variant<QByteArray, Reply> Service::pictureFormat(const Request &r)
 {
     if (!r.contentType.toLower().startsWith("image/"))
         return error(415, kBadRequest,
@@ -402,34 +441,20 @@ Reply Service::addPicture(qint64 serial, const Request &r)
     if (overBudget(r.client, r.body.size()))
         return error(429, kBadRequest,
                      QStringLiteral("Too many pictures at once: wait a minute and send again"));
-    if (c_.deskBusy && c_.deskBusy())
-        return error(
-            409, int(xbase::Err::RecordInUse),
-            QStringLiteral("An object is being edited on the office computer; try again when it is saved."));
+    return format;
+}
 
-    platform::ScriptedUi ui;
-    objects::ObjectEditor editor({c_.open, ui, c_.clock, c_.multi, c_.appraiser});
-    auto found = editor.goSerial(serial);
-    if (!found) return engineError(found.error());
-    if (!*found) return error(404, int(xbase::Err::EndOfFile), QStringLiteral("Object not found"));
-    Table &t = editor.table();
-    int slot = 0;
-    if (picturesFull(t, slot))
-        return error(409, kBadRequest, QStringLiteral("The object's six pictures are all taken"));
-    auto taken = editor.edit();
-    if (!taken) return engineError(taken.error());
-    if (!*taken) {
-        const QString why = lastMessage(ui, objects::kInEdit);
-        return error(why == objects::kInEdit ? 409 : 403, int(xbase::Err::RecordInUse), why);
-    }
-    auto release = [&] { (void)t.unlockRecord(t.recno()); };
-    // Into the appraisal's picture folder, named after the object and the time.
+// The picture into the appraisal's picture folder, named after the object and
+// the time, then through the picture size rule as one chosen on the desktop
+// (an oversized one kept as a reduced copy, its original in the originals
+// folder). The path to store, or the refusal; nothing is left of a refused one.
+std::variant<QString, Reply> Service::storePicture(qint64 serial, int slot, const QByteArray &format,
+                                                   const QByteArray &bytes, platform::ScriptedUi &ui)
+{
     const images::PictureHome home = images::pictureHome(c_.open);
-    if (home.folder.trimmed().isEmpty() || !QDir().mkpath(home.folder)) {
-        release();
+    if (home.folder.trimmed().isEmpty() || !QDir().mkpath(home.folder))
         return error(500, int(xbase::Err::WriteFailed),
                      QStringLiteral("The appraisal has no picture folder"));
-    }
     const QString ext = format == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(format);
     const QString stamp = c_.clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString file;
@@ -440,41 +465,59 @@ Reply Service::addPicture(qint64 serial, const Request &r)
                                  .arg(slot)
                                  .arg(stamp, n ? QStringLiteral("-%1").arg(n) : QString(), ext));
     QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(r.body) != r.body.size() ||
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(bytes) != bytes.size() ||
         !out.flush()) {
         out.remove();
-        release();
         return error(500, int(xbase::Err::WriteFailed), QStringLiteral("The picture cannot be stored"));
     }
     out.close();
-    // The picture size rule, as for a picture chosen on the desktop: an
-    // oversized one is kept as a reduced copy, its original beside the others.
     ui.answer(platform::Answer::Yes);
     const auto stored = images::pictureForAppraisal(c_.open, file, images::objectLimit(c_.open), ui);
     if (!stored) {
         QFile::remove(file);
-        release();
         return error(415, kBadRequest, lastMessage(ui, QStringLiteral("The picture was not taken")));
     }
     // A reduced copy stands for it; the original went into the originals folder.
     if (*stored != file) QFile::remove(file);
-    if (auto st = images::setObjectImage(t, slot, *stored); !st) {
-        release();
-        return engineError(st.error());
+    return *stored;
+}
+
+Reply Service::addPicture(qint64 serial, const Request &r)
+{
+    const auto format = pictureFormat(r);
+    if (const Reply *no = std::get_if<Reply>(&format)) return *no;
+    if (auto wait = deskWaits()) return *wait;
+    platform::ScriptedUi ui;
+    objects::ObjectEditor editor({c_.open, ui, c_.clock, c_.multi, c_.appraiser});
+    auto found = editor.goSerial(serial);
+    if (!found) return engineError(found.error());
+    if (!*found) return notFound();
+    Table &t = editor.table();
+    int slot = 0;
+    if (picturesFull(t, slot))
+        return error(409, kBadRequest, QStringLiteral("The object's six pictures are all taken"));
+    auto taken = editor.edit();
+    if (!taken) return engineError(taken.error());
+    if (!*taken) return editRefused(ui);
+    const auto stored = storePicture(serial, slot, std::get<QByteArray>(format), r.body, ui);
+    if (const Reply *no = std::get_if<Reply>(&stored)) {
+        (void)t.unlockRecord(t.recno());
+        return *no;
+    }
+    if (auto set = images::setObjectImage(t, slot, std::get<QString>(stored)); !set) {
+        (void)t.unlockRecord(t.recno());
+        return engineError(set.error());
     }
     if (auto saved = editor.save(); !saved) return engineError(saved.error());
     if (c_.changed) c_.changed(serial);
-    return ok({{"slot", slot}, {"url", QStringLiteral("/api/objects/%1/pictures/%2").arg(serial).arg(slot)}},
-              201);
+    return ok({{"slot", slot}, {"url", pictureUrl(serial, slot)}}, 201);
 }
 
 Reply Service::thumbnail(qint64 serial, int slot)
 {
     Table &t = *c_.open.table("object");
-    const auto found = store::recordsWith(t, "serialno", serial);
-    if (found.empty() || !t.go(found.front()))
-        return error(404, int(xbase::Err::EndOfFile), QStringLiteral("Object not found"));
-    const QString path = text(t, ("image" + std::to_string(slot)).c_str()).trimmed();
+    if (!goSerial(t, serial)) return notFound();
+    const QString path = picturePath(t, slot);
     if (path.isEmpty()) return error(404, int(xbase::Err::EndOfFile), QStringLiteral("No picture there"));
     const QImage img = images::thumbnails().get(path, QSize(480, 480));  // kept while the file is unchanged
     if (img.isNull())

@@ -13,6 +13,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "xbase/error.h"
@@ -22,6 +24,7 @@ class OpenAppraisal;
 }
 namespace platform {
 class Clock;
+class ScriptedUi;
 class Ui;
 }  // namespace platform
 namespace objects {
@@ -80,6 +83,13 @@ private:
     Reply thumbnail(qint64 serial, int slot);
     bool overBudget(const QString &client, qint64 bytes);
     xbase::Status groupings(std::vector<objects::FieldValue> &values, platform::Ui &ui);
+    // The refusal while the desktop's Objects page adds or edits an object.
+    std::optional<Reply> deskWaits() const;
+    // A body's fields and values, checked as the object table takes them; the refusal, or nothing.
+    std::optional<Reply> takeValues(const QByteArray &body, std::vector<objects::FieldValue> &values);
+    std::variant<QByteArray, Reply> pictureFormat(const Request &r);
+    std::variant<QString, Reply> storePicture(qint64 serial, int slot, const QByteArray &format,
+                                              const QByteArray &bytes, platform::ScriptedUi &ui);
 
     Context c_;
     std::map<QString, std::deque<std::pair<QDateTime, qint64>>> uploads_;  // per phone, the last minute

@@ -3,6 +3,7 @@ offscreen, collecting failures, reading JSON lines."""
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -16,6 +17,15 @@ def run(cli, *args, stdin=None):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=RUNTIME)
     r = subprocess.run([cli, *args], input=stdin, capture_output=True, text=True, timeout=120, env=env)
     return r.returncode, r.stdout, r.stderr
+
+
+def free_port():
+    """A port nothing listens on now, for a server a test starts."""
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
 
 
 def expect(what, cond, detail=""):

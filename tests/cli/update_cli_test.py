@@ -16,18 +16,10 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from clitest import expect, finish, lines  # noqa: E402
+from clitest import expect, finish, lines, free_port  # noqa: E402
 import clitest  # noqa: E402
 
 CLI, SIGN = sys.argv[1], sys.argv[2]
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def wait_for(port):

@@ -19,7 +19,7 @@ import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
-from clitest import expect, finish  # noqa: E402
+from clitest import expect, finish, free_port  # noqa: E402
 import clitest  # noqa: E402
 
 from selenium import webdriver  # noqa: E402  (Debian's python3-selenium)
@@ -30,14 +30,6 @@ from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 CLI = sys.argv[1]
 SHOTS = os.environ.get("CURAVEL_SHOTS")
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def request(method, url, token=None, body=None, ctype=None):
