@@ -142,13 +142,6 @@ xbase::Status Document::writePdf(const std::filesystem::path &file, const QStrin
     return writePdf(file, info);
 }
 
-int Document::pageNumbered(int number, int from) const
-{
-    for (std::size_t i = std::size_t(std::max(0, from)); i < pages.size(); ++i)
-        if (pages[i].number == number) return int(i);
-    return -1;
-}
-
 xbase::Status Document::writePdf(const std::filesystem::path &file, const PdfInfo &info) const
 {
     // Qt draws the pages into a file beside the PDF; qpdf adds what Qt leaves

@@ -101,8 +101,6 @@ public:
     // The PDF with its bookmarks, links, page labels and metadata; every font embedded.
     xbase::Status writePdf(const std::filesystem::path &file, const PdfInfo &info) const;
     xbase::Status writePdf(const std::filesystem::path &file, const QString &title = {}) const;
-    // The index of the first page from `from` on that is numbered `number` (-1: none).
-    int pageNumbered(int number, int from = 0) const;
     // All text of a page, in order (tests, searches).
     QString pageText(int page) const;
 

@@ -351,11 +351,6 @@ private:
     int pictures_ = 0;
 };
 
-QString xmlText(const QString &s)
-{
-    return s.toHtmlEscaped();
-}
-
 // Qt writes headings as plain paragraphs and knows no table of contents: both
 // put into the text as a word processor keeps them.
 QByteArray finishContent(QByteArray xml, const std::map<int, int> &headingStyles,
@@ -401,7 +396,7 @@ QByteArray finishContent(QByteArray xml, const std::map<int, int> &headingStyles
                 if (level <= 2)
                     toc += QStringLiteral("<text:p>%1%2</text:p>")
                                .arg(level > 1 ? QStringLiteral("<text:s text:c=\"4\"/>") : QString(),
-                                    xmlText(title));
+                                    title.toHtmlEscaped());
             toc += QStringLiteral("</text:index-body></text:table-of-content>");
             s.replace(start, end + 9 - start, toc);
         }

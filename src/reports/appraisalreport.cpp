@@ -425,8 +425,6 @@ private:
     std::size_t detailSection_ = std::size_t(-1);
     // The bookmark of a section that has no contents entry.
     static QString sectionMark(const Section &s);
-    // Each object's bookmark: its groupings in use, then its number and name.
-    QStringList objectMarks(Table &t) const;
     // The contents' entries and the index's page numbers, each a link to its page.
     void linkContentsAndIndex(Document &doc) const;
     void describePdf();
@@ -881,7 +879,7 @@ Status ReportRun::chainLayouts()
         ChainEntry entry{*layout, s.table, s.prepare, true, false};
         entry.bookmark = s.caption.isEmpty() ? sectionMark(s) : s.caption;
         if (&s - sections_.data() == std::ptrdiff_t(detailSection_))
-            entry.recordMarks = [this](Table &t) { return objectMarks(t); };
+            entry.recordMarks = objectBookmarks(open_);
         else
             entry.recordMarks = libraryBookmarks(s.layout);
         chain_.push_back(std::move(entry));
@@ -985,11 +983,6 @@ QString ReportRun::sectionMark(const Section &s)
     return {};
 }
 
-QStringList ReportRun::objectMarks(Table &t) const
-{
-    return objectBookmarks(open_)(t);
-}
-
 void ReportRun::linkContentsAndIndex(Document &doc) const
 {
     auto pagesOf = [&](const QString &layout) -> std::pair<int, int> {
@@ -1018,8 +1011,10 @@ void ReportRun::linkContentsAndIndex(Document &doc) const
             l.target = found->second;
             doc.links.push_back(l);
         }
-    // The index: every page number it prints.
+    // The index: every page number it prints, to the first page of that number.
     const int first = doc.pages.empty() ? 0 : doc.pages.front().number;
+    std::map<int, int> pageOf;
+    for (std::size_t i = 0; i < doc.pages.size(); ++i) pageOf.emplace(doc.pages[i].number, int(i));
     const auto [indexFrom, indexTo] = pagesOf(QStringLiteral("index"));
     for (int p = indexFrom; p < indexTo && p < int(doc.pages.size()); ++p)
         for (const PageItem &it : doc.pages[std::size_t(p)].items) {
@@ -1027,8 +1022,9 @@ void ReportRun::linkContentsAndIndex(Document &doc) const
             bool number = false;
             const int n = it.text.trimmed().toInt(&number);
             if (!number || n < first) continue;
-            const int target = doc.pageNumbered(n);
-            if (target < 0 || target == p) continue;
+            const auto found = pageOf.find(n);
+            if (found == pageOf.end() || found->second == p) continue;
+            const int target = found->second;
             PageLink l;
             l.page = p;
             l.rect = it.rect;
