@@ -167,17 +167,14 @@ Status setObjectFilter(Table &object, const ObjectFilter &filter)
     // (from the tag's keys alone); only theirs need fresh copies then.
     auto narrowed = narrowByIndex(object, *compiled, true);
     if (!narrowed) return narrowed.error();
-    if (!copies.empty()) {
-        std::vector<std::uint32_t> all;
-        if (!*narrowed) {
-            const std::uint32_t count = object.recordCount();
-            all.reserve(count);
-            for (std::uint32_t r = 1; r <= count; ++r) all.push_back(r);
-        }
-        for (std::uint32_t r : *narrowed ? **narrowed : all) {
-            XB_TRY(object.go(r));
-            if (!object.deleted()) XB_TRY(refreshIndexCopies(object, copies));
-        }
+    auto refresh = [&](std::uint32_t r) -> Status {
+        XB_TRY(object.go(r));
+        return object.deleted() ? Status{} : refreshIndexCopies(object, copies);
+    };
+    if (!copies.empty() && *narrowed) {
+        for (std::uint32_t r : **narrowed) XB_TRY(refresh(r));
+    } else if (!copies.empty()) {
+        for (std::uint32_t r = 1, count = object.recordCount(); r <= count; ++r) XB_TRY(refresh(r));
     }
     // Else a text's copy that a tag orders, now that the copies are current.
     if (!*narrowed) {
