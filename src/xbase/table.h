@@ -422,6 +422,14 @@ private:
     Status orderedSkip(long n);
     Status syncRelations();
     Status resetIndex(const std::vector<TagDef> &tags);
+    // Whether a tag holds a key for every record (no FOR condition, keys not unique, sound).
+    bool holdsEveryRecord(int tag) const;
+    // The records of a tag's keys from `from` on (its first key when null), in
+    // record order: `visit` gets each key, padded, and says whether its record
+    // is kept, or ends the walk (nothing).
+    Result<std::vector<std::uint32_t>> recordsOfKeys(
+        int tag, const std::string *from,
+        const std::function<std::optional<bool>(const std::string &key)> &visit);
     void verifyIndex(std::vector<std::string> &problems);
 
     std::filesystem::path path_;

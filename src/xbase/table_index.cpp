@@ -785,8 +785,8 @@ Result<std::optional<std::vector<std::uint32_t>>> Table::planRecords(const Expr 
     std::optional<Range> best;
     for (const Expr::Bound &b : condition.bounds(*this)) {
         for (int t = 0; t < int(shared_->tags.size()); ++t) {
+            if (!holdsEveryRecord(t)) continue;
             const TagRuntime &rt = shared_->tags[std::size_t(t)];
-            if (!rt.problem.empty() || rt.hasFor || cdx_->tags()[std::size_t(t)].unique()) continue;
             const bool equality = b.op == '=' || b.op == 'E';
             bool upperTag = false;
             if (!rt.key.sameAs(*b.side)) {
@@ -816,27 +816,47 @@ Result<std::optional<std::vector<std::uint32_t>>> Table::planRecords(const Expr 
         }
     }
     if (!best) return Plan{};
-    const TagRuntime &rt = shared_->tags[std::size_t(best->tag)];
+    auto out = recordsOfKeys(best->tag, best->equal || best->fromLow ? &best->low : nullptr,
+                             [&](const std::string &k) -> std::optional<bool> {
+                                 if (best->equal && !startsWith(k, best->low)) return std::nullopt;
+                                 if (best->toHigh && k.compare(0, best->high.size(), best->high) > 0)
+                                     return std::nullopt;
+                                 return true;
+                             });
+    if (!out) return out.error();
+    return Plan{std::move(*out)};
+}
+
+bool Table::holdsEveryRecord(int tag) const
+{
+    const TagRuntime &rt = shared_->tags[std::size_t(tag)];
+    return rt.problem.empty() && !rt.hasFor && !cdx_->tags()[std::size_t(tag)].unique();
+}
+
+Result<std::vector<std::uint32_t>> Table::recordsOfKeys(
+    int tag, const std::string *from, const std::function<std::optional<bool>(const std::string &key)> &visit)
+{
+    const TagRuntime &rt = shared_->tags[std::size_t(tag)];
     std::vector<std::uint32_t> out;
     XB_TRY(refreshCount());
     XB_TRY(cdx_->beginRead());
     CdxFile::Cursor c;
-    Status st =
-        best->equal || best->fromLow ? cdx_->seek(best->tag, best->low, 0, c) : cdx_->first(best->tag, c);
+    Status st = from ? cdx_->seek(tag, *from, 0, c) : cdx_->first(tag, c);
+    std::string k;
     while (st && c.valid()) {
-        // Cursor keys come without their padding: padded back before comparing.
-        std::string k = c.entry().key;
+        // Cursor keys come without their padding: padded back before testing.
+        k = c.entry().key;
         k.resize(std::size_t(rt.spec.length), rt.spec.pad());
-        if (best->equal && !startsWith(k, best->low)) break;
-        if (best->toHigh && k.compare(0, best->high.size(), best->high) > 0) break;
+        const std::optional<bool> keep = visit(k);
+        if (!keep) break;
         const std::uint32_t r = c.entry().recno;
-        if (r >= 1 && r <= shared_->count) out.push_back(r);
+        if (*keep && r >= 1 && r <= shared_->count) out.push_back(r);
         st = cdx_->next(c);
     }
     cdx_->endRead();
     XB_TRY(st);
     std::sort(out.begin(), out.end());
-    return Plan{std::move(out)};
+    return out;
 }
 
 void Table::setCandidates(const std::vector<std::uint32_t> &recnos)
@@ -857,26 +877,11 @@ Result<std::optional<std::vector<std::uint32_t>>> Table::recordsByKey(
     for (int i = 0; i < int(shared_->tags.size()); ++i)
         if (upper(cdx_->tags()[std::size_t(i)].name) == upper(std::string(tag))) t = i;
     if (t < 0) return Plan{};
-    const TagRuntime &rt = shared_->tags[std::size_t(t)];
-    if (!rt.problem.empty() || rt.hasFor || cdx_->tags()[std::size_t(t)].unique()) return Plan{};
-    std::vector<std::uint32_t> out;
-    XB_TRY(refreshCount());
-    XB_TRY(cdx_->beginRead());
-    CdxFile::Cursor c;
-    Status st = cdx_->first(t, c);
-    std::string k;
-    while (st && c.valid()) {
-        // Cursor keys come without their padding: padded back before testing.
-        k = c.entry().key;
-        k.resize(std::size_t(rt.spec.length), rt.spec.pad());
-        const std::uint32_t r = c.entry().recno;
-        if (r >= 1 && r <= shared_->count && keep(k)) out.push_back(r);
-        st = cdx_->next(c);
-    }
-    cdx_->endRead();
-    XB_TRY(st);
-    std::sort(out.begin(), out.end());
-    return Plan{std::move(out)};
+    if (!holdsEveryRecord(t)) return Plan{};
+    auto out =
+        recordsOfKeys(t, nullptr, [&](const std::string &k) -> std::optional<bool> { return keep(k); });
+    if (!out) return out.error();
+    return Plan{std::move(*out)};
 }
 
 namespace {
