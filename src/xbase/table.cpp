@@ -1175,20 +1175,7 @@ Status Table::goScattered(std::uint32_t recno)
 
 Status Table::goScatteredPrefix(std::uint32_t recno, std::size_t bytes)
 {
-    if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
-    if (mode_ != OpenMode::Exclusive) dropReadAhead();
-    if (recno < 1 || recno > shared_->count)
-        return makeError(Err::RecordOutOfRange,
-                         std::to_string(recno) + " of " + std::to_string(shared_->count));
-    bytes = std::min<std::size_t>(std::max<std::size_t>(bytes, 1), recordLen_);
-    ++loads_;
-    buffer_.resize(recordLen_);
-    shared_->lastLoaded = 0;
-    XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buffer_.data(), bytes));
-    recno_ = recno;
-    bof_ = eof_ = false;
-    cursor_.index = -1;
-    return {};
+    return land(recno, Landing::Alone, std::min<std::size_t>(std::max<std::size_t>(bytes, 1), recordLen_));
 }
 
 std::size_t Table::prefixFor(const std::vector<int> &fields) const
@@ -1208,7 +1195,7 @@ Status Table::goAscending(std::uint32_t recno)
     return land(recno, Landing::Walk);
 }
 
-Status Table::land(std::uint32_t recno, Landing how)
+Status Table::land(std::uint32_t recno, Landing how, std::size_t prefix)
 {
     if (!dbf_) return makeError(Err::InvalidArgument, "table is closed");
     // Others may have changed records: a walk keeps its block, every other landing reads afresh.
@@ -1220,7 +1207,15 @@ Status Table::land(std::uint32_t recno, Landing how)
     // Walk: the next record of a walk, from the block when it holds it, else a block from here.
     if (how == Landing::Alone) shared_->lastLoaded = 0;
     if (how == Landing::Walk) shared_->lastLoaded = recno - 1;
-    XB_TRY(loadRecord(recno));
+    if (prefix) {
+        // Only the record's first bytes, read on their own.
+        ++loads_;
+        buffer_.resize(recordLen_);
+        XB_TRY(dbf_->readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buffer_.data(), prefix));
+        recno_ = recno;
+    } else {
+        XB_TRY(loadRecord(recno));
+    }
     bof_ = eof_ = false;
     cursor_.index = -1;  // the order's cursor finds its way back on the next skip
     return syncRelations();

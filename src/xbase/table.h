@@ -380,7 +380,8 @@ private:
     void unlockHeader();
     // Puts the table on a record against the count as last read (go, goScattered, goAscending).
     enum class Landing { Fresh, Alone, Walk };
-    Status land(std::uint32_t recno, Landing how);
+    // prefix: only that many of the record's first bytes are read (0: the whole record).
+    Status land(std::uint32_t recno, Landing how, std::size_t prefix = 0);
     Status writeHeaderCount(std::uint32_t count);
     Status requireExclusive(const char *what) const;
     Status requireWritable() const;
