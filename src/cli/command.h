@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "xbase/error.h"
 
 namespace appraisals {
 class OpenAppraisal;
+}
+namespace platform {
+class Ui;
 }
 
 namespace cli {
@@ -30,6 +34,13 @@ public:
     // Whether the command checks its options itself (report: each kind has
     // its own); otherwise runChecked refuses any its synopsis does not name.
     virtual bool checksOwnOptions() const { return false; }
+    // Whether these arguments need pictures decoded or fonts (Qt Gui): the data
+    // program, which starts without Qt Gui, hands such a command to the full one.
+    virtual bool drawsWith(const QStringList &args) const
+    {
+        (void)args;
+        return false;
+    }
 
 protected:
     // "Error 11: usage: NAME SYNOPSIS" on standard error; gives kUsage.
@@ -71,7 +82,15 @@ std::unique_ptr<Command> companionCommand(const QString &dataFolder);
 std::unique_ptr<Command> imagesCommand(const QString &dataFolder);
 std::unique_ptr<Command> libraryCommand(const QString &dataFolder);
 std::unique_ptr<Command> glossaryCommand(const QString &dataFolder);
-std::unique_ptr<Command> objectsCommand(const QString &dataFolder);
+// How `objects picture` stores a picture: every check of the Objects page's
+// picture dialog and, for an oversized one, its reduced copy (Qt Gui decodes
+// it). The full program passes storedObjectPicture; the data program passes
+// none and hands `objects picture` to the full one.
+using PictureStep = std::optional<QString> (*)(appraisals::OpenAppraisal &open, const QString &file,
+                                               platform::Ui &ui);
+std::optional<QString> storedObjectPicture(appraisals::OpenAppraisal &open, const QString &file,
+                                           platform::Ui &ui);
+std::unique_ptr<Command> objectsCommand(const QString &dataFolder, PictureStep pictures);
 std::unique_ptr<Command> autotextCommand(const QString &dataFolder);
 // upgrade, verify-data, reindex, repair, check.
 std::vector<std::unique_ptr<Command>> repairCommands(const QString &dataFolder);
@@ -137,6 +156,19 @@ int openAsItsMode(const QString &dataFolder, const QString &appraisal, std::file
 // The objects command's changes of one object (add, edit, delete, clone, copy-to,
 // show, renumber, undo-renumber); handled is false for any other subcommand.
 int objectChange(const QString &dataFolder, const QString &appraisal, const QString &sub, QStringList args,
-                 bool &handled);
+                 PictureStep pictures, bool &handled);
+
+// The commands that run on Qt Core alone, in the usage's order (the full
+// program adds those that draw).
+std::vector<std::unique_ptr<Command>> dataCommands(const QString &dataFolder, PictureStep pictures);
+// Before the Qt application object: Qt's private runtime folder, and its
+// messages collected rather than said on the console.
+void prepareQt();
+// The command run as the program runs it; Qt's messages then go to the data
+// folder's error log.
+int runLogged(Command &command, const QStringList &args, const QString &dataFolder);
+// This process becomes the program of that name beside it, with the same
+// arguments; returns (after saying why) only when it cannot.
+int becomeProgram(const char *name, char **argv);
 
 }  // namespace cli

@@ -2,8 +2,9 @@
 // office's scripts count records in a loop, and a count should start as fast
 // as a database shell does. `table count FILE [--for EXPR]` with plain ASCII
 // arguments is answered here; the other table commands (and any count that
-// fails, to report it in the usual words) go on to curavel-cli-table beside
-// this program, everything else to curavel-cli-full: this process becomes it.
+// fails, to report it in the usual words) and research searches go on to
+// curavel-cli-table beside this program, everything else to curavel-cli-data
+// (which hands what draws to curavel-cli-full): this process becomes it.
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -61,14 +62,14 @@ int main(int argc, char *argv[])
         }
     }
     // Table commands and research searches to the table program, anything else
-    // straight to the whole one.
+    // to the data program.
     const int at = argc >= 3 && std::strcmp(argv[1], "--data") == 0 ? 3 : 1;
     const bool search =
         argc > at + 1 && std::strcmp(argv[at], "research") == 0 && std::strcmp(argv[at + 1], "search") == 0;
     const bool table = (argc >= 2 && std::strcmp(argv[1], "table") == 0) || search;
     std::error_code ec;
     const fs::path next = fs::read_symlink("/proc/self/exe", ec).parent_path() /
-                          (table ? "curavel-cli-table" : "curavel-cli-full");
+                          (table ? "curavel-cli-table" : "curavel-cli-data");
     argv[0] = const_cast<char *>(next.c_str());
     ::execv(next.c_str(), argv);
     std::fprintf(stderr, "Error 1: cannot start %s: %s\n", next.c_str(), std::strerror(errno));

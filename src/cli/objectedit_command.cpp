@@ -85,9 +85,14 @@ int printObjectWhole(appraisals::OpenAppraisal &open)
 // The object is taken for editing first (its record lock in multi-user mode),
 // as the page does before its sub-pages may change; LINE and N count from 1
 // in the page's order (set lines as entered, comparables by print order).
-int rowChange(const QString &dataFolder, const QString &appraisal, const QString &sub, QStringList args)
+int rowChange(const QString &dataFolder, const QString &appraisal, const QString &sub, QStringList args,
+              PictureStep pictures)
 {
     const bool remove = sub == QLatin1String("picture") && takeFlag(args, QStringLiteral("--remove"));
+    if (sub == QLatin1String("picture") && !remove && !pictures) {
+        printError(1, QStringLiteral("objects picture: pictures are stored by curavel-cli-full"));
+        return kFailed;
+    }
     if (args.size() < 2) {
         printError(11, QStringLiteral("objects %1 needs the object's ID and what to do").arg(sub));
         return kUsage;
@@ -190,7 +195,7 @@ int rowChange(const QString &dataFolder, const QString &appraisal, const QString
         if (remove) {
             st = images::clearObjectImage(object, which);
         } else {
-            const auto checked = images::pictureForAppraisal(open, file, images::objectLimit(open), ui);
+            const auto checked = pictures(open, file, ui);
             if (!checked) {
                 (void)object.unlockRecord(object.recno());
                 return refusedBy(ui);
@@ -244,14 +249,14 @@ int rowChange(const QString &dataFolder, const QString &appraisal, const QString
 }  // namespace
 
 int objectChange(const QString &dataFolder, const QString &appraisal, const QString &sub, QStringList args,
-                 bool &handled)
+                 PictureStep pictures, bool &handled)
 {
     static const QStringList subs = {"add",     "edit", "delete", "renumber",   "undo-renumber", "clone",
                                      "copy-to", "show", "set",    "comparable", "picture"};
     handled = subs.contains(sub);
     if (!handled) return kUsage;
     if (sub == QLatin1String("set") || sub == QLatin1String("comparable") || sub == QLatin1String("picture"))
-        return rowChange(dataFolder, appraisal, sub, args);
+        return rowChange(dataFolder, appraisal, sub, args, pictures);
     const bool addGroupings = takeFlag(args, QStringLiteral("--add-groupings"));
     QString copiesText = QStringLiteral("1");
     if (!takeOption(args, QStringLiteral("--copies"), copiesText)) return kUsage;

@@ -110,8 +110,15 @@ int printBulk(const objects::BulkResult &r)
 
 class ObjectsCmd : public Command {
 public:
-    explicit ObjectsCmd(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+    ObjectsCmd(QString dataFolder, PictureStep pictures)
+        : dataFolder_(std::move(dataFolder)), pictures_(pictures)
+    {
+    }
     const char *name() const override { return "objects"; }
+    bool drawsWith(const QStringList &args) const override
+    {
+        return args.contains(QStringLiteral("picture"));
+    }
     const char *synopsis() const override
     {
         return "[--appraisal NAME] list [CONDITIONS] | find ID | show ID | add [--add-groupings] "
@@ -134,7 +141,8 @@ public:
         if (args.isEmpty()) return usage();
         const QString sub = args.takeFirst();
         bool handled = false;
-        if (const int rc = objectChange(dataFolder_, appraisal, sub, args, handled); handled) return rc;
+        if (const int rc = objectChange(dataFolder_, appraisal, sub, args, pictures_, handled); handled)
+            return rc;
         objects::ObjectFilter filter;
         bool filtered = false;
         if (!takeConditions(args, filter, filtered)) return usage();
@@ -218,6 +226,7 @@ private:
         return kFailed;
     }
     QString dataFolder_;
+    PictureStep pictures_;
 };
 
 class AutotextCmd : public Command {
@@ -286,9 +295,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> objectsCommand(const QString &dataFolder)
+std::unique_ptr<Command> objectsCommand(const QString &dataFolder, PictureStep pictures)
 {
-    return std::make_unique<ObjectsCmd>(dataFolder);
+    return std::make_unique<ObjectsCmd>(dataFolder, pictures);
 }
 std::unique_ptr<Command> autotextCommand(const QString &dataFolder)
 {

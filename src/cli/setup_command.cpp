@@ -11,8 +11,6 @@
 // appraiser's own record with --user).
 #include <cstdio>
 
-#include <QImageReader>
-
 #include "admin/appraisers.h"
 #include "admin/company.h"
 #include "admin/login.h"
@@ -457,7 +455,7 @@ private:
                 return kFailed;
             }
             if (v.field == "banner")
-                if (auto problem = admin::bannerSizeProblem(QImageReader(t).size())) {
+                if (auto problem = admin::bannerSizeProblem(images::pictureSize(t).value_or(QSize()))) {
                     printError(int(xbase::Err::InvalidArgument),
                                QStringLiteral("banner: ") + problem->simplified());
                     return kFailed;

@@ -4,21 +4,19 @@
 //   add --appraisal NAME --date YYYY-MM-DD --amount A [--category C] [--type T]
 //                                        [--purpose P] [--note T] [--employee E] [--method M] [--advance A]
 //   curavel-cli [--data DIR] expense list [--appraisal NAME]
-//   curavel-cli [--data DIR] report --kind time --appraisal NAME --from D --to D [--non-billable] --pdf FILE
-//   curavel-cli [--data DIR] report --kind expenses --from D --to D --pdf FILE
-//   curavel-cli [--data DIR] report --kind prospects --last-name TEXT --pdf FILE
+// (their reports: timeexpense_report.cpp)
 #include <QDate>
 #include <cstdio>
 #include <map>
 
 #include "cli/command.h"
 #include "cli/json.h"
+#include "cli/timeexpense_options.h"
 #include "platform/clock.h"
 #include "prospects/prospects.h"
 #include "store/catalogue.h"
 #include "store/datafolder.h"
 #include "store/record.h"
-#include "timeexpense/reports.h"
 #include "timeexpense/timeexpense.h"
 #include "xbase/table.h"
 
@@ -28,57 +26,7 @@ namespace {
 
 using store::Money;
 using timeexpense::Hours;
-
-// --name VALUE options and --flag switches; anything else is a usage error.
-struct Options {
-    std::map<QString, QString> values;
-    QStringList flags;
-    bool ok = true;
-    QString get(const char *name) const
-    {
-        auto it = values.find(QString::fromLatin1(name));
-        return it == values.end() ? QString() : it->second;
-    }
-    bool has(const char *name) const { return values.count(QString::fromLatin1(name)) > 0; }
-};
-
-Options parse(const QStringList &args, const QStringList &valued, const QStringList &switches)
-{
-    Options o;
-    for (int i = 0; i < args.size(); ++i) {
-        if (switches.contains(args[i])) {
-            o.flags << args[i];
-        } else if (valued.contains(args[i]) && i + 1 < args.size()) {
-            o.values[args[i]] = args[i + 1];
-            ++i;
-        } else {
-            o.ok = false;
-        }
-    }
-    return o;
-}
-
-int argumentError(const QString &text)
-{
-    printError(11, text);
-    return kUsage;
-}
-
-std::unique_ptr<xbase::Table> openShared(const std::filesystem::path &root, const char *name, int &rc)
-{
-    auto t = xbase::Table::open(store::tablePath(root / "sharedfiles", name), xbase::OpenMode::Shared);
-    if (!t) {
-        rc = failedWith(t.error());
-        return nullptr;
-    }
-    return std::move(*t);
-}
-
-bool date(const QString &text, QDate &out)
-{
-    out = QDate::fromString(text, Qt::ISODate);
-    return out.isValid();
-}
+using namespace timeexpense_options;
 
 // The client's hourly rate of an appraisal; zero when it has none.
 Money clientRate(const std::filesystem::path &root, const QString &appraisal)
@@ -248,94 +196,6 @@ private:
 };
 
 }  // namespace
-
-int timeExpenseReport(const QString &kind, const QStringList &args, const QString &dataFolder)
-{
-    const Options o =
-        parse(args, {"--appraisal", "--from", "--to", "--pdf", "--last-name"}, {"--non-billable"});
-    if (!o.ok || !o.has("--pdf"))
-        return argumentError(
-            QStringLiteral("report --kind %1 needs --pdf FILE and its own options").arg(kind));
-    std::filesystem::path root;
-    if (int rc = resolveRoot(dataFolder, root); rc != kOk) return rc;
-    platform::SystemClock clock;
-    int rc = kOk;
-    xbase::Result<reports::Document> doc = xbase::Error{xbase::Err::InvalidArgument, "no report"};
-    QString title;
-    if (kind == QLatin1String("time") || kind == QLatin1String("expenses")) {
-        // A range left open reaches the first or the last entry.
-        QDate from(1, 1, 1), to(9999, 12, 31);
-        if ((o.has("--from") && !date(o.get("--from"), from)) || (o.has("--to") && !date(o.get("--to"), to)))
-            return argumentError(QStringLiteral("report --kind %1: the dates are YYYY-MM-DD").arg(kind));
-        auto narrow = [&](const auto &rows, auto dateOf) {
-            if (rows.empty()) return;
-            if (!o.has("--from")) from = dateOf(rows.front());
-            if (!o.has("--to")) to = dateOf(rows.front());
-            for (const auto &r : rows) {
-                if (!o.has("--from")) from = std::min(from, dateOf(r));
-                if (!o.has("--to")) to = std::max(to, dateOf(r));
-            }
-        };
-        if (kind == QLatin1String("time")) {
-            if (!o.has("--appraisal"))
-                return argumentError(QStringLiteral("report --kind time needs --appraisal NAME"));
-            auto time = openShared(root, "time", rc);
-            if (!time) return rc;
-            const timeexpense::TimeSelection s{o.get("--appraisal"), from, to,
-                                               o.flags.contains(QStringLiteral("--non-billable"))};
-            auto rows = timeexpense::selectTime(*time, s);
-            if (!rows) return failedWith(rows.error());
-            narrow(*rows, [](const timeexpense::TimeEntry &e) { return e.date; });
-            if (rows->empty()) {
-                printError(static_cast<int>(xbase::Err::EndOfFile),
-                           QStringLiteral("No time entries found in this date range...Try again..."));
-                return kFailed;
-            }
-            doc = timeexpense::timeReport(root / "reports", *rows, {s.appId, from, to, s.nonBillable},
-                                          clock.today());
-            title = QStringLiteral("Time Report");
-        } else {
-            auto table = openShared(root, "expense", rc);
-            if (!table) return rc;
-            auto rows = timeexpense::selectExpenses(*table, from, to);
-            if (!rows) return failedWith(rows.error());
-            narrow(*rows, [](const timeexpense::Expense &e) { return e.purchased; });
-            if (rows->empty()) {
-                printError(static_cast<int>(xbase::Err::EndOfFile),
-                           QStringLiteral("No expense items found in this date range...Try again..."));
-                return kFailed;
-            }
-            doc = timeexpense::expenseReport(root / "reports", *rows, from, to,
-                                             timeexpense::letterhead(root / "sharedfiles"), clock.today());
-            title = QStringLiteral("Expense Report");
-        }
-    } else if (kind == QLatin1String("prospects")) {
-        if (!o.has("--last-name"))
-            return argumentError(QStringLiteral("report --kind prospects needs --last-name TEXT"));
-        auto table = openShared(root, "prospect", rc);
-        if (!table) return rc;
-        auto found = prospects::findProspect(*table, o.get("--last-name"));
-        if (!found) return failedWith(found.error());
-        if (!found->has_value()) {
-            printError(static_cast<int>(xbase::Err::EndOfFile),
-                       QStringLiteral("Prospect not found with a name of %1 try again...")
-                           .arg(o.get("--last-name")));
-            return kFailed;
-        }
-        if (auto st = table->go(**found); !st) return failedWith(st.error());
-        doc = timeexpense::prospectReport(root / "reports", *table, clock.today());
-        title = QStringLiteral("Prospect Report");
-    } else {
-        return argumentError(QStringLiteral("--kind is appraisal, time, expenses or prospects"));
-    }
-    if (!doc) return failedWith(doc.error());
-    if (auto st = doc->writePdf(o.get("--pdf").toStdString(), title); !st) return failedWith(st.error());
-    JsonObjectWriter w;
-    w.string("pdf", o.get("--pdf"));
-    w.integer("pages", static_cast<long long>(doc->pages.size()));
-    std::printf("%s\n", w.finish().c_str());
-    return kOk;
-}
 
 std::vector<std::unique_ptr<Command>> timeExpenseCommands(const QString &dataFolder)
 {

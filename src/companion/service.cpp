@@ -14,6 +14,7 @@
 
 #include "appraisals/open.h"
 #include "images/images.h"
+#include "images/pictures.h"
 #include "objects/assignments.h"
 #include "objects/fields.h"
 #include "objects/groupings.h"

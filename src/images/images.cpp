@@ -1,11 +1,8 @@
 #include "images/images.h"
 
-#include <QBuffer>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 
 #include "appraisals/open.h"
@@ -50,6 +47,113 @@ QString sizeQuestion(QSize size, Limit limit, bool canReduce)
                       : QString());
 }
 
+namespace {
+
+unsigned be16(const uchar *p)
+{
+    return unsigned(p[0]) << 8 | p[1];
+}
+unsigned le16(const uchar *p)
+{
+    return unsigned(p[1]) << 8 | p[0];
+}
+quint32 be32(const uchar *p)
+{
+    return quint32(be16(p)) << 16 | be16(p + 2);
+}
+quint32 le32(const uchar *p)
+{
+    return quint32(le16(p + 2)) << 16 | le16(p);
+}
+
+QSize sized(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0 || width > 1 << 20 || height > 1 << 20) return {};
+    return QSize(int(width), int(height));
+}
+
+// A JPEG's size from its frame header: the markers are walked from the start
+// of the file (the Exif block and the other application data skipped by their
+// lengths) to the first start of frame.
+QSize jpegSize(QFile &f)
+{
+    uchar m[2];
+    if (!f.seek(2)) return {};
+    for (;;) {
+        if (f.read(reinterpret_cast<char *>(m), 2) != 2 || m[0] != 0xFF) return {};
+        while (m[1] == 0xFF)  // fill bytes before a marker
+            if (!f.getChar(reinterpret_cast<char *>(&m[1]))) return {};
+        const uchar marker = m[1];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length follows
+        if (marker == 0xD9 || marker == 0xDA) return {};  // the image data came first: no frame header
+        uchar len[2];
+        if (f.read(reinterpret_cast<char *>(len), 2) != 2 || be16(len) < 2) return {};
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            uchar sof[5];
+            if (f.read(reinterpret_cast<char *>(sof), 5) != 5) return {};
+            return sized(be16(sof + 3), be16(sof + 1));
+        }
+        if (!f.seek(f.pos() + be16(len) - 2)) return {};
+    }
+}
+
+// A TIFF's size from the width and length fields of its first directory.
+QSize tiffSize(QFile &f, bool little)
+{
+    auto u16 = [little](const uchar *p) { return little ? le16(p) : be16(p); };
+    auto u32 = [little](const uchar *p) { return little ? le32(p) : be32(p); };
+    uchar head[8];
+    if (!f.seek(0) || f.read(reinterpret_cast<char *>(head), 8) != 8 || !f.seek(u32(head + 4))) return {};
+    uchar n[2];
+    if (f.read(reinterpret_cast<char *>(n), 2) != 2) return {};
+    qint64 width = 0, height = 0;
+    for (unsigned i = 0, count = std::min(u16(n), 1000u); i < count; ++i) {
+        uchar e[12];
+        if (f.read(reinterpret_cast<char *>(e), 12) != 12) return {};
+        const unsigned tag = u16(e), type = u16(e + 2);
+        const qint64 value = type == 3 ? u16(e + 8) : type == 4 ? u32(e + 8) : 0;
+        if (tag == 256) width = value;
+        if (tag == 257) height = value;
+    }
+    return sized(width, height);
+}
+
+}  // namespace
+
+std::optional<QSize> pictureSize(const QString &path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray head = f.read(32);
+    const auto *h = reinterpret_cast<const uchar *>(head.constData());
+    const qsizetype n = head.size();
+    QSize size;
+    if (n >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF)
+        size = jpegSize(f);
+    else if (n >= 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR")
+        size = sized(be32(h + 16), be32(h + 20));
+    else if (n >= 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        size = sized(le16(h + 6), le16(h + 8));
+    else if (n >= 26 && head.startsWith("BM"))
+        size = le32(h + 14) == 12 ? sized(le16(h + 18), le16(h + 20))
+                                  : sized(qint32(le32(h + 18)), std::abs(qint64(qint32(le32(h + 22)))));
+    else if (n >= 8 && (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))))
+        size = tiffSize(f, h[0] == 'I');
+    else if (n >= 32 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
+        const QByteArray chunk = head.mid(12, 4);
+        if (chunk == "VP8 " && h[23] == 0x9D && h[24] == 0x01 && h[25] == 0x2A)
+            size = sized(le16(h + 26) & 0x3FFF, le16(h + 28) & 0x3FFF);
+        else if (chunk == "VP8L" && h[20] == 0x2F)
+            size = sized((le16(h + 21) & 0x3FFF) + 1, ((le32(h + 21) >> 14) & 0x3FFF) + 1);
+        else if (chunk == "VP8X")
+            size = sized((le32(h + 24) & 0xFFFFFF) + 1, (le32(h + 27) & 0xFFFFFF) + 1);
+    }
+    if (!size.isValid()) return std::nullopt;
+    return size;
+}
+
 bool readablePicture(const QString &path)
 {
     if (!QFileInfo(path).isFile()) return false;
@@ -59,10 +163,7 @@ bool readablePicture(const QString &path)
     const QByteArray head = f.read(44);
     if (head.size() == 44 && head.left(4) == QByteArray("\x01\0\0\0", 4) && head.mid(40, 4) == " EMF")
         return true;
-    f.close();
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.canRead() && reader.size().isValid();
+    return pictureSize(path).has_value();
 }
 
 bool inFolder(const QString &path, const QString &folder)
@@ -75,12 +176,6 @@ bool inFolder(const QString &path, const QString &folder)
     return !real.isEmpty() && real == QFileInfo(home).canonicalFilePath();
 }
 
-namespace {
-
-// The bytes stored in the folder (made when missing) under the name, or
-// name-2, name-3… when another file has it; a file there with the same bytes
-// is used as it is. Written beside and renamed: a half-written picture never
-// carries the name.
 xbase::Result<QString> storeInto(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     QDir dir(folder);
@@ -119,8 +214,6 @@ xbase::Result<QString> storeInto(const QString &folder, const QString &fileName,
     return xbase::Error{xbase::Err::WriteFailed, ("No free name for the picture in " + folder).toStdString()};
 }
 
-}  // namespace
-
 xbase::Result<QString> copyInto(const QString &path, const QString &folder)
 {
     QFile source(path);
@@ -128,114 +221,6 @@ xbase::Result<QString> copyInto(const QString &path, const QString &folder)
         return xbase::Error{xbase::Err::ReadFailed,
                             ("The picture " + path + " cannot be read").toStdString()};
     return storeInto(folder, QFileInfo(path).fileName(), source.readAll());
-}
-
-xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals,
-                                   QSize box)
-{
-    // The original first: nothing is reduced that is not kept whole.
-    auto kept = copyInto(path, originals);
-    if (!kept) return kept.error();
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid()) reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).boundedTo(full));
-    QImage image = reader.read();
-    if (image.isNull())
-        return xbase::Error{
-            xbase::Err::ReadFailed,
-            ("The picture " + path + " cannot be read: " + reader.errorString()).toStdString()};
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", 90))
-        return xbase::Error{xbase::Err::WriteFailed,
-                            ("The reduced copy of " + path + " cannot be made").toStdString()};
-    return storeInto(folder, QFileInfo(path).completeBaseName() + QStringLiteral(".jpg"), bytes);
-}
-
-std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui,
-                                   const PictureHome *home)
-{
-    const QString path = chosen ? chosen->trimmed() : QString();
-    if (path.size() > kMaxPathLength) {
-        ui.message({kPathTooLong, QStringLiteral("Image file name too long"), platform::Icon::Stop,
-                    platform::Buttons::Ok, 0, 3});
-        return std::nullopt;
-    }
-    if (path.isEmpty()) {
-        ui.notice(kCancelled, 1);
-        return std::nullopt;
-    }
-    if (!readablePicture(path)) {
-        ui.message(
-            {QStringLiteral(
-                 "%1 is not a picture that can be shown (its contents are not a JPEG, PNG, TIFF, BMP, GIF, "
-                 "WebP or EMF picture).  Choose a picture file.")
-                 .arg(QFileInfo(path).fileName()),
-             QStringLiteral("Not a picture"), platform::Icon::Exclamation, platform::Buttons::Ok, 0, 0});
-        return std::nullopt;
-    }
-    const bool canReduce = home && !home->folder.trimmed().isEmpty() && !home->originals.trimmed().isEmpty();
-    const Limit asked = limit == Limit::None && canReduce && home->reduceAlways ? Limit::Width2048 : limit;
-    if (asked != Limit::None) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        const QSize box = asked == Limit::Width1024 ? QSize(1024, 768) : QSize(2048, 1536);
-        if (size.isValid() && size.width() > box.width()) {
-            bool reduce = canReduce && home->reduceAlways;
-            if (!reduce && canReduce) {
-                // Beside OK and Cancel: a copy of the recommended size, the original kept.
-                const platform::Answer a =
-                    ui.message({sizeQuestion(size, asked, true), QStringLiteral("Picture size"),
-                                platform::Icon::Exclamation, platform::Buttons::YesNoCancel, 1, 0},
-                               {QStringLiteral("Store a reduced copy (%1 × %2), keep the original")
-                                    .arg(box.width())
-                                    .arg(box.height()),
-                                QStringLiteral("OK"), QStringLiteral("Cancel")});
-                if (a != platform::Answer::Yes && a != platform::Answer::No) return std::nullopt;
-                reduce = a == platform::Answer::Yes;
-            } else if (!reduce && ui.message({sizeQuestion(size, asked), QStringLiteral("Picture size"),
-                                              platform::Icon::Exclamation, platform::Buttons::OkCancel, 0,
-                                              0}) != platform::Answer::Ok) {
-                return std::nullopt;
-            }
-            if (reduce) {
-                auto copy = reducedCopy(path, home->folder, home->originals, box);
-                if (!copy) {
-                    ui.message({QString::fromStdString(copy.error().message), QStringLiteral("Picture size"),
-                                platform::Icon::Stop, platform::Buttons::Ok, 0, 0});
-                    return std::nullopt;
-                }
-                return *copy;
-            }
-        }
-    }
-    // From elsewhere (a camera card, Downloads): offered a copy in the appraisal's
-    // picture folder, so backups and transfer sets carry it.
-    if (home && home->offerCopy && !home->folder.trimmed().isEmpty() && !inFolder(path, home->folder)) {
-        const platform::Answer a = ui.message(
-            {QStringLiteral(
-                 "%1 is not in this appraisal's picture folder (%2).  Copy it there?  The copy goes with the "
-                 "appraisal into backups and transfer sets; the picture where it is now is left as it is.")
-                 .arg(QFileInfo(path).fileName(), home->folder),
-             QStringLiteral("Copy the picture"), platform::Icon::Question, platform::Buttons::YesNo, 0, 0},
-            {QStringLiteral("Copy it in"), QStringLiteral("Link it where it is")});
-        if (a == platform::Answer::Yes) {
-            auto copied = copyInto(path, home->folder);
-            if (!copied) {
-                ui.message({QString::fromStdString(copied.error().message),
-                            QStringLiteral("Copy the picture"), platform::Icon::Stop, platform::Buttons::Ok,
-                            0, 0});
-                return std::nullopt;
-            }
-            return *copied;
-        }
-    }
-    return path;
 }
 
 bool isPictureFile(const QString &path)
@@ -438,59 +423,6 @@ Result<int> bulkLoad(Table &images, const QString &folder, const QString &appId,
     return loaded;
 }
 
-// ---- thumbnails
-
-QImage ThumbnailCache::load(const QString &path, QSize box)
-{
-    if (!pictureExists(path)) return {};
-    QImageReader reader(path.trimmed());
-    reader.setAutoTransform(true);
-    QSize full = reader.size();
-    if (full.isValid()) {
-        // EXIF rotations by a quarter turn swap the sides of the decoded picture.
-        const auto t = reader.transformation();
-        if (t & QImageIOHandler::TransformationRotate90) full.transpose();
-        QSize scaled = full.scaled(box, Qt::KeepAspectRatio);
-        if (scaled.width() < full.width()) {
-            if (t & QImageIOHandler::TransformationRotate90) scaled.transpose();
-            reader.setScaledSize(scaled);
-        }
-    }
-    QImage img = reader.read();
-    if (!img.isNull() && (img.width() > box.width() || img.height() > box.height()))
-        img = img.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return img;
-}
-
-QImage ThumbnailCache::get(const QString &path, QSize box)
-{
-    const QFileInfo fi(path.trimmed());
-    if (!pictureExists(path)) return {};
-    const QString key = fi.absoluteFilePath() + QLatin1Char('|') + QString::number(box.width()) +
-                        QLatin1Char('x') + QString::number(box.height());
-    const qint64 stamp = fi.lastModified().toMSecsSinceEpoch();
-    auto it = entries_.find(key);
-    if (it != entries_.end() && it->stamp == stamp && it->size == fi.size()) {
-        it->used = ++clock_;
-        return it->image;
-    }
-    QImage img = load(path, box);
-    if (entries_.size() >= max_) {
-        // The least recently used goes.
-        auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                       [](const Entry &a, const Entry &b) { return a.used < b.used; });
-        entries_.erase(oldest);
-    }
-    entries_.insert(key, Entry{img, stamp, fi.size(), ++clock_});
-    return img;
-}
-
-ThumbnailCache &thumbnails()
-{
-    static ThumbnailCache cache;
-    return cache;
-}
-
 ImageCheck checkImage(const QString &path, int previous)
 {
     if (path.trimmed().isEmpty()) return {0, false};
@@ -522,20 +454,6 @@ PictureHome pictureHome(appraisals::OpenAppraisal &open)
         QString::fromStdString((store::appraisalFolder(open.root, open.global) / "originals").string());
     h.reduceAlways = store::firstRecordFlag(open.table("company"), "pic_reduce");
     return h;
-}
-
-std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open,
-                                           const std::optional<QString> &chosen, Limit limit,
-                                           platform::Ui &ui)
-{
-    const PictureHome home = pictureHome(open);
-    auto path = checkChosen(chosen, limit, ui, &home);
-    if (!path || !inFolder(*path, home.folder)) return path;
-    Table *prefs = open.table("preferences");
-    if (store::firstRecordText(prefs, "img_loc").trimmed() != home.folder && store::onFirstRecord(prefs))
-        if (auto st = store::RecordWriter(*prefs).text("img_loc", home.folder).replace(); !st)
-            ui.failure(st.error(), QStringLiteral("Pictures"));
-    return path;
 }
 
 }  // namespace images

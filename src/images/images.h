@@ -6,8 +6,6 @@
 // show as missing until relinked.
 #pragma once
 
-#include <QHash>
-#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -62,29 +60,25 @@ struct PictureHome {
     bool reduceAlways = false;  // an oversized picture is reduced without asking
 };
 
-// The checks of a chosen picture before it is stored: the path length, a
-// cancelled dialog, that the file is a picture, the size question; with a
-// home, the offer to copy a picture from elsewhere into it. The path to
-// store (the copy's when one was made), or nothing.
-std::optional<QString> checkChosen(const std::optional<QString> &chosen, Limit limit, platform::Ui &ui,
-                                   const PictureHome *home = nullptr);
 // Whether the file is a picture the program can show, by its content whatever
-// its name says: Qt reads it, or it is an enhanced metafile.
+// its name says: a JPEG, PNG, TIFF, BMP, GIF or WebP picture whose header gives
+// its size, or an enhanced metafile.
 bool readablePicture(const QString &path);
+// The size a picture's header gives (before any EXIF turn); nothing when the
+// file is none of those pictures (an enhanced metafile has no size here).
+std::optional<QSize> pictureSize(const QString &path);
 // The file copied into the folder (made when missing) under its own name, or
 // name-2, name-3… when another file has it; a file there with the same bytes
 // is used as it is. The copy's path.
 xbase::Result<QString> copyInto(const QString &path, const QString &folder);
+// The bytes stored the same way under fileName (written beside and renamed: a
+// half-written picture never carries the name). The stored file's path.
+xbase::Result<QString> storeInto(const QString &folder, const QString &fileName, const QByteArray &bytes);
 // Whether a stored path lies in the folder (the folder itself, not below it).
 bool inFolder(const QString &path, const QString &folder);
 // The size question's text for a picture of this size (canReduce: it offers
 // the reduced copy too).
 QString sizeQuestion(QSize size, Limit limit, bool canReduce = false);
-// A copy of the picture at most box in size (a JPEG, upright) stored in the
-// folder, the picture itself copied whole into originals first. The copy's path.
-xbase::Result<QString> reducedCopy(const QString &path, const QString &folder, const QString &originals,
-                                   QSize box);
-
 // Picture files that may be dropped on a preview (extension, any case).
 bool isPictureFile(const QString &path);
 // The first of the dropped files, when it is a picture; other drops do nothing.
@@ -128,28 +122,6 @@ xbase::Result<std::vector<PictureLink>> pictureLinks(const std::filesystem::path
 // Names listed in a message: twelve at most, one a line, then how many more.
 QString shortList(const QStringList &names);
 
-// Thumbnails decoded at the size they are shown (QImageReader's scaled
-// decoding, EXIF orientation applied), kept while the file is unchanged.
-class ThumbnailCache {
-public:
-    explicit ThumbnailCache(int maxEntries = 256) : max_(maxEntries) {}
-    // A null image when the file is missing or cannot be read.
-    QImage get(const QString &path, QSize box);
-    static QImage load(const QString &path, QSize box);
-
-private:
-    struct Entry {
-        QImage image;
-        qint64 stamp;
-        qint64 size;
-        quint64 used;
-    };
-    int max_;
-    quint64 clock_ = 0;
-    QHash<QString, Entry> entries_;
-};
-ThumbnailCache &thumbnails();
-
 // One image of the current object: the large-image flag (over 500,000 bytes)
 // and whether its file is missing (the flag then stays as it was).
 struct ImageCheck {
@@ -170,11 +142,4 @@ QString pictureFolder(appraisals::OpenAppraisal &open);
 // The appraisal's picture folder (its own "pictures" folder when the one set up
 // is not there) and whether pictures from elsewhere are offered a copy there.
 PictureHome pictureHome(appraisals::OpenAppraisal &open);
-// A picture chosen or dropped for the appraisal, through every check of
-// checkChosen with the copy offer; when a copy went into its own folder the
-// appraisal's picture folder is set to it. The path to store, or nothing.
-std::optional<QString> pictureForAppraisal(appraisals::OpenAppraisal &open,
-                                           const std::optional<QString> &chosen, Limit limit,
-                                           platform::Ui &ui);
-
 }  // namespace images

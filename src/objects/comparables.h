@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "reportengine/document.h"
 #include "store/money.h"
 #include "xbase/error.h"
 
@@ -80,13 +79,5 @@ std::vector<std::size_t> searchComparableLibrary(const std::vector<LibraryEntry>
 // open appraisal, after its own in print order.
 xbase::Result<std::uint32_t> copyLibraryEntry(appraisals::OpenAppraisal &open, const LibraryEntry &entry,
                                               qint64 targetSerial);
-
-// A scratch table of comparables as the comparable layouts print them, and one entry written into it.
-xbase::Result<std::unique_ptr<xbase::Table>> comparableRows(const std::filesystem::path &folder,
-                                                            const char *name);
-xbase::Status appendComparableRow(xbase::Table &rows, const LibraryEntry &entry);
-// One comparable of the comparable library, by the "onecomparable" layout of the report layouts folder.
-xbase::Result<reports::Document> oneComparableReport(const std::filesystem::path &reportsFolder,
-                                                     const LibraryEntry &entry);
 
 }  // namespace objects

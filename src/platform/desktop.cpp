@@ -1,6 +1,5 @@
 #include "platform/desktop.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,17 +45,6 @@ QUrl mailtoUrl(const QString &recipient, const QString &subject, const QString &
         q.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));
     url.setQuery(q);
     return url;
-}
-
-bool openUrl(const QUrl &url)
-{
-    return QDesktopServices::openUrl(url);
-}
-
-bool openFile(const QString &path)
-{
-    if (!QFileInfo::exists(path)) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool writeEml(const QString &path, const QString &recipient, const QString &subject, const QString &body,

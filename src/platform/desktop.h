@@ -25,7 +25,8 @@ QUrl webUrl(const QString &host, const QString &path, const std::vector<std::pai
 // A mailto: message with recipient, subject and body.
 QUrl mailtoUrl(const QString &recipient, const QString &subject, const QString &body);
 
-// Hands the address or file to the desktop; false when nothing could open it.
+// Hands the address or file to the desktop; false when nothing could open it
+// (Qt Gui: platform/desktop_open.cpp).
 bool openUrl(const QUrl &url);
 bool openFile(const QString &path);
 

@@ -10,7 +10,7 @@
 
 #include "appraisals/open.h"
 #include "merge/mergecodes.h"
-#include "objects/comparables.h"
+#include "objects/comparableprint.h"
 #include "objects/groupings.h"
 #include "objects/numbering.h"
 #include "platform/clock.h"

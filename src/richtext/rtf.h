@@ -41,5 +41,7 @@ QByteArray plainToRtf(const QString &text);
 // A text made safe inside RTF: "\", "{", "}" escaped, line ends as \line, and
 // anything outside 7-bit ASCII as \u with a "?" for readers without Unicode.
 QString escape(const QString &text);
+// The same, a line break written as \\par (paragraphs) or as \\line.
+QString escapeText(const QString &text, bool paragraphs);
 
 }  // namespace richtext

@@ -1,14 +1,7 @@
 #include "store/install.h"
 
-#include <functional>
-
-#include <QColor>
 #include <QDateTime>
 #include <QFile>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -20,10 +13,15 @@
 #include "store/record.h"
 #include "store/starter.h"
 
-// The trade word list is a resource of this library: registered before its first use.
+// The trade word list and the pictures an installation starts with are
+// resources of this library: registered before their first use.
 static void initTradeWordResources()
 {
     Q_INIT_RESOURCE(tradewords);
+}
+static void initPictureResources()
+{
+    Q_INIT_RESOURCE(pictures);
 }
 
 namespace store {
@@ -140,20 +138,18 @@ struct Installer {
         return (*t)->sync();
     }
 
-    Status picture(const fs::path &path, int width, int height,
-                   const std::function<void(QPainter &, QRectF)> &draw)
+    // A picture the installation starts with (the placeholders shown where a
+    // picture file is missing, the Sample's pictures): copied from the
+    // program's own, never replacing one that is there.
+    Status picture(const fs::path &path, const char *name)
     {
         std::error_code ec;
         if (fs::exists(path, ec)) return {};
-        QImage img(width, height, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        {
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            draw(p, QRectF(0, 0, width, height));
-        }
-        if (!img.save(QString::fromStdString(path.string()), "JPG", 90) &&
-            !img.save(QString::fromStdString(path.string()), "PNG"))
+        initPictureResources();
+        QFile from(QStringLiteral(":/install/") + QLatin1String(name));
+        QSaveFile to(QString::fromStdString(path.string()));
+        if (!from.open(QIODevice::ReadOnly)) return xbase::makeError(xbase::Err::ReadFailed, name);
+        if (!to.open(QIODevice::WriteOnly) || to.write(from.readAll()) != from.size() || !to.commit())
             return xbase::makeError(xbase::Err::WriteFailed, path.string());
         noteCreated(path);
         return {};
@@ -175,29 +171,9 @@ struct Installer {
                 for (const auto &f : tableFiles(dir, def.name)) noteCreated(f);
             }
         }
-        // Placeholder pictures shown where a picture file is missing.
-        auto placeholder = [](QColor colour) {
-            return [colour](QPainter &p, QRectF r) {
-                p.fillRect(r, QColor(240, 240, 240));
-                p.setPen(QPen(colour, 6));
-                p.drawRect(r.adjusted(8, 8, -8, -8));
-                p.drawLine(r.topLeft() + QPointF(20, 20), r.bottomRight() - QPointF(20, 20));
-                p.drawLine(r.topRight() + QPointF(-20, 20), r.bottomLeft() + QPointF(20, -20));
-            };
-        };
-        XB_TRY(picture(dir / "imagemissing.jpg", 320, 240, placeholder(QColor(180, 60, 60))));
-        XB_TRY(picture(dir / "sigmissing.jpg", 300, 80, placeholder(QColor(120, 120, 120))));
-        XB_TRY(picture(dir / "bannermissing.jpg", 468, 60, placeholder(QColor(60, 90, 160))));
-        XB_TRY(picture(dir / "samplesig.jpg", 300, 80, [](QPainter &p, QRectF r) {
-            // A flowing line that reads as a signature.
-            QPainterPath path(QPointF(20, 55));
-            path.cubicTo(60, 5, 80, 75, 115, 40);
-            path.cubicTo(140, 15, 150, 65, 185, 45);
-            path.cubicTo(210, 30, 230, 60, 280, 30);
-            p.setPen(QPen(QColor(20, 30, 90), 3));
-            p.drawPath(path);
-            p.drawLine(QPointF(20, r.height() - 10), QPointF(r.width() - 20, r.height() - 10));
-        }));
+        // Placeholder pictures shown where a picture file is missing, and the Sample's signature.
+        for (const char *name : {"imagemissing.jpg", "sigmissing.jpg", "bannermissing.jpg", "samplesig.jpg"})
+            XB_TRY(picture(dir / name, name));
         return companyRecord(dir);
     }
 
@@ -243,8 +219,6 @@ struct SampleObject {
     const char *value;  // primary value
     int quantity;
     const char *valueEach;  // when the value is quantity x value each
-    QColor colour;
-    int shape;  // what the picture shows
 };
 
 const SampleObject kObjects[] = {
@@ -253,106 +227,54 @@ const SampleObject kObjects[] = {
      "quay. "
      "Warm palette, loose brushwork in the sky, tight detail in the rigging.",
      "Thomas Whitcombe (attributed)", "c. 1850", "Oil on canvas", "24 x 36 in. (sight)",
-     "Relined; minor inpainting in the sky, lower left; varnish even.", "12500", 1, nullptr,
-     QColor(40, 70, 120), 0},
+     "Relined; minor inpainting in the sky, lower left; varnish even.", "12500", 1, nullptr},
     {"Fine Art", "Paintings", "Watercolor", "Spring Garden",
      "Garden path bordered by tulips and flowering fruit trees; signed and dated lower right.",
      "Eleanor Hart", "1924", "Watercolor on paper", "14 x 20 in. (sight)", "Light toning; no foxing.", "1800",
-     1, nullptr, QColor(90, 150, 80), 0},
+     1, nullptr},
     {"Fine Art", "Prints", "Etching", "Cathedral Steps",
      "Etching of a cathedral portal with figures on the steps; pencil signed, numbered 12/50.", "J. Pennell",
      "1910", "Etching on laid paper", "10 x 8 in. (plate)", "Good impression; margins full.", "650", 1,
-     nullptr, QColor(110, 100, 90), 0},
+     nullptr},
     {"Silver", "Hollowware", "Bowls", "Revere Bowl",
      "Sterling silver footed bowl in the Revere pattern, plain polished body with everted rim.", "Gorham",
      "1915", "Sterling silver, 18.4 troy oz.", "9 in. diameter",
-     "Light surface scratches consistent with use.", "920", 1, nullptr, QColor(170, 170, 180), 1},
+     "Light surface scratches consistent with use.", "920", 1, nullptr},
     {"Silver", "Hollowware", "Tea Services", "Five-Piece Tea and Coffee Service",
      "Sterling silver service of teapot, coffeepot, creamer, covered sugar and waste bowl; fluted bodies, "
      "ebonized "
      "handles. Valued as a set from its components.",
      "Reed & Barton", "c. 1930", "Sterling silver", "Coffeepot 10 in. high", "Minor dents to the waste bowl.",
-     "0", 1, nullptr, QColor(160, 160, 175), 1},
+     "0", 1, nullptr},
     {"Silver", "Flatware", "Sterling", "Chantilly Flatware Service for Twelve",
      "Sterling silver flatware in the Chantilly pattern: twelve place settings of five pieces and eight "
      "serving pieces, "
      "in a fitted chest.",
-     "Gorham", "20th century", "Sterling silver", "68 pieces", "Excellent.", "4200", 1, nullptr,
-     QColor(150, 150, 165), 1},
+     "Gorham", "20th century", "Sterling silver", "68 pieces", "Excellent.", "4200", 1, nullptr},
     {"Furniture", "Case Pieces", "Chests", "Chippendale Chest of Drawers",
      "Mahogany chest with four graduated drawers, molded top, ogee bracket feet and original brasses.", "",
      "c. 1780", "Mahogany, secondary woods pine and poplar", "34 x 38 x 20 in.",
-     "Old finish; one foot restored; brasses original.", "8500", 1, nullptr, QColor(120, 60, 30), 2},
+     "Old finish; one foot restored; brasses original.", "8500", 1, nullptr},
     {"Furniture", "Seating", "Chairs", "Pair of Windsor Side Chairs",
      "Bow-back Windsor side chairs with seven spindles, saddle seats and turned legs joined by an "
      "H-stretcher.",
-     "", "c. 1800", "Ash, pine and maple", "37 in. high", "Later paint; sound.", "2200", 2, "1100",
-     QColor(140, 100, 60), 2},
+     "", "c. 1800", "Ash, pine and maple", "37 in. high", "Later paint; sound.", "2200", 2, "1100"},
     {"Jewelry", "Rings", "Diamond", "Platinum Diamond Solitaire Ring",
      "Platinum ring set with a round brilliant-cut diamond of about 1.52 ct, G color, VS2 clarity, in a "
      "six-prong head.",
-     "", "Contemporary", "Platinum, diamond", "Size 6", "Excellent.", "14000", 1, nullptr,
-     QColor(200, 210, 230), 3},
+     "", "Contemporary", "Platinum, diamond", "Size 6", "Excellent.", "14000", 1, nullptr},
     {"Jewelry", "Watches", "Pocket Watches", "Gold Pocket Watch",
      "18k gold open-face pocket watch, 17 jewels, white enamel dial with Roman numerals and subsidiary "
      "seconds.",
-     "Waltham", "1899", "18k gold", "50 mm case", "Running; crystal replaced.", "2300", 1, nullptr,
-     QColor(200, 170, 60), 3},
+     "Waltham", "1899", "18k gold", "50 mm case", "Running; crystal replaced.", "2300", 1, nullptr},
     {"Fine Art", "Paintings", "Oil on Canvas", "Portrait of a Lady",
      "Half-length portrait of a lady in a black dress with lace collar, against a dark ground.",
      "American School", "c. 1840", "Oil on canvas", "30 x 25 in.", "Craquelure throughout; stable.", "5400",
-     1, nullptr, QColor(60, 40, 40), 0},
+     1, nullptr},
     {"Furniture", "Seating", "Chairs", "Victorian Walnut Armchair",
      "Carved walnut armchair with crest rail of fruit and leaves, upholstered seat and back.", "", "c. 1870",
-     "Walnut, upholstery", "40 in. high", "Later upholstery; minor losses to carving.", "750", 1, nullptr,
-     QColor(100, 60, 40), 2},
+     "Walnut, upholstery", "40 in. high", "Later upholstery; minor losses to carving.", "750", 1, nullptr},
 };
-
-void drawObject(QPainter &p, QRectF r, QColor colour, int shape)
-{
-    QLinearGradient bg(r.topLeft(), r.bottomLeft());
-    bg.setColorAt(0, QColor(245, 242, 235));
-    bg.setColorAt(1, QColor(215, 210, 200));
-    p.fillRect(r, bg);
-    p.setPen(QPen(colour.darker(150), 3));
-    p.setBrush(colour);
-    const QPointF c = r.center();
-    switch (shape) {
-        case 0: {  // a painting in its frame
-            p.setBrush(QColor(150, 120, 60));
-            p.drawRect(QRectF(c.x() - 120, c.y() - 85, 240, 170));
-            p.setBrush(colour);
-            p.drawRect(QRectF(c.x() - 100, c.y() - 65, 200, 130));
-            break;
-        }
-        case 1: {  // a bowl
-            QPainterPath path;
-            path.moveTo(c.x() - 110, c.y() - 30);
-            path.cubicTo(c.x() - 100, c.y() + 70, c.x() + 100, c.y() + 70, c.x() + 110, c.y() - 30);
-            path.closeSubpath();
-            p.drawPath(path);
-            p.drawRect(QRectF(c.x() - 40, c.y() + 48, 80, 16));
-            break;
-        }
-        case 2: {  // a piece of furniture
-            p.drawRect(QRectF(c.x() - 100, c.y() - 80, 200, 150));
-            for (int i = 0; i < 3; ++i)
-                p.drawLine(QPointF(c.x() - 100, c.y() - 30 + 45 * i),
-                           QPointF(c.x() + 100, c.y() - 30 + 45 * i));
-            p.drawRect(QRectF(c.x() - 95, c.y() + 70, 20, 20));
-            p.drawRect(QRectF(c.x() + 75, c.y() + 70, 20, 20));
-            break;
-        }
-        default: {  // a ring or a watch
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(colour.darker(130), 14));
-            p.drawEllipse(c, 70, 70);
-            p.setBrush(colour.lighter(130));
-            p.setPen(QPen(colour.darker(160), 3));
-            p.drawEllipse(QPointF(c.x(), c.y() - 70), 24, 24);
-        }
-    }
-}
 
 Status Installer::sample()
 {
@@ -523,8 +445,8 @@ Status Installer::sampleObjects(const SampleFolder &s)
     for (const auto &o : kObjects) {
         ++n;
         const QString picture = folder + QStringLiteral("object%1.jpg").arg(n);
-        XB_TRY(this->picture(fs::path(picture.toStdString()), 480, 360,
-                             [&](QPainter &p, QRectF r) { drawObject(p, r, o.colour, o.shape); }));
+        XB_TRY(this->picture(fs::path(picture.toStdString()),
+                             qPrintable(QStringLiteral("object%1.jpg").arg(n))));
         Money value = *Money::parse(QString::fromLatin1(o.value));
         RecordWriter w(**objects);
         w.number("serialno", n)
@@ -635,9 +557,8 @@ Status Installer::sampleComparables(const SampleFolder &s)
             order = s.object == last ? order + 1 : 1;
             last = s.object;
             const QString picture = folder + QStringLiteral("comparable%1.jpg").arg(++k);
-            XB_TRY(this->picture(fs::path(picture.toStdString()), 320, 240, [&](QPainter &p, QRectF r) {
-                drawObject(p, r, kObjects[s.object - 1].colour.lighter(115), kObjects[s.object - 1].shape);
-            }));
+            XB_TRY(this->picture(fs::path(picture.toStdString()),
+                                 qPrintable(QStringLiteral("comparable%1.jpg").arg(k))));
             XB_TRY(RecordWriter(**comps)
                        .number("serialno", s.object)
                        .number("id", s.object)
@@ -666,16 +587,7 @@ Status Installer::samplePictures(const SampleFolder &s)
     auto open = [&s](const char *table) { return s.open(table); };
     {
         const QString house = folder + QStringLiteral("residence.jpg");
-        XB_TRY(this->picture(fs::path(house.toStdString()), 480, 360, [](QPainter &p, QRectF r) {
-            p.fillRect(r, QColor(200, 225, 245));
-            p.fillRect(QRectF(0, r.height() * 0.75, r.width(), r.height() * 0.25), QColor(110, 160, 90));
-            p.setBrush(QColor(230, 220, 200));
-            p.drawRect(QRectF(140, 150, 200, 130));
-            p.setBrush(QColor(150, 60, 50));
-            QPolygonF roof;
-            roof << QPointF(120, 150) << QPointF(240, 80) << QPointF(360, 150);
-            p.drawPolygon(roof);
-        }));
+        XB_TRY(this->picture(fs::path(house.toStdString()), "residence.jpg"));
         auto images = open("appraisalimages");
         if (!images) return images.error();
         XB_TRY(RecordWriter(**images)

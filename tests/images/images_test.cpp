@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "images/images.h"
+#include "images/pictures.h"
 #include "platform/scripted_ui.h"
 #include "store/catalogue.h"
 #include "store/record.h"

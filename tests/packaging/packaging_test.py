@@ -26,7 +26,7 @@ with tempfile.TemporaryDirectory() as tmp:
     prefix = os.path.join(tmp, "x")
     r = sh("cmake", "--install", BUILD, "--prefix", prefix)
     expect("install", r.returncode == 0, r.stderr)
-    for f in ("bin/curavel", "bin/curavel-cli", "bin/curavel-cli-full", "bin/curavel-cli-table",
+    for f in ("bin/curavel", "bin/curavel-cli", "bin/curavel-cli-full", "bin/curavel-cli-table", "bin/curavel-cli-data",
               "share/applications/com.curavel.Appraiser.desktop",
               "share/icons/hicolor/scalable/apps/com.curavel.Appraiser.svg",
               "share/metainfo/com.curavel.Appraiser.metainfo.xml", "share/man/man1/curavel-cli.1",

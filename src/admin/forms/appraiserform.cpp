@@ -1,6 +1,7 @@
 #include "admin/forms/appraiserform.h"
 
 #include "images/images.h"
+#include "images/pictures.h"
 #include "platform/forms/fieldguard.h"
 
 #include <QCheckBox>

@@ -29,6 +29,7 @@
 #include "images/forms/imagetools.h"
 #include "images/forms/picturedialogs.h"
 #include "images/images.h"
+#include "images/pictures.h"
 #include "images/tools.h"
 #include "platform/forms/fieldguard.h"
 #include "spell/dictionary.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "images/images.h"
+#include "images/pictures.h"
 #include "platform/ui.h"
 #include "reportengine/document.h"
 

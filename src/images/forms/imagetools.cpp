@@ -22,6 +22,7 @@
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/images.h"
+#include "images/pictures.h"
 #include "images/tools.h"
 #include "reportengine/forms/previewwindow.h"
 #include "shell/menus.h"

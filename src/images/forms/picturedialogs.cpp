@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "images/images.h"
+#include "images/pictures.h"
 
 namespace images {
 

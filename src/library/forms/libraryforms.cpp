@@ -22,6 +22,7 @@
 #include "images/forms/imagepages.h"
 #include "images/forms/picturedialogs.h"
 #include "images/images.h"
+#include "images/pictures.h"
 #include "library/glossary.h"
 #include "library/makers.h"
 #include "reportengine/forms/previewwindow.h"

@@ -1,5 +1,5 @@
 #include "objects/forms/comparablelibrary.h"
-#include "objects/comparables.h"
+#include "objects/comparableprint.h"
 #include "objects/forms/comparablespage.h"
 
 #include <QDialogButtonBox>

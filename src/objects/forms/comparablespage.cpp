@@ -23,6 +23,7 @@
 #include "appraisals/open.h"
 #include "images/forms/imagepages.h"
 #include "images/forms/picturedialogs.h"
+#include "images/pictures.h"
 #include "objects/comparables.h"
 #include "objects/objects.h"
 #include "platform/forms/fieldguard.h"
