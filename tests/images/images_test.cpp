@@ -120,6 +120,88 @@ TEST(Images, OnlyWhatReadsAsAPictureIsLinked)
     EXPECT_EQ(images::picturesInFolder(tmp.path()), (QStringList{renamed, png}));
 }
 
+// A picture's size is read from its header without decoding it, and agrees
+// with what Qt's readers say, in every format the program takes that Qt here
+// writes; an EXIF block before the frame is stepped over. A header cut short
+// or a name that lies is no picture.
+TEST(Images, PictureHeadersGiveTheSizeQtReads)
+{
+    QTemporaryDir tmp;
+    auto file = [&tmp](const QString &name, const QByteArray &bytes) {
+        const QString path = tmp.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    };
+    auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    QImage img(37, 23, QImage::Format_RGB32);
+    img.fill(Qt::darkRed);
+    const auto writable = QImageWriter::supportedImageFormats();
+    // WebP at full quality is its lossless kind, with a header of its own.
+    const struct {
+        const char *format;
+        int quality;
+    } written[] = {{"jpeg", -1}, {"png", -1}, {"bmp", -1}, {"tiff", -1}, {"webp", 80}, {"webp", 100}};
+    for (const auto &[format, quality] : written) {
+        if (!writable.contains(format)) continue;
+        const QString path = tmp.filePath(QStringLiteral("p%1.%2").arg(quality).arg(QLatin1String(format)));
+        QImageWriter w(path, format);
+        w.setQuality(quality);
+        ASSERT_TRUE(w.write(img)) << format;
+        const auto size = images::pictureSize(path);
+        ASSERT_TRUE(size.has_value()) << format;
+        EXPECT_EQ(*size, QImageReader(path).size()) << format;
+        EXPECT_EQ(*size, QSize(37, 23)) << format;
+        // Cut short inside its header: no size, no picture.
+        const QString cut = file(QStringLiteral("cut.%1").arg(QLatin1String(format)),
+                                 bytesOf(path).left(std::string_view(format) == "jpeg" ? 20 : 12));
+        EXPECT_FALSE(images::pictureSize(cut).has_value()) << format;
+        EXPECT_FALSE(images::readablePicture(cut)) << format;
+    }
+    // A camera's JPEG: an Exif block (with its own FF bytes) before the frame header.
+    {
+        const QString plain = tmp.filePath("plain.jpg");
+        ASSERT_TRUE(img.save(plain, "JPEG"));
+        QByteArray bytes = bytesOf(plain);
+        QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray(3000, '\xFF');
+        const int len = int(exif.size()) + 2;
+        QByteArray app1("\xFF\xE1", 2);
+        app1.append(char(len >> 8)).append(char(len & 0xFF)).append(exif);
+        bytes.insert(2, app1);
+        const QString camera = file("camera.jpg", bytes);
+        EXPECT_EQ(images::pictureSize(camera), std::optional<QSize>(QSize(37, 23)));
+        EXPECT_EQ(QImageReader(camera).size(), QSize(37, 23));
+    }
+    // A BMP stored top-down has a negative height in its header.
+    {
+        QByteArray bmp(54, '\0');
+        bmp.replace(0, 2, "BM");
+        auto le32 = [&bmp](int at, qint32 v) {
+            for (int i = 0; i < 4; ++i) bmp[at + i] = char((quint32(v) >> (8 * i)) & 0xFF);
+        };
+        le32(14, 40);
+        le32(18, 5);
+        le32(22, -7);
+        EXPECT_EQ(images::pictureSize(file("topdown.bmp", bmp)), std::optional<QSize>(QSize(5, 7)));
+    }
+    // Qt reads GIF but writes none: the smallest GIF there is, by hand.
+    {
+        const QString path =
+            file("dot.gif", QByteArray("GIF89a\x03\x00\x02\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00"
+                                       "\x00\x00\x00\x03\x00\x02\x00\x00\x02\x02"
+                                       "D\x01\x00;",
+                                       38));
+        EXPECT_EQ(images::pictureSize(path), std::optional<QSize>(QSize(3, 2)));
+        EXPECT_EQ(QImageReader(path).size(), QSize(3, 2));
+    }
+    EXPECT_FALSE(images::pictureSize(tmp.filePath("gone.png")).has_value());
+    EXPECT_FALSE(images::pictureSize(tmp.path()).has_value());
+}
+
 // A picture from elsewhere is offered a copy in the appraisal's picture folder;
 // the copy never overwrites another file, and the same picture is copied once.
 TEST(Images, APictureFromElsewhereIsCopiedInWhenTheUserSaysSo)
