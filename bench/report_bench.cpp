@@ -225,12 +225,13 @@ int main(int argc, char **argv)
         const double textFloor = since(f0);
         std::printf("%-44s %10.2f\n", "  of which laying it out (both passes)", plainLayout);
         {
-            // What the PDF's bookmarks, links, page labels and metadata cost: qpdf's pass over the file.
+            // What the PDF's bookmarks, links, page labels and metadata cost: the update after the pages
+            // (made here once more over the finished file).
             const fs::path drawn = fs::path(tmp.path().toStdString()) / "Plain.pdf";
             const fs::path again = fs::path(tmp.path().toStdString()) / "Plain-again.pdf";
             const auto q0 = Clock::now();
             if (!reports::finishPdf(drawn, again, plainDocument, reports::PdfInfo{})) return 1;
-            std::printf("%-44s %10.2f\n", "  of which finishing the PDF (qpdf)", since(q0));
+            std::printf("%-44s %10.2f\n", "  of which finishing the PDF (its update)", since(q0));
         }
         std::printf("%-44s %10.2f\n", "text floor: the same text runs drawn into a PDF", textFloor);
         std::printf("ratio report without pictures / text floor: %.2f\n", withoutImages / textFloor);

@@ -514,8 +514,16 @@ Values collect(appraisals::OpenAppraisal &open, const Context &c)
     }
     m[QStringLiteral("<numberofobjects>")] = QString::number(objects);
     m[QStringLiteral("<totalimages>")] = QString::number(images);
-    if (c.totalPages > 0) m[QStringLiteral("<totalpages>")] = QString::number(c.totalPages);
+    setTotalPages(v, c.totalPages);
     return v;
+}
+
+void setTotalPages(Values &values, int totalPages)
+{
+    if (totalPages > 0)
+        values.byCode[QStringLiteral("<totalpages>")] = QString::number(totalPages);
+    else
+        values.byCode.erase(QStringLiteral("<totalpages>"));
 }
 
 std::vector<PrintedDocument> printedDocuments(appraisals::OpenAppraisal &open)

@@ -73,6 +73,9 @@ struct Context {
 // pictures and appraiser (company record, or the appraisal's appraiser in
 // multi-user mode).
 Values collect(appraisals::OpenAppraisal &open, const Context &context);
+// The values with another total page count ("<totalpages>" stays as typed while it is 0):
+// a report's second pass takes its first pass's values so, without collecting them again.
+void setTotalPages(Values &values, int totalPages);
 
 // The addendum documents of the client record: text field, title field, the
 // field of its order number among them, the title when none is typed.

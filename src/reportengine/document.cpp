@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,6 +13,7 @@
 #include <QPalette>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace reports {
@@ -52,7 +54,49 @@ QColor Document::markGround()
     return QColor(255, 236, 130);
 }
 
+class Document::TextShapes {
+public:
+    struct Shaped {
+        GlyphLine glyphs;
+        double width = 0;
+    };
+    // The item's text in its font as one line of glyphs, shaped on the point device.
+    const Shaped &of(const PageItem &it)
+    {
+        const Key key{it.font, it.text};
+        auto found = shaped_.constFind(key);
+        if (found != shaped_.cend()) return *found;
+        Shaped s;
+        QTextLayout layout(it.text, QFont(it.font, pointDevice()), pointDevice());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setNumColumns(int(it.text.size()));
+            s.glyphs.runs = line.glyphRuns();
+            s.glyphs.offset = QPointF(0, -line.y());
+            s.width = line.naturalTextWidth();
+        }
+        layout.endLayout();
+        return *shaped_.insert(key, std::move(s));
+    }
+
+private:
+    struct Key {
+        QFont font;
+        QString text;
+        bool operator==(const Key &o) const { return text == o.text && font == o.font; }
+    };
+    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.font, k.text); }
+    QHash<Key, Shaped> shaped_;
+};
+
 void Document::render(QPainter &p, int page, double scale) const
+{
+    TextShapes shapes;
+    render(p, page, scale, shapes);
+}
+
+void Document::render(QPainter &p, int page, double scale, TextShapes &shapes) const
 {
     if (page < 0 || page >= int(pages.size())) return;
     p.save();
@@ -64,6 +108,16 @@ void Document::render(QPainter &p, int page, double scale) const
                     p.setPen(Qt::black);
                     const QPointF at = it.rect.topLeft() + it.glyphs->offset;
                     for (const QGlyphRun &run : it.glyphs->runs) p.drawGlyphRun(at, run);
+                    break;
+                }
+                // A line of its own (no line break or tab in it, nothing marked, not
+                // justified): drawn from the glyphs it was shaped into once.
+                if (markedCodes.isEmpty() && !(it.align & Qt::AlignJustify) &&
+                    !it.text.contains(QLatin1Char('\n')) && !it.text.contains(QLatin1Char('\t'))) {
+                    const TextShapes::Shaped &s = shapes.of(it);
+                    p.setPen(Qt::black);
+                    const QPointF at = QPointF(textLeft(it, s.width), it.rect.top()) + s.glyphs.offset;
+                    for (const QGlyphRun &run : s.glyphs.runs) p.drawGlyphRun(at, run);
                     break;
                 }
                 // Page units are points: the font's points are taken at 72 per inch
@@ -144,8 +198,8 @@ xbase::Status Document::writePdf(const std::filesystem::path &file, const QStrin
 
 xbase::Status Document::writePdf(const std::filesystem::path &file, const PdfInfo &info) const
 {
-    // Qt draws the pages into a file beside the PDF; qpdf adds what Qt leaves
-    // out and writes the PDF itself. A failure leaves no PDF half written.
+    // Qt draws the pages into a file beside the PDF; what Qt leaves out is
+    // added to it as an update (pdffinish). A failure leaves no PDF half written.
     std::filesystem::path drawn = file;
     drawn += ".drawn.part";
     std::filesystem::path finished = file;
@@ -182,9 +236,10 @@ xbase::Status Document::drawPdf(const std::filesystem::path &file, const PdfInfo
     if (!p.begin(&w))
         return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + file.string()};
     const double scale = w.resolution() / 72.0;
+    TextShapes shapes;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) w.newPage();
-        render(p, int(i), scale);
+        render(p, int(i), scale, shapes);
     }
     p.end();
     return {};

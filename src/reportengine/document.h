@@ -96,6 +96,10 @@ public:
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
     void render(QPainter &p, int page, double scale) const;
+    // Single-line texts shaped into glyphs once for every page drawn with it
+    // (document.cpp): the caption every object prints is shaped the first time.
+    class TextShapes;
+    void render(QPainter &p, int page, double scale, TextShapes &shapes) const;
     // A page as an image at a zoom (1.0 = 72 dpi); pictures are decoded only for it.
     QImage image(int page, double zoom) const;
     // The PDF with its bookmarks, links, page labels and metadata; every font embedded.

@@ -5,101 +5,183 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimeZone>
+#include <QUuid>
 #include <exception>
+#include <map>
+#include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-#include <qpdf/QUtil.hh>
 
 namespace reports {
 
 namespace {
-
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
 
 QString xmlEscaped(const QString &s)
 {
     return s.toHtmlEscaped();
 }
 
-// D:YYYYMMDDHHmmSSZ, as the information dictionary keeps dates.
-std::string pdfDate(const QDateTime &t)
+// ---- what the update writes, in PDF's own syntax
+
+QByteArray ref(QPDFObjGen og)
 {
-    return t.toUTC().toString(QStringLiteral("'D:'yyyyMMddHHmmss'Z'")).toStdString();
+    return QByteArray::number(og.getObj()) + ' ' + QByteArray::number(og.getGen()) + " R";
+}
+QByteArray ref(int object)
+{
+    return ref(QPDFObjGen(object, 0));
+}
+QByteArray real(double v)
+{
+    return QByteArray::number(v, 'f', 2);
+}
+// A text string: UTF-16 with its byte-order mark, in hex, so any character is safe.
+QByteArray textString(const QString &s)
+{
+    QByteArray out = "<FEFF";
+    for (const QChar c : s) out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+    return out + '>';
+}
+QByteArray byteString(const QByteArray &bytes)
+{
+    return '<' + bytes.toHex() + '>';
+}
+// D:YYYYMMDDHHmmSSZ, as the information dictionary keeps dates.
+QByteArray pdfDate(const QDateTime &t)
+{
+    return byteString(t.toUTC().toString(QStringLiteral("'D:'yyyyMMddHHmmss'Z'")).toLatin1());
 }
 
-struct Outline {
-    QPDF &pdf;
-    const std::vector<QPDFObjectHandle> &pages;
-    const std::vector<double> &heights;  // each page's, read once
-
-    QPDFObjectHandle destination(int page, double y) const
+// The file's incremental update: the objects made here and the ones of Qt's
+// file written again with keys set (the catalogue, the information
+// dictionary, the pages that gained links), each once, in number order.
+class Update {
+public:
+    explicit Update(int firstFree) : next_(firstFree) {}
+    int reserve() { return next_++; }
+    void put(QPDFObjGen og, QByteArray body) { objects_[og] = std::move(body); }
+    int add(QByteArray body)
     {
-        if (page < 0 || page >= int(pages.size())) page = 0;
-        const QPDFObjectHandle &p = pages[std::size_t(page)];
-        const double height = heights[std::size_t(page)];
-        return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-            p, QPDFObjectHandle::newName("/XYZ"), QPDFObjectHandle::newNull(),
-            QPDFObjectHandle::newReal(std::max(0.0, height - y), 2), QPDFObjectHandle::newNull()});
+        const int n = reserve();
+        put(QPDFObjGen(n, 0), std::move(body));
+        return n;
     }
+    int size() const { return next_; }
+    // Each object, then a cross-reference section for them alone and a trailer
+    // that points back to the file's own: nothing Qt wrote is rewritten.
+    QByteArray section(const QByteArray &file, qint64 previousXref, const QByteArray &trailer) const;
 
-    // The items of one level under parent, open (their children shown) or
-    // closed; returns how many of them and their descendants show.
-    int add(const std::vector<Bookmark> &marks, QPDFObjectHandle parent, bool open)
-    {
-        QPDFObjectHandle previous;
-        int shown = 0;
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-            const Bookmark &m = marks[i];
-            QPDFObjectHandle item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(utf8(m.title)));
-            item.replaceKey("/Parent", parent);
-            item.replaceKey("/Dest", destination(m.page, m.y));
-            if (previous.isInitialized()) {
-                previous.replaceKey("/Next", item);
-                item.replaceKey("/Prev", previous);
-            } else {
-                parent.replaceKey("/First", item);
-            }
-            parent.replaceKey("/Last", item);
-            ++shown;
-            if (!m.children.empty()) {
-                // Sections open, what lies under their children closed: the tree starts short.
-                const int below = add(m.children, item, false);
-                if (open) {
-                    item.replaceKey("/Count", QPDFObjectHandle::newInteger(below));
-                    shown += below;
-                } else {
-                    item.replaceKey("/Count", QPDFObjectHandle::newInteger(-int(m.children.size())));
-                }
-            }
-            previous = item;
-        }
-        return shown;
-    }
+private:
+    int next_;
+    std::map<QPDFObjGen, QByteArray> objects_;
 };
 
-// The page labels: the printed numbers, a new range wherever they do not run on.
-QPDFObjectHandle pageLabels(const Document &doc)
+QByteArray Update::section(const QByteArray &file, qint64 previousXref, const QByteArray &trailer) const
 {
-    std::vector<QPDFObjectHandle> nums;
+    QByteArray out;
+    if (!file.endsWith('\n')) out += '\n';
+    std::vector<std::pair<QPDFObjGen, qint64>> offsets;
+    for (const auto &[og, body] : objects_) {
+        offsets.emplace_back(og, file.size() + out.size());
+        out += QByteArray::number(og.getObj()) + ' ' + QByteArray::number(og.getGen()) + " obj\n" + body +
+               "\nendobj\n";
+    }
+    const qint64 xref = file.size() + out.size();
+    out += "xref\n";
+    for (std::size_t i = 0; i < offsets.size();) {
+        std::size_t run = i + 1;
+        while (run < offsets.size() && offsets[run].first.getObj() == offsets[run - 1].first.getObj() + 1)
+            ++run;
+        out +=
+            QByteArray::number(offsets[i].first.getObj()) + ' ' + QByteArray::number(qint64(run - i)) + '\n';
+        for (; i < run; ++i)
+            out += QByteArray::number(offsets[i].second).rightJustified(10, '0') + ' ' +
+                   QByteArray::number(offsets[i].first.getGen()).rightJustified(5, '0') + " n\r\n";
+    }
+    out += "trailer\n<< /Size " + QByteArray::number(size()) + trailer + " /Prev " +
+           QByteArray::number(previousXref) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// An object of Qt's file with keys set: its own entries as qpdf reads them,
+// less those set here, then these.
+QByteArray withKeys(QPDFObjectHandle dict, const std::vector<std::pair<const char *, QByteArray>> &keys)
+{
+    for (const auto &[key, value] : keys) dict.removeKey(key);
+    QByteArray out = QByteArray::fromStdString(dict.unparseResolved());
+    out.truncate(std::max<qsizetype>(0, out.lastIndexOf(">>")));
+    for (const auto &[key, value] : keys) out += ' ' + QByteArray(key) + ' ' + value;
+    return out + " >>";
+}
+
+struct PageRef {
+    QPDFObjGen object;
+    double height = 0;
+};
+
+// A place in the document: the page's object and the point below its top.
+QByteArray destination(const std::vector<PageRef> &pages, int page, double y)
+{
+    if (page < 0 || page >= int(pages.size())) page = 0;
+    const PageRef &p = pages[std::size_t(page)];
+    return "[" + ref(p.object) + " /XYZ null " + real(std::max(0.0, p.height - y)) + " null]";
+}
+
+// The items of one level under parent, open (their children shown) or
+// closed; returns how many of them and their descendants show, and the first
+// and last item's numbers.
+int addOutline(Update &u, const std::vector<PageRef> &pages, const std::vector<Bookmark> &marks, int parent,
+               bool open, int &first, int &last)
+{
+    std::vector<int> items(marks.size());
+    for (int &n : items) n = u.reserve();
+    first = items.front();
+    last = items.back();
+    int shown = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const Bookmark &m = marks[i];
+        QByteArray body = "<< /Title " + textString(m.title) + " /Parent " + ref(parent) + " /Dest " +
+                          destination(pages, m.page, m.y);
+        if (i > 0) body += " /Prev " + ref(items[i - 1]);
+        if (i + 1 < items.size()) body += " /Next " + ref(items[i + 1]);
+        ++shown;
+        if (!m.children.empty()) {
+            // Sections open, what lies under their children closed: the tree starts short.
+            int f = 0, l = 0;
+            const int below = addOutline(u, pages, m.children, items[i], false, f, l);
+            body += " /First " + ref(f) + " /Last " + ref(l) + " /Count " +
+                    QByteArray::number(open ? below : -int(m.children.size()));
+            if (open) shown += below;
+        }
+        u.put(QPDFObjGen(items[i], 0), body + " >>");
+    }
+    return shown;
+}
+
+// The page labels: the printed numbers, a new range wherever they do not run on.
+QByteArray pageLabels(const Document &doc)
+{
+    QByteArray nums;
     for (std::size_t i = 0; i < doc.pages.size(); ++i) {
         const int n = doc.pages[i].number;
         if (i > 0 && n == doc.pages[i - 1].number + 1) continue;
-        QPDFObjectHandle range = QPDFObjectHandle::newDictionary();
-        range.replaceKey("/S", QPDFObjectHandle::newName("/D"));
-        range.replaceKey("/St", QPDFObjectHandle::newInteger(std::max(1, n)));
-        nums.push_back(QPDFObjectHandle::newInteger(static_cast<long long>(i)));
-        nums.push_back(range);
+        nums += ' ' + QByteArray::number(qint64(i)) + " << /S /D /St " + QByteArray::number(std::max(1, n)) +
+                " >>";
     }
-    QPDFObjectHandle labels = QPDFObjectHandle::newDictionary();
-    labels.replaceKey("/Nums", QPDFObjectHandle::newArray(nums));
-    return labels;
+    return "<< /Nums [" + nums + " ] >>";
+}
+
+// Where the file's last cross-reference section starts, from its end.
+std::optional<qint64> lastXref(const QByteArray &bytes)
+{
+    const qsizetype at = bytes.lastIndexOf("startxref");
+    if (at < 0) return std::nullopt;
+    bool ok = false;
+    const qint64 offset = bytes.mid(at + 9, 32).simplified().split(' ').value(0).toLongLong(&ok);
+    if (!ok || offset <= 0 || offset >= bytes.size()) return std::nullopt;
+    return offset;
 }
 
 }  // namespace
@@ -203,97 +285,106 @@ xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesyste
         if (!in.open(QIODevice::ReadOnly))
             return xbase::Error{xbase::Err::ReadFailed, "The PDF file cannot be read: " + drawn.string()};
         const QByteArray bytes = in.readAll();
+        const auto previousXref = lastXref(bytes);
+        if (!previousXref)
+            return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be finished: " +
+                                                             drawn.string() + " has no cross-reference"};
+        // qpdf reads Qt's file: its pages, catalogue and information dictionary.
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processMemoryFile(drawn.string().c_str(), bytes.constData(), std::size_t(bytes.size()));
-        std::vector<QPDFObjectHandle> pages;
-        std::vector<double> heights;
+        std::vector<PageRef> pages;
+        std::vector<QPDFObjectHandle> pageObjects;
         for (QPDFPageObjectHelper &p : QPDFPageDocumentHelper(pdf).getAllPages()) {
-            pages.push_back(p.getObjectHandle());
-            heights.push_back(p.getMediaBox().getArrayAsRectangle().ury);
+            pageObjects.push_back(p.getObjectHandle());
+            pages.push_back({p.getObjectHandle().getObjGen(), p.getMediaBox().getArrayAsRectangle().ury});
         }
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        Update u(trailer.getKey("/Size").isInteger() ? int(trailer.getKey("/Size").getIntValue()) : 1);
         QPDFObjectHandle root = pdf.getRoot();
         const QDateTime created = info.created.isValid() ? info.created : QDateTime::currentDateTime();
         const QString producer =
             QStringLiteral("Qt " QT_VERSION_STR " and qpdf ") + QString::fromStdString(QPDF::QPDFVersion());
 
         // The information dictionary and the same in XMP.
-        QPDFObjectHandle infoDict = pdf.getTrailer().getKey("/Info");
-        if (!infoDict.isDictionary()) {
-            infoDict = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            pdf.getTrailer().replaceKey("/Info", infoDict);
+        std::vector<std::pair<const char *, QByteArray>> infoKeys{{"/Title", textString(info.title)}};
+        if (!info.author.isEmpty()) infoKeys.emplace_back("/Author", textString(info.author));
+        if (!info.subject.isEmpty()) infoKeys.emplace_back("/Subject", textString(info.subject));
+        if (!info.keywords.isEmpty()) infoKeys.emplace_back("/Keywords", textString(info.keywords));
+        infoKeys.emplace_back("/Creator", textString(QStringLiteral("Curavel Appraiser " CURAVEL_VERSION)));
+        infoKeys.emplace_back("/Producer", textString(producer));
+        infoKeys.emplace_back("/CreationDate", pdfDate(created));
+        infoKeys.emplace_back("/ModDate", pdfDate(created));
+        QPDFObjectHandle infoDict = trailer.getKey("/Info");
+        QByteArray infoRef;
+        if (infoDict.isDictionary() && infoDict.isIndirect()) {
+            u.put(infoDict.getObjGen(), withKeys(infoDict, infoKeys));
+            infoRef = ref(infoDict.getObjGen());
+        } else {
+            infoRef = ref(u.add(withKeys(QPDFObjectHandle::newDictionary(), infoKeys)));
         }
-        infoDict.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(utf8(info.title)));
-        if (!info.author.isEmpty())
-            infoDict.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(utf8(info.author)));
-        if (!info.subject.isEmpty())
-            infoDict.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(utf8(info.subject)));
-        if (!info.keywords.isEmpty())
-            infoDict.replaceKey("/Keywords", QPDFObjectHandle::newUnicodeString(utf8(info.keywords)));
-        infoDict.replaceKey("/Creator",
-                            QPDFObjectHandle::newUnicodeString("Curavel Appraiser " CURAVEL_VERSION));
-        infoDict.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(utf8(producer)));
-        infoDict.replaceKey("/CreationDate", QPDFObjectHandle::newString(pdfDate(created)));
-        infoDict.replaceKey("/ModDate", QPDFObjectHandle::newString(pdfDate(created)));
         const QByteArray xmp = xmpPacket(info, producer, created);
-        QPDFObjectHandle meta = QPDFObjectHandle::newStream(&pdf, xmp.toStdString());
-        meta.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
-        meta.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
-        root.replaceKey("/Metadata", meta);
+        std::vector<std::pair<const char *, QByteArray>> rootKeys{
+            {"/Metadata",
+             ref(u.add("<< /Type /Metadata /Subtype /XML /Length " + QByteArray::number(xmp.size()) +
+                       " >>\nstream\n" + xmp + "\nendstream"))}};
 
         // The bookmark tree, shown when the file opens.
         if (!doc.outline.empty() && !pages.empty()) {
-            QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-            Outline o{pdf, pages, heights};
-            const int shown = o.add(doc.outline, outlines, true);
-            outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(shown));
-            root.replaceKey("/Outlines", outlines);
-            root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
+            const int outlines = u.reserve();
+            int first = 0, last = 0;
+            const int shown = addOutline(u, pages, doc.outline, outlines, true, first, last);
+            u.put(QPDFObjGen(outlines, 0), "<< /Type /Outlines /First " + ref(first) + " /Last " + ref(last) +
+                                               " /Count " + QByteArray::number(shown) + " >>");
+            rootKeys.emplace_back("/Outlines", ref(outlines));
+            rootKeys.emplace_back("/PageMode", "/UseOutlines");
         }
         if (!doc.pages.empty() && doc.pages.size() == pages.size())
-            root.replaceKey("/PageLabels", pageLabels(doc));
+            rootKeys.emplace_back("/PageLabels", pageLabels(doc));
+        u.put(root.getObjGen(), withKeys(root, rootKeys));
 
         // Links: to pages of the report, and the addresses its text shows.
         std::vector<PageLink> links = doc.links;
         for (PageLink &l : addressLinks(doc)) links.push_back(std::move(l));
-        Outline places{pdf, pages, heights};
+        std::map<int, QByteArray> annots;  // each page's, as its /Annots array lists them
         for (const PageLink &l : links) {
             if (l.page < 0 || l.page >= int(pages.size())) continue;
-            QPDFObjectHandle page = pages[std::size_t(l.page)];
-            const double height = heights[std::size_t(l.page)];
-            QPDFObjectHandle annot = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-            annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-            annot.replaceKey("/F", QPDFObjectHandle::newInteger(4));  // printed, as archival files ask
-            annot.replaceKey("/Border", QPDFObjectHandle::parse("[0 0 0]"));
-            annot.replaceKey("/Rect", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
-                                          l.rect.left(), height - l.rect.bottom(), l.rect.right(),
-                                          height - l.rect.top())));
-            annot.replaceKey("/P", page);
-            if (l.target >= 0) {
-                annot.replaceKey("/Dest", places.destination(l.target, l.targetY));
-            } else {
-                QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
-                action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
-                action.replaceKey("/URI", QPDFObjectHandle::newString(l.uri.toStdString()));
-                annot.replaceKey("/A", action);
-            }
-            QPDFObjectHandle annots = page.getKey("/Annots");
-            if (!annots.isArray()) {
-                annots = QPDFObjectHandle::newArray();
-                page.replaceKey("/Annots", annots);
-            }
-            annots.appendItem(annot);
+            const PageRef &page = pages[std::size_t(l.page)];
+            const double h = page.height;
+            QByteArray body = "<< /Type /Annot /Subtype /Link /F 4 /Border [0 0 0] /Rect [" +
+                              real(l.rect.left()) + ' ' + real(h - l.rect.bottom()) + ' ' +
+                              real(l.rect.right()) + ' ' + real(h - l.rect.top()) + "] /P " +
+                              ref(page.object);
+            // Printed (/F 4), as archival files ask.
+            if (l.target >= 0)
+                body += " /Dest " + destination(pages, l.target, l.targetY);
+            else
+                body += " /A << /S /URI /URI " + byteString(l.uri.toUtf8()) + " >>";
+            annots[l.page] += ' ' + ref(u.add(body + " >>"));
+        }
+        for (const auto &[index, list] : annots) {
+            QPDFObjectHandle page = pageObjects[std::size_t(index)];
+            QByteArray own;
+            if (QPDFObjectHandle had = page.getKey("/Annots"); had.isArray())
+                for (QPDFObjectHandle &a : had.getArrayAsVector())
+                    own += ' ' + QByteArray::fromStdString(a.unparse());
+            u.put(page.getObjGen(), withKeys(page, {{"/Annots", "[" + own + list + " ]"}}));
         }
 
-        QPDFWriter w(pdf, out.string().c_str());
-        w.setStaticID(false);
-        // Qt's page streams go through as they are: neither decoded nor compressed again.
-        w.setCompressStreams(false);
-        w.setDecodeLevel(qpdf_dl_none);
-        if (info.archival) w.setMinimumPDFVersion("1.4");
-        w.write();
+        // The file's identifier: its first half stays, the second is this revision's.
+        const QByteArray revision = QUuid::createUuid().toRfc4122();
+        QPDFObjectHandle id = trailer.getKey("/ID");
+        const QByteArray firstId = id.isArray() && id.getArrayNItems() == 2 && id.getArrayItem(0).isString()
+                                       ? QByteArray::fromStdString(id.getArrayItem(0).getStringValue())
+                                       : revision;
+        const QByteArray section =
+            u.section(bytes, *previousXref,
+                      " /Root " + ref(root.getObjGen()) + " /Info " + infoRef + " /ID [" +
+                          byteString(firstId) + ' ' + byteString(revision) + "]");
+        QFile file(QString::fromStdString(out.string()));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            file.write(section) != section.size() || !file.flush())
+            return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + out.string()};
     } catch (const std::exception &e) {
         return xbase::Error{xbase::Err::WriteFailed,
                             "The PDF file cannot be finished: " + out.string() + " (" + e.what() + ")"};

@@ -1,7 +1,8 @@
 // What Qt's PDF writer leaves out, added to the file it wrote: the bookmark
 // tree, links, page labels with the printed numbers, the document's metadata
 // (information dictionary and XMP alike) and, for archiving, the PDF/A-2b
-// identification. qpdf reads and writes the file; the pages stay as Qt drew them.
+// identification. qpdf reads the file; all of that follows Qt's bytes as one
+// incremental update, and the pages stay as Qt drew them.
 #pragma once
 
 #include <QByteArray>

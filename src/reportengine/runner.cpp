@@ -14,9 +14,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "richtext/rtf.h"
 #include "store/codepage.h"
@@ -58,8 +60,10 @@ QString formatValue(const Value &v, const QString &templ)
         case Value::Kind::Null:
             return {};
         case Value::Kind::Text: {
-            QString s = store::decodeText(v.str());
-            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            // The field's padding goes before the text is decoded.
+            std::string_view bytes = v.str();
+            while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+            QString s = store::decodeText(bytes);
             if (templ.contains(QLatin1String("@!"))) s = s.toUpper();
             return s;
         }
@@ -243,7 +247,8 @@ public:
                 if (!end)
                     for (std::size_t g = 0; g < l_.groups.size(); ++g)
                         next[g] = text(l_.groups[g].expression);
-                XB_TRY(t_.go(here));
+                // Back by a step: the order's place stays found for the skips after it.
+                if (end || !t_.skip(-1) || t_.recno() != here) XB_TRY(t_.go(here));
                 std::size_t closeFrom = l_.groups.size();
                 for (std::size_t g = 0; g < l_.groups.size(); ++g)
                     if (end || next[g] != groupValues[g]) {
@@ -527,9 +532,19 @@ private:
 
     Parsed *expr(const QString &text)
     {
+        // The layout's own texts come again and again: found by where their
+        // characters are first (the copy kept holds them, so that place cannot
+        // hold another text), by their whole text after that.
+        Recent &recent = recent_[(quintptr(text.constData()) >> 4) % recent_.size()];
+        if (recent.table == cur_ && recent.text.constData() == text.constData() &&
+            recent.text.size() == text.size())
+            return recent.parsed;
         const auto key = std::make_pair(static_cast<const void *>(cur_), text);
         auto it = exprs_.find(key);
-        if (it != exprs_.end()) return it->second.expr ? &it->second : nullptr;
+        if (it != exprs_.end()) {
+            recent = {cur_, text, it->second.expr ? &it->second : nullptr};
+            return recent.parsed;
+        }
         Parsed p;
         auto parsed = Expr::parse(store::encodeText(text), *cur_, aliases_);
         if (!parsed) {
@@ -579,16 +594,22 @@ private:
         return *v;
     }
 
+    // Whether an expression or condition is left empty (only spaces), without a copy of it.
+    static bool blank(const QString &s)
+    {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
+    }
+
     QString text(const QString &expression, const QString &templ = {})
     {
-        if (expression.trimmed().isEmpty()) return {};
+        if (blank(expression)) return {};
         auto v = eval(expression);
         return v ? formatValue(*v, templ) : QString();
     }
 
     bool when(const QString &condition)
     {
-        if (condition.trimmed().isEmpty()) return true;
+        if (blank(condition)) return true;
         auto v = eval(condition);
         return v && v->kind() == Value::Kind::Logical && v->logical();
     }
@@ -1020,7 +1041,20 @@ private:
     bool awaitingMark_ = false;
     Spot markSpot_{0, 0};
     std::set<std::string> variableNames_;
-    std::map<std::pair<const void *, QString>, Parsed> exprs_;
+    // Parsed once per table and text; found by hash at every evaluation.
+    struct ExprKeyHash {
+        std::size_t operator()(const std::pair<const void *, QString> &k) const
+        {
+            return qHashMulti(0, k.first, k.second);
+        }
+    };
+    std::unordered_map<std::pair<const void *, QString>, Parsed, ExprKeyHash> exprs_;
+    struct Recent {
+        const void *table = nullptr;
+        QString text;
+        Parsed *parsed = nullptr;
+    };
+    std::array<Recent, 256> recent_;
     Table *cur_ = &t_;  // the table expressions are read against (a sub-detail's rows while they print)
     // Sub-details: each one's rows by key, found once per entry.
     std::vector<std::map<QString, std::vector<std::uint32_t>>> childRows_;

@@ -541,9 +541,12 @@ Status ReportRun::makeContentsAndIndex()
 
 const merge::Values &ReportRun::currentValues()
 {
-    if (mergeValuesFor_ != totalForMerge_ || !mergeValues_) {
+    if (!mergeValues_) {
         mergeContext_.totalPages = totalForMerge_;
         mergeValues_ = merge::collect(open_, mergeContext_);
+        mergeValuesFor_ = totalForMerge_;
+    } else if (mergeValuesFor_ != totalForMerge_) {
+        merge::setTotalPages(*mergeValues_, totalForMerge_);
         mergeValuesFor_ = totalForMerge_;
     }
     return *mergeValues_;

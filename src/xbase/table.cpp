@@ -1067,8 +1067,13 @@ Status Table::loadRecord(std::uint32_t recno)
         }
         // In a run of neighbouring records, read a stretch of them at once
         // (ending at this one when the run goes backwards).
+        // Never more than the table holds that way: a table of one record reads one.
+        const std::uint64_t there = backward ? recno : std::uint64_t(shared_->count) - recno + 1;
         const std::uint64_t stretch =
-            forward || backward ? std::max<std::uint64_t>(recordLen_, 1024 * 1024) / recordLen_ : 1;
+            forward || backward
+                ? std::clamp<std::uint64_t>(std::max<std::uint64_t>(recordLen_, 1024 * 1024) / recordLen_, 1,
+                                            std::max<std::uint64_t>(there, 1))
+                : 1;
         std::uint64_t from = at;
         if (backward) from = at - std::min<std::uint64_t>(stretch - 1, recno - 1) * recordLen_;
         ahead.resize(std::size_t(stretch) * recordLen_);

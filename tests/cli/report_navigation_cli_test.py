@@ -137,6 +137,15 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("an object's bookmark goes to its page",
            first_of_7 and first_of_7[0] in page_of_text(pdf, "Estate piece 7\n"), (first_of_7, objects[:8]))
 
+    # The pages stay as Qt wrote them: what it leaves out follows them as one update, which a
+    # second reader (poppler) finds as qpdf does.
+    raw = open(pdf, "rb").read()
+    expect("one update after the drawn pages", raw.count(b"startxref") == 2 and b"/Prev " in raw[raw.rfind(b"trailer"):],
+           raw[-300:])
+    xml = subprocess.run(["pdftohtml", "-xml", "-i", "-stdout", pdf], capture_output=True, text=True).stdout
+    expect("poppler reads the bookmarks", xml.count("<item") >= OBJECTS and ">7 Estate piece 7</item>" in xml,
+           xml.count("<item"))
+
     found = links(doc)
     toc_pages = list(page_of_text(pdf, "Table of Contents"))
     toc_links = [l for l in found if l[0] == toc_pages[0]]
