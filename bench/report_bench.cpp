@@ -4,9 +4,10 @@
 // once and put into a PDF. Also the report without pictures over M objects,
 // with the time its memo texts take to read.
 //
-// usage: report_bench [--objects N] [--megapixels P] [--distinct D] [--plain M]
+// usage: report_bench [--objects N] [--megapixels P] [--distinct D] [--plain M] [--runs R]
 //   D distinct picture files are generated and shared among the objects
-//   (generating thousands of 12-megapixel files would dominate the run).
+//   (generating thousands of 12-megapixel files would dominate the run); each
+//   line is the best (and the median) of R runs, the appraisals made once.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,11 +17,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "appraisals/create.h"
 #include "appraisals/open.h"
@@ -91,7 +94,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    int objects = 1000, distinct = 20, plain = 10000;
+    int objects = 1000, distinct = 20, plain = 10000, runs = 3;
     double megapixels = 12;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--objects"))
@@ -102,6 +105,8 @@ int main(int argc, char **argv)
             distinct = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--plain"))
             plain = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[i + 1]));
     }
     QTemporaryDir tmp;
     const fs::path root = fs::path(tmp.path().toStdString()) / "appraiser";
@@ -127,70 +132,99 @@ int main(int argc, char **argv)
     }
 
     reports::Document plainDocument;
-    double plainLayout = 0;
-    auto report = [&](const QString &name, int n, bool images, double *seconds) -> int {
+    std::vector<double> plainLayouts;
+    // The best and the median of the runs.
+    auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    // An appraisal of n objects made once, then its report laid out and written runs times.
+    auto report = [&](const QString &name, int n, bool images, std::vector<double> &seconds) -> int {
         if (!appraisals::createAppraisal(root, name, {}, clock)) return -1;
         appraisals::OpenAppraisal open;
         if (!appraisals::openAppraisal(root, name, false, ui, open)) return -1;
         if (!fill(open, n, pictures, images)) return -1;
         reports::ReportOptions o;
         o.images = images;
-        const auto t0 = Clock::now();
-        auto r = reports::runAppraisalReport(open, root / "reports", o, ui);
-        if (!r) return -1;
-        const double laidOut = since(t0);
-        if (!r->document.writePdf(fs::path(tmp.path().toStdString()) / (name.toStdString() + ".pdf")))
-            return -1;
-        *seconds = since(t0);
-        if (!images) {
-            plainLayout = laidOut;
-            plainDocument = std::move(r->document);
-            return int(plainDocument.pages.size());
+        int pages = -1;
+        for (int r = 0; r < runs; ++r) {
+            const auto t0 = Clock::now();
+            auto result = reports::runAppraisalReport(open, root / "reports", o, ui);
+            if (!result) return -1;
+            const double laidOut = since(t0);
+            if (!result->document.writePdf(fs::path(tmp.path().toStdString()) /
+                                           (name.toStdString() + ".pdf")))
+                return -1;
+            seconds.push_back(since(t0));
+            pages = int(result->document.pages.size());
+            if (!images) {
+                plainLayouts.push_back(laidOut);
+                plainDocument = std::move(result->document);
+            }
         }
-        return int(r->document.pages.size());
+        return pages;
     };
 
-    double withImages = 0, withoutImages = 0;
-    const int pages = report(QStringLiteral("Bench"), objects, true, &withImages);
+    std::vector<double> withImages, withoutImages, floors;
+    const int pages = report(QStringLiteral("Bench"), objects, true, withImages);
     // The floor: every printed picture (format A prints each object's first)
     // decoded and scaled once, as the PDF needs it (300 per inch of its 160 x 150 point box).
-    const auto t0 = Clock::now();
-    {
-        QPdfWriter pdf(tmp.filePath(QStringLiteral("floor.pdf")));
-        pdf.setResolution(300);
-        QPainter painter(&pdf);
-        for (int i = 1; i <= objects; ++i) {
-            QImageReader r(pictures[(2 * i) % pictures.size()]);
-            r.setAutoTransform(true);
-            const QSize full = r.size();
-            r.setScaledSize(full.scaled(QSize(667, 625), Qt::KeepAspectRatio));
-            const QImage img = r.read();
-            if (i > 1 && i % 4 == 1) pdf.newPage();
-            painter.drawImage(
-                QRect(((i - 1) % 4) * 700 % 1400, ((i - 1) % 4) / 2 * 700, img.width(), img.height()), img);
+    for (int r = 0; r < runs; ++r) {
+        const auto t0 = Clock::now();
+        {
+            QPdfWriter pdf(tmp.filePath(QStringLiteral("floor.pdf")));
+            pdf.setResolution(300);
+            QPainter painter(&pdf);
+            for (int i = 1; i <= objects; ++i) {
+                QImageReader r(pictures[(2 * i) % pictures.size()]);
+                r.setAutoTransform(true);
+                const QSize full = r.size();
+                r.setScaledSize(full.scaled(QSize(667, 625), Qt::KeepAspectRatio));
+                const QImage img = r.read();
+                if (i > 1 && i % 4 == 1) pdf.newPage();
+                painter.drawImage(
+                    QRect(((i - 1) % 4) * 700 % 1400, ((i - 1) % 4) / 2 * 700, img.width(), img.height()),
+                    img);
+            }
         }
+        floors.push_back(since(t0));
     }
-    const double floor = since(t0);
-    const int plainPages = report(QStringLiteral("Plain"), plain, false, &withoutImages);
+    const int plainPages = report(QStringLiteral("Plain"), plain, false, withoutImages);
     if (pages < 0 || plainPages < 0) {
         std::fprintf(stderr, "the report failed\n");
         return 1;
     }
-    std::printf("%-44s %10s %8s\n", "", "seconds", "pages");
-    std::printf("%-44s %10.2f %8d\n",
-                QStringLiteral("report with pictures, %1 objects (both passes, PDF)")
-                    .arg(objects)
-                    .toUtf8()
-                    .constData(),
-                withImages, pages);
-    std::printf("%-44s %10.2f\n", "floor: each printed picture decoded, scaled, in a PDF", floor);
-    std::printf("ratio report / floor: %.2f\n", withImages / floor);
-    std::printf("%-44s %10.2f %8d\n",
-                QStringLiteral("report without pictures, %1 objects").arg(plain).toUtf8().constData(),
-                withoutImages, plainPages);
+    std::printf("%d runs a line: the best (median)\n", runs);
+    std::printf("%-44s %18s %8s\n", "", "seconds", "pages");
+    auto line = [&](const QString &what, const std::vector<double> &v, int pageCount) {
+        std::printf("%-44s %8.2f (%6.2f)", what.toUtf8().constData(), best(v), median(v));
+        if (pageCount >= 0) std::printf(" %8d", pageCount);
+        std::printf("\n");
+    };
+    line(QStringLiteral("report with pictures, %1 objects (both passes, PDF)").arg(objects), withImages,
+         pages);
+    line(QStringLiteral("floor: each printed picture decoded, scaled, in a PDF"), floors, -1);
+    std::printf("ratio report / floor: %.2f\n", best(withImages) / best(floors));
+    line(QStringLiteral("report without pictures, %1 objects").arg(plain), withoutImages, plainPages);
+    line(QStringLiteral("  of which laying it out (both passes)"), plainLayouts, -1);
+    {
+        // What the PDF's bookmarks, links, page labels and metadata cost: the update after the pages
+        // (made here once more over the finished file).
+        const fs::path drawn = fs::path(tmp.path().toStdString()) / "Plain.pdf";
+        const fs::path again = fs::path(tmp.path().toStdString()) / "Plain-again.pdf";
+        std::vector<double> finishing;
+        for (int r = 0; r < runs; ++r) {
+            const auto q0 = Clock::now();
+            if (!reports::finishPdf(drawn, again, plainDocument, reports::PdfInfo{})) return 1;
+            finishing.push_back(since(q0));
+        }
+        line(QStringLiteral("  of which finishing the PDF (its update)"), finishing, -1);
+    }
     // The text floor: the same text runs, lines and boxes the report printed,
     // drawn into a PDF once with nothing worked out (no reading, no layout).
-    {
+    std::vector<double> textFloors;
+    for (int r = 0; r < runs; ++r) {
         const auto f0 = Clock::now();
         QPdfWriter pdf(tmp.filePath(QStringLiteral("textfloor.pdf")));
         pdf.setPageSize(QPageSize(plainDocument.pageSize, QPageSize::Point));
@@ -222,20 +256,10 @@ int main(int argc, char **argv)
             }
         }
         p.end();
-        const double textFloor = since(f0);
-        std::printf("%-44s %10.2f\n", "  of which laying it out (both passes)", plainLayout);
-        {
-            // What the PDF's bookmarks, links, page labels and metadata cost: the update after the pages
-            // (made here once more over the finished file).
-            const fs::path drawn = fs::path(tmp.path().toStdString()) / "Plain.pdf";
-            const fs::path again = fs::path(tmp.path().toStdString()) / "Plain-again.pdf";
-            const auto q0 = Clock::now();
-            if (!reports::finishPdf(drawn, again, plainDocument, reports::PdfInfo{})) return 1;
-            std::printf("%-44s %10.2f\n", "  of which finishing the PDF (its update)", since(q0));
-        }
-        std::printf("%-44s %10.2f\n", "text floor: the same text runs drawn into a PDF", textFloor);
-        std::printf("ratio report without pictures / text floor: %.2f\n", withoutImages / textFloor);
+        textFloors.push_back(since(f0));
     }
+    line(QStringLiteral("text floor: the same text runs drawn into a PDF"), textFloors, -1);
+    std::printf("ratio report without pictures / text floor: %.2f\n", best(withoutImages) / best(textFloors));
     // What its memo texts cost: every memo field of every object read once.
     {
         appraisals::OpenAppraisal open;
@@ -253,9 +277,9 @@ int main(int argc, char **argv)
             if (!t.skip(1)) return 1;
         }
         const double memoSeconds = since(m0);
-        std::printf("%-44s %10.2f  (%.0f%% of the report; %.1f MB of text)\n",
-                    "  of which reading every memo text", memoSeconds, 100.0 * memoSeconds / withoutImages,
-                    double(bytes) / 1e6);
+        std::printf("%-44s %8.2f           (%.0f%% of the report; %.1f MB of text)\n",
+                    "  of which reading every memo text", memoSeconds,
+                    100.0 * memoSeconds / best(withoutImages), double(bytes) / 1e6);
     }
     return 0;
 }

@@ -169,6 +169,9 @@ public:
         for (const Variable &var : l_.variables) variableNames_.insert(var.name.toStdString());
     }
 
+    // A counting pass: the pages and where each entry starts, nothing put on them.
+    void setCounting(bool on) { counting_ = on; }
+
     Status run(bool newPage)
     {
         // The first page's header reads the first record.
@@ -269,7 +272,7 @@ public:
                     }
                 }
                 const QStringList marks =
-                    marks_ && entry_->recordMarks ? entry_->recordMarks(t_) : QStringList();
+                    !counting_ && marks_ && entry_->recordMarks ? entry_->recordMarks(t_) : QStringList();
                 if (!marks.isEmpty()) spot();
                 placeDetail();
                 if (!marks.isEmpty()) markRecord(marks, placedAt());
@@ -647,6 +650,7 @@ private:
     // page's header or footer) is where its bookmark points.
     void pushItem(PageItem item)
     {
+        if (counting_) return;  // a counting pass keeps the pages, not what is on them
         if (awaitingMark_ && !inFixed_) {
             markSpot_ = {doc_.pages.size() - 1, item.rect.top()};
             awaitingMark_ = false;
@@ -725,6 +729,8 @@ private:
         switch (e.type) {
             case Element::Type::Text:
             case Element::Type::Field: {
+                // A text of one line takes its box whatever it says: a counting pass need not know.
+                if (!e.stretch && counting_) return r.bottom();
                 QString s = e.type == Element::Type::Text ? e.text : text(e.expression, e.templ);
                 const QFont f = fontOf(e);
                 if (!e.stretch) {
@@ -1031,6 +1037,7 @@ private:
     const std::map<std::string, Value> &values_;
     const xbase::AliasResolver &aliases_;
     std::function<void(const QString &, int)> &command_;
+    bool counting_ = false;
     QStringList &problems_;
     const QString &missing_;
     LineCache &lineCache_;
@@ -1105,6 +1112,7 @@ Result<Document> Runner::run(std::vector<ChainEntry> &chain, int firstPage, int 
                                               command_, problems_, missingPicture_, *lineCache, &entry,
                                               marked ? &mark.children : nullptr);
         const double startY = doc.pages.empty() ? 0 : doc.pageLastY;
+        run->setCounting(counting_);
         XB_TRY(run->run(newPage));
         if (marked) {
             mark.title = entry.bookmark;
@@ -1123,11 +1131,19 @@ Result<Document> Runner::runTwoPass(std::vector<ChainEntry> &chain, int firstPag
 {
     const bool kept = bool(lineCache_);
     keepLaidLines(true);
-    auto counted = run(chain, firstPage, 0);
+    auto counted = count(chain, firstPage);
     Result<Document> laid = counted ? run(chain, firstPage, firstPage - 1 + int(counted->pages.size()))
                                     : Result<Document>(counted.error());
     keepLaidLines(kept);
     return laid;
+}
+
+Result<Document> Runner::count(std::vector<ChainEntry> &chain, int firstPage)
+{
+    counting_ = true;
+    auto counted = run(chain, firstPage, 0);
+    counting_ = false;
+    return counted;
 }
 
 void Runner::keepLaidLines(bool keep)

@@ -63,6 +63,10 @@ public:
     // One pass: the chain laid out with pages numbered from firstPage; totalPages
     // is what ?_pagetotal shows.
     xbase::Result<Document> run(std::vector<ChainEntry> &chain, int firstPage = 1, int totalPages = 0);
+    // The counting pass of two: the pages and the pages each entry starts on,
+    // with nothing put on them (a text of one line is not worked out, no
+    // bookmark is made); commands and totals run as in a full pass.
+    xbase::Result<Document> count(std::vector<ChainEntry> &chain, int firstPage = 1);
     // While on, the lines texts wrap into are kept from one run to the next
     // (the passes of one report wrap the same texts alike); off drops them.
     void keepLaidLines(bool keep);
@@ -77,6 +81,7 @@ private:
     QString missingPicture_;
     QStringList marked_;
     std::shared_ptr<LineCache> lineCache_;  // while both passes run
+    bool counting_ = false;
 };
 
 }  // namespace reports

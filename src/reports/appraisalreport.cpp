@@ -938,11 +938,11 @@ Status ReportRun::paginate()
         (void)store::RecordWriter(*index_).number("pgno", page).text("desc", entry).append();
     });
     const int first = o_.startPages + 1;
-    auto pass = [&](int total) -> Result<Document> {
+    auto pass = [&](int total, bool counting) -> Result<Document> {
         XB_TRY(index_->zap());
         runner_.setValue("_grandtotal", Value::number(total));
         runner_.setValue("_totalreportpages", Value::number(total));
-        return runner_.run(chain_, first, total);
+        return counting ? runner_.count(chain_, first) : runner_.run(chain_, first, total);
     };
     // A preview marks the codes that have nothing to print, in plain and rich text alike.
     if (preview_) runner_.setMarkedCodes(merge::codesWithNothingToPrint(currentValues()));
@@ -953,7 +953,7 @@ Status ReportRun::paginate()
         Runner &r;
         ~Drop() { r.keepLaidLines(false); }
     } drop{runner_};
-    auto counted = pass(0);
+    auto counted = pass(0, true);
     if (!counted) return counted.error();
     const int last = counted->pages.empty() ? o_.startPages : counted->pages.back().number;
     const int total = last + o_.endPages;
@@ -969,7 +969,7 @@ Status ReportRun::paginate()
     }
     totalForMerge_ = total;
     ui_.status(QStringLiteral("Got the total page count, will now create the report preview..."));
-    auto doc = pass(total);
+    auto doc = pass(total, false);
     if (!doc) return doc.error();
     linkContentsAndIndex(*doc);
     result_.document = std::move(*doc);

@@ -93,6 +93,15 @@ TEST(ReportEngine, AChainNumbersItsPagesContinuously)
     doc = runner.runTwoPass(chain, 5);
     ASSERT_TRUE(doc.ok());
     EXPECT_TRUE(doc->pageText(5).contains("Page 10 of 10"));
+
+    // The counting pass finds the same pages and starts, with nothing put on them.
+    auto counted = runner.count(chain, 5);
+    ASSERT_TRUE(counted.ok());
+    ASSERT_EQ(counted->pages.size(), doc->pages.size());
+    EXPECT_EQ(counted->entryStarts, doc->entryStarts);
+    EXPECT_EQ(counted->entryPages, doc->entryPages);
+    EXPECT_EQ(counted->pages.back().number, 10);
+    for (const reports::Page &page : counted->pages) EXPECT_TRUE(page.items.empty());
 }
 
 TEST(ReportEngine, ALayoutFileIsReadAgainOnEveryRun)
