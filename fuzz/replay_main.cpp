@@ -30,6 +30,7 @@ CURAVEL_FUZZ_TARGET(repair)
 CURAVEL_FUZZ_TARGET(xlsx)
 CURAVEL_FUZZ_TARGET(where)
 CURAVEL_FUZZ_TARGET(wordindex)
+CURAVEL_FUZZ_TARGET(picture)
 #undef CURAVEL_FUZZ_TARGET
 
 namespace {
@@ -45,7 +46,7 @@ const Target kTargets[] = {CURAVEL_FUZZ_TARGET(table) CURAVEL_FUZZ_TARGET(cdx_ed
                                CURAVEL_FUZZ_TARGET(rtf) CURAVEL_FUZZ_TARGET(layout) CURAVEL_FUZZ_TARGET(zip)
                                    CURAVEL_FUZZ_TARGET(csv) CURAVEL_FUZZ_TARGET(repair)
                                        CURAVEL_FUZZ_TARGET(xlsx) CURAVEL_FUZZ_TARGET(where)
-                                           CURAVEL_FUZZ_TARGET(wordindex)};
+                                           CURAVEL_FUZZ_TARGET(wordindex) CURAVEL_FUZZ_TARGET(picture)};
 #undef CURAVEL_FUZZ_TARGET
 
 }  // namespace
