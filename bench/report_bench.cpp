@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     }
 
     reports::Document plainDocument;
-    std::vector<double> plainLayouts;
+    std::vector<double> plainLayouts, pictureLayouts;
     // The best and the median of the runs.
     auto best = [](std::vector<double> v) { return *std::min_element(v.begin(), v.end()); };
     auto median = [](std::vector<double> v) {
@@ -158,8 +158,8 @@ int main(int argc, char **argv)
                 return -1;
             seconds.push_back(since(t0));
             pages = int(result->document.pages.size());
+            (images ? pictureLayouts : plainLayouts).push_back(laidOut);
             if (!images) {
-                plainLayouts.push_back(laidOut);
                 plainDocument = std::move(result->document);
             }
         }
@@ -204,6 +204,7 @@ int main(int argc, char **argv)
     };
     line(QStringLiteral("report with pictures, %1 objects (both passes, PDF)").arg(objects), withImages,
          pages);
+    line(QStringLiteral("  of which laying it out (both passes)"), pictureLayouts, -1);
     line(QStringLiteral("floor: each printed picture decoded, scaled, in a PDF"), floors, -1);
     std::printf("ratio report / floor: %.2f\n", best(withImages) / best(floors));
     line(QStringLiteral("report without pictures, %1 objects").arg(plain), withoutImages, plainPages);
@@ -215,8 +216,10 @@ int main(int argc, char **argv)
         const fs::path again = fs::path(tmp.path().toStdString()) / "Plain-again.pdf";
         std::vector<double> finishing;
         for (int r = 0; r < runs; ++r) {
+            std::error_code ec;
+            fs::copy_file(drawn, again, fs::copy_options::overwrite_existing, ec);
             const auto q0 = Clock::now();
-            if (!reports::finishPdf(drawn, again, plainDocument, reports::PdfInfo{})) return 1;
+            if (ec || !reports::finishPdf(again, plainDocument, reports::PdfInfo{})) return 1;
             finishing.push_back(since(q0));
         }
         line(QStringLiteral("  of which finishing the PDF (its update)"), finishing, -1);

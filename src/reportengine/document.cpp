@@ -199,24 +199,22 @@ xbase::Status Document::writePdf(const std::filesystem::path &file, const QStrin
 xbase::Status Document::writePdf(const std::filesystem::path &file, const PdfInfo &info) const
 {
     // Qt draws the pages into a file beside the PDF; what Qt leaves out is
-    // added to it as an update (pdffinish). A failure leaves no PDF half written.
-    std::filesystem::path drawn = file;
-    drawn += ".drawn.part";
-    std::filesystem::path finished = file;
-    finished += ".part";
+    // appended to it (pdffinish), and it is renamed into place. A failure
+    // leaves no PDF half written.
+    std::filesystem::path part = file;
+    part += ".part";
     struct Cleanup {
-        std::filesystem::path a, b;
+        std::filesystem::path path;
         ~Cleanup()
         {
             std::error_code ec;
-            std::filesystem::remove(a, ec);
-            std::filesystem::remove(b, ec);
+            std::filesystem::remove(path, ec);
         }
-    } cleanup{drawn, finished};
-    XB_TRY(drawPdf(drawn, info));
-    XB_TRY(finishPdf(drawn, finished, *this, info));
+    } cleanup{part};
+    XB_TRY(drawPdf(part, info));
+    XB_TRY(finishPdf(part, *this, info));
     std::error_code ec;
-    std::filesystem::rename(finished, file, ec);
+    std::filesystem::rename(part, file, ec);
     if (ec) return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + file.string()};
     return {};
 }

@@ -71,24 +71,26 @@ public:
     int size() const { return next_; }
     // Each object, then a cross-reference section for them alone and a trailer
     // that points back to the file's own: nothing Qt wrote is rewritten.
-    QByteArray section(const QByteArray &file, qint64 previousXref, const QByteArray &trailer) const;
+    QByteArray section(qint64 fileSize, bool endsWithNewline, qint64 previousXref,
+                       const QByteArray &trailer) const;
 
 private:
     int next_;
     std::map<QPDFObjGen, QByteArray> objects_;
 };
 
-QByteArray Update::section(const QByteArray &file, qint64 previousXref, const QByteArray &trailer) const
+QByteArray Update::section(qint64 fileSize, bool endsWithNewline, qint64 previousXref,
+                           const QByteArray &trailer) const
 {
     QByteArray out;
-    if (!file.endsWith('\n')) out += '\n';
+    if (!endsWithNewline) out += '\n';
     std::vector<std::pair<QPDFObjGen, qint64>> offsets;
     for (const auto &[og, body] : objects_) {
-        offsets.emplace_back(og, file.size() + out.size());
+        offsets.emplace_back(og, fileSize + out.size());
         out += QByteArray::number(og.getObj()) + ' ' + QByteArray::number(og.getGen()) + " obj\n" + body +
                "\nendobj\n";
     }
-    const qint64 xref = file.size() + out.size();
+    const qint64 xref = fileSize + out.size();
     out += "xref\n";
     for (std::size_t i = 0; i < offsets.size();) {
         std::size_t run = i + 1;
@@ -173,14 +175,14 @@ QByteArray pageLabels(const Document &doc)
     return "<< /Nums [" + nums + " ] >>";
 }
 
-// Where the file's last cross-reference section starts, from its end.
-std::optional<qint64> lastXref(const QByteArray &bytes)
+// Where the file's last cross-reference section starts, from its last bytes.
+std::optional<qint64> lastXref(const QByteArray &tail)
 {
-    const qsizetype at = bytes.lastIndexOf("startxref");
+    const qsizetype at = tail.lastIndexOf("startxref");
     if (at < 0) return std::nullopt;
     bool ok = false;
-    const qint64 offset = bytes.mid(at + 9, 32).simplified().split(' ').value(0).toLongLong(&ok);
-    if (!ok || offset <= 0 || offset >= bytes.size()) return std::nullopt;
+    const qint64 offset = tail.mid(at + 9, 32).simplified().split(' ').value(0).toLongLong(&ok);
+    if (!ok || offset <= 0) return std::nullopt;
     return offset;
 }
 
@@ -276,23 +278,32 @@ QByteArray xmpPacket(const PdfInfo &info, const QString &producer, const QDateTi
     return x.toUtf8();
 }
 
-xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesystem::path &out,
-                        const Document &doc, const PdfInfo &info)
+xbase::Status finishPdf(const std::filesystem::path &path, const Document &doc, const PdfInfo &info)
 {
     try {
-        // Read whole, once: qpdf then seeks in memory, not in the file.
-        QFile in(QString::fromStdString(drawn.string()));
-        if (!in.open(QIODevice::ReadOnly))
-            return xbase::Error{xbase::Err::ReadFailed, "The PDF file cannot be read: " + drawn.string()};
-        const QByteArray bytes = in.readAll();
-        const auto previousXref = lastXref(bytes);
-        if (!previousXref)
-            return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be finished: " +
-                                                             drawn.string() + " has no cross-reference"};
+        // Only the file's end is read here; qpdf reads what it needs of the rest
+        // (the cross-reference, the page tree), never the pages' contents. The
+        // file outlives qpdf's reading of it (it is declared first).
+        QFile file(QString::fromStdString(path.string()));
+        if (!file.open(QIODevice::ReadWrite))
+            return xbase::Error{xbase::Err::ReadFailed, "The PDF file cannot be read: " + path.string()};
+        const qint64 size = file.size();
+        if (!file.seek(std::max<qint64>(0, size - 1024)))
+            return xbase::Error{xbase::Err::ReadFailed, "The PDF file cannot be read: " + path.string()};
+        const QByteArray tail = file.readAll();
+        const auto previousXref = lastXref(tail);
+        if (!previousXref || *previousXref >= size)
+            return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be finished: " + path.string() +
+                                                             " has no cross-reference"};
         // qpdf reads Qt's file: its pages, catalogue and information dictionary.
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(drawn.string().c_str(), bytes.constData(), std::size_t(bytes.size()));
+        // Mapped, not read: qpdf touches the pages of the file it parses, no more.
+        const uchar *mapped = file.map(0, size);
+        if (!mapped)
+            return xbase::Error{xbase::Err::ReadFailed, "The PDF file cannot be read: " + path.string()};
+        pdf.processMemoryFile(path.string().c_str(), reinterpret_cast<const char *>(mapped),
+                              std::size_t(size));
         std::vector<PageRef> pages;
         std::vector<QPDFObjectHandle> pageObjects;
         for (QPDFPageObjectHelper &p : QPDFPageDocumentHelper(pdf).getAllPages()) {
@@ -378,16 +389,14 @@ xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesyste
                                        ? QByteArray::fromStdString(id.getArrayItem(0).getStringValue())
                                        : revision;
         const QByteArray section =
-            u.section(bytes, *previousXref,
+            u.section(size, tail.endsWith('\n'), *previousXref,
                       " /Root " + ref(root.getObjGen()) + " /Info " + infoRef + " /ID [" +
                           byteString(firstId) + ' ' + byteString(revision) + "]");
-        QFile file(QString::fromStdString(out.string()));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-            file.write(section) != section.size() || !file.flush())
-            return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + out.string()};
+        if (!file.seek(size) || file.write(section) != section.size() || !file.flush())
+            return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + path.string()};
     } catch (const std::exception &e) {
         return xbase::Error{xbase::Err::WriteFailed,
-                            "The PDF file cannot be finished: " + out.string() + " (" + e.what() + ")"};
+                            "The PDF file cannot be finished: " + path.string() + " (" + e.what() + ")"};
     }
     return {};
 }

@@ -24,8 +24,8 @@ QByteArray xmpPacket(const PdfInfo &info, const QString &producer, const QDateTi
 bool archivalPdfChosen();
 void chooseArchivalPdf(bool on);
 
-// Reads `drawn` (as Qt wrote it), writes `out` with all of the above.
-xbase::Status finishPdf(const std::filesystem::path &drawn, const std::filesystem::path &out,
-                        const Document &doc, const PdfInfo &info);
+// Appends all of the above to `file` (as Qt wrote it), in place: a file
+// beside the PDF, renamed into place when this is done.
+xbase::Status finishPdf(const std::filesystem::path &file, const Document &doc, const PdfInfo &info);
 
 }  // namespace reports
