@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "appraisals/create.h"
@@ -140,7 +141,9 @@ int main(int argc, char **argv)
         return v[v.size() / 2];
     };
     // An appraisal of n objects made once, then its report laid out and written runs times.
-    auto report = [&](const QString &name, int n, bool images, std::vector<double> &seconds) -> int {
+    // alone: the same report written again with its pictures decoded on the drawing thread alone.
+    auto report = [&](const QString &name, int n, bool images, std::vector<double> &seconds,
+                      std::vector<double> *alone = nullptr) -> int {
         if (!appraisals::createAppraisal(root, name, {}, clock)) return -1;
         appraisals::OpenAppraisal open;
         if (!appraisals::openAppraisal(root, name, false, ui, open)) return -1;
@@ -153,10 +156,15 @@ int main(int argc, char **argv)
             auto result = reports::runAppraisalReport(open, root / "reports", o, ui);
             if (!result) return -1;
             const double laidOut = since(t0);
-            if (!result->document.writePdf(fs::path(tmp.path().toStdString()) /
-                                           (name.toStdString() + ".pdf")))
-                return -1;
+            const fs::path pdf = fs::path(tmp.path().toStdString()) / (name.toStdString() + ".pdf");
+            if (!result->document.writePdf(pdf)) return -1;
             seconds.push_back(since(t0));
+            if (alone) {
+                result->document.pictureThreads = 0;
+                const auto w0 = Clock::now();
+                if (!result->document.writePdf(pdf)) return -1;
+                alone->push_back(laidOut + since(w0));
+            }
             pages = int(result->document.pages.size());
             (images ? pictureLayouts : plainLayouts).push_back(laidOut);
             if (!images) {
@@ -166,8 +174,8 @@ int main(int argc, char **argv)
         return pages;
     };
 
-    std::vector<double> withImages, withoutImages, floors;
-    const int pages = report(QStringLiteral("Bench"), objects, true, withImages);
+    std::vector<double> withImages, withImagesAlone, withoutImages, floors;
+    const int pages = report(QStringLiteral("Bench"), objects, true, withImages, &withImagesAlone);
     // The floor: every printed picture (format A prints each object's first)
     // decoded and scaled once, as the PDF needs it (300 per inch of its 160 x 150 point box).
     for (int r = 0; r < runs; ++r) {
@@ -202,11 +210,15 @@ int main(int argc, char **argv)
         if (pageCount >= 0) std::printf(" %8d", pageCount);
         std::printf("\n");
     };
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
     line(QStringLiteral("report with pictures, %1 objects (both passes, PDF)").arg(objects), withImages,
          pages);
+    std::printf("  (its pictures decoded ahead on %d threads beside the drawing)\n", threads);
     line(QStringLiteral("  of which laying it out (both passes)"), pictureLayouts, -1);
+    line(QStringLiteral("the same, pictures decoded on the drawing thread"), withImagesAlone, pages);
     line(QStringLiteral("floor: each printed picture decoded, scaled, in a PDF"), floors, -1);
-    std::printf("ratio report / floor: %.2f\n", best(withImages) / best(floors));
+    std::printf("ratio report / floor: %.2f (on one thread: %.2f)\n", best(withImages) / best(floors),
+                best(withImagesAlone) / best(floors));
     line(QStringLiteral("report without pictures, %1 objects").arg(plain), withoutImages, plainPages);
     line(QStringLiteral("  of which laying it out (both passes)"), plainLayouts, -1);
     {

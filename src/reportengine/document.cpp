@@ -2,11 +2,11 @@
 
 #include "reportengine/glyphs.h"
 #include "reportengine/pdffinish.h"
+#include "reportengine/picturequeue.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
+#include <thread>
 
 namespace reports {
 
@@ -96,7 +98,7 @@ void Document::render(QPainter &p, int page, double scale) const
     render(p, page, scale, shapes);
 }
 
-void Document::render(QPainter &p, int page, double scale, TextShapes &shapes) const
+void Document::render(QPainter &p, int page, double scale, TextShapes &shapes, PictureQueue *pictures) const
 {
     if (page < 0 || page >= int(pages.size())) return;
     p.save();
@@ -143,17 +145,9 @@ void Document::render(QPainter &p, int page, double scale, TextShapes &shapes) c
                 p.drawRect(it.rect);
                 break;
             case PageItem::Kind::Picture: {
-                // Decoded at the size it is drawn, upright.
-                QImageReader r(it.text);
-                r.setAutoTransform(true);
-                const QSize full = r.size();
-                // Enough pixels for the device, at most 300 per inch (a printer or a PDF
-                // needs no more of a photograph).
-                const QSizeF box = it.rect.size() * std::min(std::max(scale, 1.0) * 2, 300.0 / 72.0);
-                if (full.isValid())
-                    r.setScaledSize(full.scaled(box.toSize().expandedTo(QSize(1, 1)), Qt::KeepAspectRatio)
-                                        .boundedTo(full));
-                const QImage img = r.read();
+                // Decoded at the size it is drawn, upright (ahead, when a queue decodes them).
+                const QImage img =
+                    pictures ? pictures->next() : decodedPicture(it.text, it.rect.size(), scale);
                 if (img.isNull()) break;
                 QSizeF s = QSizeF(img.size()).scaled(it.rect.size(), Qt::KeepAspectRatio);
                 const QRectF target(it.rect.topLeft() + QPointF((it.rect.width() - s.width()) / 2, 0), s);
@@ -235,9 +229,18 @@ xbase::Status Document::drawPdf(const std::filesystem::path &file, const PdfInfo
         return xbase::Error{xbase::Err::WriteFailed, "The PDF file cannot be written: " + file.string()};
     const double scale = w.resolution() / 72.0;
     TextShapes shapes;
+    // Every picture, in the order the pages draw them, decoded ahead on threads
+    // of their own: one fewer than the machine's cores (at least one, at most 8).
+    std::vector<PictureQueue::Job> jobs;
+    for (const Page &page : pages)
+        for (const PageItem &it : page.items)
+            if (it.kind == PageItem::Kind::Picture) jobs.push_back({it.text, it.rect.size()});
+    const int threads =
+        pictureThreads >= 0 ? pictureThreads : std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
+    PictureQueue queue(std::move(jobs), scale, threads, std::size_t(2 * threads + 2));
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) w.newPage();
-        render(p, int(i), scale, shapes);
+        render(p, int(i), scale, shapes, &queue);
     }
     p.end();
     return {};

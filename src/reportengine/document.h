@@ -22,6 +22,8 @@ class QTextDocument;
 
 namespace reports {
 
+class PictureQueue;
+
 struct GlyphLine;
 
 struct PageItem {
@@ -93,13 +95,18 @@ public:
     std::vector<int> entryPages;   // and the index of the page it starts on
     std::vector<Bookmark> outline;
     std::vector<PageLink> links;  // besides the web and mail addresses, found when the PDF is written
+    // Threads that decode the pictures ahead while a PDF is written; -1: one
+    // fewer than the machine's cores (at least one, at most 8), 0: none.
+    int pictureThreads = -1;
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
     void render(QPainter &p, int page, double scale) const;
     // Single-line texts shaped into glyphs once for every page drawn with it
     // (document.cpp): the caption every object prints is shaped the first time.
     class TextShapes;
-    void render(QPainter &p, int page, double scale, TextShapes &shapes) const;
+    // pictures: the page's pictures taken from it in order (picturequeue.h), or decoded here.
+    void render(QPainter &p, int page, double scale, TextShapes &shapes,
+                PictureQueue *pictures = nullptr) const;
     // A page as an image at a zoom (1.0 = 72 dpi); pictures are decoded only for it.
     QImage image(int page, double zoom) const;
     // The PDF with its bookmarks, links, page labels and metadata; every font embedded.

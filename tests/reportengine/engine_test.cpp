@@ -18,6 +18,7 @@
 #include "objects/groupings.h"
 #include "reportengine/layout.h"
 #include "reportengine/odt.h"
+#include "reportengine/picturequeue.h"
 #include "reportengine/runner.h"
 #include "reportengine/scratch.h"
 #include "reports/builtin.h"
@@ -1108,6 +1109,45 @@ TEST(ReportEngine, PagesAreTypesetAsABookIs)
 
 // The bookmarks of a chain: the entry's own, a node where a record's group
 // changes, each record under its group at the page and height it starts on.
+// Pictures decoded ahead on threads come in the order the pages draw them,
+// each as it would be decoded on its own page: whatever the number of threads
+// and however few may wait; a missing file is a null picture in its place.
+TEST(ReportEngine, PicturesDecodedAheadComeInTheirPagesOrder)
+{
+    QTemporaryDir tmp;
+    std::vector<reports::PictureQueue::Job> jobs;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = tmp.filePath(QStringLiteral("p%1.jpg").arg(i));
+        if (i == 5) {
+            jobs.push_back({path, QSizeF(100, 80)});  // never written: missing
+            continue;
+        }
+        QImage img(400 + 37 * i, 300 + 11 * i, QImage::Format_RGB32);
+        img.fill(QColor(20 * i, 255 - 20 * i, 90));
+        ASSERT_TRUE(img.save(path, "JPEG"));
+        jobs.push_back({path, QSizeF(60 + 10 * i, 50)});
+    }
+    const double scale = 1200.0 / 72.0;
+    for (const int threads : {0, 1, 4}) {
+        reports::PictureQueue queue(jobs, scale, threads, 2);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const QImage got = queue.next();
+            const QImage alone = reports::decodedPicture(jobs[i].path, jobs[i].box, scale);
+            EXPECT_EQ(got.isNull(), i == 5) << threads << " threads, picture " << i;
+            EXPECT_EQ(got.size(), alone.size()) << threads << " threads, picture " << i;
+            EXPECT_TRUE(got == alone) << threads << " threads, picture " << i;
+        }
+        EXPECT_TRUE(queue.next().isNull());
+    }
+    // Left before its pictures are all taken, the queue stops its threads.
+    {
+        reports::PictureQueue early(jobs, scale, 4, 3);
+    }
+    // At most 300 per inch of the box, never more than the picture has.
+    EXPECT_EQ(reports::decodedPicture(jobs[0].path, QSizeF(72, 72), scale).size(), QSize(300, 225));
+    EXPECT_EQ(reports::decodedPicture(jobs[0].path, QSizeF(720, 720), scale).size(), QSize(400, 300));
+}
+
 TEST(ReportEngine, BookmarksFollowTheRecordsToTheirPages)
 {
     QTemporaryDir tmp;
