@@ -17,13 +17,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "appraisals/create.h"
@@ -210,10 +210,10 @@ int main(int argc, char **argv)
         if (pageCount >= 0) std::printf(" %8d", pageCount);
         std::printf("\n");
     };
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
     line(QStringLiteral("report with pictures, %1 objects (both passes, PDF)").arg(objects), withImages,
          pages);
-    std::printf("  (its pictures decoded ahead on %d threads beside the drawing)\n", threads);
+    std::printf("  (its pictures decoded ahead on %d thread(s) beside the drawing)\n", threads);
     line(QStringLiteral("  of which laying it out (both passes)"), pictureLayouts, -1);
     line(QStringLiteral("the same, pictures decoded on the drawing thread"), withImagesAlone, pages);
     line(QStringLiteral("floor: each printed picture decoded, scaled, in a PDF"), floors, -1);

@@ -15,8 +15,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QThread>
 #include <algorithm>
-#include <thread>
 
 namespace reports {
 
@@ -230,13 +230,12 @@ xbase::Status Document::drawPdf(const std::filesystem::path &file, const PdfInfo
     const double scale = w.resolution() / 72.0;
     TextShapes shapes;
     // Every picture, in the order the pages draw them, decoded ahead on threads
-    // of their own: one fewer than the machine's cores (at least one, at most 8).
+    // of their own, one for each core this process may use (at most 8): the drawing waits on them.
     std::vector<PictureQueue::Job> jobs;
     for (const Page &page : pages)
         for (const PageItem &it : page.items)
             if (it.kind == PageItem::Kind::Picture) jobs.push_back({it.text, it.rect.size()});
-    const int threads =
-        pictureThreads >= 0 ? pictureThreads : std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
+    const int threads = pictureThreads >= 0 ? pictureThreads : std::clamp(QThread::idealThreadCount(), 1, 8);
     PictureQueue queue(std::move(jobs), scale, threads, std::size_t(2 * threads + 2));
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) w.newPage();

@@ -96,7 +96,7 @@ public:
     std::vector<Bookmark> outline;
     std::vector<PageLink> links;  // besides the web and mail addresses, found when the PDF is written
     // Threads that decode the pictures ahead while a PDF is written; -1: one
-    // fewer than the machine's cores (at least one, at most 8), 0: none.
+    // for each core this process may use (at most 8), 0: none.
     int pictureThreads = -1;
 
     // Draws a page scaled to the painter's device (points to device pixels given by scale).
