@@ -155,9 +155,10 @@ TEST(ReportKinds, HistoryListsTheAppraisalsEndedInTheRange)
                                 .append()
                                 .ok());
         }
-        if (m.hours > 0)
+        if (m.hours > 0) {
             ASSERT_TRUE(
                 store::RecordWriter(**time).text("app_id", m.name).number("hours", m.hours).append().ok());
+        }
     }
     // The Sample never, whatever its end date.
     {
