@@ -120,50 +120,61 @@ QSize tiffSize(QFile &f, bool little)
     return sized(width, height);
 }
 
+// The file opened and its first bytes read: enough for every header below
+// and for an enhanced metafile's mark.
+std::optional<QByteArray> headOf(QFile &f)
+{
+    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.read(44);
+}
+
+// The size the header gives, or an invalid size for no picture of these kinds.
+QSize sizeFromHead(QFile &f, const QByteArray &head)
+{
+    const auto *h = reinterpret_cast<const uchar *>(head.constData());
+    const qsizetype n = head.size();
+    if (n >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF) return jpegSize(f);
+    if (n >= 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR")
+        return sized(be32(h + 16), be32(h + 20));
+    if (n >= 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return sized(le16(h + 6), le16(h + 8));
+    if (n >= 26 && head.startsWith("BM"))
+        return le32(h + 14) == 12 ? sized(le16(h + 18), le16(h + 20))
+                                  : sized(qint32(le32(h + 18)), std::abs(qint64(qint32(le32(h + 22)))));
+    if (n >= 8 && (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))))
+        return tiffSize(f, h[0] == 'I');
+    if (n >= 32 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
+        const QByteArray chunk = head.mid(12, 4);
+        if (chunk == "VP8 " && h[23] == 0x9D && h[24] == 0x01 && h[25] == 0x2A)
+            return sized(le16(h + 26) & 0x3FFF, le16(h + 28) & 0x3FFF);
+        if (chunk == "VP8L" && h[20] == 0x2F)
+            return sized((le16(h + 21) & 0x3FFF) + 1, ((le32(h + 21) >> 14) & 0x3FFF) + 1);
+        if (chunk == "VP8X") return sized((le32(h + 24) & 0xFFFFFF) + 1, (le32(h + 27) & 0xFFFFFF) + 1);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<QSize> pictureSize(const QString &path)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray head = f.read(32);
-    const auto *h = reinterpret_cast<const uchar *>(head.constData());
-    const qsizetype n = head.size();
-    QSize size;
-    if (n >= 3 && h[0] == 0xFF && h[1] == 0xD8 && h[2] == 0xFF)
-        size = jpegSize(f);
-    else if (n >= 24 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR")
-        size = sized(be32(h + 16), be32(h + 20));
-    else if (n >= 10 && (head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        size = sized(le16(h + 6), le16(h + 8));
-    else if (n >= 26 && head.startsWith("BM"))
-        size = le32(h + 14) == 12 ? sized(le16(h + 18), le16(h + 20))
-                                  : sized(qint32(le32(h + 18)), std::abs(qint64(qint32(le32(h + 22)))));
-    else if (n >= 8 && (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))))
-        size = tiffSize(f, h[0] == 'I');
-    else if (n >= 32 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
-        const QByteArray chunk = head.mid(12, 4);
-        if (chunk == "VP8 " && h[23] == 0x9D && h[24] == 0x01 && h[25] == 0x2A)
-            size = sized(le16(h + 26) & 0x3FFF, le16(h + 28) & 0x3FFF);
-        else if (chunk == "VP8L" && h[20] == 0x2F)
-            size = sized((le16(h + 21) & 0x3FFF) + 1, ((le32(h + 21) >> 14) & 0x3FFF) + 1);
-        else if (chunk == "VP8X")
-            size = sized((le32(h + 24) & 0xFFFFFF) + 1, (le32(h + 27) & 0xFFFFFF) + 1);
-    }
+    const auto head = headOf(f);
+    if (!head) return std::nullopt;
+    const QSize size = sizeFromHead(f, *head);
     if (!size.isValid()) return std::nullopt;
     return size;
 }
 
 bool readablePicture(const QString &path)
 {
-    if (!QFileInfo(path).isFile()) return false;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    const auto head = headOf(f);
+    if (!head) return false;
     // An enhanced metafile: record type 1, and " EMF" at byte 40.
-    const QByteArray head = f.read(44);
-    if (head.size() == 44 && head.left(4) == QByteArray("\x01\0\0\0", 4) && head.mid(40, 4) == " EMF")
+    if (head->size() == 44 && head->left(4) == QByteArray("\x01\0\0\0", 4) && head->mid(40, 4) == " EMF")
         return true;
-    return pictureSize(path).has_value();
+    return sizeFromHead(f, *head).isValid();
 }
 
 bool inFolder(const QString &path, const QString &folder)
