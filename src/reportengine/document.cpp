@@ -106,20 +106,23 @@ void Document::render(QPainter &p, int page, double scale, TextShapes &shapes, P
     for (const PageItem &it : pages[std::size_t(page)].items) {
         switch (it.kind) {
             case PageItem::Kind::Text: {
-                if (it.glyphs && markedCodes.isEmpty()) {
-                    p.setPen(Qt::black);
-                    const QPointF at = it.rect.topLeft() + it.glyphs->offset;
-                    for (const QGlyphRun &run : it.glyphs->runs) p.drawGlyphRun(at, run);
-                    break;
-                }
-                // A line of its own (no line break or tab in it, nothing marked, not
-                // justified): drawn from the glyphs it was shaped into once.
-                if (markedCodes.isEmpty() && !(it.align & Qt::AlignJustify) &&
-                    !it.text.contains(QLatin1Char('\n')) && !it.text.contains(QLatin1Char('\t'))) {
+                // Nothing marked: drawn from glyphs shaped once, a wrapped line's own or,
+                // for a line of its own (no line break or tab in it, not justified),
+                // those its text was shaped into the first time it showed.
+                const GlyphLine *glyphs = nullptr;
+                QPointF at;
+                if (markedCodes.isEmpty() && it.glyphs) {
+                    glyphs = it.glyphs.get();
+                    at = it.rect.topLeft();
+                } else if (markedCodes.isEmpty() && !(it.align & Qt::AlignJustify) &&
+                           !it.text.contains(QLatin1Char('\n')) && !it.text.contains(QLatin1Char('\t'))) {
                     const TextShapes::Shaped &s = shapes.of(it);
+                    glyphs = &s.glyphs;
+                    at = QPointF(textLeft(it, s.width), it.rect.top());
+                }
+                if (glyphs) {
                     p.setPen(Qt::black);
-                    const QPointF at = QPointF(textLeft(it, s.width), it.rect.top()) + s.glyphs.offset;
-                    for (const QGlyphRun &run : s.glyphs.runs) p.drawGlyphRun(at, run);
+                    for (const QGlyphRun &run : glyphs->runs) p.drawGlyphRun(at + glyphs->offset, run);
                     break;
                 }
                 // Page units are points: the font's points are taken at 72 per inch
@@ -219,7 +222,7 @@ xbase::Status Document::drawPdf(const std::filesystem::path &file, const PdfInfo
     w.setTitle(info.title);
     w.setCreator(QStringLiteral("Curavel Appraiser"));
     // Archival: Qt's own PDF/A-1b mode (no transparency, the sRGB output intent,
-    // every font embedded); the identification says 2b once qpdf is done.
+    // every font embedded); the identification says 2b once the update is appended.
     if (info.archival) w.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
     w.setPageSize(QPageSize(pageSize, QPageSize::Point));
     w.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
