@@ -1,5 +1,10 @@
 #include "cli/options.h"
 
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -90,6 +95,19 @@ int runChecked(Command &c, const QStringList &args, const QString &how)
         }
     }
     return c.run(args);
+}
+
+int becomeProgram(const char *name, char **argv)
+{
+    std::error_code ec;
+    const std::filesystem::path next =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / name;
+    argv[0] = const_cast<char *>(next.c_str());
+    ::execv(next.c_str(), argv);
+    printError(1,
+               QStringLiteral("cannot start %1: %2")
+                   .arg(QString::fromStdString(next.string()), QString::fromLocal8Bit(std::strerror(errno))));
+    return kFailed;
 }
 
 }  // namespace cli

@@ -1,12 +1,11 @@
 // What the data program and the full program share: their list of the
 // commands on Qt Core, Qt's set-up before the application object, a command
-// run with Qt's messages logged, and handing a command on to another program.
+// run with Qt's messages logged.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "cli/command.h"
@@ -108,19 +107,6 @@ int runLogged(Command &command, const QStringList &args, const QString &dataFold
     const int rc = runChecked(command, args, QStringLiteral("curavel-cli ") + QLatin1String(command.name()));
     logQtMessages(dataFolder);
     return rc;
-}
-
-int becomeProgram(const char *name, char **argv)
-{
-    std::error_code ec;
-    const std::filesystem::path next =
-        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / name;
-    argv[0] = const_cast<char *>(next.c_str());
-    ::execv(next.c_str(), argv);
-    printError(1,
-               QStringLiteral("cannot start %1: %2")
-                   .arg(QString::fromStdString(next.string()), QString::fromLocal8Bit(std::strerror(errno))));
-    return kFailed;
 }
 
 }  // namespace cli

@@ -2,19 +2,13 @@
 // the many small calls of an office's scripts start fast (curavel-cli hands
 // them on). Every other command (and the usage text) is the work of
 // curavel-cli-full beside this program, which this process then becomes.
-#include <unistd.h>
 #include <QString>
 #include <QStringList>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "cli/command.h"
 #include "cli/options.h"
 #include "xbase/table.h"
-
-namespace fs = std::filesystem;
 
 int main(int argc, char *argv[])
 {
@@ -38,12 +32,5 @@ int main(int argc, char *argv[])
                                        QStringLiteral("curavel-cli table ") + QLatin1String(c->name()));
         // An unknown subcommand: the full program gives the error with the usage.
     }
-    std::error_code ec;
-    const fs::path full = fs::read_symlink("/proc/self/exe", ec).parent_path() / "curavel-cli-full";
-    argv[0] = const_cast<char *>(full.c_str());
-    ::execv(full.c_str(), argv);
-    cli::printError(
-        1, QStringLiteral("cannot start %1: %2")
-               .arg(QString::fromStdString(full.string()), QString::fromLocal8Bit(std::strerror(errno))));
-    return cli::kFailed;
+    return cli::becomeProgram("curavel-cli-full", argv);
 }
