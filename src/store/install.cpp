@@ -139,16 +139,18 @@ struct Installer {
     }
 
     // A picture the installation starts with (the placeholders shown where a
-    // picture file is missing, the Sample's pictures): copied from the
-    // program's own, never replacing one that is there.
-    Status picture(const fs::path &path, const char *name)
+    // picture file is missing, the Sample's pictures): the program's own of
+    // that name copied into the folder, never replacing one that is there.
+    Status picture(const fs::path &folder, const QString &name)
     {
+        const fs::path path = folder / name.toStdString();
         std::error_code ec;
         if (fs::exists(path, ec)) return {};
         initPictureResources();
-        QFile from(QStringLiteral(":/install/") + QLatin1String(name));
+        QFile from(QStringLiteral(":/install/") + name);
         QSaveFile to(QString::fromStdString(path.string()));
-        if (!from.open(QIODevice::ReadOnly)) return xbase::makeError(xbase::Err::ReadFailed, name);
+        if (!from.open(QIODevice::ReadOnly))
+            return xbase::makeError(xbase::Err::ReadFailed, name.toStdString());
         if (!to.open(QIODevice::WriteOnly) || to.write(from.readAll()) != from.size() || !to.commit())
             return xbase::makeError(xbase::Err::WriteFailed, path.string());
         noteCreated(path);
@@ -173,7 +175,7 @@ struct Installer {
         }
         // Placeholder pictures shown where a picture file is missing, and the Sample's signature.
         for (const char *name : {"imagemissing.jpg", "sigmissing.jpg", "bannermissing.jpg", "samplesig.jpg"})
-            XB_TRY(picture(dir / name, name));
+            XB_TRY(picture(dir, QString::fromLatin1(name)));
         return companyRecord(dir);
     }
 
@@ -444,9 +446,9 @@ Status Installer::sampleObjects(const SampleFolder &s)
     int n = 0;
     for (const auto &o : kObjects) {
         ++n;
-        const QString picture = folder + QStringLiteral("object%1.jpg").arg(n);
-        XB_TRY(this->picture(fs::path(picture.toStdString()),
-                             qPrintable(QStringLiteral("object%1.jpg").arg(n))));
+        const QString name = QStringLiteral("object%1.jpg").arg(n);
+        const QString picture = folder + name;
+        XB_TRY(this->picture(s.dir, name));
         Money value = *Money::parse(QString::fromLatin1(o.value));
         RecordWriter w(**objects);
         w.number("serialno", n)
@@ -534,6 +536,7 @@ Status Installer::sampleObjects(const SampleFolder &s)
 // Comparable sales for the chest and the ring.
 Status Installer::sampleComparables(const SampleFolder &s)
 {
+    const fs::path &dir = s.dir;
     const QString &folder = s.folder;
     const QString &appId = s.appId;
     const QDate &today = s.today;
@@ -556,9 +559,9 @@ Status Installer::sampleComparables(const SampleFolder &s)
         for (const auto &s : sales) {
             order = s.object == last ? order + 1 : 1;
             last = s.object;
-            const QString picture = folder + QStringLiteral("comparable%1.jpg").arg(++k);
-            XB_TRY(this->picture(fs::path(picture.toStdString()),
-                                 qPrintable(QStringLiteral("comparable%1.jpg").arg(k))));
+            const QString name = QStringLiteral("comparable%1.jpg").arg(++k);
+            const QString picture = folder + name;
+            XB_TRY(this->picture(dir, name));
             XB_TRY(RecordWriter(**comps)
                        .number("serialno", s.object)
                        .number("id", s.object)
@@ -587,7 +590,7 @@ Status Installer::samplePictures(const SampleFolder &s)
     auto open = [&s](const char *table) { return s.open(table); };
     {
         const QString house = folder + QStringLiteral("residence.jpg");
-        XB_TRY(this->picture(fs::path(house.toStdString()), "residence.jpg"));
+        XB_TRY(this->picture(s.dir, QStringLiteral("residence.jpg")));
         auto images = open("appraisalimages");
         if (!images) return images.error();
         XB_TRY(RecordWriter(**images)
